@@ -1,0 +1,16 @@
+# Qt settings shared by the applications and their tests.
+find_package(Qt6 6.4 REQUIRED COMPONENTS Core Network DBus Gui Widgets Svg Test)
+set(CMAKE_AUTOMOC ON)
+set(CMAKE_AUTORCC ON)
+
+# tavo_qtest(<name> SOURCES <files...> LIBS <libs...>): one QtTest binary run offscreen by ctest.
+function(tavo_qtest name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS} Qt6::Test)
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
+  add_test(NAME ${name} COMMAND ${name})
+  set_tests_properties(${name} PROPERTIES
+    TIMEOUT 300
+    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LC_ALL=C.UTF-8")
+endfunction()
