@@ -25,6 +25,14 @@ class Error {
     return e;
   }
 
+  // A typed error that also wraps a cause (a transport failure over the cancellation that caused it).
+  template <class T>
+  static Error typed(std::string message, T payload, Error cause) {
+    Error e(std::move(message), std::move(cause));
+    e.node_->payload = std::move(payload);
+    return e;
+  }
+
   // context followed by the cause's text, the cause kept in the chain.
   static Error wrap(std::string_view context, const Error& cause);
 

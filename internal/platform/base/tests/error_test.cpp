@@ -22,6 +22,14 @@ TEST(ErrorTest, WrapKeepsTextAndPayloadReachable) {
   EXPECT_EQ(outer.cause().cause().message(), "服务器返回 500");
 }
 
+TEST(ErrorTest, TypedErrorCanWrapACause) {
+  Error e = Error::typed("请求已取消", Payload{0}, Error::typed("操作已取消", Cancelled{}));
+  EXPECT_EQ(e.message(), "请求已取消");
+  ASSERT_NE(e.find<Payload>(), nullptr);
+  EXPECT_TRUE(e.is<Cancelled>());
+  EXPECT_EQ(e.cause().message(), "操作已取消");
+}
+
 TEST(ErrorTest, EmptyMeansSuccess) {
   Error none;
   EXPECT_TRUE(none.ok());

@@ -1,0 +1,25 @@
+#include <iostream>
+
+#include "cmd/tavo-encoder/commands.h"
+
+namespace tavo::cmd {
+
+int encoderMain(const std::vector<std::string>& args, const Commands& commands) {
+  if (args.empty()) {
+    std::cerr << "用法: tavo-encoder run|probe|version ..." << std::endl;
+    return 2;
+  }
+  const std::string& command = args.front();
+  std::vector<std::string> rest(args.begin() + 1, args.end());
+  if (command == "run") return cmdRun(rest, commands);
+  if (command == "probe") return cmdProbe(rest, commands);
+  if (command == "watch") return cmdWatch(rest, commands);
+  if (command == "version") {
+    std::cout << kVersion << std::endl;
+    return 0;
+  }
+  std::cerr << "未知命令: " << command << std::endl;
+  return 2;
+}
+
+}  // namespace tavo::cmd

@@ -1,0 +1,50 @@
+#include "cmd/tavo-encoder/event_writer.h"
+
+#include <cerrno>
+#include <unistd.h>
+
+#include "internal/platform/json/json_writer.h"
+
+namespace tavo::cmd {
+
+EventWriter& EventWriter::standardOutput() {
+  static EventWriter writer(STDOUT_FILENO);
+  return writer;
+}
+
+std::string EventWriter::line(const encoder::Event& event) {
+  auto text = json::encode(event);
+  std::string out = text.ok() ? std::move(text.value()) : std::string();
+  out.push_back('\n');
+  return out;
+}
+
+void EventWriter::emit(const encoder::Event& event) {
+  std::string data = line(event);
+  std::function<void()> hook;
+  {
+    std::lock_guard lock(mu_);
+    if (writeAll(data)) return;
+    hook = cancelHook_;
+  }
+  // Called outside the lock: cancelling may make other tasks emit.
+  if (hook) hook();
+}
+
+void EventWriter::setCancelHook(std::function<void()> hook) {
+  std::lock_guard lock(mu_);
+  cancelHook_ = std::move(hook);
+}
+
+bool EventWriter::writeAll(const std::string& data) {
+  size_t done = 0;
+  while (done < data.size()) {
+    ssize_t n = ::write(fd_, data.data() + done, data.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    done += static_cast<size_t>(n);
+  }
+  return true;
+}
+
+}  // namespace tavo::cmd

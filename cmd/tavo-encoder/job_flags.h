@@ -1,0 +1,30 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "internal/encoder/job_options.h"
+#include "internal/platform/base/error.h"
+#include "internal/platform/flags/flag_set.h"
+
+namespace tavo::cmd {
+
+// The flags `run` and `watch` share: work folder, tools and upload workers.
+struct ToolFlags {
+  std::string work;
+  std::string ffmpeg;
+  std::string ffprobe;
+  int workers = 12;
+  std::string ytdlp;
+
+  void declareWork(FlagSet& set);
+  void declareTools(FlagSet& set);  // -ffmpeg, -ffprobe
+  void declareWorkers(FlagSet& set);
+  void declareYTDLP(FlagSet& set);
+  // Copies the values into the options: bare tool names resolved, a missing yt-dlp emptied.
+  void fill(encoder::JobOptions& options) const;
+  // Refuses an unsafe default work folder (an explicit -work is the caller's choice).
+  Error checkWorkFolder() const;
+};
+
+}  // namespace tavo::cmd

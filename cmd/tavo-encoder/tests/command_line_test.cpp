@@ -1,0 +1,162 @@
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include "cmd/tavo-encoder/tests/spawn.h"
+
+namespace tavo::cmd {
+namespace {
+
+using testing::run;
+
+const std::string kEncoder = TAVO_ENCODER_BIN;
+const std::string kStandin = TAVO_STANDIN_BIN;
+
+TEST(CommandLineTest, UsageErrorsWriteOnlyToStandardError) {
+  struct Case {
+    std::vector<std::string> args;
+    std::string errPart;
+  } cases[] = {
+      {{}, "用法: tavo-encoder run|probe|version ..."},
+      {{"help"}, "未知命令: help"},
+      {{"encode"}, "未知命令: encode"},
+      {{"run", "--no-such-flag", "a.mp4"}, "no-such-flag"},
+      {{"run", "-title"}, "title"},
+      {{"run", "-watermark=maybe", "a.mp4"}, "watermark"},
+      {{"run", "-category", "x", "a.mp4"}, "category"},
+      {{"run", "---title=x", "a.mp4"}, ""},
+      {{"probe", "-nope", "a.mp4"}, "nope"},
+      {{"watch", "-bogus"}, "bogus"},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> argv{kEncoder};
+    argv.insert(argv.end(), c.args.begin(), c.args.end());
+    auto r = run(argv);
+    SCOPED_TRACE(::testing::PrintToString(c.args));
+    EXPECT_EQ(r.code, 2);
+    EXPECT_EQ(r.out, "");
+    EXPECT_NE(r.err.find(c.errPart), std::string::npos) << r.err;
+  }
+  EXPECT_EQ(run({kEncoder}).err, "用法: tavo-encoder run|probe|version ...\n");
+}
+
+TEST(CommandLineTest, VersionAndHelp) {
+  auto v = run({kEncoder, "version", "ignored"});
+  EXPECT_EQ(v.code, 0);
+  EXPECT_EQ(v.out, "1.11.3\n");
+
+  for (const char* cmd : {"run", "watch", "probe"}) {
+    auto h = run({kEncoder, cmd, "-h"});
+    EXPECT_EQ(h.code, 0) << cmd;
+    EXPECT_EQ(h.out, "") << cmd;
+    EXPECT_NE(h.err.find("ffprobe 路径"), std::string::npos) << cmd;
+  }
+  auto h = run({kEncoder, "run", "--help"});
+  EXPECT_NE(h.err.find("影片库里已经有同一个文件也照样转码上传"), std::string::npos);
+  EXPECT_NE(h.err.find("{\"mode\":\"custom\",\"renditions\":[\"1080p\",\"720p\"]}"), std::string::npos);
+  EXPECT_NE(run({kEncoder, "watch", "-h"}).err.find("这台电脑的固定编号（8～64 位字母数字）"), std::string::npos);
+}
+
+TEST(CommandLineTest, WrongNumberOfInputsIsAnErrorEvent) {
+  const std::string runError = "{\"event\":\"error\",\"msg\":\"需要一个视频文件或链接\"}\n";
+  for (auto args : std::vector<std::vector<std::string>>{
+           {"run"}, {"run", "a.mp4", "b.mp4"}, {"run", "a.mp4", "-title", "x"}, {"run", "--", "-a", "-b"}}) {
+    args.insert(args.begin(), kEncoder);
+    auto r = run(args);
+    EXPECT_EQ(r.code, 1);
+    EXPECT_EQ(r.out, runError);
+  }
+  auto p = run({kEncoder, "probe"});
+  EXPECT_EQ(p.code, 1);
+  EXPECT_EQ(p.out, "{\"event\":\"error\",\"msg\":\"需要一个视频文件\"}\n");
+}
+
+TEST(CommandLineTest, UnfinishedCommandsFailCleanly) {
+  auto r = run({kEncoder, "run", "/nonexistent.mp4"}, {{"TMPDIR", ::testing::TempDir()}});
+  EXPECT_EQ(r.code, 1);
+  auto j = nlohmann::json::parse(r.out);
+  EXPECT_EQ(j["event"], "error");
+  EXPECT_FALSE(j["msg"].get<std::string>().empty());
+
+  auto w = run({kEncoder, "watch", "-server=http://127.0.0.1:1", "-folder", "/x"}, {{"TMPDIR", ::testing::TempDir()}});
+  EXPECT_EQ(w.code, 1);
+  auto wl = testing::lines(w.out);
+  ASSERT_EQ(wl.size(), 2u);
+  EXPECT_EQ(wl[0], "{\"event\":\"watching\",\"folder\":\"/x\"}");
+  EXPECT_EQ(nlohmann::json::parse(wl[1])["event"], "error");
+}
+
+TEST(CommandLineTest, OutcomesBecomeLastLineAndExitCode) {
+  struct Case {
+    std::string input;
+    int code;
+    std::string last;
+  } cases[] = {
+      {"ok", 0, "{\"event\":\"done\",\"title\":\"标题\\u003c1\\u003e\",\"vid\":\"v123\"}"},
+      {"dup", 5, "{\"event\":\"duplicate_stop\",\"kind\":\"library\",\"msg\":\"影片库里已经有了\"}"},
+      {"fail", 1, "{\"event\":\"error\",\"msg\":\"出错了\"}"},
+  };
+  for (const auto& c : cases) {
+    auto r = run({kStandin, "run", c.input}, {{"TMPDIR", ::testing::TempDir()}});
+    auto l = testing::lines(r.out);
+    ASSERT_EQ(l.size(), 2u) << r.out;
+    EXPECT_EQ(l[0], "{\"event\":\"stage\",\"stage\":\"config\"}");
+    EXPECT_EQ(l[1], c.last);
+    EXPECT_EQ(r.code, c.code);
+  }
+}
+
+TEST(CommandLineTest, FlagsAndEnvironmentFillTheJobOptions) {
+  auto r = run({kStandin, "run", "-server", "http://s", "--category=-7", "-watermark", "-force=true",
+                "-ytdlp", "/no/such/yt-dlp", "-ffmpeg", "sh", "-workers", "3", "-work", "/w",
+                "-profile", "{\"mode\":\"custom\",\"renditions\":[\"720p\"]}", "options"},
+               {{"TAVO_SESSION", "tok"}, {"TAVO_API_KEY", "key"}});
+  ASSERT_EQ(r.code, 0) << r.out << r.err;
+  auto j = nlohmann::json::parse(testing::lines(r.out).at(1));
+  EXPECT_EQ(j["server"], "http://s");
+  EXPECT_EQ(j["session"], "tok");
+  EXPECT_EQ(j["apikey"], "key");
+  EXPECT_EQ(j["category"], -7);
+  EXPECT_EQ(j["watermark"], true);
+  EXPECT_EQ(j["force"], true);
+  EXPECT_EQ(j["ytdlp"], "");
+  EXPECT_EQ(j["ffmpeg"].get<std::string>().front(), '/');  // bare names resolved through PATH
+  EXPECT_EQ(j["workers"], 3);
+  EXPECT_EQ(j["work"], "/w");
+  EXPECT_EQ(j["profile"], "{\"mode\":\"custom\",\"renditions\":[\"720p\"]}");
+
+  auto d = run({kStandin, "run", "-profile", "not json", "options"}, {{"TMPDIR", ::testing::TempDir()}});
+  EXPECT_EQ(nlohmann::json::parse(testing::lines(d.out).at(1))["profile"], "{\"mode\":\"default\"}");
+}
+
+TEST(CommandLineTest, WatchEndings) {
+  struct Case {
+    std::string folder;
+    int code;
+    std::string event;
+  } cases[] = {{"disabled", 3, "disabled"}, {"expired", 4, "expired"}};
+  for (const auto& c : cases) {
+    auto r = run({kStandin, "watch", "-server", "http://s", "-folder", c.folder}, {{"TMPDIR", ::testing::TempDir()}});
+    auto l = testing::lines(r.out);
+    ASSERT_EQ(l.size(), 2u);
+    EXPECT_EQ(nlohmann::json::parse(l[1])["event"], c.event);
+    EXPECT_EQ(r.code, c.code);
+  }
+  auto e = run({kStandin, "watch", "-folder", "/f"}, {{"TMPDIR", ::testing::TempDir()}});
+  EXPECT_EQ(e.code, 1);
+  EXPECT_EQ(testing::lines(e.out).at(0), "{\"event\":\"watching\",\"folder\":\"/f\"}");
+}
+
+TEST(CommandLineTest, ProbePrintsOneEvent) {
+  auto r = run({kStandin, "probe", "clip.mp4"});
+  EXPECT_EQ(r.code, 0);
+  EXPECT_EQ(r.out,
+            "{\"audio\":true,\"duration\":2.5,\"event\":\"probe\",\"hdr\":false,\"height\":720,\"vcodec\":\"h264\","
+            "\"width\":1280}\n");
+  auto bad = run({kStandin, "probe", "bad"});
+  EXPECT_EQ(bad.code, 1);
+  EXPECT_EQ(bad.out, "{\"event\":\"error\",\"msg\":\"读不了\"}\n");
+}
+
+}  // namespace
+}  // namespace tavo::cmd

@@ -1,0 +1,66 @@
+#include <atomic>
+#include <cstdlib>
+
+#include "cmd/tavo-encoder/commands.h"
+#include "cmd/tavo-encoder/event_writer.h"
+#include "cmd/tavo-encoder/job_flags.h"
+#include "cmd/tavo-encoder/parent_watch.h"
+#include "cmd/tavo-encoder/signal_watch.h"
+#include "internal/encoder/errors.h"
+
+namespace tavo::cmd {
+
+int cmdWatch(const std::vector<std::string>& args, const Commands& commands) {
+  SignalWatch::blockSignals();
+
+  encoder::WatchOptions w;
+  ToolFlags tools;
+  FlagSet set("watch");
+  set.addString("server", &w.Base.Server, "", "主服务器地址");
+  set.addString("id", &w.ID, "", "这台电脑的固定编号（8～64 位字母数字）");
+  set.addString("name", &w.Name, "", "电脑名字（第一次登记用，之后以后台改的为准）");
+  set.addString("folder", &w.Folder, "", "监控文件夹");
+  tools.declareWork(set);
+  tools.declareTools(set);
+  tools.declareWorkers(set);
+  tools.declareYTDLP(set);
+  set.parseOrExit(args);
+
+  EventWriter& out = EventWriter::standardOutput();
+  tools.fill(w.Base);
+  if (const char* session = std::getenv("TAVO_SESSION")) w.Base.Session = session;
+  w.Log = [&out](const std::string& msg) { out.emit({{"event", "log"}, {"msg", msg}}); };
+  w.OnTask = out.sink();
+  w.OnBeat = [&out](bool ok, const std::string& msg) {
+    out.emit({{"event", "beat"}, {"ok", ok}, {"msg", msg}});
+  };
+
+  auto ctx = Context::withCancel(Context::background());
+  // Only the first signal counts; later ones change nothing.
+  auto seen = std::make_shared<std::atomic<bool>>(false);
+  SignalWatch signals([ctx, seen](int) {
+    if (!seen->exchange(true)) ctx->cancel();
+  });
+  out.setCancelHook([ctx] { ctx->cancel(); });
+  ParentWatch parent(ctx);
+  out.emit({{"event", "watching"}, {"folder", w.Folder}});
+
+  Error err = tools.checkWorkFolder();
+  if (!err) err = commands.watch(ctx, w);
+  if (err) {
+    if (err.is<encoder::DeviceDisabledError>()) {
+      out.emit({{"event", "disabled"}, {"msg", err.message()}});
+      return 3;
+    }
+    if (err.is<encoder::LoginExpiredError>()) {
+      out.emit({{"event", "expired"}, {"msg", err.message()}});
+      return 4;
+    }
+    out.emit({{"event", "error"}, {"msg", err.message()}});
+    return 1;
+  }
+  ctx->cancel();
+  return 0;
+}
+
+}  // namespace tavo::cmd

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <cstddef>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tavo::process {
+
+// What to run and how its output is taken; the program never goes through a shell.
+struct Command {
+  // A path, or a bare name looked up through PATH.
+  std::string program;
+  // The arguments after the program name.
+  std::vector<std::string> args;
+  // Working directory of the child; empty keeps ours.
+  std::string dir;
+  // "NAME=value" entries added to (or replacing in) the inherited environment.
+  std::vector<std::string> env;
+  // Standard error joins standard output on one pipe, in the order written.
+  bool mergeStderr = false;
+  // When set, standard output arrives here line by line (without the line break and a CR before it)
+  // instead of in Outcome::output; a last line without a line break arrives too, and a line longer
+  // than outputLimit arrives in pieces of that size.
+  std::function<void(std::string_view line)> onLine;
+  // Most bytes of standard output kept in Outcome::output (the last ones win).
+  std::size_t outputLimit = 16 << 20;
+  // Most bytes of standard error kept in Outcome::errorTail (the last ones win).
+  std::size_t errorTailLimit = 64 << 10;
+};
+
+}  // namespace tavo::process
