@@ -6,8 +6,10 @@
 #include "cmd/tavo-encoder/commands.h"
 #include "internal/encoder/device_agent.h"
 #include "internal/encoder/pipeline.h"
+#include "internal/platform/http/http_global.h"
 
 int main(int argc, char** argv) {
+  tavo::httpGlobalInit();
   tavo::cmd::Commands commands;
   commands.run = tavo::encoder::Run;
   commands.watch = tavo::encoder::Watch;
