@@ -1,0 +1,12 @@
+#pragma once
+
+#include <QString>
+
+// Where the uploader keeps its files on this machine (XDG data and cache homes).
+class AppPaths {
+public:
+    // Folder of history.json and pending.json; created on each call (failure ignored).
+    static QString dataFolder();
+    // The encoder's work folder under the user's caches; not created here.
+    static QString workFolder();
+};

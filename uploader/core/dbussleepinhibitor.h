@@ -1,0 +1,18 @@
+#pragma once
+
+#include "uploader/core/sleepinhibitor.h"
+
+#include <QDBusObjectPath>
+#include <QDBusUnixFileDescriptor>
+
+// Sleep inhibition through the desktop portal, else logind; silent without a bus.
+class DBusSleepInhibitor : public SleepInhibitor {
+public:
+    ~DBusSleepInhibitor() override { end(); }
+    void begin(const QString& reason) override;
+    void end() override;
+
+private:
+    QDBusObjectPath portalRequest_;
+    QDBusUnixFileDescriptor logindLock_;
+};

@@ -1,0 +1,96 @@
+#pragma once
+
+#include "uploader/core/encoderrun.h"
+#include "uploader/core/job.h"
+#include "uploader/core/sleepinhibitor.h"
+
+#include <QHash>
+#include <QList>
+#include <QObject>
+#include <QSet>
+#include <QUrl>
+
+#include <functional>
+#include <memory>
+
+// The local job queue: waiting, running and finished jobs, the encoder children that run them,
+// and the history and pending files.
+class Queue : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(QList<Job*> jobs READ jobs NOTIFY changed)
+    Q_PROPERTY(QList<Job*> ordered READ ordered NOTIFY changed)
+    Q_PROPERTY(QList<Job*> retryableJobs READ retryableJobs NOTIFY changed)
+    Q_PROPERTY(int concurrency READ concurrency WRITE setConcurrency NOTIFY changed)
+    Q_PROPERTY(int running READ running NOTIFY changed)
+
+public:
+    static constexpr int shutdownWaitMs = 8000;
+
+    // Loads both files; starts nothing and writes nothing. Without an inhibitor the desktop
+    // bus one is used.
+    explicit Queue(std::unique_ptr<SleepInhibitor> inhibitor = {}, QObject* parent = nullptr);
+    ~Queue() override;
+
+    QList<Job*> jobs() const { return jobs_; }
+    QList<Job*> ordered() const;
+    QList<Job*> retryableJobs() const;
+    int concurrency() const { return concurrency_; }
+    void setConcurrency(int value);
+    int running() const;
+
+    QString server() const { return server_; }
+    void setServer(const QString& value) { server_ = value; }
+    QString session() const { return session_; }
+    void setSession(const QString& value) { session_ = value; }
+    void setOnSessionExpired(std::function<void()> callback) { onSessionExpired_ = std::move(callback); }
+
+    static QString helperURL();
+    static const QHash<QString, QString>& stageNames();
+    static const QSet<QString>& videoExtensions();
+    static QStringList extractLinks(const QString& text);
+    static JobOptions numbered(const JobOptions& options, int index);
+    // Prunes the work folder; touches no queue state, so it may run on any thread.
+    static void cleanStaleWork();
+
+    void add(const QList<QUrl>& urls, const JobOptions& options);
+    int add(const QString& links, const QString& referer, const JobOptions& options);
+
+    void pump();
+    void saveHistory();
+    void savePending();
+    void cancel(Job* job);
+    void retry(Job* job);
+    void remove(Job* job);
+    int retryAllFailed();
+    void clearFailed();
+    void clearHistory();
+    void cancelAll();
+    // Pauses every running job for the next launch; returns once the children have ended or
+    // after the wait.
+    void shutdown();
+    void setShutdownWait(int ms) { shutdownWait_ = ms; }
+
+signals:
+    void changed();
+
+private:
+    void start(Job* job);
+    void handle(Job* job, const QByteArray& line);
+    void finish(Job* job);
+    void ended(Job* job, EncoderRun* run, const EncoderRun::Exit& exit);
+    QList<Job*> finishedNewestFirst() const;
+    void append(Job* job);
+    void dispose(Job* job);
+    void removeWhere(const std::function<bool(const Job*)>& match);
+    bool hasLiveChild() const;
+
+    QList<Job*> jobs_;
+    int concurrency_ = 1;
+    QString server_;
+    QString session_;
+    std::function<void()> onSessionExpired_;
+    std::unique_ptr<SleepInhibitor> inhibitor_;
+    bool activity_ = false;
+    bool shuttingDown_ = false;
+    int shutdownWait_ = shutdownWaitMs;
+};
