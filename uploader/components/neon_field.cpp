@@ -1,0 +1,139 @@
+#include "uploader/components/neon_field.h"
+
+#include "uploader/components/rotating_border.h"
+#include "uploader/kit/fonts.h"
+#include "uploader/kit/frame_clock.h"
+#include "uploader/kit/glass_painter.h"
+#include "uploader/kit/icon_set.h"
+#include "uploader/kit/overflow_effect.h"
+#include "uploader/kit/shadow_cache.h"
+#include "uploader/kit/spring_animation.h"
+#include "uploader/kit/theme.h"
+
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QPainter>
+#include <algorithm>
+
+namespace {
+constexpr double kPadding = 14;
+constexpr double kIconFrame = 18;
+constexpr double kSpacing = 12;
+constexpr double kIconSize = 14;
+
+double unit(double v) { return std::clamp(v, 0.0, 1.0); }
+}  // namespace
+
+NeonField::NeonField(const QString &icon, QWidget *content, QWidget *parent)
+    : QWidget(parent), m_icon(icon), m_content(content), m_focus(new SpringAnimation(0.3, 0.7, 0, this))
+{
+    setFixedHeight(int(kHeight));
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    setAttribute(Qt::WA_Hover);
+    auto *row = new QHBoxLayout(this);
+    row->setContentsMargins(int(kPadding + kIconFrame + kSpacing), 0, int(kPadding), 0);
+    row->setSpacing(0);
+    if (content) {
+        row->addWidget(content);
+        content->setFont(Fonts::system(15));
+        QPalette pal = content->palette();
+        pal.setColor(QPalette::Text, Qt::white);
+        pal.setColor(QPalette::Base, Qt::transparent);
+        pal.setColor(QPalette::PlaceholderText, Theme::text3());
+        content->setPalette(pal);
+        if (auto *edit = qobject_cast<QLineEdit *>(content))
+            edit->setFrame(false);
+        content->setAttribute(Qt::WA_TranslucentBackground);
+        content->installEventFilter(this);
+        setFocusProxy(content);
+    }
+    connect(m_focus, &SpringAnimation::valueChanged, this, [this] {
+        update();
+        graphicsEffect()->update();
+        FrameClock::instance().refresh(this);
+    });
+    const double reach = ShadowCache::reach(12);
+    setGraphicsEffect(new OverflowEffect(QMarginsF(reach, reach, reach, reach),
+                                         [this](QPainter &p) { paintShadow(p); }, this));
+    // The rotating border runs only while it can be seen.
+    FrameClock::instance().attach(this, [this] { return m_focused || focusAmount() > 0.001; });
+}
+
+double NeonField::focusAmount() const { return m_focus->value(); }
+
+void NeonField::setFocused(bool focused)
+{
+    if (focused == m_focused)
+        return;
+    m_focused = focused;
+    m_focus->animateTo(focused ? 1 : 0);
+    FrameClock::instance().refresh(this);
+    update();
+}
+
+bool NeonField::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_content) {
+        if (event->type() == QEvent::FocusIn)
+            setFocused(true);
+        else if (event->type() == QEvent::FocusOut)
+            setFocused(false);
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+bool NeonField::event(QEvent *event)
+{
+    if (event->type() == QEvent::HoverEnter || event->type() == QEvent::HoverLeave) {
+        m_hover = event->type() == QEvent::HoverEnter;
+        update();
+    }
+    return QWidget::event(event);
+}
+
+void NeonField::paintShadow(QPainter &painter) const
+{
+    const double f = unit(focusAmount());
+    if (f > 0)
+        ShadowCache::drawRoundedRect(painter, QRectF(rect()), kRadius, 12, Theme::withOpacity(Theme::accent(), 0.35 * f));
+}
+
+void NeonField::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF box(rect());
+    const double f = unit(focusAmount());
+
+    GlassLook look;
+    look.tint = Theme::withOpacity(Theme::accent(), 0.15 * f);
+    look.interactive = true;
+    GlassPainter::paint(p, GlassPainter::roundedRect(box, kRadius), look, GlassState{m_hover ? 1.0 : 0.0, 0});
+
+    // Resting stroke fades into the accent stroke as focus comes in.
+    const double restWidth = 1.0;
+    const double focusWidth = 1.4;
+    p.setBrush(Qt::NoBrush);
+    if (f < 1) {
+        p.setPen(QPen(Theme::white(0.18 * (1 - f)), restWidth));
+        p.drawPath(GlassPainter::roundedRect(box.adjusted(0.5, 0.5, -0.5, -0.5), kRadius - 0.5));
+    }
+    if (f > 0) {
+        p.setOpacity(f);
+        p.setPen(QPen(QBrush(Theme::accentGradient(box)), focusWidth));
+        p.drawPath(GlassPainter::roundedRect(box.adjusted(0.7, 0.7, -0.7, -0.7), kRadius - 0.7));
+        RotatingBorder::paint(p, box, kRadius, 1.6, 2.5, FrameClock::instance().now());
+        p.setOpacity(1);
+    }
+
+    const QRectF iconBox(kPadding + (kIconFrame - kIconSize) / 2, (box.height() - kIconSize) / 2, kIconSize, kIconSize);
+    if (f < 1) {
+        p.setOpacity(1 - f);
+        IconSet::paint(p, m_icon, iconBox, Theme::text2());
+    }
+    if (f > 0) {
+        p.setOpacity(f);
+        IconSet::paint(p, m_icon, iconBox, Theme::accentGradient(iconBox));
+    }
+}

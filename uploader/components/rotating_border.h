@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QWidget>
+
+// An arc of light running round a rounded rectangle once every speed seconds; takes no clicks.
+class RotatingBorder : public QWidget
+{
+    Q_OBJECT
+
+public:
+    RotatingBorder(double radius, double lineWidth, double speed, QWidget *parent = nullptr);
+
+    // Degrees the gradient is turned clockwise at t.
+    static double rotation(double t, double speed);
+    static void paint(QPainter &painter, const QRectF &rect, double radius, double lineWidth, double speed, double t);
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    double m_radius;
+    double m_lineWidth;
+    double m_speed;
+};

@@ -1,0 +1,152 @@
+#include "uploader/components/stat.h"
+
+#include "uploader/kit/easing.h"
+#include "uploader/kit/fonts.h"
+#include "uploader/kit/loop_animation.h"
+#include "uploader/kit/overflow_effect.h"
+#include "uploader/kit/shadow_cache.h"
+#include "uploader/kit/spring_animation.h"
+#include "uploader/kit/theme.h"
+
+#include <QFontMetricsF>
+#include <QPainter>
+#include <algorithm>
+#include <cmath>
+
+namespace {
+constexpr double kDot = 6;
+constexpr double kSpacing = 6;
+constexpr double kGlow = 5;
+constexpr double kPulseScale = 1.35;
+}  // namespace
+
+Stat::Stat(const QString &label, int value, const QColor &color, bool pulse, QWidget *parent)
+    : QWidget(parent), m_label(label), m_value(value), m_previous(value), m_color(color), m_pulse(pulse),
+      m_breath(new LoopAnimation(900, Easing::easeInOut(), true, 0, this)),
+      m_roll(new SpringAnimation(0.5, 1.0, 1, this))
+{
+    setFont(Fonts::system(12, Fonts::Weight::Medium));
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    m_roll->setTolerance(1e-3);
+    connect(m_roll, &SpringAnimation::valueChanged, this, qOverload<>(&QWidget::update));
+    if (pulse) {
+        connect(m_breath, &LoopAnimation::valueChanged, this, [this] {
+            update();
+            graphicsEffect()->update();
+        });
+        const double reach = ShadowCache::reach(kGlow) + kDot;
+        setGraphicsEffect(new OverflowEffect(QMarginsF(reach, reach, reach, reach),
+                                             [this](QPainter &p) { paintGlow(p); }, this));
+    }
+}
+
+double Stat::breath() const { return m_pulse ? m_breath->value() : 0; }
+double Stat::dotScale() const { return 1 + (kPulseScale - 1) * breath(); }
+double Stat::dotGlow() const { return kGlow * breath(); }
+double Stat::rollProgress() const { return std::clamp(m_roll->value(), 0.0, 1.0); }
+
+void Stat::setValue(int value)
+{
+    if (value == m_value)
+        return;
+    m_previous = m_value;
+    m_value = value;
+    m_roll->jumpTo(0);
+    m_roll->animateTo(1);
+    updateGeometry();
+    update();
+}
+
+QSize Stat::sizeHint() const
+{
+    const QFontMetricsF fm(font());
+    const double w = kDot + kSpacing + fm.horizontalAdvance(m_label) + kSpacing
+        + Fonts::tabularWidth(QString::number(m_value), font());
+    return QSize(int(std::ceil(w)), int(std::ceil(fm.height())));
+}
+
+void Stat::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (m_pulse)
+        m_breath->start();
+}
+
+void Stat::hideEvent(QHideEvent *event)
+{
+    QWidget::hideEvent(event);
+    m_breath->stop();
+}
+
+QRectF Stat::dotRect() const { return QRectF(0, (height() - kDot) / 2.0, kDot, kDot); }
+
+void Stat::paintGlow(QPainter &painter) const
+{
+    const double glow = dotGlow();
+    if (glow <= 0.05)
+        return;
+    const double s = dotScale();
+    const QRectF d = dotRect();
+    const QRectF scaled(d.center().x() - d.width() * s / 2, d.center().y() - d.height() * s / 2, d.width() * s, d.height() * s);
+    // Glow strength follows the breath; the cached mask is blurred once for the full radius.
+    painter.setOpacity(breath());
+    ShadowCache::drawRoundedRect(painter, scaled, scaled.width() / 2, kGlow, m_color);
+}
+
+void Stat::paintNumber(QPainter &p, double x, double baseline) const
+{
+    const QString now = QString::number(m_value);
+    const QString before = QString::number(m_previous);
+    const double roll = rollProgress();
+    const QFontMetricsF fm(font());
+    const double lift = fm.height() * 0.8;
+    const double cell = Fonts::digitCell(font());
+    p.setPen(Theme::white(0.9));
+    if (roll >= 1 || now == before) {
+        Fonts::drawTabular(p, QPointF(x, baseline), now, font());
+        return;
+    }
+    // Digits that changed roll upwards: the old one leaves at the top while the new one rises from below.
+    const int n = int(std::max(now.size(), before.size()));
+    p.save();
+    p.setClipRect(QRectF(x, baseline - fm.ascent() - 1, n * cell + cell, fm.height() + 2));
+    for (int i = 0; i < n; ++i) {
+        const QChar a = i - (n - before.size()) >= 0 ? before[i - (n - before.size())] : QChar();
+        const QChar b = i - (n - now.size()) >= 0 ? now[i - (n - now.size())] : QChar();
+        const double cx = x + i * cell;
+        if (a == b) {
+            Fonts::drawTabular(p, QPointF(cx, baseline), QString(b), font());
+            continue;
+        }
+        if (!a.isNull()) {
+            p.setOpacity(1 - roll);
+            Fonts::drawTabular(p, QPointF(cx, baseline - lift * roll), QString(a), font());
+        }
+        if (!b.isNull()) {
+            p.setOpacity(roll);
+            Fonts::drawTabular(p, QPointF(cx, baseline + lift * (1 - roll)), QString(b), font());
+        }
+        p.setOpacity(1);
+    }
+    p.restore();
+}
+
+void Stat::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QFontMetricsF fm(font());
+    const double s = dotScale();
+    const QRectF d = dotRect();
+    p.setPen(Qt::NoPen);
+    p.setBrush(m_color);
+    p.drawEllipse(d.center(), d.width() * s / 2, d.height() * s / 2);
+
+    const double baseline = (height() - fm.height()) / 2 + fm.ascent();
+    double x = kDot + kSpacing;
+    p.setFont(font());
+    p.setPen(Theme::text3());
+    p.drawText(QPointF(x, baseline), m_label);
+    x += fm.horizontalAdvance(m_label) + kSpacing;
+    paintNumber(p, x, baseline);
+}

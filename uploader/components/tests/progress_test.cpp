@@ -1,0 +1,149 @@
+#include "uploader/components/flow_progress.h"
+#include "uploader/components/rotating_border.h"
+#include "uploader/components/shimmer.h"
+#include "uploader/kit/frame_clock.h"
+#include "uploader/kit/tests/manual_animation_driver.h"
+#include "uploader/kit/theme.h"
+
+#include <QImage>
+#include <QPainter>
+#include <QTest>
+#include <cmath>
+
+namespace {
+
+// Length of the run of accent-coloured pixels along the middle row, from the left.
+int fillRun(const QImage &img)
+{
+    const int y = img.height() / 2;
+    int x = 0;
+    while (x < img.width()) {
+        const QColor c = img.pixelColor(x, y);
+        if (!(c.red() > 200 && c.green() > 120 && c.blue() < 160))
+            break;
+        ++x;
+    }
+    return x;
+}
+
+QImage grabOn(QWidget &w)
+{
+    QImage img(w.size(), QImage::Format_ARGB32);
+    img.fill(Qt::black);
+    w.render(&img);
+    return img;
+}
+
+}  // namespace
+
+class ProgressTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init() { FrameClock::instance().freeze(800.0); }
+    void cleanup() { FrameClock::instance().unfreeze(); }
+    void fillWidths_data();
+    void fillWidths();
+    void indeterminateSegmentRuns();
+    void shimmerBandCrosses();
+    void fillAnimatesWithEaseOut();
+    void fillPixelsMatchWidth();
+    void rotationFollowsClock();
+    void decorationsTakeNoClicks();
+};
+
+void ProgressTest::fillWidths_data()
+{
+    QTest::addColumn<double>("value");
+    QTest::addColumn<double>("width");
+    QTest::newRow("zero is a dot") << 0.0 << 6.0;
+    QTest::newRow("negative is a dot") << -0.4 << 6.0;
+    QTest::newRow("tiny is a dot") << 0.001 << 6.0;
+    QTest::newRow("half") << 0.5 << 150.0;
+    QTest::newRow("full") << 1.0 << 300.0;
+    QTest::newRow("over is full") << 1.5 << 300.0;
+    QTest::newRow("nan is a dot") << std::nan("") << 6.0;
+}
+
+void ProgressTest::fillWidths()
+{
+    QFETCH(double, value);
+    QFETCH(double, width);
+    QCOMPARE(FlowProgress::fillWidth(300, value), width);
+}
+
+void ProgressTest::indeterminateSegmentRuns()
+{
+    QCOMPARE(FlowProgress::segmentWidth(300), 90.0);
+    const double start = 1.4 * 1000;  // a whole number of periods
+    QVERIFY(std::abs(FlowProgress::segmentX(300, start) + 90) < 1e-6);
+    QVERIFY(std::abs(FlowProgress::segmentX(300, start + 0.7) - 105) < 1e-6);
+    QVERIFY(std::abs(FlowProgress::segmentX(300, start + 1.4 - 1e-9) - 300) < 1e-4);
+}
+
+void ProgressTest::shimmerBandCrosses()
+{
+    const double start = 0;
+    QVERIFY(std::abs(Shimmer::bandX(200, start) + 80) < 1e-6);
+    QVERIFY(std::abs(Shimmer::bandX(200, start + 0.8) - 60) < 1e-6);
+    QVERIFY(Shimmer::bandX(200, start + 1.6 - 1e-9) > 199);
+}
+
+void ProgressTest::fillAnimatesWithEaseOut()
+{
+    ManualAnimationDriver driver;
+    FlowProgress bar(0.2, false);
+    bar.resize(300, 6);
+    bar.show();
+    QCOMPARE(bar.shownFillWidth(), 60.0);
+    bar.setValue(0.8);
+    driver.step(100);
+    const double early = bar.shownFillWidth();
+    QVERIFY(early > 60 + 0.285 * 180);  // ease-out is ahead of linear
+    QVERIFY(early < 240);
+    driver.step(300);
+    QCOMPARE(bar.shownFillWidth(), 240.0);
+    // Switching forms does not animate the width.
+    bar.setIndeterminate(true);
+    QCOMPARE(bar.shownFillWidth(), 240.0);
+}
+
+void ProgressTest::fillPixelsMatchWidth()
+{
+    FlowProgress bar(0.5, false);
+    bar.resize(300, 6);
+    // At t = 0 the shimmer band sits just left of the fill.
+    FrameClock::instance().freeze(0);
+    const int run = fillRun(grabOn(bar));
+    QVERIFY2(std::abs(run - 150) <= 2, qPrintable(QString::number(run)));
+    FlowProgress dot(0, false);
+    dot.resize(300, 6);
+    const int dotRun = fillRun(grabOn(dot));
+    QVERIFY2(dotRun >= 3 && dotRun <= 7, qPrintable(QString::number(dotRun)));
+}
+
+void ProgressTest::rotationFollowsClock()
+{
+    QVERIFY(std::abs(RotatingBorder::rotation(3.0 * 1000 + 0.75, 3) - 90) < 1e-6);
+    QVERIFY(std::abs(RotatingBorder::rotation(8.0 * 100 + 4, 8) - 180) < 1e-6);
+    // Zero-sized or too small to stroke: nothing drawn, nothing fails.
+    QImage img(10, 10, QImage::Format_ARGB32);
+    img.fill(Qt::transparent);
+    QPainter p(&img);
+    RotatingBorder::paint(p, QRectF(0, 0, 0, 0), 12, 1.6, 2.5, 1);
+    RotatingBorder::paint(p, QRectF(0, 0, 1, 1), 12, 1.6, 2.5, 1);
+    p.end();
+    QCOMPARE(img.pixel(0, 0), qRgba(0, 0, 0, 0));
+}
+
+void ProgressTest::decorationsTakeNoClicks()
+{
+    Shimmer shimmer;
+    RotatingBorder border(16, 1.2, 3);
+    QVERIFY(shimmer.testAttribute(Qt::WA_TransparentForMouseEvents));
+    QVERIFY(border.testAttribute(Qt::WA_TransparentForMouseEvents));
+}
+
+QTEST_MAIN(ProgressTest)
+#include "progress_test.moc"

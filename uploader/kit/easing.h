@@ -1,0 +1,13 @@
+#pragma once
+
+#include <QEasingCurve>
+
+// The timing curves of the kit's animations.
+namespace Easing {
+
+QEasingCurve linear();
+QEasingCurve easeIn();
+QEasingCurve easeOut();
+QEasingCurve easeInOut();
+
+}  // namespace Easing

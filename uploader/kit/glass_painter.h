@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QColor>
+#include <QPainterPath>
+#include <QRectF>
+
+class QPainter;
+
+// What a glass surface looks like: regular or clear, optionally tinted, optionally reacting to the pointer.
+struct GlassLook {
+    enum class Kind { Regular, Clear };
+    Kind kind = Kind::Regular;
+    QColor tint;  // invalid: untinted; its alpha is the tint's opacity
+    bool interactive = false;
+};
+
+// Pointer state of an interactive surface, each 0…1 so it can be animated.
+struct GlassState {
+    double hover = 0;
+    double press = 0;
+};
+
+// Paints the kit's stand-in for the system glass material into a shape.
+class GlassPainter
+{
+public:
+    static void paint(QPainter &painter, const QPainterPath &shape, const GlassLook &look,
+                      const GlassState &state = {});
+    static QPainterPath roundedRect(const QRectF &rect, double radius);
+    static QPainterPath capsule(const QRectF &rect);
+};

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QGradient>
+#include <QWidget>
+
+// A heavy title with an amber glint sweeping across it every 3.2 s.
+class ShineText : public QWidget
+{
+    Q_OBJECT
+
+public:
+    ShineText(const QString &text, double size, QWidget *parent = nullptr);
+
+    QString text() const { return m_text; }
+    void setText(const QString &text);
+    QSize sizeHint() const override;
+
+    // Glint position: runs from 0 to 1.6 every 3.2 s.
+    static double glint(double t);
+    // The five stops as the formula gives them, unordered and possibly outside 0…1.
+    static QGradientStops rawStops(double t);
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    QString m_text;
+    double m_size;
+};
