@@ -3,16 +3,30 @@
 #include <string>
 #include <vector>
 
+#include "internal/platform/base/error.h"
+
 namespace tavo::encoder {
 
-// Payload of a non-success server reply: status, ready-to-show message, missing paths.
+// Payload of a non-success server reply: status (never read from the body), the server's text
+// and the paths it has not received yet.
 struct APIError {
   int Status = 0;
-  std::string Message;
+  std::string Msg;
   std::vector<std::string> Missing;
+
+  template <class F>
+  void fields(F& f) {
+    f("error", Msg);
+    f("missing", Missing);
+  }
+
+  // "登录已过期，请重新登录" for 401, else "服务器返回 <status>：<Msg>".
+  std::string text() const;
+  // The error value carrying this payload.
+  Error error() const;
 };
 
-// Payload of a duplicate check that said stop.
+// Payload of a duplicate check that said stop; its text is the server's message.
 struct DuplicateStopError {
   std::string Kind;
   std::string Message;
@@ -23,5 +37,11 @@ struct DeviceDisabledError {};
 
 // Payload of the device agent ending because the login expired.
 struct LoginExpiredError {};
+
+// A server reply refusing the request itself: a status from 400 to 499 other than 401 (the login)
+// and 429 (too many requests, which says nothing about the request).
+bool isRefusal(const Error& e);
+
+inline constexpr const char* kLoginExpired = "登录已过期，请重新登录";
 
 }  // namespace tavo::encoder

@@ -54,7 +54,7 @@ struct WatchOptions {
 };
 
 // What a finished job reports.
-struct RunResult {
+struct JobResult {
   std::string VID;
   std::string Title;
 };

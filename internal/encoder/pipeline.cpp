@@ -1,9 +1,12 @@
 #include "internal/encoder/pipeline.h"
 
+#include "internal/encoder/job_run.h"
+
 namespace tavo::encoder {
 
-Result<RunResult> Run(const Context::Ptr&, const Emit&, const JobOptions&) {
-  return Error("这个版本还不能处理视频：转码流程尚未完成");
+Result<JobResult> Run(const Context::Ptr& ctx, const Emit& emit, const JobOptions& options,
+                      const PipelineTimings& timings) {
+  return JobRun(ctx, emit, options, timings).run();
 }
 
 }  // namespace tavo::encoder

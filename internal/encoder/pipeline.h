@@ -1,5 +1,7 @@
 #pragma once
 
+#include <chrono>
+
 #include "internal/encoder/emit.h"
 #include "internal/encoder/job_options.h"
 #include "internal/platform/base/context.h"
@@ -7,7 +9,14 @@
 
 namespace tavo::encoder {
 
-// Carries one job from the server's settings to a verified video.
-Result<RunResult> Run(const Context::Ptr& ctx, const Emit& emit, const JobOptions& options);
+// Waits of the pipeline (tests shorten them).
+struct PipelineTimings {
+  std::chrono::milliseconds claimRenewal{std::chrono::seconds(240)};
+};
+
+// Carries one job from the server's settings to a verified video. A DuplicateStopError means the
+// duplicate check said stop; an error while ctx is cancelled means the job was stopped.
+Result<JobResult> Run(const Context::Ptr& ctx, const Emit& emit, const JobOptions& options,
+                      const PipelineTimings& timings = {});
 
 }  // namespace tavo::encoder

@@ -14,6 +14,9 @@ struct Watermark {
   double WidthRatio = 0;
   double Opacity = 0;
   int64_t Margin = 0;
+
+  // The overlay filter's x:y expression for the position and margin.
+  std::string overlayXY() const;
 };
 
 // The overlay from the server's placement and the downloaded image.

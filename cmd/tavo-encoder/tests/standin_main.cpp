@@ -17,10 +17,10 @@ using namespace std::chrono_literals;
 
 namespace {
 
-Result<encoder::RunResult> standinRun(const Context::Ptr& ctx, const encoder::Emit& emit,
+Result<encoder::JobResult> standinRun(const Context::Ptr& ctx, const encoder::Emit& emit,
                                       const encoder::JobOptions& o) {
   emit({{"event", "stage"}, {"stage", "config"}});
-  if (o.Input == "ok") return encoder::RunResult{"v123", "标题<1>"};
+  if (o.Input == "ok") return encoder::JobResult{"v123", "标题<1>"};
   if (o.Input == "dup")
     return Error("wrapped", Error::typed("已有", encoder::DuplicateStopError{"library", "影片库里已经有了"}));
   if (o.Input == "fail") return Error("出错了");
@@ -38,7 +38,7 @@ Result<encoder::RunResult> standinRun(const Context::Ptr& ctx, const encoder::Em
           {"ffmpeg", o.FFmpeg},
           {"work", o.WorkDir},
           {"workers", o.Workers}});
-    return encoder::RunResult{"v1", o.Title};
+    return encoder::JobResult{"v1", o.Title};
   }
   // "wait" and "spam": run until stopped; "spam" keeps writing so a closed output is noticed.
   while (!ctx->done()) {

@@ -51,6 +51,12 @@ class Error {
   template <class T>
   bool is() const { return find<T>() != nullptr; }
 
+  // The payload of this error itself (not of a cause it wraps), or null.
+  template <class T>
+  const T* payload() const {
+    return node_ ? std::any_cast<T>(&node_->payload) : nullptr;
+  }
+
  private:
   struct Node {
     std::string message;

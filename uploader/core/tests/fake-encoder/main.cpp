@@ -1,5 +1,7 @@
 // Stand-in for tavo-encoder in the queue's tests: follows a script chosen by the job's source,
 // records its command line and environment, and answers SIGINT and SIGTERM like the encoder.
+// `watch` runs "watch.N.script" on its Nth start when that exists, else "watch.script", and ends
+// quietly with 0 on a signal, as the device agent does.
 //
 // Script lines: out TEXT | raw TEXT | err TEXT | errhex HEX | errrepeat N TEXT | sleep MS | wait |
 // waitfile NAME | ignore | die SIGNAL | exit CODE.
@@ -24,6 +26,7 @@ namespace {
 
 volatile std::sig_atomic_t lastSignal = 0;
 pid_t parentAtStart = 0;
+bool watchMode = false;
 
 void onSignal(int signal)
 {
@@ -39,6 +42,8 @@ void writeOut(const QByteArray& bytes)
 // Called while idle: ends the way the encoder does on a signal or a lost parent.
 void checkStop()
 {
+    if (watchMode && (lastSignal != 0 || getppid() != parentAtStart))
+        _exit(0);
     if (lastSignal == SIGINT) {
         writeOut("{\"event\":\"cancelled\"}\n");
         _exit(130);
@@ -55,6 +60,14 @@ void idle(const std::function<bool()>& done)
         checkStop();
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
+}
+
+int startsSoFar(const QString& dir, const QString& name)
+{
+    QFile log(dir + QStringLiteral("/started.log"));
+    if (!log.open(QIODevice::ReadOnly))
+        return 0;
+    return int(log.readAll().split('\n').count(name.toUtf8()));
 }
 
 void record(const QString& dir, const QString& name, const QStringList& args)
@@ -86,10 +99,16 @@ int main(int argc, char** argv)
     for (int i = 1; i < argc; ++i)
         args.append(QString::fromLocal8Bit(argv[i]));
     const QString dir = qEnvironmentVariable("TAVO_FAKE_DIR");
-    const QString name = args.isEmpty() ? QStringLiteral("none") : QFileInfo(args.last()).fileName();
+    watchMode = args.value(0) == QLatin1String("watch");
+    const QString name = watchMode        ? QStringLiteral("watch")
+                         : args.isEmpty() ? QStringLiteral("none")
+                                          : QFileInfo(args.last()).fileName();
+    const int start = startsSoFar(dir, name) + 1;
     record(dir, name, args);
 
     QFile script(dir + QLatin1Char('/') + name + QStringLiteral(".script"));
+    if (watchMode && QFileInfo::exists(dir + QStringLiteral("/watch.%1.script").arg(start)))
+        script.setFileName(dir + QStringLiteral("/watch.%1.script").arg(start));
     if (!script.exists())
         script.setFileName(dir + QStringLiteral("/default.script"));
     if (!script.open(QIODevice::ReadOnly))

@@ -1,0 +1,58 @@
+#include "internal/encoder/job_fingerprint.h"
+
+#include <openssl/evp.h>
+#include <sys/stat.h>
+
+#include <cctype>
+
+#include "internal/encoder/version.h"
+
+namespace tavo::encoder {
+namespace {
+
+// An http or https address with a host.
+bool webLink(const std::string& input) {
+  std::string lower;
+  for (char c : input.substr(0, 8)) lower += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  std::size_t rest = lower.starts_with("http://") ? 7 : lower.starts_with("https://") ? 8 : 0;
+  if (rest == 0) return false;
+  std::size_t end = input.find_first_of("/?#", rest);
+  std::string_view authority = std::string_view(input).substr(rest, end == std::string::npos ? std::string::npos : end - rest);
+  std::size_t at = authority.rfind('@');
+  if (at != std::string_view::npos) authority.remove_prefix(at + 1);
+  return !authority.empty() && authority.front() != ':';
+}
+
+std::string inputKey(const std::string& input) {
+  struct stat st {};
+  if (webLink(input) || ::stat(input.c_str(), &st) != 0) return input;
+  std::int64_t ns = static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+  return input + "|" + std::to_string(st.st_size) + "|" + std::to_string(ns);
+}
+
+std::string sha256Hex(const std::string& text) {
+  unsigned char digest[EVP_MAX_MD_SIZE];
+  unsigned int len = 0;
+  EVP_Digest(text.data(), text.size(), digest, &len, EVP_sha256(), nullptr);
+  static const char* hex = "0123456789abcdef";
+  std::string out;
+  for (unsigned int i = 0; i < len; ++i) {
+    out += hex[digest[i] >> 4];
+    out += hex[digest[i] & 15];
+  }
+  return out;
+}
+
+}  // namespace
+
+std::string jobFingerprint(std::string_view settingsJSON, const JobOptions& o) {
+  std::string text = o.Server + "\n" + inputKey(o.Input) + "\n" + o.Title + "\n" + std::to_string(o.CategoryID) +
+                     "|" + o.SeriesTitle + "|" + std::to_string(o.Season) + "|" + std::to_string(o.Episode) + "|" +
+                     (o.Watermark ? "true" : "false") + "|" + o.Preset + "|" + app::ProfileJSON(o.Profile) + "\n" +
+                     std::string(settingsJSON) + "\n" + kVersion;
+  return sha256Hex(text).substr(0, 20);
+}
+
+std::string jobFolderName(const std::string& fingerprint) { return "job-" + fingerprint; }
+
+}  // namespace tavo::encoder

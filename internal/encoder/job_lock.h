@@ -1,0 +1,29 @@
+#pragma once
+
+#include <string>
+
+#include "internal/platform/base/result.h"
+
+namespace tavo::encoder {
+
+// An exclusive lock on one job folder, held for the life of the job so that a second process on
+// the same job (and the clean-up of other jobs) leaves the folder alone.
+class JobLock {
+ public:
+  // Fails with a Chinese text when another process holds the folder; takes no other action.
+  static Result<JobLock> acquire(const std::string& jobDir);
+
+  JobLock(JobLock&& other) noexcept : fd_(other.fd_) { other.fd_ = -1; }
+  JobLock& operator=(JobLock&& other) noexcept;
+  JobLock(const JobLock&) = delete;
+  JobLock& operator=(const JobLock&) = delete;
+  ~JobLock();
+
+ private:
+  explicit JobLock(int fd) : fd_(fd) {}
+  int fd_ = -1;
+};
+
+inline constexpr const char* kJobBusy = "同一个任务已经在另一个转码进程里运行，这次没有动它";
+
+}  // namespace tavo::encoder

@@ -1,0 +1,56 @@
+#include "internal/encoder/job_state.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+
+#include "internal/platform/json/record_reader.h"
+#include "internal/platform/json/record_writer.h"
+
+namespace tavo::encoder {
+namespace {
+
+bool writeAll(int fd, const std::string& data) {
+  std::size_t done = 0;
+  while (done < data.size()) {
+    ssize_t n = ::write(fd, data.data() + done, data.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    done += static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
+}  // namespace
+
+void jobState::save(const std::string& jobDir) const {
+  Result<std::string> text = json::encodeRecord(*this);
+  if (!text) return;
+  std::string tmp = jobDir + "/state.json.tmp";
+  int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600);
+  if (fd < 0) return;
+  // A file left by a crash may carry another mode; the key must not be readable by others.
+  bool ok = ::fchmod(fd, 0600) == 0 && writeAll(fd, *text) && ::fsync(fd) == 0;
+  ok = ::close(fd) == 0 && ok;
+  if (!ok) return;
+  (void)std::rename(tmp.c_str(), (jobDir + "/state.json").c_str());
+}
+
+jobState loadState(const std::string& jobDir, const std::string& fingerprint) {
+  jobState fresh;
+  fresh.Fingerprint = fingerprint;
+  std::ifstream in(jobDir + "/state.json", std::ios::binary);
+  if (!in) return fresh;
+  std::ostringstream text;
+  text << in.rdbuf();
+  jobState saved;
+  if (json::decodeText(text.str(), saved) || saved.Fingerprint != fingerprint) return fresh;
+  return saved;
+}
+
+}  // namespace tavo::encoder

@@ -1,0 +1,31 @@
+#include "internal/encoder/upload_url.h"
+
+#include <algorithm>
+#include <cctype>
+
+#include "internal/platform/http/http_headers.h"
+
+namespace tavo::encoder {
+namespace {
+
+bool hasScheme(const std::string& url, std::string_view scheme) {
+  if (url.size() <= scheme.size()) return false;
+  return std::equal(scheme.begin(), scheme.end(), url.begin(),
+                    [](char a, char b) { return a == std::tolower(static_cast<unsigned char>(b)); });
+}
+
+}  // namespace
+
+Error uploadURL::check() const {
+  if (!serverPath() && !hasScheme(URL, "http://") && !hasScheme(URL, "https://"))
+    return Error("服务器给的上传地址不是 http / https 地址（" + Path + "）");
+  if (std::any_of(URL.begin(), URL.end(), [](unsigned char c) { return c < 0x20 || c == 0x7f; }))
+    return Error("服务器给的上传地址含有控制字符（" + Path + "）");
+  if (!Method.empty() && !HttpHeaders::validName(Method)) return Error("服务器给的上传方法不合法（" + Path + "）");
+  for (const auto& [name, value] : Headers)
+    if (!HttpHeaders::validName(name) || !HttpHeaders::validValue(value))
+      return Error("服务器给的上传请求头不合法（" + Path + "）");
+  return {};
+}
+
+}  // namespace tavo::encoder

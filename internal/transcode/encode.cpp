@@ -1,0 +1,94 @@
+#include "internal/transcode/encode.h"
+
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+
+#include "internal/transcode/content_key.h"
+#include "internal/transcode/file_io.h"
+#include "internal/transcode/package_walk.h"
+#include "internal/transcode/plan.h"
+#include "internal/transcode/probe.h"
+#include "internal/transcode/resume.h"
+#include "internal/transcode/stills.h"
+
+namespace tavo::transcode {
+namespace {
+
+bool nonEmptyFile(const std::string& path) {
+  struct stat st{};
+  return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0;
+}
+
+}  // namespace
+
+Result<EncodeResult> Encode(const Context::Ptr& ctx, const std::string& source, const std::string& outDir,
+                            const Progress& progress, const EncodeOptions& options) {
+  const bool resume = !options.KeyHex.empty();
+  struct stat st{};
+  if (::stat(source.c_str(), &st) != 0)
+    return Error("源文件不存在: stat " + source + ": " + std::strerror(errno));
+  if (!resume) {
+    std::error_code ec;
+    std::filesystem::remove_all(outDir, ec);
+  }
+  if (Error err = makeFolder(outDir)) return err;
+
+  const config::Transcode& base = options.Transcode;
+  auto probe = ProbeFile(ctx, base.FFprobe, source);
+  if (!probe) return probe.error();
+  if (options.Downloaded)
+    if (Error err = CheckDownloadedFormat(*probe)) return err;
+
+  ContentKey key;
+  if (resume) {
+    auto bytes = hexDecode(options.KeyHex);
+    if (!bytes || bytes->size() != 16) return Error(kBadResumeKey);
+    key = {*bytes, options.KeyHex};
+  } else {
+    auto fresh = NewKey();
+    if (!fresh) return fresh.error();
+    key = *fresh;
+    if (options.OnKey) options.OnKey(key.Hex);
+  }
+
+  const config::Transcode settings = options.Profile.Apply(base);
+  const bool watermark = options.Watermark.has_value();
+  const auto plan =
+      options.Profile.Mode == "original" ? PlanOriginal(*probe, watermark) : Plan(*probe, watermark, settings);
+  if (Error err = CheckOutputNames(plan)) return err;
+  const auto thumbs = settings.Thumbs ? PlanThumbs(*probe) : std::nullopt;
+
+  const bool encoding = !(resume && options.SkipEncode);
+  if (encoding) {
+    int64_t kept = 0;
+    if (resume) {
+      kept = PrepareResume(outDir, plan);
+      if (options.OnResume) options.OnResume(kept);
+    }
+    if (Error err = HLSMulti(ctx, source, outDir, *probe, key.Bytes, plan, options.Watermark, thumbs, progress,
+                             settings, kept))
+      return err;
+    if (kept > 0 && thumbs)
+      if (Error err = ThumbsOnly(ctx, source, outDir, *probe, *thumbs, settings)) return err;
+  }
+  const std::string cover = outDir + "/cover.jpg";
+  if (!nonEmptyFile(cover)) (void)Cover(ctx, source, cover, probe->Duration, settings, *probe);
+
+  EncodeResult result;
+  result.Dir = outDir;
+  result.KeyHex = key.Hex;
+  result.HDR = probe->HDR;
+  result.Duration = probe->Duration;
+  result.Width = probe->displayWidth();
+  result.Height = probe->displayHeight();
+  PackageWalk walk{ctx, settings.FFprobe, outDir, key.Bytes, probe->HasAudio, encoding};
+  if (Error err = walk.renditions(plan, result)) return err;
+  walk.sheets(thumbs, result);
+  walk.cover(result);
+  return result;
+}
+
+}  // namespace tavo::transcode

@@ -1,0 +1,113 @@
+#include "internal/transcode/package_walk.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+
+#include "internal/platform/json/record_writer.h"
+#include "internal/transcode/file_io.h"
+#include "internal/transcode/playlist.h"
+#include "internal/transcode/segment_cipher.h"
+#include "internal/transcode/stream_info.h"
+
+namespace tavo::transcode {
+namespace {
+
+bool endsWith(const std::string& s, std::string_view suffix) {
+  return s.size() >= suffix.size() && s.compare(s.size() - suffix.size(), suffix.size(), suffix) == 0;
+}
+
+}  // namespace
+
+Error PackageWalk::list(const std::string& relative, EncodeResult& result, int64_t* size) const {
+  struct stat st{};
+  if (::stat((outDir + "/" + relative).c_str(), &st) != 0)
+    return Error("读取文件大小失败 " + relative + ": " + std::strerror(errno));
+  result.Files.push_back({relative, static_cast<int64_t>(st.st_size)});
+  if (size) *size = st.st_size;
+  return {};
+}
+
+Error PackageWalk::rendition(const Output& o, EncodeResult& result) const {
+  const std::string folder = outDir + "/" + o.Name;
+  auto playlist = readFile(folder + "/index.m3u8");
+  if (!playlist) return playlist.error();
+  const auto names = Segments(*playlist);
+  if (names.empty()) return Error(o.Name + " 没有生成分片");
+  const bool hevc = o.Codec == "hevc";
+  for (const auto& n : names)
+    if (n.find_first_of("/\\") != std::string::npos || !endsWith(n, hevc ? ".m4s" : ".ts"))
+      return Error("异常分片名: " + n);
+
+  app::Variant v;
+  v.Name = o.Name;
+  v.Codec = o.Codec;
+  v.Width = o.Width;
+  v.Height = o.Height;
+  v.Copy = o.Copy;
+  v.M3U8 = *playlist;
+  if (hevc) {
+    v.Codecs = CodecString(ctx, ffprobe, folder + "/init.mp4", audio);
+    // Measured after encryption: padding makes every segment larger, and the server counts
+    // the bytes it receives.
+    auto keyed = encrypt ? EncryptFMP4(folder, key) : withKeyLine(*playlist);
+    if (!keyed) return keyed.error();
+    v.M3U8 = *keyed;
+  } else {
+    const auto iv = FirstKeyIV(*playlist).value_or(positionIV(0));
+    if (auto clear = decryptTS(folder + "/" + names.front(), key, iv)) {
+      v.Codecs = CodecString(ctx, ffprobe, *clear, audio);
+      if (result.StartTime < 0) result.StartTime = StartTime(ctx, ffprobe, *clear);
+      ::unlink(clear->c_str());
+    }
+  }
+  const Rates rates = Bandwidth(folder, *playlist);
+  v.Bandwidth = rates.Peak;
+  v.AvgBandwidth = rates.Average;
+  v.Size = rates.Bytes;
+  if (hevc) {
+    int64_t init = 0;
+    if (Error err = list(o.Name + "/init.mp4", result, &init)) return err;
+    v.Size += init;
+  }
+  for (const auto& n : names)
+    if (Error err = list(o.Name + "/" + n, result, nullptr)) return err;
+  result.StorageBytes += v.Size;
+  result.SegCount = std::max<int64_t>(result.SegCount, static_cast<int64_t>(names.size()));
+  result.Variants.push_back(std::move(v));
+  return {};
+}
+
+Error PackageWalk::renditions(const std::vector<Output>& plan, EncodeResult& result) const {
+  for (const auto& o : plan)
+    if (Error err = rendition(o, result)) return err;
+  return {};
+}
+
+void PackageWalk::sheets(std::optional<Thumbs> thumbs, EncodeResult& result) const {
+  if (!thumbs) return;
+  std::vector<std::string> names;
+  std::error_code ec;
+  for (const auto& e : std::filesystem::directory_iterator(outDir + "/thumbs", ec))
+    if (e.path().extension() == ".jpg") names.push_back(e.path().filename().string());
+  if (names.empty()) return;
+  std::sort(names.begin(), names.end());
+  thumbs->Sprites = static_cast<int64_t>(names.size());
+  for (const auto& n : names) {
+    int64_t size = 0;
+    if (list("thumbs/" + n, result, &size).ok()) result.StorageBytes += size;
+  }
+  auto text = json::encodeRecord(*thumbs);
+  if (text) result.Thumbs = *text;
+}
+
+void PackageWalk::cover(EncodeResult& result) const {
+  int64_t size = 0;
+  if (list("cover.jpg", result, &size).ok()) result.StorageBytes += size;
+}
+
+}  // namespace tavo::transcode

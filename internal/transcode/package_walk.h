@@ -1,0 +1,35 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "internal/platform/base/context.h"
+#include "internal/platform/base/error.h"
+#include "internal/transcode/encode.h"
+#include "internal/transcode/output.h"
+#include "internal/transcode/thumbs.h"
+
+namespace tavo::transcode {
+
+// Walks a finished output folder and fills the result: files to upload, variants, bytes.
+struct PackageWalk {
+  Context::Ptr ctx;
+  std::string ffprobe;
+  std::string outDir;
+  std::string key;        // 16 bytes
+  bool audio = false;     // the source has sound (for the codec strings)
+  bool encrypt = false;   // this call encoded, so the HEVC segments are still clear
+
+  // Every rendition of the plan, in order.
+  Error renditions(const std::vector<Output>& plan, EncodeResult& result) const;
+  // The sprite sheets found, with the plan's real sheet count.
+  void sheets(std::optional<Thumbs> thumbs, EncodeResult& result) const;
+  void cover(EncodeResult& result) const;
+
+ private:
+  Error rendition(const Output& o, EncodeResult& result) const;
+  Error list(const std::string& relative, EncodeResult& result, int64_t* size) const;
+};
+
+}  // namespace tavo::transcode

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "internal/config/rendition.h"
+#include "internal/transcode/output.h"
+#include "internal/transcode/probe.h"
+
+// The arithmetic shared by the planners.
+namespace tavo::transcode::plan {
+
+// The size of a rung of height h for a display size dw × dh.
+std::pair<int64_t, int64_t> fit(int64_t dw, int64_t dh, int64_t h);
+
+// The height of the 16:9 frame that a w × h picture fills.
+int64_t effectiveHeight(int64_t w, int64_t h);
+
+// "1080p" for 1080.
+std::string heightName(int64_t h);
+
+// Whether the source's video stream can be copied into an H.264 rendition.
+bool copyable(const Probe& probe, bool watermark);
+
+// The bitrate that keeps the whole video within `budgetMB`, or o's bitrate when that is lower.
+std::string capByTarget(const Probe& probe, const Output& o, int64_t budgetMB, const std::string& audioBitrate);
+
+// Lowers every encoded output's bitrate to what the source's bitrate can fill at its size.
+void capBySource(const Probe& probe, std::vector<Output>& plan);
+
+// The HEVC twin of an output, at `bitrate` scaled to 60 %.
+Output hevcTwin(const Output& o, const std::string& bitrate);
+
+// The settings' renditions, tallest first (stable).
+std::vector<config::Rendition> tallestFirst(std::vector<config::Rendition> renditions);
+
+}  // namespace tavo::transcode::plan

@@ -1,0 +1,159 @@
+#include "internal/transcode/probe.h"
+
+#include <sys/stat.h>
+
+#include <cmath>
+
+#include <nlohmann/json.hpp>
+
+#include "internal/platform/json/json_reader.h"
+#include "internal/transcode/number_text.h"
+#include "internal/transcode/tool_run.h"
+
+namespace tavo::transcode {
+namespace {
+
+using Json = nlohmann::json;
+
+// ffprobe writes most numbers as texts; either form is read, and anything non-finite is 0.
+double number(const Json& obj, const char* key) {
+  auto it = obj.find(key);
+  if (it == obj.end()) return 0;
+  double v = 0;
+  if (it->is_number()) v = it->get<double>();
+  else if (it->is_string()) v = parseFloat(trimSpace(it->get_ref<const std::string&>())).value_or(0);
+  return std::isfinite(v) ? v : 0;
+}
+
+std::string text(const Json& obj, const char* key) {
+  auto it = obj.find(key);
+  return it != obj.end() && it->is_string() ? it->get<std::string>() : std::string();
+}
+
+double fraction(const std::string& s) {
+  const auto slash = s.find('/');
+  if (slash == std::string::npos) {
+    double v = parseFloat(trimSpace(s)).value_or(0);
+    return std::isfinite(v) ? v : 0;
+  }
+  double a = parseFloat(s.substr(0, slash)).value_or(0);
+  double b = parseFloat(s.substr(slash + 1)).value_or(0);
+  if (!(b > 0)) return 0;
+  double v = a / b;
+  return std::isfinite(v) ? v : 0;
+}
+
+int64_t rotation(const Json& stream) {
+  double rot = 0;
+  bool found = false;
+  if (auto sd = stream.find("side_data_list"); sd != stream.end() && sd->is_array()) {
+    for (const auto& entry : *sd) {
+      if (!entry.is_object()) continue;
+      double r = number(entry, "rotation");
+      if (r != 0) {
+        rot = r;
+        found = true;
+      }
+    }
+  }
+  if (!found) {
+    if (auto tags = stream.find("tags"); tags != stream.end() && tags->is_object()) {
+      std::string t = text(*tags, "rotate");
+      if (!t.empty()) rot = parseFloat(trimSpace(t)).value_or(0);
+    }
+  }
+  int64_t r = toInt64(roundHalfAway(std::isfinite(rot) ? std::fmod(rot, 360.0) : 0));
+  return ((r % 360) + 360) % 360;
+}
+
+bool attachedPicture(const Json& stream) {
+  auto d = stream.find("disposition");
+  if (d == stream.end() || !d->is_object()) return false;
+  auto a = d->find("attached_pic");
+  return a != d->end() && a->is_number() && a->get<double>() == 1;
+}
+
+}  // namespace
+
+std::string Probe::videoMap() const { return VideoIndex < 0 ? "0:v:0" : "0:" + std::to_string(VideoIndex); }
+
+std::string Probe::videoLabel() const { return VideoIndex < 0 ? "[0:v]" : "[0:" + std::to_string(VideoIndex) + "]"; }
+
+Result<Probe> ParseProbe(std::string_view jsonText, int64_t fileSize) {
+  auto tree = json::parse<Json>(jsonText);
+  if (!tree) return Error("解析 ffprobe 输出失败: " + tree.error().message(), tree.error());
+  if (!tree->is_object()) return Error("解析 ffprobe 输出失败: 不是 JSON 对象");
+  Probe p;
+  double formatRate = 0;
+  if (auto f = tree->find("format"); f != tree->end() && f->is_object()) {
+    p.Duration = number(*f, "duration");
+    formatRate = number(*f, "bit_rate");
+    p.Format = text(*f, "format_name");
+  }
+  int64_t audioSum = 0;
+  bool haveVideo = false;
+  bool videoSeen = false;
+  if (auto streams = tree->find("streams"); streams != tree->end() && streams->is_array()) {
+    for (const auto& s : *streams) {
+      if (!s.is_object()) continue;
+      const std::string type = text(s, "codec_type");
+      if (type == "audio") {
+        p.HasAudio = true;
+        int64_t rate = toInt64(number(s, "bit_rate"));
+        audioSum += rate > 0 ? rate : 128000;
+      } else if (type == "video") {
+        const bool first = !videoSeen;
+        videoSeen = true;
+        if (haveVideo || attachedPicture(s)) continue;
+        haveVideo = true;
+        p.VCodec = text(s, "codec_name");
+        p.PixFmt = text(s, "pix_fmt");
+        p.Width = toInt64(number(s, "width"));
+        p.Height = toInt64(number(s, "height"));
+        p.VBitrate = toInt64(number(s, "bit_rate"));
+        p.FPS = fraction(text(s, "avg_frame_rate"));
+        p.Rotation = rotation(s);
+        const std::string trc = text(s, "color_transfer");
+        p.HDR = trc == "smpte2084" || trc == "arib-std-b67";
+        if (!first) p.VideoIndex = toInt64(number(s, "index"));
+      }
+    }
+  }
+  if (p.VBitrate <= 0) {
+    const int64_t total = toInt64(formatRate);
+    if (total > audioSum) p.VBitrate = total - audioSum;
+  }
+  if (p.VBitrate <= 0 && p.Duration > 0) {
+    const int64_t derived = toInt64(static_cast<double>(fileSize) * 8 / p.Duration) - audioSum;
+    if (derived > 0) p.VBitrate = derived;
+  }
+  if (p.VCodec.empty() || p.Width == 0 || p.Height == 0) return Error(kNoVideoStream);
+  return p;
+}
+
+Result<Probe> ProbeFile(const Context::Ptr& ctx, const std::string& ffprobe, const std::string& path) {
+  process::Command cmd;
+  cmd.program = ffprobe;
+  const std::string file = toolPath(path);
+  cmd.args = {"-v", "error", "-print_format", "json", "-show_format", "-show_streams", file};
+  ToolRun run{"ffprobe 失败", "ffprobe 失败", 500, false};
+  auto outcome = run(ctx, cmd);
+  if (!outcome) return outcome.error();
+  struct stat st{};
+  const int64_t size = ::stat(file.c_str(), &st) == 0 ? static_cast<int64_t>(st.st_size) : 0;
+  return ParseProbe(outcome->output, size);
+}
+
+Error CheckDownloadedFormat(const Probe& probe) {
+  std::string_view names = probe.Format;
+  while (!names.empty()) {
+    const auto comma = names.find(',');
+    const std::string_view name = names.substr(0, comma);
+    if (name == "hls" || name == "dash" || name == "concat" || name == "applehttp")
+      return Error("下载的文件是播放列表（" + std::string(name) + "），不是视频文件");
+    names = comma == std::string_view::npos ? std::string_view() : names.substr(comma + 1);
+  }
+  return {};
+}
+
+}  // namespace tavo::transcode

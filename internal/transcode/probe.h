@@ -1,0 +1,51 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "internal/platform/base/context.h"
+#include "internal/platform/base/result.h"
+
+namespace tavo::transcode {
+
+// What ffprobe tells of one file.
+struct Probe {
+  double Duration = 0;  // seconds; 0 when unknown
+  std::string VCodec;
+  std::string PixFmt;
+  int64_t Width = 0;  // as stored, before rotation
+  int64_t Height = 0;
+  int64_t Rotation = 0;  // 0 to 359
+  bool HDR = false;
+  bool HasAudio = false;
+  int64_t VBitrate = 0;  // bit/s; 0 when unknown
+  double FPS = 0;
+  // The container's format names ("mov,mp4,m4a,...").
+  std::string Format;
+  // Absolute index of the video stream when cover art comes before it; -1 when the video is
+  // the file's first video stream.
+  int64_t VideoIndex = -1;
+
+  int64_t displayWidth() const { return rotated() ? Height : Width; }
+  int64_t displayHeight() const { return rotated() ? Width : Height; }
+  bool rotated() const { return Rotation == 90 || Rotation == 270; }
+  // The -map specifier of the video stream ("0:v:0", or "0:3" after cover art).
+  std::string videoMap() const;
+  // The filter-graph input label of the video stream ("[0:v]" or "[0:3]").
+  std::string videoLabel() const;
+};
+
+// Reads a file with ffprobe.
+Result<Probe> ProbeFile(const Context::Ptr& ctx, const std::string& ffprobe, const std::string& path);
+
+// The Probe from ffprobe's JSON report of a file of `fileSize` bytes.
+Result<Probe> ParseProbe(std::string_view json, int64_t fileSize);
+
+// Refuses a downloaded file that is a playlist (HLS, DASH, concat): ffmpeg would open the local
+// files it names.
+Error CheckDownloadedFormat(const Probe& probe);
+
+inline constexpr const char* kNoVideoStream = "文件里没有视频流";
+
+}  // namespace tavo::transcode

@@ -1,0 +1,53 @@
+#include "internal/transcode/stills.h"
+
+#include <filesystem>
+
+#include "internal/transcode/file_io.h"
+#include "internal/transcode/filters.h"
+#include "internal/transcode/number_text.h"
+#include "internal/transcode/tool_run.h"
+
+namespace tavo::transcode {
+
+Error ThumbsOnly(const Context::Ptr& ctx, const std::string& source, const std::string& outDir, const Probe& probe,
+                 const Thumbs& thumbs, const config::Transcode& settings) {
+  const std::string dir = toolPath(outDir) + "/thumbs";
+  std::error_code ec;
+  std::filesystem::remove_all(dir, ec);
+  if (Error err = makeFolder(dir)) return err;
+  std::string vf = thumbs.filter();
+  if (probe.HDR) {
+    auto [chain, toneMaps] = hdrToSDR(settings.FFmpeg);
+    if (toneMaps) vf = chain + "," + vf;
+  }
+  process::Command cmd;
+  cmd.program = settings.FFmpeg;
+  cmd.mergeStderr = true;
+  cmd.outputLimit = 64 << 10;
+  // Run in the output folder: the sheet pattern must be the only "%" template.
+  cmd.dir = toolPath(outDir);
+  cmd.args = {"-hide_banner", "-nostdin", "-y", "-i", toolPath(source), "-map", probe.videoMap(), "-vf", vf,
+              "-c:v", "mjpeg", "-q:v", "5", "-start_number", "0", "-f", "image2", "./thumbs/%03d.jpg"};
+  auto outcome = ToolRun{"生成预览图失败", "生成预览图失败", 400}(ctx, cmd);
+  return outcome.ok() ? Error() : outcome.error();
+}
+
+Error Cover(const Context::Ptr& ctx, const std::string& source, const std::string& coverPath, double duration,
+            const config::Transcode& settings, const Probe& probe) {
+  const double at = duration > 0 && duration < 10 ? duration / 3 : 5;
+  process::Command cmd;
+  cmd.program = settings.FFmpeg;
+  cmd.mergeStderr = true;
+  cmd.outputLimit = 64 << 10;
+  cmd.args = {"-hide_banner", "-nostdin", "-y", "-ss", formatFixed(at, 2), "-i", toolPath(source)};
+  if (probe.VideoIndex >= 0) cmd.args.insert(cmd.args.end(), {"-map", probe.videoMap()});
+  // A "%" in the folder would make the image muxer read the path as a pattern: run beside the file.
+  const std::filesystem::path cover(toolPath(coverPath));
+  cmd.dir = cover.parent_path().string();
+  cmd.args.insert(cmd.args.end(), {"-frames:v", "1", "-vf", "scale='min(640,iw)':-2", "-q:v", "3",
+                                   "./" + cover.filename().string()});
+  auto outcome = ToolRun{"截图失败", "截图失败", 300}(ctx, cmd);
+  return outcome.ok() ? Error() : outcome.error();
+}
+
+}  // namespace tavo::transcode

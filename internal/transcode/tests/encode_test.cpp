@@ -1,0 +1,279 @@
+#include "internal/transcode/encode.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+
+#include "internal/platform/json/record_reader.h"
+#include "internal/transcode/playlist.h"
+#include "internal/transcode/tests/media.h"
+
+namespace tavo::transcode {
+namespace {
+
+using testing::Scratch;
+namespace fs = std::filesystem;
+
+mode_t modeOf(const std::string& path) {
+  struct stat st{};
+  ::stat(path.c_str(), &st);
+  return st.st_mode & 07777;
+}
+
+int64_t sizeOf(const std::string& path) {
+  struct stat st{};
+  return ::stat(path.c_str(), &st) == 0 ? st.st_size : -1;
+}
+
+// Writes the key beside each playlist, as a player would fetch it, and counts decoded frames.
+int framesOf(const EncodeResult& r, const std::string& name) {
+  const std::string dir = r.Dir + "/" + name;
+  std::string key;
+  for (std::size_t i = 0; i < r.KeyHex.size(); i += 2) key += static_cast<char>(std::stoi(r.KeyHex.substr(i, 2), nullptr, 16));
+  testing::writeText(dir + "/key", key);
+  for (const auto& v : r.Variants)
+    if (v.Name == name) testing::writeText(dir + "/served.m3u8", v.M3U8);
+  const int frames = testing::countFrames(dir + "/served.m3u8");
+  fs::remove(dir + "/key");
+  fs::remove(dir + "/served.m3u8");
+  return frames;
+}
+
+TEST(EncodeTest, FreshPackageWithHevcSpritesAndCover) {
+  Scratch dir;
+  testing::makeClip(dir / "in.mp4", 320, 180, 4.4);
+  EncodeOptions opt;
+  opt.Transcode = testing::smallSettings();
+  opt.Transcode.HEVC = true;
+  opt.Transcode.Thumbs = true;
+  std::string reportedKey;
+  opt.OnKey = [&](const std::string& k) { reportedKey = k; };
+  opt.OnResume = [](int64_t) { ADD_FAILURE() << "a fresh encode is no resume"; };
+  std::vector<double> progress;
+  auto r = Encode(nullptr, dir / "in.mp4", dir / "out", [&](double p) { progress.push_back(p); }, opt);
+  ASSERT_TRUE(r.ok()) << r.error().message();
+
+  EXPECT_EQ(r->KeyHex.size(), 32u);
+  EXPECT_EQ(r->KeyHex, reportedKey);
+  EXPECT_EQ(r->Width, 320);
+  EXPECT_EQ(r->Height, 180);
+  EXPECT_NEAR(r->Duration, 4.4, 0.1);
+  ASSERT_EQ(r->Variants.size(), 4u);
+  EXPECT_EQ(r->Variants[0].Name, "180p");
+  EXPECT_EQ(r->Variants[1].Name, "120p");
+  EXPECT_EQ(r->Variants[1].Width, 214);
+  EXPECT_EQ(r->Variants[2].Name, "hevc180p");
+  EXPECT_TRUE(r->Variants[0].Codecs.starts_with("avc1.64")) << r->Variants[0].Codecs;
+  EXPECT_TRUE(r->Variants[0].Codecs.ends_with(",mp4a.40.2"));
+  EXPECT_TRUE(r->Variants[2].Codecs.starts_with("hvc1.1.6.L")) << r->Variants[2].Codecs;
+  EXPECT_GE(r->SegCount, 4);
+  EXPECT_GT(r->StartTime, -1);
+  EXPECT_FALSE(fs::exists(dir / "out/enc.key"));
+  EXPECT_FALSE(fs::exists(dir / "out/enc.keyinfo"));
+
+  // Every byte the server counts is a byte that gets uploaded.
+  int64_t listed = 0;
+  for (const auto& f : r->Files) {
+    EXPECT_EQ(sizeOf(r->Dir + "/" + f.Path), f.Size) << f.Path;
+    listed += f.Size;
+  }
+  EXPECT_EQ(listed, r->StorageBytes);
+  EXPECT_EQ(r->Files.back().Path, "cover.jpg");
+  EXPECT_EQ(r->Files[r->Files.size() - 2].Path, "thumbs/000.jpg");
+  EXPECT_EQ(r->Files.front().Path, "180p/00000.ts");
+  Thumbs th;
+  ASSERT_TRUE(json::decodeText(r->Thumbs, th).ok()) << r->Thumbs;
+  EXPECT_EQ(th.Sprites, 1);
+  EXPECT_EQ(th.Count, 3);
+
+  for (const auto& v : r->Variants) {
+    EXPECT_GT(v.AvgBandwidth, 0) << v.Name;
+    EXPECT_GE(v.Bandwidth, v.AvgBandwidth) << v.Name;
+    EXPECT_NEAR(framesOf(*r, v.Name), 110, 3) << v.Name;
+  }
+  const auto& hevc = r->Variants[2];
+  EXPECT_NE(hevc.M3U8.find("#EXT-X-MAP:URI=\"init.mp4\"\n#EXT-X-KEY:METHOD=AES-128,URI=\"key\"\n"), std::string::npos)
+      << hevc.M3U8;
+  EXPECT_EQ(testing::readText(r->Dir + "/hevc180p/index.m3u8").find("EXT-X-KEY"), std::string::npos);
+  for (const auto& seg : Segments(hevc.M3U8)) EXPECT_EQ(sizeOf(r->Dir + "/hevc180p/" + seg) % 16, 0) << seg;
+  EXPECT_NE(r->Variants[0].M3U8.find("#EXT-X-KEY:METHOD=AES-128,URI=\"key\""), std::string::npos);
+  EXPECT_NE(testing::readText(r->Dir + "/180p/00000.ts")[0], '\x47');
+
+  EXPECT_EQ(modeOf(r->Dir), 0755u);
+  EXPECT_EQ(modeOf(r->Dir + "/180p"), 0755u);
+  EXPECT_EQ(modeOf(r->Dir + "/hevc180p/00000.m4s"), 0644u);
+
+  EXPECT_GE(progress.size(), 2u);
+  EXPECT_TRUE(std::is_sorted(progress.begin(), progress.end()));
+  EXPECT_LT(progress.back(), 1);
+}
+
+// A package from a small clip with one-second segments, as an interrupted job left it.
+struct Package {
+  Scratch dir;
+  EncodeOptions opt;
+  Result<EncodeResult> first = Error("not encoded");
+
+  explicit Package(double seconds, bool hevc = false) {
+    testing::makeClip(dir / "in.mp4", 320, 180, seconds);
+    opt.Transcode = testing::smallSettings();
+    opt.Transcode.HEVC = hevc;
+    opt.Transcode.Thumbs = !hevc;
+    first = Encode(nullptr, dir / "in.mp4", dir / "out", nullptr, opt);
+  }
+  std::string out(const std::string& name) const { return dir / ("out/" + name); }
+};
+
+// Cuts a rendition back to `keep` segments, without its end tag, as if ffmpeg had been killed.
+void interrupt(const std::string& folder, int keep) {
+  const std::string text = testing::readText(folder + "/index.m3u8");
+  std::string cut;
+  int seen = 0;
+  for (auto line : PlaylistLines(text)) {
+    if (line.starts_with("#EXTINF") && ++seen > keep) break;
+    if (line.starts_with("#EXT-X-ENDLIST")) break;
+    cut += std::string(line) + "\n";
+  }
+  testing::writeText(folder + "/index.m3u8", cut);
+}
+
+TEST(EncodeTest, ResumeKeepsSegmentsAndSkipKeepsTheEncryption) {
+  Package pkg(6);
+  ASSERT_TRUE(pkg.first.ok()) << pkg.first.error().message();
+  interrupt(pkg.out("180p"), 5);
+  interrupt(pkg.out("120p"), 4);
+  fs::remove(pkg.out("cover.jpg"));
+
+  auto opt = pkg.opt;
+  opt.KeyHex = pkg.first->KeyHex;
+  opt.OnKey = [](const std::string&) { ADD_FAILURE() << "a resume keeps its key"; };
+  int64_t kept = -1;
+  opt.OnResume = [&](int64_t n) { kept = n; };
+  auto r = Encode(nullptr, pkg.dir / "in.mp4", pkg.dir / "out", nullptr, opt);
+  ASSERT_TRUE(r.ok()) << r.error().message();
+  EXPECT_EQ(kept, 2);
+  EXPECT_EQ(r->KeyHex, pkg.first->KeyHex);
+  EXPECT_TRUE(fs::exists(pkg.out("cover.jpg")));
+  // The sheets of a resumed encode come from a run of their own.
+  EXPECT_FALSE(r->Thumbs.empty());
+  EXPECT_EQ(r->Files[r->Files.size() - 2].Path, "thumbs/000.jpg");
+  for (const auto& v : r->Variants) {
+    EXPECT_NE(v.M3U8.find("#EXT-X-DISCONTINUITY"), std::string::npos) << v.M3U8;
+    EXPECT_NEAR(framesOf(*r, v.Name), 150, 25) << v.Name;
+  }
+
+  Package hevc(3, true);
+  ASSERT_TRUE(hevc.first.ok()) << hevc.first.error().message();
+  const std::string seg = hevc.out("hevc180p/00000.m4s");
+  const std::string sealed = testing::readText(seg);
+  auto skip = hevc.opt;
+  skip.KeyHex = hevc.first->KeyHex;
+  skip.SkipEncode = true;
+  skip.OnResume = [](int64_t) { ADD_FAILURE() << "a skipped encode reports no kept segments"; };
+  auto again = Encode(nullptr, hevc.dir / "in.mp4", hevc.dir / "out", nullptr, skip);
+  ASSERT_TRUE(again.ok()) << again.error().message();
+  EXPECT_EQ(testing::readText(seg), sealed);
+  EXPECT_EQ(again->Variants[1].M3U8, hevc.first->Variants[1].M3U8);
+  EXPECT_EQ(again->StorageBytes, hevc.first->StorageBytes);
+  EXPECT_NEAR(framesOf(*again, "hevc180p"), 75, 3);
+
+  // A wrong key decodes to nothing on fMP4 without ffmpeg failing: frames must be counted.
+  auto wrong = *again;
+  wrong.KeyHex = std::string(32, 'a');
+  EXPECT_LE(framesOf(wrong, "hevc180p"), 0);
+
+  skip.KeyHex = "abc";
+  auto badKey = Encode(nullptr, hevc.dir / "in.mp4", hevc.dir / "out", nullptr, skip);
+  ASSERT_FALSE(badKey.ok());
+  EXPECT_EQ(badKey.error().message(), kBadResumeKey);
+
+  skip.KeyHex = hevc.first->KeyHex;
+  testing::writeText(hevc.out("120p/index.m3u8"), "#EXTM3U\n#EXTINF:1,\n../x.ts\n");
+  auto badName = Encode(nullptr, hevc.dir / "in.mp4", hevc.dir / "out", nullptr, skip);
+  ASSERT_FALSE(badName.ok());
+  EXPECT_EQ(badName.error().message(), "异常分片名: ../x.ts");
+  testing::writeText(hevc.out("120p/index.m3u8"), "#EXTM3U\n#EXTINF:1,\n00000.mp4\n");
+  EXPECT_EQ(Encode(nullptr, hevc.dir / "in.mp4", hevc.dir / "out", nullptr, skip).error().message(),
+            "异常分片名: 00000.mp4");
+  testing::writeText(hevc.out("120p/index.m3u8"), "#EXTM3U\n");
+  EXPECT_EQ(Encode(nullptr, hevc.dir / "in.mp4", hevc.dir / "out", nullptr, skip).error().message(),
+            "120p 没有生成分片");
+}
+
+TEST(EncodeTest, SourcesAndSettingsThatAreRefused) {
+  Scratch dir;
+  EncodeOptions opt;
+  opt.Transcode = testing::smallSettings();
+  auto missing = Encode(nullptr, dir / "nope.mp4", dir / "out", nullptr, opt);
+  ASSERT_FALSE(missing.ok());
+  EXPECT_TRUE(missing.error().message().starts_with("源文件不存在: ")) << missing.error().message();
+
+  testing::makeClip(dir / "clip.ts", 160, 90, 1, false, {"-c:v", "libx264", "-preset", "ultrafast", "-f", "mpegts"});
+  testing::writeText(dir / "link.mp4", "#EXTM3U\n#EXT-X-TARGETDURATION:2\n#EXTINF:1,\n" + (dir / "clip.ts") +
+                                           "\n#EXT-X-ENDLIST\n");
+  opt.Downloaded = true;
+  auto playlist = Encode(nullptr, dir / "link.mp4", dir / "out", nullptr, opt);
+  ASSERT_FALSE(playlist.ok());
+  EXPECT_NE(playlist.error().message().find("播放列表"), std::string::npos) << playlist.error().message();
+  EXPECT_FALSE(fs::exists(dir / "out/180p"));
+
+  opt.Downloaded = false;
+  opt.Transcode.CRF = 0;
+  auto noCrf = Encode(nullptr, dir / "clip.ts", dir / "out", nullptr, opt);
+  ASSERT_FALSE(noCrf.ok());
+  EXPECT_EQ(noCrf.error().message(), "服务器返回的转码设置不完整");
+  EXPECT_FALSE(fs::exists(dir / "out/enc.key"));
+
+  // The original profile copies an H.264 source and needs no CRF from the settings.
+  opt.Profile = app::ParseProfile(R"({"mode":"original"})");
+  testing::makeClip(dir / "in.mp4", 160, 90, 2);
+  auto original = Encode(nullptr, dir / "in.mp4", dir / "out", nullptr, opt);
+  ASSERT_TRUE(original.ok()) << original.error().message();
+  ASSERT_EQ(original->Variants.size(), 1u);
+  EXPECT_TRUE(original->Variants[0].Copy);
+  EXPECT_EQ(original->Variants[0].Name, "90p");
+  EXPECT_TRUE(original->Variants[0].Codecs.ends_with(",mp4a.40.2"));
+}
+
+TEST(EncodeTest, WatermarkMustBeAPicture) {
+  Scratch dir("%3d 100% ");  // "%" in the folder must not become an output template
+  testing::makeClip(dir / "in.mp4", 320, 180, 1.5);
+  testing::ffmpeg({"-f", "lavfi", "-i", "color=c=white:size=64x32", "-frames:v", "1", "-f", "image2", "-c:v", "png",
+                   dir / "wm.img"});
+  EncodeOptions opt;
+  opt.Transcode = testing::smallSettings();
+  opt.Transcode.Renditions.resize(1);
+  Watermark wm;
+  wm.Image = dir / "wm.img";
+  wm.WidthRatio = 0.2;
+  wm.Opacity = 0.5;
+  opt.Watermark = wm;
+  auto r = Encode(nullptr, dir / "in.mp4", dir / "out", nullptr, opt);
+  ASSERT_TRUE(r.ok()) << r.error().message();
+  EXPECT_NEAR(framesOf(*r, "180p"), 38, 2);
+
+  testing::writeText(dir / "wm.img", "#EXTM3U\n#EXTINF:1,\n" + (dir / "in.mp4") + "\n");
+  auto refused = Encode(nullptr, dir / "in.mp4", dir / "out", nullptr, opt);
+  ASSERT_FALSE(refused.ok());
+  EXPECT_TRUE(refused.error().message().starts_with("ffmpeg 失败: exit status ")) << refused.error().message();
+}
+
+TEST(EncodeTest, HdrSourceIsToneMappedToSdr) {
+  Scratch dir;
+  testing::makeClip(dir / "hdr.mp4", 160, 96, 1.5, true,
+                    {"-c:v", "libx265", "-preset", "ultrafast", "-x265-params", "log-level=error", "-pix_fmt",
+                     "yuv420p10le", "-color_trc", "smpte2084", "-color_primaries", "bt2020", "-colorspace", "bt2020nc"});
+  EncodeOptions opt;
+  opt.Transcode = testing::smallSettings();
+  auto r = Encode(nullptr, dir / "hdr.mp4", dir / "out", nullptr, opt);
+  ASSERT_TRUE(r.ok()) << r.error().message();
+  EXPECT_TRUE(r->HDR);
+  ASSERT_EQ(r->Variants.size(), 1u);
+  EXPECT_EQ(r->Variants[0].Name, "96p");
+  EXPECT_TRUE(r->Variants[0].Codecs.starts_with("avc1.64")) << r->Variants[0].Codecs;
+  EXPECT_NEAR(framesOf(*r, "96p"), 38, 2);
+}
+
+}  // namespace
+}  // namespace tavo::transcode

@@ -1,0 +1,163 @@
+#include "internal/transcode/hls_command.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+namespace tavo::transcode {
+namespace {
+
+Output out(std::string name, int64_t w, int64_t h, std::string bitrate = "", bool copy = false,
+           std::string codec = "h264") {
+  Output o;
+  o.Name = std::move(name);
+  o.Codec = std::move(codec);
+  o.Width = w;
+  o.Height = h;
+  o.Bitrate = std::move(bitrate);
+  o.Copy = copy;
+  return o;
+}
+
+HLSCommand command(std::vector<Output> plan) {
+  HLSCommand c;
+  c.Input = "/src/in.mp4";
+  c.OutDir = "/job/out";
+  c.Media.Width = 1920;
+  c.Media.Height = 1080;
+  c.Media.Duration = 60;
+  c.Media.HasAudio = true;
+  c.Plan = std::move(plan);
+  c.Settings.CRF = 23;
+  c.Settings.Preset = "veryfast";
+  c.Settings.HLSTime = 6;
+  c.Settings.AudioBitrate = "128k";
+  return c;
+}
+
+std::string joined(const HLSCommand& c) {
+  auto args = c.args();
+  EXPECT_TRUE(args.ok()) << args.error().message();
+  std::string s;
+  if (args.ok())
+    for (const auto& a : *args) s += (s.empty() ? "" : " ") + a;
+  return s;
+}
+
+bool has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+TEST(HLSCommandTest, FilterGraphs) {
+  Thumbs th;
+  th.Interval = 2;
+  th.Width = 160;
+  th.Height = 90;
+  auto three = command({out("1080p", 1920, 1080, "5000k"), out("720p", 1280, 720, "2800k"), out("480p", 854, 480)});
+  three.Sprites = th;
+  const std::string g = three.filterGraph();
+  EXPECT_EQ(g.rfind("[0:v]split=4[s0][s1][s2][s3];[s0]scale=1920:1080:flags=bicubic,setsar=1,format=yuv420p[o0];", 0), 0u) << g;
+  EXPECT_TRUE(g.ends_with(";[s3]fps=1/2,scale=160:90,tile=10x10[th]")) << g;
+
+  EXPECT_EQ(command({out("720p", 1280, 720)}).filterGraph(), "[0:v]scale=1280:720:flags=bicubic,setsar=1,format=yuv420p[o0]");
+  auto copyFirst = command({out("1080p", 1920, 1080, "", true), out("720p", 1280, 720)});
+  EXPECT_EQ(copyFirst.filterGraph(), "[0:v]scale=1280:720:flags=bicubic,setsar=1,format=yuv420p[o1]");
+  const std::string a = joined(copyFirst);
+  EXPECT_TRUE(has(a, "-map 0:v:0 -c:v copy -map 0:a:0 -c:a aac -b:a 128k -ac 2 -f hls")) << a;
+  EXPECT_TRUE(has(a, "-map [o1] -c:v libx264")) << a;
+
+  auto copies = command({out("1080p", 1920, 1080, "", true)});
+  EXPECT_FALSE(has(joined(copies), "-filter_complex"));
+  EXPECT_TRUE(has(joined(copies), "-c:a aac"));
+
+  auto hdrWm = command({out("720p", 1280, 720, "2800k"), out("480p", 854, 480)});
+  hdrWm.Media.HDR = true;
+  hdrWm.Media.VideoIndex = 2;
+  hdrWm.HDRChain = "CHAIN";
+  Watermark wm;
+  wm.Image = "/job/watermark.img";
+  wm.WidthRatio = 0.15;
+  wm.Opacity = 0;
+  wm.Position = "bottom-right";
+  wm.Margin = -4;
+  hdrWm.Overlay = wm;
+  EXPECT_EQ(hdrWm.filterGraph(),
+            "[0:2]CHAIN[sdr];[1:v]scale=288:-2,format=rgba,colorchannelmixer=aa=0.05[wm];"
+            "[sdr][wm]overlay=main_w-overlay_w-0:main_h-overlay_h-0:format=auto[wmd];"
+            "[wmd]split=2[s0][s1];[s0]scale=1280:720:flags=bicubic,setsar=1,format=yuv420p[o0];"
+            "[s1]scale=854:480:flags=bicubic,setsar=1,format=yuv420p[o1]");
+  const std::string w = joined(hdrWm);
+  EXPECT_TRUE(has(w, "-i /src/in.mp4 -format_whitelist png_pipe,jpeg_pipe,webp_pipe,gif,bmp_pipe -i /job/watermark.img"));
+  EXPECT_TRUE(has(w, "-color_primaries bt709 -color_trc bt709 -colorspace bt709"));
+  wm.Opacity = 1.5;
+  hdrWm.Overlay = wm;
+  EXPECT_TRUE(has(hdrWm.filterGraph(), "aa=1.00[wm]"));
+}
+
+TEST(HLSCommandTest, OutputArguments) {
+  auto c = command({out("1080p", 1920, 1080, "1.5M"), out("360p", 640, 360), out("hevc1080p", 1920, 1080, "3000k", false, "hevc")});
+  c.Plan[1].Audio = "";
+  const std::string a = joined(c);
+  EXPECT_TRUE(has(a, "-hide_banner -nostdin -y -progress pipe:1 -nostats -i /src/in.mp4 -filter_complex")) << a;
+  EXPECT_TRUE(has(a, "-map [o0] -c:v libx264 -preset veryfast -crf 23 -profile:v high -force_key_frames "
+                     "expr:gte(t,n_forced*6) -maxrate 1.5M -bufsize 3M -map 0:a:0 -c:a aac -b:a 128k -ac 2 "
+                     "-f hls -hls_time 6 -hls_list_size 0 -muxdelay 0 -muxpreload 0 -hls_key_info_file "
+                     "/job/out/enc.keyinfo -hls_segment_filename ./1080p/%05d.ts ./1080p/index.m3u8"))
+      << a;
+  EXPECT_TRUE(has(a, "-map [o1] -c:v libx264 -preset slow -crf 23")) << a;
+  EXPECT_TRUE(has(a, "-b:a 96k -ac 2 -f hls")) << a;
+  EXPECT_TRUE(has(a, "-map [o2] -c:v libx265 -preset veryfast -crf 28 -maxrate 3000k -bufsize 6000k -profile:v main "
+                     "-tag:v hvc1 -x265-params log-level=error -force_key_frames expr:gte(t,n_forced*6) -map 0:a:0"))
+      << a;
+  EXPECT_TRUE(has(a, "-hls_segment_type fmp4 -hls_fmp4_init_filename init.mp4 -hls_segment_filename "
+                     "./hevc1080p/%05d.m4s ./hevc1080p/index.m3u8"))
+      << a;
+
+  c.Settings.Preset = "veryslow";
+  EXPECT_TRUE(has(joined(c), "-map [o1] -c:v libx264 -preset veryslow"));
+  c.Plan[1].Preset = "faster";
+  EXPECT_TRUE(has(joined(c), "-map [o1] -c:v libx264 -preset faster"));
+  c.Settings.AudioBitrate = "64k";
+  EXPECT_FALSE(has(joined(c), "96k"));
+}
+
+TEST(HLSCommandTest, ResumeAndEdgeCases) {
+  Thumbs th;
+  th.Interval = 2;
+  auto c = command({out("720p", 1280, 720), out("480p", 854, 480)});
+  c.Kept = 10;
+  const std::string a = joined(c);
+  EXPECT_TRUE(has(a, "-nostats -ss 60.000 -i /src/in.mp4")) << a;
+  std::size_t n = 0;
+  for (std::size_t at = 0; (at = a.find("-hls_flags append_list -start_number 10 -output_ts_offset 60.000", at)) !=
+                           std::string::npos;
+       ++at)
+    ++n;
+  EXPECT_EQ(n, 2u);
+
+  auto noCrf = command({out("720p", 1280, 720)});
+  noCrf.Settings.CRF = 0;
+  ASSERT_FALSE(noCrf.args().ok());
+  EXPECT_EQ(noCrf.args().error().message(), "服务器返回的转码设置不完整");
+  noCrf.Plan[0].CRF = 18;  // an output with its own CRF needs none from the settings
+  EXPECT_TRUE(noCrf.args().ok());
+}
+
+TEST(HLSCommandTest, OverlayPositions) {
+  struct Case {
+    const char* position;
+    const char* xy;
+  } cases[] = {{"center", "(main_w-overlay_w)/2:(main_h-overlay_h)/2"},
+               {"top-left", "12:12"},
+               {"bottom-left", "12:main_h-overlay_h-12"},
+               {"bottom-right", "main_w-overlay_w-12:main_h-overlay_h-12"},
+               {"top-right", "main_w-overlay_w-12:12"},
+               {"middle", "main_w-overlay_w-12:12"}};
+  for (const auto& c : cases) {
+    Watermark w;
+    w.Position = c.position;
+    w.Margin = 12;
+    EXPECT_EQ(w.overlayXY(), c.xy) << c.position;
+  }
+}
+
+}  // namespace
+}  // namespace tavo::transcode

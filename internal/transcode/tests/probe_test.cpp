@@ -1,0 +1,168 @@
+#include "internal/transcode/probe.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include "internal/transcode/tests/media.h"
+
+namespace tavo::transcode {
+namespace {
+
+using testing::Scratch;
+
+const std::string& ffprobe() {
+  static const std::string path = testing::smallSettings().FFprobe;
+  return path;
+}
+
+TEST(ProbeTest, RealFiles) {
+  Scratch dir;
+  testing::makeClip(dir / "plain.mp4", 320, 240, 2);
+  testing::makeClip(dir / "silent.mp4", 160, 90, 1, false);
+  testing::ffmpeg({"-i", dir / "plain.mp4", "-c", "copy", "-metadata:s:v:0", "rotate=90", dir / "rotated.mp4"});
+  testing::makeClip(dir / "hdr.mp4", 160, 96, 1, false,
+                    {"-c:v", "libx265", "-preset", "ultrafast", "-x265-params", "log-level=error", "-pix_fmt",
+                     "yuv420p10le", "-color_trc", "smpte2084", "-color_primaries", "bt2020", "-colorspace", "bt2020nc"});
+
+  auto p = ProbeFile(nullptr, ffprobe(), dir / "plain.mp4");
+  ASSERT_TRUE(p.ok()) << p.error().message();
+  EXPECT_NEAR(p->Duration, 2, 0.1);
+  EXPECT_EQ(p->VCodec, "h264");
+  EXPECT_EQ(p->PixFmt, "yuv420p");
+  EXPECT_EQ(p->Width, 320);
+  EXPECT_EQ(p->Height, 240);
+  EXPECT_TRUE(p->HasAudio);
+  EXPECT_GT(p->VBitrate, 0);
+  EXPECT_DOUBLE_EQ(p->FPS, 25);
+  EXPECT_EQ(p->VideoIndex, -1);
+  EXPECT_FALSE(p->HDR);
+
+  auto silent = ProbeFile(nullptr, ffprobe(), dir / "silent.mp4");
+  ASSERT_TRUE(silent.ok());
+  EXPECT_FALSE(silent->HasAudio);
+
+  auto rotated = ProbeFile(nullptr, ffprobe(), dir / "rotated.mp4");
+  ASSERT_TRUE(rotated.ok());
+  EXPECT_TRUE(rotated->Rotation == 90 || rotated->Rotation == 270) << rotated->Rotation;
+  EXPECT_EQ(rotated->displayWidth(), 240);
+  EXPECT_EQ(rotated->displayHeight(), 320);
+
+  auto hdr = ProbeFile(nullptr, ffprobe(), dir / "hdr.mp4");
+  ASSERT_TRUE(hdr.ok());
+  EXPECT_TRUE(hdr->HDR);
+  EXPECT_EQ(hdr->VCodec, "hevc");
+  EXPECT_EQ(hdr->PixFmt, "yuv420p10le");
+}
+
+TEST(ProbeTest, CoverArtBeforeTheVideo) {
+  // ffmpeg's own muxers put cover art last, other writers put it first.
+  auto p = ParseProbe(R"({"streams":[
+      {"index":0,"codec_type":"video","codec_name":"mjpeg","width":600,"height":600,"disposition":{"attached_pic":1}},
+      {"index":1,"codec_type":"audio"},
+      {"index":2,"codec_type":"video","codec_name":"h264","pix_fmt":"yuv420p","width":320,"height":240},
+      {"index":3,"codec_type":"video","codec_name":"vp9","width":8,"height":8}]})",
+                      0);
+  ASSERT_TRUE(p.ok()) << p.error().message();
+  EXPECT_EQ(p->VCodec, "h264");
+  EXPECT_EQ(p->Width, 320);
+  EXPECT_EQ(p->videoMap(), "0:2");
+  EXPECT_EQ(p->videoLabel(), "[0:2]");
+  auto first = ParseProbe(R"({"streams":[{"index":0,"codec_type":"video","codec_name":"h264","width":4,"height":2},
+      {"index":1,"codec_type":"video","codec_name":"mjpeg","width":6,"height":6,"disposition":{"attached_pic":1}}]})",
+                          0);
+  ASSERT_TRUE(first.ok());
+  EXPECT_EQ(first->videoMap(), "0:v:0");
+}
+
+TEST(ProbeTest, RefusedFiles) {
+  Scratch dir;
+  testing::writeText(dir / "empty.mp4", "");
+  testing::writeText(dir / "junk.mp4", std::string(4096, '\x5a'));
+  testing::ffmpeg({"-f", "lavfi", "-i", "sine=duration=1", "-c:a", "aac", dir / "tone.m4a"});
+
+  for (const char* name : {"empty.mp4", "junk.mp4"}) {
+    auto p = ProbeFile(nullptr, ffprobe(), dir / name);
+    ASSERT_FALSE(p.ok()) << name;
+    EXPECT_EQ(p.error().message().rfind("ffprobe 失败: ", 0), 0u) << p.error().message();
+    EXPECT_NE(p.error().message().find("Invalid data"), std::string::npos) << p.error().message();
+  }
+  auto audio = ProbeFile(nullptr, ffprobe(), dir / "tone.m4a");
+  ASSERT_FALSE(audio.ok());
+  EXPECT_EQ(audio.error().message(), kNoVideoStream);
+
+  auto missing = ProbeFile(nullptr, "/nonexistent/ffprobe", dir / "tone.m4a");
+  ASSERT_FALSE(missing.ok());
+  EXPECT_EQ(missing.error().message().rfind("ffprobe 失败: 无法启动 ffprobe", 0), 0u) << missing.error().message();
+}
+
+TEST(ProbeTest, PathsThatLookLikeOptionsOrProtocols) {
+  Scratch dir;
+  testing::makeClip(dir / "-clip.mp4", 160, 90, 1, false);
+  testing::makeClip(dir / "file:x.mp4", 160, 90, 1, false);
+  char old[4096];
+  ASSERT_TRUE(::getcwd(old, sizeof old));
+  ASSERT_EQ(::chdir(dir.path().c_str()), 0);
+  auto dash = ProbeFile(nullptr, ffprobe(), "-clip.mp4");
+  auto scheme = ProbeFile(nullptr, ffprobe(), "file:x.mp4");
+  ASSERT_EQ(::chdir(old), 0);
+  EXPECT_TRUE(dash.ok()) << dash.error().message();
+  EXPECT_TRUE(scheme.ok()) << scheme.error().message();
+}
+
+TEST(ProbeTest, DownloadedPlaylistsAreRefused) {
+  Scratch dir;
+  testing::makeClip(dir / "clip.ts", 160, 90, 1, false, {"-c:v", "libx264", "-preset", "ultrafast", "-f", "mpegts"});
+  testing::writeText(dir / "video.mp4", "#EXTM3U\n#EXT-X-TARGETDURATION:2\n#EXTINF:1,\n" + (dir / "clip.ts") +
+                                            "\n#EXT-X-ENDLIST\n");
+  auto p = ProbeFile(nullptr, ffprobe(), dir / "video.mp4");
+  ASSERT_TRUE(p.ok()) << p.error().message();
+  EXPECT_EQ(p->Format, "hls");
+  EXPECT_FALSE(CheckDownloadedFormat(*p).ok());
+  auto clip = ProbeFile(nullptr, ffprobe(), dir / "clip.ts");
+  ASSERT_TRUE(clip.ok());
+  EXPECT_TRUE(CheckDownloadedFormat(*clip).ok());
+}
+
+TEST(ProbeTest, ReportFields) {
+  struct Case {
+    const char* what;
+    std::string json;
+    int64_t fileSize;
+    int64_t rotation, vbitrate;
+    double duration, fps;
+  } cases[] = {
+      {"side data -90 reads as 270",
+       R"({"format":{"duration":"10"},"streams":[{"codec_type":"video","codec_name":"h264","width":4,"height":2,
+           "bit_rate":"1000","side_data_list":[{"rotation":-90},{"displaymatrix":"x"}]}]})",
+       0, 270, 1000, 10, 0},
+      {"rotate tag when no side data",
+       R"({"streams":[{"codec_type":"video","codec_name":"h264","width":4,"height":2,"tags":{"rotate":"180"},
+           "avg_frame_rate":"30000/1001"}]})",
+       0, 180, 0, 0, 30000.0 / 1001},
+      {"non-finite numbers are 0",
+       R"({"format":{"duration":"inf","bit_rate":"nan"},"streams":[{"codec_type":"video","codec_name":"h264",
+           "width":4,"height":2,"bit_rate":"1e400","avg_frame_rate":"1/0"}]})",
+       0, 0, 0, 0, 0},
+      {"bitrate from the format minus audio",
+       R"({"format":{"duration":"10","bit_rate":"500000"},"streams":[{"codec_type":"audio","bit_rate":"N/A"},
+           {"codec_type":"video","codec_name":"h264","width":4,"height":2}]})",
+       0, 0, 372000, 10, 0},
+      {"bitrate from the file size",
+       R"({"format":{"duration":"8"},"streams":[{"codec_type":"audio","bit_rate":"64000"},
+           {"codec_type":"video","codec_name":"h264","width":4,"height":2}]})",
+       1'000'000, 0, 936000, 8, 0},
+  };
+  for (const auto& c : cases) {
+    auto p = ParseProbe(c.json, c.fileSize);
+    ASSERT_TRUE(p.ok()) << c.what << ": " << p.error().message();
+    EXPECT_EQ(p->Rotation, c.rotation) << c.what;
+    EXPECT_EQ(p->VBitrate, c.vbitrate) << c.what;
+    EXPECT_DOUBLE_EQ(p->Duration, c.duration) << c.what;
+    EXPECT_DOUBLE_EQ(p->FPS, c.fps) << c.what;
+  }
+  EXPECT_EQ(ParseProbe("{\"streams\":[]}", 0).error().message(), kNoVideoStream);
+  EXPECT_EQ(ParseProbe("not json", 0).error().message().rfind("解析 ffprobe 输出失败: ", 0), 0u);
+}
+
+}  // namespace
+}  // namespace tavo::transcode

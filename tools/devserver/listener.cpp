@@ -1,0 +1,86 @@
+#include "tools/devserver/listener.h"
+
+#include <arpa/inet.h>
+#include <dirent.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cstdlib>
+
+namespace tavo::devserver {
+namespace {
+
+int portOf(const sockaddr_storage& sa) {
+  if (sa.ss_family == AF_INET) return ntohs(reinterpret_cast<const sockaddr_in&>(sa).sin_port);
+  if (sa.ss_family == AF_INET6) return ntohs(reinterpret_cast<const sockaddr_in6&>(sa).sin6_port);
+  return -1;
+}
+
+}  // namespace
+
+Error Listener::start(int port) {
+  std::lock_guard lock(mu_);
+  if (running_) return {};
+  auto server = std::make_unique<httplib::Server>();
+  int threads = threads_;
+  server->new_task_queue = [threads] { return new httplib::ThreadPool(static_cast<size_t>(threads)); };
+  int recv = recvBuffer_;
+  server->set_socket_options([recv](socket_t sock) {
+    int yes = 1;
+    setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+    if (recv > 0) setsockopt(sock, SOL_SOCKET, SO_RCVBUF, &recv, sizeof recv);
+  });
+  server->set_keep_alive_max_count(1000);
+  install_(*server);
+
+  int want = port != 0 ? port : port_;
+  int bound = want != 0 ? (server->bind_to_port("127.0.0.1", want) ? want : -1) : server->bind_to_any_port("127.0.0.1");
+  if (bound <= 0) return Error("监听 127.0.0.1:" + std::to_string(want) + " 失败");
+  port_ = bound;
+  stopping_ = false;
+  httplib::Server* raw = server.get();
+  thread_ = std::thread([raw] { raw->listen_after_bind(); });
+  while (!raw->is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  server_ = std::move(server);
+  running_ = true;
+  return {};
+}
+
+void Listener::stop() {
+  std::lock_guard lock(mu_);
+  if (!server_) return;
+  stopping_ = true;
+  server_->stop();
+  // Idle keep-alive connections would hold their threads (and this stop) for seconds.
+  closeConnections(-1);
+  if (thread_.joinable()) thread_.join();
+  server_.reset();
+  running_ = false;
+}
+
+void Listener::dropConnection(const httplib::Request& req) const { closeConnections(req.remote_port); }
+
+// httplib hands no socket to handlers: find ours by the two ports of the connection
+// (remotePort -1: every connection accepted here).
+void Listener::closeConnections(int remotePort) const {
+  DIR* fds = opendir("/proc/self/fd");
+  if (!fds) return;
+  while (dirent* e = readdir(fds)) {
+    int fd = std::atoi(e->d_name);
+    if (fd <= 2) continue;
+    sockaddr_storage local{}, peer{};
+    socklen_t ll = sizeof local, pl = sizeof peer;
+    if (getsockname(fd, reinterpret_cast<sockaddr*>(&local), &ll) != 0) continue;
+    if (getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &pl) != 0) continue;
+    if (portOf(local) == port_ && (remotePort < 0 || portOf(peer) == remotePort)) {
+      struct linger hard {1, 0};  // a reset, as a crashed or overloaded server gives
+      setsockopt(fd, SOL_SOCKET, SO_LINGER, &hard, sizeof hard);
+      shutdown(fd, SHUT_RDWR);
+      if (remotePort >= 0) break;
+    }
+  }
+  closedir(fds);
+}
+
+}  // namespace tavo::devserver

@@ -1,0 +1,67 @@
+#include "tools/devserver/package_verifier.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <fstream>
+
+#include "internal/platform/process/output_tail.h"
+#include "internal/platform/process/run.h"
+#include "tools/devserver/video_store.h"
+
+namespace tavo::devserver {
+namespace {
+
+std::string keyBytes(const std::string& hex) {
+  auto nibble = [](char c) -> int {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+  };
+  if (hex.size() != 32) return {};
+  std::string out;
+  for (std::size_t i = 0; i < 32; i += 2) {
+    int hi = nibble(hex[i]), lo = nibble(hex[i + 1]);
+    if (hi < 0 || lo < 0) return {};
+    out += static_cast<char>(hi * 16 + lo);
+  }
+  return out;
+}
+
+bool writeFile(const std::string& path, const std::string& data) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  return static_cast<bool>(out << data);
+}
+
+}  // namespace
+
+Error PackageVerifier::verify(const std::string& folder, const nlohmann::ordered_json& variants,
+                              const std::string& keyHex) const {
+  std::string key = keyBytes(keyHex);
+  if (key.empty()) return Error("key_hex 不是 32 位十六进制");
+  if (!variants.is_array() || variants.empty()) return Error("没有 variants");
+  for (const auto& v : variants) {
+    std::string name = v.value("name", "");
+    std::string m3u8 = v.value("m3u8", "");
+    if (name.find('/') != std::string::npos || !VideoStore::packagePath(name)) return Error("rendition 名字不合法");
+    if (m3u8.empty()) return Error(name + " 没有播放列表");
+    std::string dir = folder + "/" + name;
+    if (!writeFile(dir + "/index.m3u8", m3u8) || !writeFile(dir + "/key", key))
+      return Error(name + " 的文件夹写不进去（文件没有传到？）");
+
+    process::Command cmd;
+    cmd.program = ffmpeg_;
+    cmd.dir = dir;
+    cmd.args = {"-nostdin", "-v", "error", "-xerror", "-allowed_extensions", "ALL", "-i", "index.m3u8",
+                "-map", "0", "-f", "null", "-"};
+    cmd.mergeStderr = true;
+    Result<process::Outcome> out = process::run(nullptr, cmd);
+    if (!out) return Error::wrap(name + " 解码没能开始: ", out.error());
+    if (!out->status.success() || !out->output.empty())
+      return Error(name + " 解码失败（" + out->status.text() + "）: " + process::outputTail(out->output, 400));
+  }
+  return {};
+}
+
+}  // namespace tavo::devserver
