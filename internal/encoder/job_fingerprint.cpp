@@ -17,7 +17,8 @@ bool webLink(const std::string& input) {
   std::size_t rest = lower.starts_with("http://") ? 7 : lower.starts_with("https://") ? 8 : 0;
   if (rest == 0) return false;
   std::size_t end = input.find_first_of("/?#", rest);
-  std::string_view authority = std::string_view(input).substr(rest, end == std::string::npos ? std::string::npos : end - rest);
+  std::size_t len = end == std::string::npos ? std::string::npos : end - rest;
+  std::string_view authority = std::string_view(input).substr(rest, len);
   std::size_t at = authority.rfind('@');
   if (at != std::string_view::npos) authority.remove_prefix(at + 1);
   return !authority.empty() && authority.front() != ':';
