@@ -53,6 +53,7 @@ The configuration file is one JSON object. Only "accounts" is required:
     "watermark_image": "/path/to/logo.png",
     "parse": {"https://example.com/page": {"url": "https://cdn.example.com/v.mp4", "title": "t"}},
     "storage_dir": "",          uploads land here; empty = a temporary folder, removed at exit
+    "media_dir": "",            files served at <storage>/media/<name> (with ranges), for link jobs
     "keep_files": true,         false = count uploaded bytes only (benchmarks, no verification)
     "slot_mode": "storage",     "server" = upload slots are server paths sent with credentials
     "slot_method": "PUT",       or "POST"

@@ -51,6 +51,8 @@ struct DevConfig {
   std::map<std::string, ParsedLink> Parse;
   // Where uploads land; empty: a fresh temporary folder removed at the end.
   std::string StorageDir;
+  // Files served read-only at /media/<name> on the storage listener, for link jobs.
+  std::string MediaDir;
   // false: uploads are counted, not written (benchmarks); nothing can then be verified.
   bool KeepFiles = true;
   // "storage": pre-signed addresses on the storage listener; "server": server paths that carry
@@ -75,6 +77,7 @@ struct DevConfig {
     f("watermark_image", WatermarkImage);
     f("parse", Parse);
     f("storage_dir", StorageDir);
+    f("media_dir", MediaDir);
     f("keep_files", KeepFiles);
     f("slot_mode", SlotMode);
     f("slot_method", SlotMethod);

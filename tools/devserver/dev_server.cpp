@@ -33,7 +33,12 @@ DevServer::DevServer(DevConfig config) {
         installControlRoutes(server, s);
       },
       32);
-  storage_ = std::make_unique<Listener>([&s](httplib::Server& server) { installStorageRoutes(server, s); }, 64,
+  storage_ = std::make_unique<Listener>(
+      [&s](httplib::Server& server) {
+        installStorageRoutes(server, s);
+        if (!s.config.MediaDir.empty()) server.set_mount_point("/media", s.config.MediaDir);
+      },
+      64,
                                         s.config.StorageRecvBuffer);
   s.api = api_.get();
   s.storage = storage_.get();

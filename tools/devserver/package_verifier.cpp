@@ -53,8 +53,9 @@ Error PackageVerifier::verify(const std::string& folder, const nlohmann::ordered
     process::Command cmd;
     cmd.program = ffmpeg_;
     cmd.dir = dir;
+    // Decodes every frame and keeps a decrypted copy, so a person can play what was checked.
     cmd.args = {"-nostdin", "-v", "error", "-xerror", "-allowed_extensions", "ALL", "-i", "index.m3u8",
-                "-map", "0", "-f", "null", "-"};
+                "-map", "0", "-f", "null", "-", "-map", "0", "-c", "copy", "-y", std::string(kCheckFile)};
     cmd.mergeStderr = true;
     Result<process::Outcome> out = process::run(nullptr, cmd);
     if (!out) return Error::wrap(name + " 解码没能开始: ", out.error());

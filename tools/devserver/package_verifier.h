@@ -10,6 +10,9 @@ namespace tavo::devserver {
 
 // Proves that an uploaded package plays: each variant's playlist, written next to its segments
 // with the content key, must decode with ffmpeg from the first segment to the last.
+// The decrypted copy of a verified rendition, kept in its folder.
+inline constexpr const char* kCheckFile = "check.mp4";
+
 class PackageVerifier {
  public:
   explicit PackageVerifier(std::string ffmpeg) : ffmpeg_(std::move(ffmpeg)) {}

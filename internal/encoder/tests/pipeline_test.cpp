@@ -270,6 +270,33 @@ TEST_F(PipelineTest, SecondProcessOnTheSameJobTouchesNothing) {
   EXPECT_TRUE(fs::exists(folder + "/out"));
 }
 
+TEST_F(PipelineTest, LinkJobDownloadsItsSourceOnce) {
+  TempDir media;
+  fs::copy_file(sampleClip(), media / "film.mp4");
+  auto config = baseConfig();
+  config.MediaDir = media.path();
+  start(config);
+  JobOptions o = options();
+  o.Input = server().storageURL() + "/media/film.mp4";
+  // Stopped after the download: the next start reuses the saved source.
+  auto first = run(o, [](const Event& e, Context& ctx) {
+    if (e.value("stage", "") == "transcode") ctx.cancel();
+  });
+  ASSERT_FALSE(first.ok());
+  EXPECT_EQ(named("title").at(0)["title"], "film");
+
+  auto r = run(o);
+  ASSERT_TRUE(r.ok()) << r.error().message();
+  EXPECT_TRUE(named("progress").empty() || named("progress")[0].value("stage", "") != "download");
+  auto stages = names(events);
+  EXPECT_EQ(std::count(stages.begin(), stages.end(), "stage:download"), 0);
+  EXPECT_EQ(r->Title, "film");
+  auto video = state().store.get(r->VID);
+  EXPECT_EQ(video->Registration["title"], "film");
+  EXPECT_EQ(video->Registration["filename"], "film.mp4");
+  EXPECT_TRUE(video->Verified);
+}
+
 TEST_F(PipelineTest, WatermarkAskedWithoutServerImage) {
   start();
   JobOptions o = options();
