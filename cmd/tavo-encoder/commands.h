@@ -26,6 +26,4 @@ int cmdRun(const std::vector<std::string>& args, const Commands& commands);
 int cmdWatch(const std::vector<std::string>& args, const Commands& commands);
 int cmdProbe(const std::vector<std::string>& args, const Commands& commands);
 
-inline constexpr const char* kVersion = "1.11.3";
-
 }  // namespace tavo::cmd

@@ -1,6 +1,7 @@
 #include <iostream>
 
 #include "cmd/tavo-encoder/commands.h"
+#include "internal/encoder/version.h"
 
 namespace tavo::cmd {
 
@@ -15,7 +16,7 @@ int encoderMain(const std::vector<std::string>& args, const Commands& commands) 
   if (command == "probe") return cmdProbe(rest, commands);
   if (command == "watch") return cmdWatch(rest, commands);
   if (command == "version") {
-    std::cout << kVersion << std::endl;
+    std::cout << encoder::kVersion << std::endl;
     return 0;
   }
   std::cerr << "未知命令: " << command << std::endl;

@@ -7,7 +7,12 @@ namespace {
 
 std::vector<Rendition> named(std::vector<std::string> names) {
   std::vector<Rendition> out;
-  for (auto& n : names) out.push_back(Rendition{n, 720});
+  for (auto& n : names) {
+    Rendition r;
+    r.Name = n;
+    r.Height = 720;
+    out.push_back(r);
+  }
   return out;
 }
 
@@ -33,7 +38,9 @@ TEST(RenditionNamesTest, OnlyPlainDistinctFolderNamesPass) {
   for (const auto& c : cases) {
     Error err = CheckRenditionNames(named(c.names));
     EXPECT_EQ(err.ok(), c.ok) << ::testing::PrintToString(c.names);
-    if (!c.ok) EXPECT_EQ(err.message().rfind("服务器返回的转码设置不完整", 0), 0u);
+    if (!c.ok) {
+      EXPECT_EQ(err.message().rfind("服务器返回的转码设置不完整", 0), 0u);
+    }
   }
 }
 

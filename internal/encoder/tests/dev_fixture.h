@@ -95,7 +95,7 @@ class DevFixture : public ::testing::Test {
  protected:
   static devserver::DevConfig baseConfig() {
     devserver::DevConfig c;
-    c.Accounts = {{"dev", kSession, kAPIKey, {"video.media"}}};
+    c.Accounts = {{"dev", kSession, kAPIKey, {"video.media"}, ""}};
     c.Verify = false;
     (void)devserver::checkDevConfig(c);
     return c;

@@ -50,7 +50,7 @@ public:
             done = true;
             result = e;
         });
-        QTest::qWaitFor([&] { return done; }, 20000);
+        if (!QTest::qWaitFor([&] { return done; }, 20000)) return APIError{0, QStringLiteral("登录没有回应")};
         return result;
     }
 

@@ -30,8 +30,8 @@ public:
     {
         QDir().mkpath(fakeDir());
         QDir().mkpath(videos());
-        setenv("TAVO_ENCODER", FAKE_ENCODER_PATH, 1);
-        setenv("TAVO_FAKE_DIR", fakeDir().toUtf8().constData(), 1);
+        qputenv("TAVO_ENCODER", FAKE_ENCODER_PATH);
+        qputenv("TAVO_FAKE_DIR", fakeDir().toUtf8());
     }
 
     QString fakeDir() const { return home.path() + QStringLiteral("/fake"); }

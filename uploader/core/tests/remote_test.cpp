@@ -44,7 +44,8 @@ QStringList statuses(Remote& remote, const std::function<bool(const QStringList&
         if (seen.isEmpty() || seen.last() != remote.status())
             seen.append(remote.status());
     });
-    QTest::qWaitFor([&] { return until(seen); }, timeoutMs);
+    // Callers check what was seen, so a timeout shows as a wrong list.
+    (void)QTest::qWaitFor([&] { return until(seen); }, timeoutMs);
     QObject::disconnect(&remote, &Remote::changed, &remote, nullptr);
     return seen;
 }
@@ -252,7 +253,7 @@ private slots:
         remote->apply(server, noSession ? QString() : QStringLiteral("s"));
         QTRY_COMPARE(f.starts(), noSession ? 0 : 1);
         if (what == QLatin1String("no encoder"))
-            setenv("TAVO_ENCODER", (f.home.path() + QStringLiteral("/nothing")).toUtf8().constData(), 1);
+            qputenv("TAVO_ENCODER", (f.home.path() + QStringLiteral("/nothing")).toUtf8());
         if (what == QLatin1String("off"))
             remote->setEnabled(false);
         else if (what == QLatin1String("no folder"))

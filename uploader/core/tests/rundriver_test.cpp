@@ -181,7 +181,7 @@ private slots:
         const QString notExecutable = fx_->videos() + QStringLiteral("/plain.txt");
         QFile(notExecutable).open(QIODevice::WriteOnly);
         for (const QByteArray& path : {QByteArray("/nonexistent/tavo-encoder"), notExecutable.toUtf8()}) {
-            setenv("TAVO_ENCODER", path.constData(), 1);
+            qputenv("TAVO_ENCODER", path);
             queue->add({fx_->video(QStringLiteral("a") + path.right(3) + QStringLiteral(".mp4")),
                         fx_->video(QStringLiteral("b") + path.right(3) + QStringLiteral(".mp4"))},
                        {});
@@ -201,7 +201,7 @@ private slots:
         file.write("\x7f" "ELF garbage");
         file.close();
         file.setPermissions(QFile::ReadOwner | QFile::ExeOwner);
-        setenv("TAVO_ENCODER", bad.toUtf8().constData(), 1);
+        qputenv("TAVO_ENCODER", bad.toUtf8());
         auto queue = fx_->makeQueue();
         queue->add({fx_->video(QStringLiteral("a.mp4"))}, {});
         Job* job = queue->jobs().first();

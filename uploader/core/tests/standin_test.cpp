@@ -1,32 +1,21 @@
 // The application model against the stand-in video server, run in this process.
-#include "tools/devserver/dev_server.h"
-#include "uploader/core/tests/modelfixture.h"
+#include "uploader/core/tests/standinfixture.h"
 
 #include <QTest>
 
 namespace {
 
 using tavo::devserver::Account;
-using tavo::devserver::DevConfig;
-using tavo::devserver::DevServer;
 using tavo::devserver::Fault;
 
-class StandInFixture : public ModelFixture {
+// "ann" may upload, "bob" may not; packages are not decoded.
+class AccountsFixture : public StandInFixture {
 public:
-    StandInFixture()
+    AccountsFixture()
+        : StandInFixture({Account{"ann", "tok-ann", "", {"video.upload"}, "pw"}, Account{"bob", "tok-bob", "", {}, "pw"}},
+                         false)
     {
-        DevConfig config;
-        config.Accounts = {Account{"ann", "tok-ann", "", {"video.upload"}, "pw"}, Account{"bob", "tok-bob", "", {}, "pw"}};
-        config.Verify = false;
-        QVERIFY(!tavo::devserver::checkDevConfig(config));
-        server = std::make_unique<DevServer>(std::move(config));
-        QVERIFY(!server->start());
-        base = QString::fromStdString(server->apiURL());
     }
-    int seen(const char* method, const char* path) const { return server->state().log.count(method, path); }
-
-    std::unique_ptr<DevServer> server;
-    QString base;
 };
 
 }  // namespace
@@ -37,7 +26,7 @@ class StandInTest : public QObject {
 private slots:
     void loginAndLogout()
     {
-        StandInFixture f;
+        AccountsFixture f;
         auto model = f.start({}, {});
         model->setServer(f.base + QStringLiteral("/"));
         QCOMPARE(f.login(*model, QStringLiteral("ann"), QStringLiteral("pw")), std::nullopt);
@@ -55,7 +44,7 @@ private slots:
 
     void refusedLogins()
     {
-        StandInFixture f;
+        AccountsFixture f;
         auto model = f.start({}, {});
         model->setServer(f.base);
         const auto wrong = f.login(*model, QStringLiteral("ann"), QStringLiteral("nope"));
@@ -69,7 +58,7 @@ private slots:
 
     void expiredAtStart()
     {
-        StandInFixture f;
+        AccountsFixture f;
         f.server->state().accounts.expire(true);
         auto model = f.start(QStringLiteral("tok-ann"), f.base);
         QVERIFY(model->loggedIn());
@@ -80,7 +69,7 @@ private slots:
 
     void settingsMissingOnOldServer()
     {
-        StandInFixture f;
+        AccountsFixture f;
         Fault fault;
         fault.Path = "/api/local/config";
         fault.Times = 0;

@@ -1,9 +1,8 @@
 #pragma once
 
+#include <QByteArray>
 #include <QSettings>
 #include <QTemporaryDir>
-
-#include <cstdlib>
 
 // A fresh HOME with its own XDG folders and settings file, for one test.
 class TestHome {
@@ -11,10 +10,11 @@ public:
     TestHome()
     {
         const QByteArray root = dir_.path().toUtf8();
-        setenv("HOME", root.constData(), 1);
-        setenv("XDG_DATA_HOME", (root + "/data").constData(), 1);
-        setenv("XDG_CACHE_HOME", (root + "/cache").constData(), 1);
-        setenv("XDG_CONFIG_HOME", (root + "/config").constData(), 1);
+        // qputenv, not setenv: QtTest's watchdog thread reads the environment under Qt's lock.
+        qputenv("HOME", root);
+        qputenv("XDG_DATA_HOME", root + "/data");
+        qputenv("XDG_CACHE_HOME", root + "/cache");
+        qputenv("XDG_CONFIG_HOME", root + "/config");
         QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, dir_.path() + QStringLiteral("/config"));
     }
 
