@@ -16,9 +16,10 @@ QDateTime IsoDate::parse(const QString& text)
     static const QRegularExpression shape(QStringLiteral("^\\d{4}-\\d{2}-\\d{2}T\\d{2}:\\d{2}:\\d{2}Z$"));
     if (!shape.match(text).hasMatch())
         return {};
-    QDateTime when = QDateTime::fromString(text.left(19), QStringLiteral("yyyy-MM-ddTHH:mm:ss"));
-    if (!when.isValid())
+    // Read the fields as UTC directly: a local reading fails for times in a daylight-saving gap.
+    const QDate date = QDate::fromString(text.left(10), QStringLiteral("yyyy-MM-dd"));
+    const QTime time = QTime::fromString(text.mid(11, 8), QStringLiteral("HH:mm:ss"));
+    if (!date.isValid() || !time.isValid())
         return {};
-    when.setTimeZone(QTimeZone::utc());
-    return when;
+    return QDateTime(date, time, QTimeZone::utc());
 }

@@ -51,7 +51,9 @@ TEST_F(StreamFetchTest, PlaylistsByExtensionTypeAndContent) {
     for (const auto& e : progress) {
       EXPECT_EQ(e["stage"], "download");
       EXPECT_TRUE(e.contains("bytes") && e.contains("speed"));
-      if (e.contains("p")) EXPECT_LE(e["p"].get<double>(), 0.999);
+      if (e.contains("p")) {
+        EXPECT_LE(e["p"].get<double>(), 0.999);
+      }
     }
   }
 }

@@ -10,6 +10,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QTest>
+#include <QTimeZone>
 #include <QUrl>
 
 #include <memory>
@@ -194,6 +195,22 @@ private slots:
         QFETCH(bool, readable);
         writeFile(History::fileURL(), file);
         QCOMPARE(History::load().size() > 0, readable);
+    }
+
+    // A UTC time that falls in the local clock's spring-forward gap is still a valid date.
+    void dateInLocalGapReads()
+    {
+        const QByteArray oldTz = qgetenv("TZ");
+        const bool hadTz = qEnvironmentVariableIsSet("TZ");
+        qputenv("TZ", "Europe/Berlin");
+        writeFile(History::fileURL(), "[" + record({}, "done", "2025-03-30T02:30:00Z") + "]");
+        const QList<HistoryRecord> loaded = History::load();
+        if (hadTz)
+            qputenv("TZ", oldTz);
+        else
+            qunsetenv("TZ");
+        QCOMPARE(loaded.size(), 1);
+        QCOMPARE(loaded.first().finishedAt, QDateTime(QDate(2025, 3, 30), QTime(2, 30), QTimeZone::utc()));
     }
 
     // An undecodable file is copied aside before it counts as empty, so the next save loses nothing.
