@@ -9,6 +9,7 @@
 #include <system_error>
 
 #include "internal/app/file_fingerprint.h"
+#include "internal/app/unicode_text.h"
 #include "internal/encoder/check_public_url.h"
 #include "internal/encoder/check_video.h"
 #include "internal/encoder/clean_old_jobs.h"
@@ -49,12 +50,6 @@ std::string baseNameOf(const std::string& path) {
 std::string fingerprintOrEmpty(const std::string& path) {
   auto fp = app::FileFingerprint(path);
   return fp.ok() ? *fp : "";
-}
-
-std::string trimSpace(const std::string& s) {
-  size_t b = s.find_first_not_of(" \t\r\n\v\f");
-  if (b == std::string::npos) return "";
-  return s.substr(b, s.find_last_not_of(" \t\r\n\v\f") - b + 1);
 }
 
 std::string linkTitleNow() {
@@ -168,7 +163,7 @@ Error JobRun::fetchLink() {
   auto fetched = Fetch(ctx_, f);
   if (!fetched.ok()) return fetched.error();
   if (Error e = checkVideo(ctx_, o_.FFprobe, fetched->Path)) return e;
-  if (o_.Title.empty()) o_.Title = trimSpace(fetched->Title);
+  if (o_.Title.empty()) o_.Title = std::string(app::trimUnicodeSpace(fetched->Title));
   if (o_.Title.empty()) o_.Title = linkTitleNow();
   emit_({{"event", "title"}, {"title", o_.Title}});
   baseName_ = o_.Title;
