@@ -228,9 +228,9 @@ Error JobRun::encode() {
   eo.OnResume = [this](int64_t segments) {
     emit_({{"event", "resume"}, {"phase", "transcode"}, {"segments", segments}});
   };
-  auto throttle = std::make_shared<Throttle>(std::chrono::milliseconds(300), /*strict=*/true);
-  auto progress = [this, throttle](double p) {
-    if (throttle->allow()) emit_({{"event", "progress"}, {"stage", "transcode"}, {"p", p}});
+  Throttle throttle(std::chrono::milliseconds(300), /*strict=*/true);
+  auto progress = [this, &throttle](double p) {
+    if (throttle.allow()) emit_({{"event", "progress"}, {"stage", "transcode"}, {"p", p}});
   };
   std::string outDir = (fs::path(jobDir_) / "out").string();
   auto result = transcode::Encode(ctx_, o_.Input, outDir, progress, eo);

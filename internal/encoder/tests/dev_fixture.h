@@ -73,6 +73,14 @@ class EventLog {
       if (e.value("event", "") == name) out.push_back(e);
     return out;
   }
+  std::vector<Event> all() const {
+    std::lock_guard lock(mu_);
+    return events_;
+  }
+  void clear() {
+    std::lock_guard lock(mu_);
+    events_.clear();
+  }
 
  private:
   mutable std::mutex mu_;

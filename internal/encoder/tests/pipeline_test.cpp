@@ -72,13 +72,11 @@ class PipelineTest : public DevFixture {
   // Runs one job, collecting its events; `onEvent` may act on the job's context.
   Result<JobResult> run(const JobOptions& o, const std::function<void(const Event&, Context&)>& onEvent = {},
                         PipelineTimings timings = {}) {
-    events.clear();
+    log.clear();
     auto ctx = Context::withCancel(Context::background());
+    Emit record = log.sink();
     auto sink = [&](const Event& e) {
-      {
-        std::lock_guard lock(mu);
-        events.push_back(e);
-      }
+      record(e);
       if (onEvent) onEvent(e, *ctx);
     };
     return encoder::Run(ctx, sink, o, timings);
@@ -90,23 +88,18 @@ class PipelineTest : public DevFixture {
     return out;
   }
 
-  std::vector<Event> named(const std::string& name) {
-    std::vector<Event> out;
-    for (const auto& e : events)
-      if (e.value("event", "") == name) out.push_back(e);
-    return out;
-  }
+  std::vector<Event> named(const std::string& name) const { return log.named(name); }
+  std::vector<std::string> stageNames() const { return names(log.all()); }
 
   TempDir work;
-  std::mutex mu;
-  std::vector<Event> events;
+  EventLog log;
 };
 
 TEST_F(PipelineTest, LocalFileBecomesAVerifiedVideo) {
   start();
   auto r = run(options());
   ASSERT_TRUE(r.ok()) << r.error().message();
-  EXPECT_EQ(names(events), (std::vector<std::string>{"stage:config", "stage:transcode", "encoded", "stage:init",
+  EXPECT_EQ(stageNames(), (std::vector<std::string>{"stage:config", "stage:transcode", "encoded", "stage:init",
                                                      "registered", "stage:upload", "stage:verify", "stage:done"}));
   // Without a title the check and the result use the file's name, the registration sends none.
   EXPECT_EQ(r->Title, "sample clip");
@@ -119,7 +112,7 @@ TEST_F(PipelineTest, LocalFileBecomesAVerifiedVideo) {
   EXPECT_EQ(video->Registration["watermark"], false);
   EXPECT_TRUE(jobFolders().empty());
   auto encoded = named("encoded").at(0);
-  EXPECT_EQ(encoded["duration"].get<double>() > 1.5, true);
+  EXPECT_GT(encoded["duration"].get<double>(), 1.5);
 }
 
 TEST_F(PipelineTest, IncompleteSettingsFailBeforeAnyJobFolder) {
@@ -130,13 +123,13 @@ TEST_F(PipelineTest, IncompleteSettingsFailBeforeAnyJobFolder) {
   auto r = run(options());
   ASSERT_FALSE(r.ok());
   EXPECT_EQ(r.error().message(), "服务器返回的转码设置不完整");
-  EXPECT_EQ(names(events), (std::vector<std::string>{"stage:config"}));
+  EXPECT_EQ(stageNames(), (std::vector<std::string>{"stage:config"}));
   EXPECT_TRUE(jobFolders().empty());
 
   JobOptions noServer = options();
   noServer.Server.clear();
   EXPECT_EQ(run(noServer).error().message(), "没有设置服务器地址");
-  EXPECT_TRUE(events.empty());
+  EXPECT_TRUE(log.all().empty());
 }
 
 TEST_F(PipelineTest, DuplicateCheckStopsWarnsOrStaysSilent) {
@@ -158,7 +151,7 @@ TEST_F(PipelineTest, DuplicateCheckStopsWarnsOrStaysSilent) {
   ASSERT_FALSE(r.ok());
   ASSERT_NE(r.error().find<DuplicateStopError>(), nullptr);
   EXPECT_EQ(named("duplicate").size(), 1u);
-  EXPECT_EQ(names(events).back(), "duplicate");
+  EXPECT_EQ(stageNames().back(), "duplicate");
 
   // -force goes past it.
   JobOptions forced = options();
@@ -183,7 +176,7 @@ TEST_F(PipelineTest, RenewalThatSaysStopOnlyReports) {
       fast);
   ASSERT_TRUE(r.ok()) << r.error().message();
   EXPECT_FALSE(named("duplicate").empty());
-  EXPECT_EQ(names(events).back(), "stage:done");
+  EXPECT_EQ(stageNames().back(), "stage:done");
 }
 
 TEST_F(PipelineTest, MissingFilesAreUploadedAgainThreeTimesAtMost) {
@@ -218,7 +211,7 @@ TEST_F(PipelineTest, StoppedAfterRegistrationResumesWithoutUploadingAgain) {
   EXPECT_EQ(resumes[0]["vid"], vid);
   EXPECT_EQ(resumes[1]["phase"], "upload");
   EXPECT_EQ(named("retry").size(), 1u);  // the first pass was skipped; the server named what it misses
-  EXPECT_TRUE(named("encoded").size() == 1u);
+  EXPECT_EQ(named("encoded").size(), 1u);
   EXPECT_TRUE(state().store.get(vid)->Verified);
 }
 
@@ -287,9 +280,9 @@ TEST_F(PipelineTest, LinkJobDownloadsItsSourceOnce) {
 
   auto r = run(o);
   ASSERT_TRUE(r.ok()) << r.error().message();
-  EXPECT_TRUE(named("progress").empty() || named("progress")[0].value("stage", "") != "download");
-  auto stages = names(events);
+  auto stages = stageNames();
   EXPECT_EQ(std::count(stages.begin(), stages.end(), "stage:download"), 0);
+  for (const auto& p : named("progress")) EXPECT_NE(p.value("stage", ""), "download");
   EXPECT_EQ(r->Title, "film");
   auto video = state().store.get(r->VID);
   EXPECT_EQ(video->Registration["title"], "film");
