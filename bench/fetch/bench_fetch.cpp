@@ -19,14 +19,17 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 // Byte i of the served file.
-char byteAt(long long i) { return static_cast<char>((i * 131 + i / 65536) & 0xFF); }
+char byteAt(long long i) {
+  return static_cast<char>((i * 131 + i / 65536) & 0xFF);
+}
 
 void serveRange(const tavo::testing::RawRequest& r, tavo::testing::RawConn& c, long long size, double rate) {
   long long first = 0, last = size - 1;
   bool ranged = tavo::testing::parseRange(r.header("range"), size, first, last);
-  std::string head = ranged ? "HTTP/1.1 206 Partial Content\r\nContent-Range: bytes " + std::to_string(first) + "-" +
-                                  std::to_string(last) + "/" + std::to_string(size) + "\r\n"
-                            : "HTTP/1.1 200 OK\r\n";
+  std::string head = ranged
+                         ? "HTTP/1.1 206 Partial Content\r\nContent-Range: bytes " + std::to_string(first) +
+                               "-" + std::to_string(last) + "/" + std::to_string(size) + "\r\n"
+                         : "HTTP/1.1 200 OK\r\n";
   head += "Content-Type: application/octet-stream\r\nAccept-Ranges: bytes\r\nContent-Length: " +
           std::to_string(last - first + 1) + "\r\n\r\n";
   if (!c.write(head) || r.method == "HEAD") return;
@@ -40,7 +43,8 @@ void serveRange(const tavo::testing::RawRequest& r, tavo::testing::RawConn& c, l
     at += n;
     sent += n;
     // Pace this connection to `rate` bytes per second.
-    auto due = start + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(sent / rate));
+    auto due =
+        start + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(sent / rate));
     std::this_thread::sleep_until(due);
   }
 }
@@ -82,8 +86,8 @@ int main(int argc, char** argv) {
   }
   bool oursOk = verify(r->Path, size);
 
-  std::string cmd = "aria2c -q -x6 -s6 --allow-overwrite=true --file-allocation=none -d " + (dir / "aria").string() +
-                    " -o big.bin " + url;
+  std::string cmd = "aria2c -q -x6 -s6 --allow-overwrite=true --file-allocation=none -d " +
+                    (dir / "aria").string() + " -o big.bin " + url;
   t0 = Clock::now();
   int rc = std::system(cmd.c_str());
   double aria = std::chrono::duration<double>(Clock::now() - t0).count();

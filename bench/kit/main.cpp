@@ -58,8 +58,8 @@ void benchBackdrop()
     }
     std::sort(ms.begin(), ms.end());
     const double median = ms[ms.size() / 2];
-    std::printf("backdrop 1200x800, one core: median %.2f ms, p90 %.2f ms (budget 33 ms, target <= 16 ms) %s\n",
-                median, ms[ms.size() * 9 / 10], median <= 16 ? "OK" : "MISSED");
+    std::printf("backdrop 1200x800, one core: median %.2f ms, p90 %.2f ms (budget 33 ms, target <= 16 ms) %s\n", median,
+                ms[ms.size() * 9 / 10], median <= 16 ? "OK" : "MISSED");
 }
 
 QWidget *card()

@@ -18,7 +18,9 @@ using Clock = std::chrono::steady_clock;
 
 namespace {
 
-double seconds(Clock::time_point from) { return std::chrono::duration<double>(Clock::now() - from).count(); }
+double seconds(Clock::time_point from) {
+  return std::chrono::duration<double>(Clock::now() - from).count();
+}
 
 // Bytes per second that `openssl speed` reports for 1 MiB blocks on one core.
 double opensslSpeed() {
@@ -75,7 +77,8 @@ int main(int argc, char** argv) {
   std::printf("openssl speed, one core   %8.1f MB/s\n", reference / 1e6);
   std::printf("ours, one core            %8.1f MB/s  ratio %.2f (target >= 0.8)\n", one / 1e6,
               reference > 0 ? one / reference : 0);
-  std::printf("ours, folder of %d x %zu MiB (with file reads and writes, %u cores)  %8.1f MB/s  %.2f x one core\n",
-              segments, mib, std::thread::hardware_concurrency(), folder / 1e6, folder / one);
+  std::printf(
+      "ours, folder of %d x %zu MiB (with file reads and writes, %u cores)  %8.1f MB/s  %.2f x one core\n",
+      segments, mib, std::thread::hardware_concurrency(), folder / 1e6, folder / one);
   return 0;
 }

@@ -32,7 +32,9 @@ bool runFFmpeg(const std::string& ffmpeg, std::vector<std::string> args, const s
   return true;
 }
 
-double seconds(Clock::time_point from) { return std::chrono::duration<double>(Clock::now() - from).count(); }
+double seconds(Clock::time_point from) {
+  return std::chrono::duration<double>(Clock::now() - from).count();
+}
 
 }  // namespace
 
@@ -40,8 +42,10 @@ int main(int argc, char** argv) {
   int length = 60;
   bool hevc = false;
   for (int i = 1; i < argc; ++i) {
-    if (std::strcmp(argv[i], "--hevc") == 0) hevc = true;
-    else length = std::atoi(argv[i]);
+    if (std::strcmp(argv[i], "--hevc") == 0)
+      hevc = true;
+    else
+      length = std::atoi(argv[i]);
   }
   const std::string ffmpeg = process::findExecutable("ffmpeg"), ffprobe = process::findExecutable("ffprobe");
   const std::filesystem::path root = std::filesystem::temp_directory_path() / "tavo-bench-overhead";
@@ -50,9 +54,26 @@ int main(int argc, char** argv) {
   const std::string clip = (root / "clip.mp4").string();
   std::printf("making a %d s 1920x1080 clip...\n", length);
   const std::string len = std::to_string(length);
-  if (!runFFmpeg(ffmpeg, {"-v", "error", "-y", "-f", "lavfi", "-i", "testsrc2=size=1920x1080:rate=30:duration=" + len,
-                          "-f", "lavfi", "-i", "sine=duration=" + len, "-c:v", "libx264", "-preset", "ultrafast",
-                          "-b:v", "8M", "-c:a", "aac", clip}))
+  if (!runFFmpeg(ffmpeg, {"-v",
+                          "error",
+                          "-y",
+                          "-f",
+                          "lavfi",
+                          "-i",
+                          "testsrc2=size=1920x1080:rate=30:duration=" + len,
+                          "-f",
+                          "lavfi",
+                          "-i",
+                          "sine=duration=" + len,
+                          "-c:v",
+                          "libx264",
+                          "-preset",
+                          "ultrafast",
+                          "-b:v",
+                          "8M",
+                          "-c:a",
+                          "aac",
+                          clip}))
     return 1;
 
   transcode::EncodeOptions opt;
@@ -66,7 +87,8 @@ int main(int argc, char** argv) {
   t.AudioBitrate = "128k";
   t.HEVC = hevc;
   t.Thumbs = true;
-  for (auto [name, h, rate] : {std::tuple{"1080p", 1080, "5000k"}, {"720p", 720, "2800k"}, {"480p", 480, "1200k"}}) {
+  for (auto [name, h, rate] :
+       {std::tuple{"1080p", 1080, "5000k"}, {"720p", 720, "2800k"}, {"480p", 480, "1200k"}}) {
     config::Rendition r;
     r.Name = name;
     r.Height = h;
@@ -101,7 +123,8 @@ int main(int argc, char** argv) {
   const double bare1 = seconds(start);
 
   start = Clock::now();
-  auto r = transcode::Encode(nullptr, clip, (root / "ours").string(), [](double) {}, opt);
+  auto r = transcode::Encode(
+      nullptr, clip, (root / "ours").string(), [](double) {}, opt);
   const double ours = seconds(start);
   if (!r) return std::fprintf(stderr, "encode failed: %s\n", r.error().message().c_str()), 1;
 
@@ -112,8 +135,8 @@ int main(int argc, char** argv) {
 
   std::printf("renditions %zu, files %zu, bytes %lld\n", r->Variants.size(), r->Files.size(),
               static_cast<long long>(r->StorageBytes));
-  std::printf("bare ffmpeg  %.2f s and %.2f s\nfull encode  %.2f s\nratio        %.3f (target <= 1.05)\n", bare1, bare2,
-              ours, ours / bare);
+  std::printf("bare ffmpeg  %.2f s and %.2f s\nfull encode  %.2f s\nratio        %.3f (target <= 1.05)\n",
+              bare1, bare2, ours, ours / bare);
   std::filesystem::remove_all(root);
   return 0;
 }

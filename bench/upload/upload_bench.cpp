@@ -83,7 +83,9 @@ struct DevServerChild {
   }
 };
 
-double seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
+double seconds(Clock::duration d) {
+  return std::chrono::duration<double>(d).count();
+}
 
 }  // namespace
 
@@ -147,8 +149,9 @@ int main(int argc, char** argv) {
     curlConfig.close();
     std::string maxFlag = std::to_string(workers);
     std::string cfgPath = work + "/curl.cfg";
-    std::vector<std::string> curlArgs = {"curl",           "-sS", "--fail", "--no-progress-meter", "--parallel",
-                                         "--parallel-max", maxFlag, "-K",    cfgPath};
+    std::vector<std::string> curlArgs = {
+        "curl",  "-sS", "--fail", "--no-progress-meter", "--parallel", "--parallel-max",
+        maxFlag, "-K",  cfgPath};
     std::vector<char*> curlArgv;
     for (auto& a : curlArgs) curlArgv.push_back(a.data());
     curlArgv.push_back(nullptr);
@@ -164,8 +167,8 @@ int main(int argc, char** argv) {
     std::printf("curl --parallel  %.2f s  %.0f MiB/s%s\n", curlSeconds, mib / curlSeconds,
                 status == 0 ? "" : "  (curl failed)");
     std::printf("throughput ratio %.2f  (target >= 0.90)\n", curlSeconds / encoderSeconds);
-    std::printf("peak RSS         %.1f MiB (%.1f MiB before the upload; target < 64)\n", after.ru_maxrss / 1024.0,
-                before.ru_maxrss / 1024.0);
+    std::printf("peak RSS         %.1f MiB (%.1f MiB before the upload; target < 64)\n",
+                after.ru_maxrss / 1024.0, before.ru_maxrss / 1024.0);
   }
   std::filesystem::remove_all(work);
   return status == 0 ? 0 : 1;

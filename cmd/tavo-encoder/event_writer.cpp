@@ -1,7 +1,7 @@
 #include "cmd/tavo-encoder/event_writer.h"
 
-#include <cerrno>
 #include <unistd.h>
+#include <cerrno>
 
 #include "internal/platform/json/json_writer.h"
 

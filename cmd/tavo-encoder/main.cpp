@@ -17,7 +17,7 @@ tavo::Result<tavo::encoder::Event> probeEvent(const tavo::Context::Ptr& ctx, con
                                               const std::string& file) {
   auto p = tavo::transcode::ProbeFile(ctx, ffprobe, file);
   if (!p) return p.error();
-  return tavo::encoder::Event{{"event", "probe"},          {"duration", p->Duration},
+  return tavo::encoder::Event{{"event", "probe"},           {"duration", p->Duration},
                               {"width", p->displayWidth()}, {"height", p->displayHeight()},
                               {"vcodec", p->VCodec},        {"hdr", p->HDR},
                               {"audio", p->HasAudio}};
@@ -29,7 +29,9 @@ int main(int argc, char** argv) {
   tavo::httpGlobalInit();
   tavo::cmd::Commands commands;
   commands.run = [](const tavo::Context::Ptr& ctx, const tavo::encoder::Emit& emit,
-                    const tavo::encoder::JobOptions& options) { return tavo::encoder::Run(ctx, emit, options); };
+                    const tavo::encoder::JobOptions& options) {
+    return tavo::encoder::Run(ctx, emit, options);
+  };
   commands.watch = tavo::encoder::Watch;
   commands.probe = probeEvent;
   int code = tavo::cmd::encoderMain(std::vector<std::string>(argv + 1, argv + argc), commands);

@@ -39,7 +39,8 @@ int cmdRun(const std::vector<std::string>& args, const Commands& commands) {
   set.addInt("episode", &o.Episode, 0, "这一集的集数，0 表示按文件名识别");
   set.addBool("watermark", &o.Watermark, false, "加水印（用服务器上设置的水印图片）");
   set.addString("profile", &profile, "",
-                "转码方式 JSON，例如 {\"mode\":\"original\"} 或 {\"mode\":\"custom\",\"renditions\":[\"1080p\",\"720p\"]}");
+                "转码方式 JSON，例如 {\"mode\":\"original\"} 或 "
+                "{\"mode\":\"custom\",\"renditions\":[\"1080p\",\"720p\"]}");
   tools.declareWork(set);
   tools.declareTools(set);
   tools.declareWorkers(set);

@@ -23,26 +23,31 @@ struct Fd {
   }
 };
 
-Error sysError(const std::string& path) { return Error("读取文件失败 " + path + ": " + std::strerror(errno)); }
+Error sysError(const std::string& path) {
+  return Error("读取文件失败 " + path + ": " + std::strerror(errno));
+}
 
 }  // namespace
 
 Result<std::string> FileFingerprint(const std::string& path) {
   Fd f{::open(path.c_str(), O_RDONLY | O_CLOEXEC)};
   if (f.fd < 0) return sysError(path);
-  struct stat st{};
+  struct stat st {};
   if (::fstat(f.fd, &st) != 0) return sysError(path);
   const int64_t size = st.st_size;
 
   std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> md(EVP_MD_CTX_new(), &EVP_MD_CTX_free);
   if (!md || EVP_DigestInit_ex(md.get(), EVP_sha256(), nullptr) != 1) return Error("SHA-256 初始化失败");
   unsigned char sizeBytes[8];
-  for (int i = 0; i < 8; ++i) sizeBytes[7 - i] = static_cast<unsigned char>(static_cast<uint64_t>(size) >> (8 * i));
+  for (int i = 0; i < 8; ++i)
+    sizeBytes[7 - i] = static_cast<unsigned char>(static_cast<uint64_t>(size) >> (8 * i));
   EVP_DigestUpdate(md.get(), sizeBytes, 8);
 
   std::vector<std::pair<int64_t, int64_t>> ranges;  // offset, length
-  if (size <= kWhole) ranges = {{0, size}};
-  else ranges = {{0, kSample}, {size / 2 - kSample / 2, kSample}, {size - kSample, kSample}};
+  if (size <= kWhole)
+    ranges = {{0, size}};
+  else
+    ranges = {{0, kSample}, {size / 2 - kSample / 2, kSample}, {size - kSample, kSample}};
   std::vector<char> buf(1 << 16);
   for (auto [offset, length] : ranges) {
     while (length > 0) {

@@ -35,6 +35,8 @@ Profile ParseProfile(std::string_view text) {
   return p;
 }
 
-std::string ProfileJSON(const Profile& p) { return json::encodeRecord(p).value(); }
+std::string ProfileJSON(const Profile& p) {
+  return json::encodeRecord(p).value();
+}
 
 }  // namespace tavo::app

@@ -10,7 +10,8 @@
 
 namespace tavo::app {
 
-// The transcoding choice for one video: the server's ladder, the source kept, chosen rungs or one recompressed output.
+// The transcoding choice for one video: the server's ladder, the source kept, chosen rungs or one
+// recompressed output.
 struct Profile {
   std::string Mode;                     // "default", "original", "custom", "compress"
   std::vector<std::string> Renditions;  // rungs wanted in "custom" mode

@@ -21,14 +21,14 @@ bool publicV4(const std::uint8_t* b) {
     int bits;
   };
   static constexpr Block refused[] = {
-      {0x00000000, 32},  // unspecified
-      {0xFFFFFFFF, 32},  // limited broadcast
-      {0x7F000000, 8},   // loopback
-      {0x0A000000, 8},   {0xAC100000, 12}, {0xC0A80000, 16},  // private
-      {0xA9FE0000, 16},  // link-local
-      {0xE0000000, 4},   // multicast
-      {0x64400000, 10},  // shared address space
-      {0xC6120000, 15},  // benchmarking
+      {0x00000000, 32},                                      // unspecified
+      {0xFFFFFFFF, 32},                                      // limited broadcast
+      {0x7F000000, 8},                                       // loopback
+      {0x0A000000, 8},  {0xAC100000, 12}, {0xC0A80000, 16},  // private
+      {0xA9FE0000, 16},                                      // link-local
+      {0xE0000000, 4},                                       // multicast
+      {0x64400000, 10},                                      // shared address space
+      {0xC6120000, 15},                                      // benchmarking
   };
   for (const Block& blk : refused) {
     std::uint32_t mask = blk.bits == 32 ? 0xFFFFFFFFu : ~(0xFFFFFFFFu >> blk.bits);

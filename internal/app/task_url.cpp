@@ -13,20 +13,40 @@ namespace {
 
 constexpr std::size_t kMaxLinkBytes = 2000;
 
-bool zeroWidth(char32_t c) { return c == 0x200B || c == 0x200C || c == 0x200D || c == 0x2060 || c == 0xFEFF; }
+bool zeroWidth(char32_t c) {
+  return c == 0x200B || c == 0x200C || c == 0x200D || c == 0x2060 || c == 0xFEFF;
+}
 
 bool endsLink(char32_t c) {
   switch (c) {
-    case 0xFF0C: case 0x3002: case 0xFF01: case 0xFF1F: case 0x3001: case 0xFF1B: case 0xFF1A: case 0xFF09:
-    case 0x3011: case 0x300B: case 0x300D: case 0x300F: case 0x201C: case 0x201D: case 0x2018: case 0x2019:
-    case '<': case '>': case '"':
+    case 0xFF0C:
+    case 0x3002:
+    case 0xFF01:
+    case 0xFF1F:
+    case 0x3001:
+    case 0xFF1B:
+    case 0xFF1A:
+    case 0xFF09:
+    case 0x3011:
+    case 0x300B:
+    case 0x300D:
+    case 0x300F:
+    case 0x201C:
+    case 0x201D:
+    case 0x2018:
+    case 0x2019:
+    case '<':
+    case '>':
+    case '"':
       return true;
     default:
       return false;
   }
 }
 
-bool strippedAtEnd(char c) { return std::string_view(".,;:!?')]\"").find(c) != std::string_view::npos; }
+bool strippedAtEnd(char c) {
+  return std::string_view(".,;:!?')]\"").find(c) != std::string_view::npos;
+}
 
 // The text with odd spaces made plain and zero-width characters dropped.
 std::string normalise(std::string_view text) {
@@ -103,7 +123,8 @@ Result<std::string> CleanTaskURL(std::string_view text) {
   std::vector<std::string> found = ExtractURLs(text);
   std::string link(trimUnicodeSpace(found.empty() ? text : std::string_view(found.front())));
   if (link.empty() || link.size() > kMaxLinkBytes) return Error("链接为空或太长");
-  if (std::any_of(link.begin(), link.end(), [](char c) { return static_cast<unsigned char>(c) <= 32 || c == 127; }))
+  if (std::any_of(link.begin(), link.end(),
+                  [](char c) { return static_cast<unsigned char>(c) <= 32 || c == 127; }))
     return Error("链接里不能有空格或换行");
   auto u = Url::parse(link);
   if (!u.ok() || (u->scheme != "http" && u->scheme != "https") || u->host.empty())

@@ -8,7 +8,9 @@ namespace {
 
 enum class Mode { kPath, kHost, kZone, kUserPassword, kFragment };
 
-bool isHex(char c) { return std::isxdigit(static_cast<unsigned char>(c)) != 0; }
+bool isHex(char c) {
+  return std::isxdigit(static_cast<unsigned char>(c)) != 0;
+}
 
 int unhex(char c) {
   if (c >= '0' && c <= '9') return c - '0';
@@ -16,22 +18,47 @@ int unhex(char c) {
   return c - 'A' + 10;
 }
 
-bool isAlnum(unsigned char c) { return std::isalnum(c) != 0 && c < 0x80; }
+bool isAlnum(unsigned char c) {
+  return std::isalnum(c) != 0 && c < 0x80;
+}
 
 // Whether a character has to be escaped to stand in a host (the only mode where that is checked).
 bool mustEscapeInHost(unsigned char c) {
   if (isAlnum(c)) return false;
   switch (c) {
-    case '!': case '$': case '&': case '\'': case '(': case ')': case '*': case '+': case ',': case ';':
-    case '=': case ':': case '[': case ']': case '<': case '>': case '"': case '-': case '_': case '.': case '~':
+    case '!':
+    case '$':
+    case '&':
+    case '\'':
+    case '(':
+    case ')':
+    case '*':
+    case '+':
+    case ',':
+    case ';':
+    case '=':
+    case ':':
+    case '[':
+    case ']':
+    case '<':
+    case '>':
+    case '"':
+    case '-':
+    case '_':
+    case '.':
+    case '~':
       return false;
     default:
       return true;
   }
 }
 
-Error badEscape() { return Error("链接里的百分号转义不对"); }
-Error badHost() { return Error("链接的主机名不对"); }
+Error badEscape() {
+  return Error("链接里的百分号转义不对");
+}
+Error badHost() {
+  return Error("链接的主机名不对");
+}
 
 Result<std::string> unescape(std::string_view s, Mode mode) {
   for (std::size_t i = 0; i < s.size();) {
@@ -111,7 +138,8 @@ Result<std::pair<std::string, std::string_view>> splitScheme(std::string_view ra
     if (c == ':') {
       if (i == 0) return Error("链接缺少协议名");
       std::string scheme(raw.substr(0, i));
-      std::transform(scheme.begin(), scheme.end(), scheme.begin(), [](unsigned char x) { return std::tolower(x); });
+      std::transform(scheme.begin(), scheme.end(), scheme.begin(),
+                     [](unsigned char x) { return std::tolower(x); });
       return std::pair{scheme, raw.substr(i + 1)};
     }
     break;
@@ -122,7 +150,8 @@ Result<std::pair<std::string, std::string_view>> splitScheme(std::string_view ra
 }  // namespace
 
 Result<Url> Url::parse(std::string_view text) {
-  if (std::any_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7f; }))
+  if (std::any_of(text.begin(), text.end(),
+                  [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7f; }))
     return Error("链接里有控制字符");
   Url u;
   std::string_view rest = text;
@@ -197,10 +226,13 @@ std::string Url::hostname() const {
 std::string Url::port() const {
   std::string_view h = host;
   std::size_t colon = h.rfind(':');
-  if (colon != std::string_view::npos && validOptionalPort(h.substr(colon))) return std::string(h.substr(colon + 1));
+  if (colon != std::string_view::npos && validOptionalPort(h.substr(colon)))
+    return std::string(h.substr(colon + 1));
   return {};
 }
 
-Result<std::string> Url::unescapePathSegment(std::string_view s) { return unescape(s, Mode::kPath); }
+Result<std::string> Url::unescapePathSegment(std::string_view s) {
+  return unescape(s, Mode::kPath);
+}
 
 }  // namespace tavo::app

@@ -13,7 +13,8 @@ Error CheckPublicURL(const Context::Ptr& ctx, std::string_view link) {
   auto u = app::Url::parse(*clean);
   if (!u.ok()) return Error("只支持 http / https 链接");
   std::string host = u->hostname();
-  if (auto ip = app::IpAddress::parse(host)) return app::IsPublicIP(*ip) ? Error() : Error("不能下载内网地址的视频");
+  if (auto ip = app::IpAddress::parse(host))
+    return app::IsPublicIP(*ip) ? Error() : Error("不能下载内网地址的视频");
   auto addresses = resolveHost(ctx, host);
   if (!addresses.ok()) {
     if (ctx->done()) return ctx->err();

@@ -24,10 +24,12 @@ std::string Client::url(std::string_view path) const {
   return base + std::string(path);
 }
 
-Error connectFailed(const Error& transport) { return Error::wrap("连接服务器失败: ", transport); }
+Error connectFailed(const Error& transport) {
+  return Error::wrap("连接服务器失败: ", transport);
+}
 
-Error Client::Do(const Context::Ptr& ctx, const std::string& method, const std::string& path, const Body& body,
-                 const std::function<Error(std::string_view)>& decode) const {
+Error Client::Do(const Context::Ptr& ctx, const std::string& method, const std::string& path,
+                 const Body& body, const std::function<Error(std::string_view)>& decode) const {
   HttpRequest req;
   req.method = method;
   req.url = url(path);

@@ -11,12 +11,14 @@
 namespace tavo::encoder {
 
 void AttemptWatch::stamp() {
-  lastRead = std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+  lastRead = std::chrono::duration_cast<std::chrono::nanoseconds>(
+                 std::chrono::steady_clock::now().time_since_epoch())
                  .count();
 }
 
 RequestBody countReader::body() {
-  return RequestBody(size_, [this](std::int64_t offset, char* buf, std::size_t len) { return Read(offset, buf, len); });
+  return RequestBody(
+      size_, [this](std::int64_t offset, char* buf, std::size_t len) { return Read(offset, buf, len); });
 }
 
 Result<std::size_t> countReader::Read(std::int64_t offset, char* buf, std::size_t len) {

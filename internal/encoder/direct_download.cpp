@@ -35,7 +35,9 @@ std::optional<std::int64_t> rangeStart(std::string_view header) {
   return parseCount(header.substr(0, dash));
 }
 
-std::string systemError(std::string_view what, int err) { return std::string(what) + "：" + std::strerror(err); }
+std::string systemError(std::string_view what, int err) {
+  return std::string(what) + "：" + std::strerror(err);
+}
 
 std::string megabytes(std::int64_t bytes) {
   char buf[64];
@@ -64,7 +66,8 @@ std::string percentDecode(std::string_view s, bool& ok) {
       continue;
     }
     unsigned v = 0;
-    if (i + 2 >= s.size() || std::from_chars(s.data() + i + 1, s.data() + i + 3, v, 16).ptr != s.data() + i + 3) {
+    if (i + 2 >= s.size() ||
+        std::from_chars(s.data() + i + 1, s.data() + i + 3, v, 16).ptr != s.data() + i + 3) {
       ok = false;
       return {};
     }
@@ -144,7 +147,8 @@ Error DirectDownload::begin(const HttpResponse& head, const std::string& finalUr
     beginError_ = e;
     return e;
   };
-  if (head.status != 200 && head.status != 206) return fail(Error("链接返回 HTTP " + std::to_string(head.status)));
+  if (head.status != 200 && head.status != 206)
+    return fail(Error("链接返回 HTTP " + std::to_string(head.status)));
 
   auto u = app::Url::parse(finalUrl);
   std::string fromDisposition = dispositionFilename(head.headers.get("Content-Disposition"));
@@ -162,19 +166,22 @@ Error DirectDownload::begin(const HttpResponse& head, const std::string& finalUr
     // A range that starts elsewhere would land at the wrong offset.
     if (rangeStart(range) != 0) return fail(Error("链接返回的字节范围不对：" + range));
     std::size_t slash = range.rfind('/');
-    size_ = slash == std::string::npos ? 0 : parseCount(std::string_view(range).substr(slash + 1)).value_or(0);
+    size_ =
+        slash == std::string::npos ? 0 : parseCount(std::string_view(range).substr(slash + 1)).value_or(0);
   } else {
     auto length = parseCount(head.headers.get("Content-Length"));
     size_ = length && *length > 0 ? *length : -1;
   }
 
   // Replaced, never followed: a link planted in the folder must not redirect the write.
-  if (::unlink(path_.c_str()) != 0 && errno != ENOENT) return fail(Error(systemError("创建下载文件失败", errno)));
+  if (::unlink(path_.c_str()) != 0 && errno != ENOENT)
+    return fail(Error(systemError("创建下载文件失败", errno)));
   fd_ = ::open(path_.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
   if (fd_ < 0) return fail(Error(systemError("创建下载文件失败", errno)));
 
   if (o_.Emit)
-    o_.Emit({{"event", "log"}, {"msg", "直链下载（" + (size_ > 0 ? megabytes(size_) : std::string("大小未知")) + "）"}});
+    o_.Emit({{"event", "log"},
+             {"msg", "直链下载（" + (size_ > 0 ? megabytes(size_) : std::string("大小未知")) + "）"}});
   progress_ = std::make_unique<DownloadProgress>(o_.Emit, size_);
   parallel_ = head.status == 206 && size_ > 0;
   return {};
@@ -222,7 +229,8 @@ Error DirectDownload::downloadRanges() {
         while (!shared->done()) {
           std::int64_t start = next.fetch_add(kRangeBytes);
           if (start >= size_) return;
-          Error e = downloadPart(shared, o_, url_, fd_, start, std::min(start + kRangeBytes, size_) - 1, *progress_);
+          Error e = downloadPart(shared, o_, url_, fd_, start, std::min(start + kRangeBytes, size_) - 1,
+                                 *progress_);
           if (e) {
             std::lock_guard lock(mu);
             if (!first) first = e;
@@ -261,7 +269,8 @@ Error downloadPart(const Context::Ptr& ctx, const FetchOptions& o, const std::st
     req.onData = [&](std::string_view chunk) -> Error {
       if (at > last) return stopReading();
       std::int64_t room = last - at + 1;
-      if (static_cast<std::int64_t>(chunk.size()) > room) chunk = chunk.substr(0, static_cast<std::size_t>(room));
+      if (static_cast<std::int64_t>(chunk.size()) > room)
+        chunk = chunk.substr(0, static_cast<std::size_t>(room));
       if (Error e = writeAt(fd, chunk, at)) {
         writeFailed = e;
         return e;
@@ -271,7 +280,8 @@ Error downloadPart(const Context::Ptr& ctx, const FetchOptions& o, const std::st
       progress.report(false);
       return {};
     };
-    auto reply = linkGet(ctx, o, url, std::move(req), "bytes=" + std::to_string(at) + "-" + std::to_string(last));
+    auto reply =
+        linkGet(ctx, o, url, std::move(req), "bytes=" + std::to_string(at) + "-" + std::to_string(last));
     if (writeFailed) return writeFailed;
     if (refused) {
       lastError = refused;
@@ -284,7 +294,9 @@ Error downloadPart(const Context::Ptr& ctx, const FetchOptions& o, const std::st
   }
   if (at > last) return {};
   if (ctx->done()) return ctx->err();
-  return Error("下载失败（重试 " + std::to_string(DirectDownload::kAttempts) + " 次）: " + lastError.message(), lastError);
+  return Error(
+      "下载失败（重试 " + std::to_string(DirectDownload::kAttempts) + " 次）: " + lastError.message(),
+      lastError);
 }
 
 Result<FetchResult> fetchDirect(const Context::Ptr& ctx, const FetchOptions& o) {

@@ -9,7 +9,9 @@
 namespace tavo::encoder {
 namespace {
 
-Error systemError(const std::string& what) { return Error(what + ": " + std::strerror(errno)); }
+Error systemError(const std::string& what) {
+  return Error(what + ": " + std::strerror(errno));
+}
 
 Error writeAll(int fd, std::string_view data) {
   while (!data.empty()) {
@@ -23,7 +25,8 @@ Error writeAll(int fd, std::string_view data) {
 
 }  // namespace
 
-Error download(const Context::Ptr& ctx, const Client& client, const std::string& path, const std::string& dest) {
+Error download(const Context::Ptr& ctx, const Client& client, const std::string& path,
+               const std::string& dest) {
   HttpRequest req;
   req.url = client.url(path);
   client.auth(req.headers);

@@ -12,7 +12,8 @@ DownloadProgress::DownloadProgress(Emit emit, std::int64_t total)
 void DownloadProgress::report(bool final) {
   if (!throttle_.allow(final) || !emit_) return;
   std::int64_t done = this->done();
-  double secs = std::max(0.1, std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count());
+  double secs =
+      std::max(0.1, std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count());
   Event e = {{"event", "progress"}, {"stage", "download"}, {"bytes", done}, {"speed", double(done) / secs}};
   if (total_ > 0) {
     e["p"] = std::min(double(done) / double(total_), 1.0);

@@ -17,7 +17,9 @@ DuplicateClaim::DuplicateClaim(const Context::Ptr& job, Client client, PrecheckF
   });
 }
 
-DuplicateClaim::~DuplicateClaim() { release(); }
+DuplicateClaim::~DuplicateClaim() {
+  release();
+}
 
 void DuplicateClaim::release() {
   if (released_) return;

@@ -7,7 +7,9 @@ std::string APIError::text() const {
   return "服务器返回 " + std::to_string(Status) + "：" + Msg;
 }
 
-Error APIError::error() const { return Error::typed(text(), *this); }
+Error APIError::error() const {
+  return Error::typed(text(), *this);
+}
 
 bool isRefusal(const Error& e) {
   const APIError* api = e.find<APIError>();

@@ -110,10 +110,14 @@ Result<FetchResult> fetch(const Context::Ptr& ctx, int depth, FetchOptions o) {
     case Reply::kNone:
       if (ctx->done()) return ctx->err();
       return Error("打开链接失败: " + transfer.message(), transfer);
-    case Reply::kHls: return fetchStream(ctx, o, name, "hls");
-    case Reply::kDash: return fetchStream(ctx, o, name, "dash");
-    case Reply::kDirect: return direct.finish(transfer);
-    case Reply::kPage: break;
+    case Reply::kHls:
+      return fetchStream(ctx, o, name, "hls");
+    case Reply::kDash:
+      return fetchStream(ctx, o, name, "dash");
+    case Reply::kDirect:
+      return direct.finish(transfer);
+    case Reply::kPage:
+      break;
   }
   if (transfer && !transfer.is<StopReading>()) {
     if (ctx->done()) return ctx->err();

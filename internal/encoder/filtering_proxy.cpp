@@ -109,11 +109,16 @@ Result<std::unique_ptr<FilteringProxy>> FilteringProxy::start(AddressCheck allow
     ::close(fd);
     return Error("代理启动失败：" + why);
   }
-  return std::unique_ptr<FilteringProxy>(new FilteringProxy(fd, ntohs(addr.sin_port), fds[0], fds[1], std::move(allowed)));
+  return std::unique_ptr<FilteringProxy>(
+      new FilteringProxy(fd, ntohs(addr.sin_port), fds[0], fds[1], std::move(allowed)));
 }
 
 FilteringProxy::FilteringProxy(int listenFd, int port, int stopRead, int stopWrite, AddressCheck allowed)
-    : listenFd_(listenFd), port_(port), stopRead_(stopRead), stopWrite_(stopWrite), allowed_(std::move(allowed)) {
+    : listenFd_(listenFd),
+      port_(port),
+      stopRead_(stopRead),
+      stopWrite_(stopWrite),
+      allowed_(std::move(allowed)) {
   acceptor_ = std::thread([this] { acceptLoop(); });
 }
 
@@ -127,7 +132,9 @@ FilteringProxy::~FilteringProxy() {
   ::close(stopWrite_);
 }
 
-std::string FilteringProxy::url() const { return "http://127.0.0.1:" + std::to_string(port_); }
+std::string FilteringProxy::url() const {
+  return "http://127.0.0.1:" + std::to_string(port_);
+}
 
 void FilteringProxy::acceptLoop() {
   while (waitReadable(listenFd_, stopRead_, -1)) {
@@ -158,14 +165,16 @@ void FilteringProxy::serve(int client) {
   std::string line = head.substr(0, lineEnd);
   std::size_t s1 = line.find(' '), s2 = line.rfind(' ');
   if (s1 == std::string::npos || s2 == s1) return reply(client, 400, "Bad Request", "请求格式不对");
-  std::string method = line.substr(0, s1), target = line.substr(s1 + 1, s2 - s1 - 1), version = line.substr(s2 + 1);
+  std::string method = line.substr(0, s1), target = line.substr(s1 + 1, s2 - s1 - 1),
+              version = line.substr(s2 + 1);
 
   if (method == "CONNECT") {
     std::string host, port;
     if (app::splitHostPort(target, host, port)) return reply(client, 400, "Bad Request", "请求格式不对");
     int up = connectChecked(client, host, port);
     if (up < 0) return;
-    if (writeAll(client, "HTTP/1.1 200 Connection established\r\n\r\n") && writeAll(up, rest)) relay(client, up);
+    if (writeAll(client, "HTTP/1.1 200 Connection established\r\n\r\n") && writeAll(up, rest))
+      relay(client, up);
     ::close(up);
     return;
   }
@@ -224,9 +233,7 @@ void FilteringProxy::relay(int a, int b) {
   bool aOpen = true;
   char buf[64 << 10];
   for (;;) {
-    pollfd p[3] = {{a, static_cast<short>(aOpen ? POLLIN : 0), 0},
-                   {b, POLLIN, 0},
-                   {stopRead_, POLLIN, 0}};
+    pollfd p[3] = {{a, static_cast<short>(aOpen ? POLLIN : 0), 0}, {b, POLLIN, 0}, {stopRead_, POLLIN, 0}};
     int n = ::poll(p, 3, kIdleMs);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0 || (p[2].revents & POLLIN)) return;

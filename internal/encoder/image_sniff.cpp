@@ -19,7 +19,8 @@ constexpr std::array kPatterns = {
     Pattern{"BM"sv, {}, "image/bmp"},
     Pattern{"GIF87a"sv, {}, "image/gif"},
     Pattern{"GIF89a"sv, {}, "image/gif"},
-    Pattern{"RIFF\x00\x00\x00\x00WEBPVP"sv, "\xFF\xFF\xFF\xFF\x00\x00\x00\x00\xFF\xFF\xFF\xFF\xFF\xFF"sv, "image/webp"},
+    Pattern{"RIFF\x00\x00\x00\x00WEBPVP"sv, "\xFF\xFF\xFF\xFF\x00\x00\x00\x00\xFF\xFF\xFF\xFF\xFF\xFF"sv,
+            "image/webp"},
     Pattern{"\x89PNG\r\n\x1A\n"sv, {}, "image/png"},
     Pattern{"\xFF\xD8\xFF"sv, {}, "image/jpeg"},
 };

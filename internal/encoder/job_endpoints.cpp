@@ -23,12 +23,13 @@ nlohmann::ordered_json sortedBody(const nlohmann::ordered_json& object) {
 
 Result<ServerConfig> fetchSettings(const Context::Ptr& ctx, const Client& client) {
   ServerConfig config;
-  Error e = client.Do(ctx, "GET", "/api/local/config", std::nullopt, [&config](std::string_view reply) -> Error {
-    Result<ServerConfig> decoded = DecodeServerConfig(reply);
-    if (!decoded) return Error::wrap("服务器的回复看不懂: ", decoded.error());
-    config = std::move(*decoded);
-    return {};
-  });
+  Error e =
+      client.Do(ctx, "GET", "/api/local/config", std::nullopt, [&config](std::string_view reply) -> Error {
+        Result<ServerConfig> decoded = DecodeServerConfig(reply);
+        if (!decoded) return Error::wrap("服务器的回复看不懂: ", decoded.error());
+        config = std::move(*decoded);
+        return {};
+      });
   if (e) return e;
   return config;
 }
@@ -39,13 +40,16 @@ Error downloadWatermark(const Context::Ptr& ctx, const Client& client, const std
 
 Result<ParseReply> parseLink(const Context::Ptr& ctx, const Client& client, const std::string& link) {
   ParseReply reply;
-  if (Error e = client.Do(ctx, "POST", "/api/local/parse", nlohmann::ordered_json{{"url", link}}, reply)) return e;
+  if (Error e = client.Do(ctx, "POST", "/api/local/parse", nlohmann::ordered_json{{"url", link}}, reply))
+    return e;
   return reply;
 }
 
 nlohmann::ordered_json precheckBody(const PrecheckForm& form, PrecheckKind kind) {
-  nlohmann::ordered_json body = {{"fingerprint", form.Fingerprint}, {"size", form.Size},
-                                 {"duration", form.Duration},       {"title", form.Title},
+  nlohmann::ordered_json body = {{"fingerprint", form.Fingerprint},
+                                 {"size", form.Size},
+                                 {"duration", form.Duration},
+                                 {"title", form.Title},
                                  {"client_id", form.ClientID}};
   switch (kind) {
     case PrecheckKind::kCheck:
@@ -73,9 +77,11 @@ Result<PrecheckReply> precheck(const Context::Ptr& ctx, const Client& client, co
   return reply;
 }
 
-Result<SlotsReply> registerVideo(const Context::Ptr& ctx, const Client& client, const Registration& registration) {
+Result<SlotsReply> registerVideo(const Context::Ptr& ctx, const Client& client,
+                                 const Registration& registration) {
   SlotsReply reply;
-  if (Error e = client.Do(ctx, "POST", "/api/local/init", sortedBody(json::toJson(registration)), reply)) return e;
+  if (Error e = client.Do(ctx, "POST", "/api/local/init", sortedBody(json::toJson(registration)), reply))
+    return e;
   return reply;
 }
 
@@ -86,8 +92,8 @@ Error confirmVideo(const Context::Ptr& ctx, const Client& client, const std::str
   return client.Do(ctx, "POST", *path, nlohmann::ordered_json::object(), nullptr);
 }
 
-Result<std::vector<uploadURL>> signPaths(const Context::Ptr& ctx, const Client& client, const std::string& vid,
-                                         const std::vector<std::string>& paths) {
+Result<std::vector<uploadURL>> signPaths(const Context::Ptr& ctx, const Client& client,
+                                         const std::string& vid, const std::vector<std::string>& paths) {
   Result<std::string> path = videoPath("/api/local/", vid, "sign");
   if (!path) return path.error();
   SlotsReply reply;

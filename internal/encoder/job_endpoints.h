@@ -24,12 +24,13 @@ Result<ParseReply> parseLink(const Context::Ptr& ctx, const Client& client, cons
 Result<PrecheckReply> precheck(const Context::Ptr& ctx, const Client& client, const PrecheckForm& form,
                                PrecheckKind kind);
 nlohmann::ordered_json precheckBody(const PrecheckForm& form, PrecheckKind kind);
-Result<SlotsReply> registerVideo(const Context::Ptr& ctx, const Client& client, const Registration& registration);
+Result<SlotsReply> registerVideo(const Context::Ptr& ctx, const Client& client,
+                                 const Registration& registration);
 // Sign with {}: success confirms that a saved registration is still valid; the reply only has to
 // be a 2xx (an empty one counts).
 Error confirmVideo(const Context::Ptr& ctx, const Client& client, const std::string& vid);
-Result<std::vector<uploadURL>> signPaths(const Context::Ptr& ctx, const Client& client, const std::string& vid,
-                                         const std::vector<std::string>& paths);
+Result<std::vector<uploadURL>> signPaths(const Context::Ptr& ctx, const Client& client,
+                                         const std::string& vid, const std::vector<std::string>& paths);
 Result<CompleteReply> completeVideo(const Context::Ptr& ctx, const Client& client, const std::string& vid,
                                     const Completion& completion);
 // Gives the registration up with its own 30 s deadline that the job's cancellation does not end;

@@ -11,7 +11,9 @@ namespace tavo::encoder {
 namespace {
 
 // The folder itself carries the lock, so no extra file lives in it.
-int openFolder(const std::string& dir) { return ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOFOLLOW); }
+int openFolder(const std::string& dir) {
+  return ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOFOLLOW);
+}
 
 }  // namespace
 

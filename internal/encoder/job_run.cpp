@@ -64,7 +64,11 @@ std::string linkTitleNow() {
 }  // namespace
 
 JobRun::JobRun(Context::Ptr ctx, Emit emit, JobOptions options, PipelineTimings timings)
-    : ctx_(std::move(ctx)), emit_(std::move(emit)), o_(options), original_(std::move(options)), timings_(timings) {}
+    : ctx_(std::move(ctx)),
+      emit_(std::move(emit)),
+      o_(options),
+      original_(std::move(options)),
+      timings_(timings) {}
 
 Result<JobResult> JobRun::run() {
   auto result = steps();
@@ -139,7 +143,8 @@ Error JobRun::fetchLink() {
       if (ctx_->done()) return ctx_->err();
       std::string msg = "服务器没能解析这个链接，改用本机方式下载";
       if (!parsed.ok())
-        if (const auto* api = parsed.error().find<APIError>(); api && !api->Msg.empty()) msg += "（" + api->Msg + "）";
+        if (const auto* api = parsed.error().find<APIError>(); api && !api->Msg.empty())
+          msg += "（" + api->Msg + "）";
       emit_({{"event", "log"}, {"msg", msg}});
     } else {
       o_.Input = parsed->URL;
@@ -316,8 +321,8 @@ Error JobRun::upload() {
   emit_({{"event", "stage"}, {"stage", "upload"}});
   std::map<std::string, int64_t> sizes;
   for (const auto& f : result_.Files) sizes[f.Path] = f.Size;
-  uploader_ = std::make_unique<uploader>(client_, vid_, result_.Dir, std::move(sizes), emit_, result_.StorageBytes,
-                                         static_cast<int64_t>(result_.Files.size()));
+  uploader_ = std::make_unique<uploader>(client_, vid_, result_.Dir, std::move(sizes), emit_,
+                                         result_.StorageBytes, static_cast<int64_t>(result_.Files.size()));
   if (skipFirstPass_) return {};
   return uploader_->run(ctx_, slots_, o_.Workers);
 }
@@ -359,8 +364,9 @@ void JobRun::poster() {
   if (o_.Poster.empty()) return;
   emit_({{"event", "stage"}, {"stage", "poster"}});
   if (Error e = uploadPoster(ctx_, client_, vid_, o_.Poster)) {
-    emit_({{"event", "warn"},
-           {"msg", "海报没有传上去：" + e.message() + "（视频已经正常入库，可以在后台影片详情里再上传海报）"}});
+    emit_(
+        {{"event", "warn"},
+         {"msg", "海报没有传上去：" + e.message() + "（视频已经正常入库，可以在后台影片详情里再上传海报）"}});
     return;
   }
   emit_({{"event", "poster"}, {"ok", true}});
@@ -370,7 +376,8 @@ void JobRun::wayOut(const Error& outcome) {
   bool userCancelled = o_.UserCancelled && o_.UserCancelled->load();
   if (abandonAction_ && outcome) {
     const auto* api = outcome.payload<APIError>();
-    bool refused = api && api->Status >= 400 && api->Status <= 499 && api->Status != 401 && api->Status != 429;
+    bool refused =
+        api && api->Status >= 400 && api->Status <= 499 && api->Status != 401 && api->Status != 429;
     if (userCancelled || refused) {
       abortVideo(client_, vid_);
       state_.VID.clear();
@@ -391,6 +398,8 @@ void JobRun::wayOut(const Error& outcome) {
   }
 }
 
-void JobRun::saveState() { state_.save(jobDir_); }
+void JobRun::saveState() {
+  state_.save(jobDir_);
+}
 
 }  // namespace tavo::encoder

@@ -7,7 +7,9 @@
 namespace tavo::encoder {
 namespace {
 
-bool isRedirect(int status) { return status == 301 || status == 302 || status == 303 || status == 307 || status == 308; }
+bool isRedirect(int status) {
+  return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
+}
 
 bool httpScheme(std::string_view url) {
   auto colon = url.find(':');
@@ -29,13 +31,16 @@ LinkClient::Options LinkClient::publicOptions() {
   o.http.connectTimeout = std::chrono::seconds(15);
   o.http.proxy.reset();
   o.http.connectHook = [](const std::string& ip, int port) {
-    return app::publicDialControl(ip.find(':') != std::string::npos ? "tcp6" : "tcp4", joinHostPort(ip, port));
+    return app::publicDialControl(ip.find(':') != std::string::npos ? "tcp6" : "tcp4",
+                                  joinHostPort(ip, port));
   };
   o.maxRedirects = 7;
   return o;
 }
 
-LinkClient::Options LinkClient::plainOptions() { return Options{}; }
+LinkClient::Options LinkClient::plainOptions() {
+  return Options{};
+}
 
 LinkClient& LinkClient::publicClient() {
   static LinkClient client(publicOptions());

@@ -12,6 +12,8 @@ Result<LinkResponse> linkGet(const Context::Ptr& ctx, const FetchOptions& o, con
   return client.get(ctx, request);
 }
 
-Error stopReading() { return Error::typed("停止读取", StopReading{}); }
+Error stopReading() {
+  return Error::typed("停止读取", StopReading{});
+}
 
 }  // namespace tavo::encoder

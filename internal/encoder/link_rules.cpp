@@ -54,9 +54,9 @@ std::string pathExtension(std::string_view path) {
 }
 
 bool isDirectMediaExtension(std::string_view ext) {
-  static constexpr std::array<std::string_view, 16> kSet{".mp4", ".mkv", ".mov",  ".avi",  ".flv", ".ts",
-                                                          ".m4v", ".webm", ".wmv", ".mpg",  ".mpeg", ".rmvb",
-                                                          ".rm",  ".3gp", ".m2ts", ".f4v"};
+  static constexpr std::array<std::string_view, 16> kSet{".mp4", ".mkv",  ".mov",  ".avi", ".flv",  ".ts",
+                                                         ".m4v", ".webm", ".wmv",  ".mpg", ".mpeg", ".rmvb",
+                                                         ".rm",  ".3gp",  ".m2ts", ".f4v"};
   return std::find(kSet.begin(), kSet.end(), ext) != kSet.end();
 }
 
@@ -65,7 +65,8 @@ std::string nameFromURL(const app::Url& url) {
   if (!decoded.ok()) return {};
   std::string name(withoutExtension(*decoded));
   std::string low = lower(name);
-  if (name.empty() || name == "/" || name == "." || low == "index" || low == "playlist" || low == "master") return {};
+  if (name.empty() || name == "/" || name == "." || low == "index" || low == "playlist" || low == "master")
+    return {};
   return name;
 }
 

@@ -51,7 +51,8 @@ void collect(const std::string& text, const RE2& re, std::vector<std::string>& o
 std::string sniff(std::string_view page, const std::string& pageUrl) {
   static const RE2 kAbsolute(
       R"re((?i)((?:https?:)?//[^\s"'<>()\\]+?\.(?:m3u8|mp4|flv|mkv|webm)(?:\?[^\s"'<>\\]*)?))re");
-  static const RE2 kQuotedPath(R"re((?i)["'](/[^\s"'<>()\\]+?\.(?:m3u8|mp4|flv|mkv|webm)(?:\?[^\s"'<>\\]*)?)["'])re");
+  static const RE2 kQuotedPath(
+      R"re((?i)["'](/[^\s"'<>()\\]+?\.(?:m3u8|mp4|flv|mkv|webm)(?:\?[^\s"'<>\\]*)?)["'])re");
 
   std::string text = htmlUnescape(unescapeScript(replaceAll(std::string(page), "\\/", "/")));
   std::vector<std::string> candidates;

@@ -23,7 +23,8 @@ struct PosterReply {
 
 }  // namespace
 
-Error uploadPoster(const Context::Ptr& ctx, const Client& client, const std::string& vid, const std::string& image) {
+Error uploadPoster(const Context::Ptr& ctx, const Client& client, const std::string& vid,
+                   const std::string& image) {
   struct stat st {};
   if (::stat(image.c_str(), &st) != 0) return tavo::Error("找不到图片文件");
   if (st.st_size > kMaxPosterBytes) return tavo::Error("图片超过 10MB");

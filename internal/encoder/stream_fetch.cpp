@@ -81,8 +81,8 @@ std::string lastLines(std::string_view text, int n) {
   return out;
 }
 
-Error runFFmpegProgress(const Context::Ptr& ctx, const std::string& ffmpeg, const std::vector<std::string>& args,
-                        const Emit& emit, double duration) {
+Error runFFmpegProgress(const Context::Ptr& ctx, const std::string& ffmpeg,
+                        const std::vector<std::string>& args, const Emit& emit, double duration) {
   auto start = std::chrono::steady_clock::now();
   std::int64_t bytes = 0;
   Throttle throttle(300ms, true);
@@ -93,8 +93,10 @@ Error runFFmpegProgress(const Context::Ptr& ctx, const std::string& ffmpeg, cons
     if (line.starts_with("total_size=")) {
       bytes = std::max<std::int64_t>(0, parseInt(line.substr(11)));
     } else if (line.starts_with("out_time_us=") && throttle.allow()) {
-      double secs = std::max(0.1, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
-      Event e = {{"event", "progress"}, {"stage", "download"}, {"bytes", bytes}, {"speed", double(bytes) / secs}};
+      double secs =
+          std::max(0.1, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+      Event e = {
+          {"event", "progress"}, {"stage", "download"}, {"bytes", bytes}, {"speed", double(bytes) / secs}};
       if (duration > 0) e["p"] = std::min(double(parseInt(line.substr(12))) / 1e6 / duration, 0.999);
       if (emit) emit(e);
     }
@@ -128,7 +130,8 @@ Result<FetchResult> fetchStream(const Context::Ptr& ctx, const FetchOptions& o, 
   Error last;
   for (const char* ext : {".mp4", ".mkv"}) {
     last = attempt(ext, true);
-    if (!last) return FetchResult{(std::filesystem::path(o.Dir) / (std::string("download") + ext)).string(), name};
+    if (!last)
+      return FetchResult{(std::filesystem::path(o.Dir) / (std::string("download") + ext)).string(), name};
     if (ctx->done()) return ctx->err();
   }
   if (last.message().find("extension_picky") != std::string::npos) {

@@ -17,8 +17,8 @@ Result<FetchResult> fetchStream(const Context::Ptr& ctx, const FetchOptions& o, 
 
 // Runs ffmpeg with "-progress pipe:1" and turns its progress blocks into download events;
 // duration in seconds, 0 when unknown.
-Error runFFmpegProgress(const Context::Ptr& ctx, const std::string& ffmpeg, const std::vector<std::string>& args,
-                        const Emit& emit, double duration);
+Error runFFmpegProgress(const Context::Ptr& ctx, const std::string& ffmpeg,
+                        const std::vector<std::string>& args, const Emit& emit, double duration);
 
 // The text trimmed, its last n lines joined with " | ".
 std::string lastLines(std::string_view text, int n);

@@ -21,7 +21,8 @@ Error uploadURL::check() const {
     return Error("服务器给的上传地址不是 http / https 地址（" + Path + "）");
   if (std::any_of(URL.begin(), URL.end(), [](unsigned char c) { return c < 0x20 || c == 0x7f; }))
     return Error("服务器给的上传地址含有控制字符（" + Path + "）");
-  if (!Method.empty() && !HttpHeaders::validName(Method)) return Error("服务器给的上传方法不合法（" + Path + "）");
+  if (!Method.empty() && !HttpHeaders::validName(Method))
+    return Error("服务器给的上传方法不合法（" + Path + "）");
   for (const auto& [name, value] : Headers)
     if (!HttpHeaders::validName(name) || !HttpHeaders::validValue(value))
       return Error("服务器给的上传请求头不合法（" + Path + "）");

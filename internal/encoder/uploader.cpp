@@ -10,8 +10,8 @@
 #include <thread>
 
 #include "internal/encoder/errors.h"
-#include "internal/encoder/reply_text.h"
 #include "internal/encoder/job_endpoints.h"
+#include "internal/encoder/reply_text.h"
 
 namespace tavo::encoder {
 namespace {
@@ -61,8 +61,13 @@ void uploader::progress(bool force) {
   if (!last.allow(force) || !emit) return;
   std::int64_t s = sent, t = total;
   double p = t > 0 ? std::min(1.0, static_cast<double>(s) / static_cast<double>(t)) : 0.0;
-  emit(Event{{"event", "progress"},   {"stage", "upload"}, {"p", p},          {"done", finished.load()},
-             {"total", count.load()}, {"bytes", s},        {"total_bytes", t}});
+  emit(Event{{"event", "progress"},
+             {"stage", "upload"},
+             {"p", p},
+             {"done", finished.load()},
+             {"total", count.load()},
+             {"bytes", s},
+             {"total_bytes", t}});
 }
 
 Error uploader::run(const Context::Ptr& ctx, const std::vector<uploadURL>& slots, int workers) {
@@ -122,8 +127,7 @@ Error uploader::one(const Context::Ptr& ctx, const uploadURL& slot) {
     sent -= watch.n.load();
     if (ctx->done()) return ctx->err();
     if (a.status == 401) return APIError{401, {}, {}}.error();
-    if (attempt == kUploadAttempts)
-      return Error("上传 " + slot.Path + " 失败: " + a.err.message(), a.err);
+    if (attempt == kUploadAttempts) return Error("上传 " + slot.Path + " 失败: " + a.err.message(), a.err);
 
     if ((a.status == 400 || a.status == 403) && !resigned) {
       resigned = true;

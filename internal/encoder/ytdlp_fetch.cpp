@@ -63,8 +63,9 @@ Result<FetchResult> fetchYTDLP(const Context::Ptr& ctx, const FetchOptions& o) {
   cmd.program = kPython3;
   // yt-dlp reads a config file from its working folder: give it the job's own folder.
   cmd.dir = o.Dir;
-  cmd.args = {o.YTDLP, "--no-playlist", "--newline", "--progress", "--no-part", "--no-mtime", "--no-warnings",
-              "-f", "bv*+ba/b", "--merge-output-format", "mp4"};
+  cmd.args = {o.YTDLP,      "--no-playlist", "--newline", "--progress", "--no-part",
+              "--no-mtime", "--no-warnings", "-f",        "bv*+ba/b",   "--merge-output-format",
+              "mp4"};
   if (std::string folder = ffmpegFolder(o.FFmpeg); !folder.empty())
     cmd.args.insert(cmd.args.end(), {"--ffmpeg-location", folder});
   cmd.args.insert(cmd.args.end(), {"--user-agent", o.UserAgent, "--print", "before_dl:TITLE:%(title)s",
@@ -82,7 +83,8 @@ Result<FetchResult> fetchYTDLP(const Context::Ptr& ctx, const FetchOptions& o) {
       return;
     }
     double pct = 0;
-    if (RE2::PartialMatch(re2::StringPiece(line.data(), line.size()), kPercent, &pct) && throttle.allow() && o.Emit)
+    if (RE2::PartialMatch(re2::StringPiece(line.data(), line.size()), kPercent, &pct) && throttle.allow() &&
+        o.Emit)
       o.Emit({{"event", "progress"}, {"stage", "download"}, {"p", std::min(pct / 100, 0.999)}});
   };
   auto out = process::run(ctx, cmd);

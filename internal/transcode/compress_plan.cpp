@@ -16,8 +16,8 @@ int64_t levelCRF(const std::string& level) {
 
 // A quality-first output never uses the fast presets.
 std::string compressPreset(const std::string& preset) {
-  if (preset.empty() || preset == "fast" || preset == "faster" || preset == "veryfast" || preset == "superfast" ||
-      preset == "ultrafast")
+  if (preset.empty() || preset == "fast" || preset == "faster" || preset == "veryfast" ||
+      preset == "superfast" || preset == "ultrafast")
     return "medium";
   return preset;
 }
@@ -53,7 +53,8 @@ std::vector<Output> PlanCompress(const Probe& p, bool watermark, const config::T
   if (!(fps > 0) || fps > 240) fps = 25;
   double bpp = 0;
   if (p.VBitrate > 0 && p.Width > 0 && p.Height > 0)
-    bpp = static_cast<double>(p.VBitrate) / (fps * static_cast<double>(p.Width) * static_cast<double>(p.Height));
+    bpp = static_cast<double>(p.VBitrate) /
+          (fps * static_cast<double>(p.Width) * static_cast<double>(p.Height));
   if (plan::copyable(p, watermark) && bpp > 0 && bpp < 0.05 && withinCap(p, top.Bitrate)) {
     Output copy;
     copy.Name = top.Name;
@@ -81,7 +82,8 @@ std::vector<Output> PlanOriginal(const Probe& p, bool watermark) {
   const int64_t dw = p.displayWidth(), dh = p.displayHeight();
   const std::string name = plan::heightName(even2(std::min(dw, dh)));
   Output o;
-  if (!watermark && p.Rotation == 0 && ((p.VCodec == "h264" && p.PixFmt == "yuv420p") || p.VCodec == "hevc")) {
+  if (!watermark && p.Rotation == 0 &&
+      ((p.VCodec == "h264" && p.PixFmt == "yuv420p") || p.VCodec == "hevc")) {
     const bool hevc = p.VCodec == "hevc";
     o.Name = hevc ? "hevc" + name : name;
     o.Codec = hevc ? "hevc" : "h264";

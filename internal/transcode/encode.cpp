@@ -18,7 +18,7 @@ namespace tavo::transcode {
 namespace {
 
 bool nonEmptyFile(const std::string& path) {
-  struct stat st{};
+  struct stat st {};
   return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0;
 }
 
@@ -27,7 +27,7 @@ bool nonEmptyFile(const std::string& path) {
 Result<EncodeResult> Encode(const Context::Ptr& ctx, const std::string& source, const std::string& outDir,
                             const Progress& progress, const EncodeOptions& options) {
   const bool resume = !options.KeyHex.empty();
-  struct stat st{};
+  struct stat st {};
   if (::stat(source.c_str(), &st) != 0)
     return Error("源文件不存在: stat " + source + ": " + std::strerror(errno));
   if (!resume) {
@@ -56,8 +56,8 @@ Result<EncodeResult> Encode(const Context::Ptr& ctx, const std::string& source, 
 
   const config::Transcode settings = options.Profile.Apply(base);
   const bool watermark = options.Watermark.has_value();
-  const auto plan =
-      options.Profile.Mode == "original" ? PlanOriginal(*probe, watermark) : Plan(*probe, watermark, settings);
+  const auto plan = options.Profile.Mode == "original" ? PlanOriginal(*probe, watermark)
+                                                       : Plan(*probe, watermark, settings);
   if (Error err = CheckOutputNames(plan)) return err;
   const auto thumbs = settings.Thumbs ? PlanThumbs(*probe) : std::nullopt;
 
@@ -68,8 +68,8 @@ Result<EncodeResult> Encode(const Context::Ptr& ctx, const std::string& source, 
       kept = PrepareResume(outDir, plan);
       if (options.OnResume) options.OnResume(kept);
     }
-    if (Error err = HLSMulti(ctx, source, outDir, *probe, key.Bytes, plan, options.Watermark, thumbs, progress,
-                             settings, kept))
+    if (Error err = HLSMulti(ctx, source, outDir, *probe, key.Bytes, plan, options.Watermark, thumbs,
+                             progress, settings, kept))
       return err;
     if (kept > 0 && thumbs)
       if (Error err = ThumbsOnly(ctx, source, outDir, *probe, *thumbs, settings)) return err;

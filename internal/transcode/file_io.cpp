@@ -4,9 +4,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <algorithm>
 #include <filesystem>
 
 namespace tavo::transcode {
@@ -21,7 +21,7 @@ Error sysError(const char* what, const std::string& path, int code) {
 Result<std::string> readFile(const std::string& path, std::size_t spare) {
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return sysError("读取文件失败", path, errno);
-  struct stat st{};
+  struct stat st {};
   std::size_t expected = ::fstat(fd, &st) == 0 && st.st_size > 0 ? static_cast<std::size_t>(st.st_size) : 0;
   std::string data;
   data.reserve(expected + spare);
@@ -54,8 +54,10 @@ Error writeFile(const std::string& path, std::string_view data, mode_t mode) {
   while (err.ok() && done < data.size()) {
     const ssize_t n = ::write(fd, data.data() + done, data.size() - done);
     if (n < 0 && errno == EINTR) continue;
-    if (n < 0) err = sysError("写入文件失败", path, errno);
-    else done += static_cast<std::size_t>(n);
+    if (n < 0)
+      err = sysError("写入文件失败", path, errno);
+    else
+      done += static_cast<std::size_t>(n);
   }
   if (::close(fd) != 0 && err.ok()) err = sysError("写入文件失败", path, errno);
   return err;
@@ -73,8 +75,9 @@ Error makeFolder(const std::string& path) {
       return sysError("创建文件夹失败", built.string(), errno);
     }
   }
-  struct stat st{};
-  if (::stat(path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return sysError("创建文件夹失败", path, ENOTDIR);
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
+    return sysError("创建文件夹失败", path, ENOTDIR);
   return {};
 }
 

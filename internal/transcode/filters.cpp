@@ -48,13 +48,15 @@ bool HasFilter(const std::string& ffmpeg, const std::string& name) {
 
 std::pair<std::string, bool> hdrToSDR(const std::string& ffmpeg) {
   if (HasFilter(ffmpeg, "zscale") && HasFilter(ffmpeg, "tonemap"))
-    return {"zscale=t=linear:npl=100,format=gbrpf32le,zscale=p=bt709,tonemap=tonemap=hable:desat=0,"
-            "zscale=t=bt709:m=bt709:r=tv,format=yuv420p,"
-            "setparams=color_primaries=bt709:color_trc=bt709:colorspace=bt709:range=tv",
-            true};
-  return {"scale=in_color_matrix=bt2020:out_color_matrix=bt709,format=yuv420p,"
-          "setparams=color_primaries=bt709:color_trc=bt709:colorspace=bt709:range=tv",
-          false};
+    return {
+        "zscale=t=linear:npl=100,format=gbrpf32le,zscale=p=bt709,tonemap=tonemap=hable:desat=0,"
+        "zscale=t=bt709:m=bt709:r=tv,format=yuv420p,"
+        "setparams=color_primaries=bt709:color_trc=bt709:colorspace=bt709:range=tv",
+        true};
+  return {
+      "scale=in_color_matrix=bt2020:out_color_matrix=bt709,format=yuv420p,"
+      "setparams=color_primaries=bt709:color_trc=bt709:colorspace=bt709:range=tv",
+      false};
 }
 
 }  // namespace tavo::transcode

@@ -15,7 +15,9 @@ void add(std::vector<std::string>& args, std::initializer_list<std::string> more
   args.insert(args.end(), more.begin(), more.end());
 }
 
-bool slowPreset(const std::string& p) { return p == "slow" || p == "slower" || p == "veryslow"; }
+bool slowPreset(const std::string& p) {
+  return p == "slow" || p == "slower" || p == "veryslow";
+}
 
 }  // namespace
 
@@ -38,9 +40,10 @@ std::string HLSCommand::filterGraph() const {
   }
   if (Overlay) {
     const int64_t width = even2(toInt64(static_cast<double>(Media.displayWidth()) * Overlay->WidthRatio));
-    const double opacity = std::clamp(Overlay->Opacity == Overlay->Opacity ? Overlay->Opacity : 0.0, 0.05, 1.0);
-    pieces.push_back("[1:v]scale=" + std::to_string(width) + ":-2,format=rgba,colorchannelmixer=aa=" +
-                     formatFixed(opacity, 2) + "[wm]");
+    const double opacity =
+        std::clamp(Overlay->Opacity == Overlay->Opacity ? Overlay->Opacity : 0.0, 0.05, 1.0);
+    pieces.push_back("[1:v]scale=" + std::to_string(width) +
+                     ":-2,format=rgba,colorchannelmixer=aa=" + formatFixed(opacity, 2) + "[wm]");
     pieces.push_back(label + "[wm]overlay=" + Overlay->overlayXY() + ":format=auto[wmd]");
     label = "[wmd]";
   }
@@ -62,7 +65,8 @@ Error HLSCommand::outputArgs(std::size_t k, std::vector<std::string>& args) cons
   const Output& o = Plan[k];
   const std::string t = std::to_string(Settings.HLSTime);
   const std::string keyFrames = "expr:gte(t,n_forced*" + t + ")";
-  const std::string offset = formatFixed(static_cast<double>(Kept) * static_cast<double>(Settings.HLSTime), 3);
+  const std::string offset =
+      formatFixed(static_cast<double>(Kept) * static_cast<double>(Settings.HLSTime), 3);
   const bool hevc = o.Codec == "hevc";
   const std::string label = "[o" + std::to_string(k) + "]";
   auto colour = [&] {
@@ -73,34 +77,38 @@ Error HLSCommand::outputArgs(std::size_t k, std::vector<std::string>& args) cons
     add(args, {"-map", Media.videoMap(), "-c:v", "copy"});
     if (hevc) add(args, {"-tag:v", "hvc1"});
   } else if (hevc) {
-    add(args, {"-map", label, "-c:v", "libx265", "-preset", Settings.Preset, "-crf", std::to_string(Settings.CRF + 5)});
+    add(args, {"-map", label, "-c:v", "libx265", "-preset", Settings.Preset, "-crf",
+               std::to_string(Settings.CRF + 5)});
     if (!o.Bitrate.empty()) add(args, {"-maxrate", o.Bitrate, "-bufsize", doubleRate(o.Bitrate)});
-    add(args, {"-profile:v", "main", "-tag:v", "hvc1", "-x265-params", "log-level=error", "-force_key_frames", keyFrames});
+    add(args, {"-profile:v", "main", "-tag:v", "hvc1", "-x265-params", "log-level=error", "-force_key_frames",
+               keyFrames});
     colour();
   } else {
     const int64_t crf = o.CRF >= 1 ? o.CRF : Settings.CRF;
     // x264 refuses -crf 0 with the high profile; settings without a CRF are incomplete.
     if (crf < 1) return Error(kIncompleteSettings);
     std::string preset = o.Preset;
-    if (preset.empty()) preset = o.shortSide() <= 540 && !slowPreset(Settings.Preset) ? "slow" : Settings.Preset;
-    add(args, {"-map", label, "-c:v", "libx264", "-preset", preset, "-crf", std::to_string(crf), "-profile:v", "high",
-               "-force_key_frames", keyFrames});
+    if (preset.empty())
+      preset = o.shortSide() <= 540 && !slowPreset(Settings.Preset) ? "slow" : Settings.Preset;
+    add(args, {"-map", label, "-c:v", "libx264", "-preset", preset, "-crf", std::to_string(crf), "-profile:v",
+               "high", "-force_key_frames", keyFrames});
     if (!o.Bitrate.empty()) add(args, {"-maxrate", o.Bitrate, "-bufsize", doubleRate(o.Bitrate)});
     colour();
   }
   if (Media.HasAudio)
-    add(args, {"-map", "0:a:0", "-c:a", "aac", "-b:a", o.Audio.empty() ? lowAudio(o, Settings.AudioBitrate) : o.Audio,
-               "-ac", "2"});
+    add(args, {"-map", "0:a:0", "-c:a", "aac", "-b:a",
+               o.Audio.empty() ? lowAudio(o, Settings.AudioBitrate) : o.Audio, "-ac", "2"});
   add(args, {"-f", "hls", "-hls_time", t, "-hls_list_size", "0"});
   if (Kept > 0)
-    add(args, {"-hls_flags", "append_list", "-start_number", std::to_string(Kept), "-output_ts_offset", offset});
+    add(args,
+        {"-hls_flags", "append_list", "-start_number", std::to_string(Kept), "-output_ts_offset", offset});
   const std::string dir = "./" + o.Name;
   if (hevc)
     add(args, {"-hls_segment_type", "fmp4", "-hls_fmp4_init_filename", "init.mp4", "-hls_segment_filename",
                dir + "/%05d.m4s"});
   else
-    add(args, {"-muxdelay", "0", "-muxpreload", "0", "-hls_key_info_file", keyInfoPath(), "-hls_segment_filename",
-               dir + "/%05d.ts"});
+    add(args, {"-muxdelay", "0", "-muxpreload", "0", "-hls_key_info_file", keyInfoPath(),
+               "-hls_segment_filename", dir + "/%05d.ts"});
   args.push_back(dir + "/index.m3u8");
   return {};
 }
@@ -111,7 +119,9 @@ Result<std::vector<std::string>> HLSCommand::args() const {
     add(args, {"-ss", formatFixed(static_cast<double>(Kept) * static_cast<double>(Settings.HLSTime), 3)});
   add(args, {"-i", Input});
   // The image must be a picture: a playlist in its place would make ffmpeg read local files.
-  if (Overlay) add(args, {"-format_whitelist", "png_pipe,jpeg_pipe,webp_pipe,gif,bmp_pipe", "-i", toolPath(Overlay->Image)});
+  if (Overlay)
+    add(args,
+        {"-format_whitelist", "png_pipe,jpeg_pipe,webp_pipe,gif,bmp_pipe", "-i", toolPath(Overlay->Image)});
   if (std::string graph = filterGraph(); !graph.empty()) add(args, {"-filter_complex", graph});
   for (std::size_t k = 0; k < Plan.size(); ++k)
     if (Error err = outputArgs(k, args)) return err;

@@ -26,10 +26,10 @@ struct KeyFiles {
 
 }  // namespace
 
-Error HLSMulti(const Context::Ptr& ctx, const std::string& source, const std::string& outDir, const Probe& probe,
-               const std::string& key, const std::vector<Output>& plan, const std::optional<Watermark>& watermark,
-               const std::optional<Thumbs>& thumbs, const Progress& progress, const config::Transcode& settings,
-               int64_t kept) {
+Error HLSMulti(const Context::Ptr& ctx, const std::string& source, const std::string& outDir,
+               const Probe& probe, const std::string& key, const std::vector<Output>& plan,
+               const std::optional<Watermark>& watermark, const std::optional<Thumbs>& thumbs,
+               const Progress& progress, const config::Transcode& settings, int64_t kept) {
   HLSCommand cmd;
   cmd.Input = toolPath(source);
   cmd.OutDir = toolPath(outDir);

@@ -23,9 +23,9 @@ using Progress = std::function<void(double)>;
 // Runs the one ffmpeg process that writes every output of `plan` as an HLS rendition in
 // `outDir` (H.264 segments encrypted with `key`), plus the sprite sheets when `thumbs` is given
 // and nothing was kept. `kept` segments of an interrupted run are continued.
-Error HLSMulti(const Context::Ptr& ctx, const std::string& source, const std::string& outDir, const Probe& probe,
-               const std::string& key, const std::vector<Output>& plan, const std::optional<Watermark>& watermark,
-               const std::optional<Thumbs>& thumbs, const Progress& progress, const config::Transcode& settings,
-               int64_t kept);
+Error HLSMulti(const Context::Ptr& ctx, const std::string& source, const std::string& outDir,
+               const Probe& probe, const std::string& key, const std::vector<Output>& plan,
+               const std::optional<Watermark>& watermark, const std::optional<Thumbs>& thumbs,
+               const Progress& progress, const config::Transcode& settings, int64_t kept);
 
 }  // namespace tavo::transcode

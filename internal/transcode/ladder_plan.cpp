@@ -27,8 +27,8 @@ Output fromRung(const Rendition& r, std::string name, int64_t w, int64_t h) {
 }
 
 // Adds an output at the source's own size when the source lies clearly between two rungs.
-void keepSourceTier(const Probe& p, const config::Transcode& s, const std::vector<Rendition>& sorted, int64_t e,
-                    std::vector<Output>& plan) {
+void keepSourceTier(const Probe& p, const config::Transcode& s, const std::vector<Rendition>& sorted,
+                    int64_t e, std::vector<Output>& plan) {
   const int64_t dw = p.displayWidth(), dh = p.displayHeight();
   if (plan.empty() || sameSize(plan.front(), dw, dh)) return;
   if (plan::effectiveHeight(plan.front().Width, plan.front().Height) + 2 >= e) return;

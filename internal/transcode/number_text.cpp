@@ -44,9 +44,13 @@ std::optional<int64_t> parseInt(std::string_view text) {
   return v;
 }
 
-double roundHalfAway(double x) { return std::round(x); }
+double roundHalfAway(double x) {
+  return std::round(x);
+}
 
-int64_t even(double x) { return 2 * toInt64(roundHalfAway(x / 2)); }
+int64_t even(double x) {
+  return 2 * toInt64(roundHalfAway(x / 2));
+}
 
 int64_t even2(int64_t x) {
   if (x < 2) return 2;

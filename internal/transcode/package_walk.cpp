@@ -24,7 +24,7 @@ bool endsWith(const std::string& s, std::string_view suffix) {
 }  // namespace
 
 Error PackageWalk::list(const std::string& relative, EncodeResult& result, int64_t* size) const {
-  struct stat st{};
+  struct stat st {};
   if (::stat((outDir + "/" + relative).c_str(), &st) != 0)
     return Error("读取文件大小失败 " + relative + ": " + std::strerror(errno));
   result.Files.push_back({relative, static_cast<int64_t>(st.st_size)});

@@ -17,9 +17,9 @@ struct PackageWalk {
   Context::Ptr ctx;
   std::string ffprobe;
   std::string outDir;
-  std::string key;        // 16 bytes
-  bool audio = false;     // the source has sound (for the codec strings)
-  bool encrypt = false;   // this call encoded, so the HEVC segments are still clear
+  std::string key;       // 16 bytes
+  bool audio = false;    // the source has sound (for the codec strings)
+  bool encrypt = false;  // this call encoded, so the HEVC segments are still clear
 
   // Every rendition of the plan, in order.
   Error renditions(const std::vector<Output>& plan, EncodeResult& result) const;

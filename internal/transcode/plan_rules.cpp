@@ -25,7 +25,9 @@ int64_t effectiveHeight(int64_t w, int64_t h) {
   return std::max(std::min(w, h), even2(std::max(w, h) * 9 / 16));
 }
 
-std::string heightName(int64_t h) { return std::to_string(h) + "p"; }
+std::string heightName(int64_t h) {
+  return std::to_string(h) + "p";
+}
 
 bool copyable(const Probe& p, bool watermark) {
   return !watermark && p.VCodec == "h264" && p.PixFmt == "yuv420p" && p.Rotation == 0 && !p.HDR;
@@ -70,8 +72,9 @@ Output hevcTwin(const Output& o, const std::string& bitrate) {
 }
 
 std::vector<config::Rendition> tallestFirst(std::vector<config::Rendition> renditions) {
-  std::stable_sort(renditions.begin(), renditions.end(),
-                   [](const config::Rendition& a, const config::Rendition& b) { return a.Height > b.Height; });
+  std::stable_sort(
+      renditions.begin(), renditions.end(),
+      [](const config::Rendition& a, const config::Rendition& b) { return a.Height > b.Height; });
   return renditions;
 }
 

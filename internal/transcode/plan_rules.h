@@ -25,7 +25,8 @@ std::string heightName(int64_t h);
 bool copyable(const Probe& probe, bool watermark);
 
 // The bitrate that keeps the whole video within `budgetMB`, or o's bitrate when that is lower.
-std::string capByTarget(const Probe& probe, const Output& o, int64_t budgetMB, const std::string& audioBitrate);
+std::string capByTarget(const Probe& probe, const Output& o, int64_t budgetMB,
+                        const std::string& audioBitrate);
 
 // Lowers every encoded output's bitrate to what the source's bitrate can fill at its size.
 void capBySource(const Probe& probe, std::vector<Output>& plan);

@@ -10,7 +10,9 @@
 namespace tavo::transcode {
 namespace {
 
-bool startsWith(std::string_view s, std::string_view p) { return s.substr(0, p.size()) == p; }
+bool startsWith(std::string_view s, std::string_view p) {
+  return s.substr(0, p.size()) == p;
+}
 
 // The duration of an "#EXTINF:6.006," line; 0 when unreadable.
 double extinf(std::string_view line) {
@@ -48,7 +50,7 @@ Rates Bandwidth(const std::string& folder, std::string_view playlist) {
       continue;
     }
     if (line.empty() || line.front() == '#') continue;
-    struct stat st{};
+    struct stat st {};
     if (::stat((folder + "/" + std::string(line)).c_str(), &st) != 0) continue;
     const auto size = static_cast<int64_t>(st.st_size);
     r.Bytes += size;

@@ -20,8 +20,10 @@ double number(const Json& obj, const char* key) {
   auto it = obj.find(key);
   if (it == obj.end()) return 0;
   double v = 0;
-  if (it->is_number()) v = it->get<double>();
-  else if (it->is_string()) v = parseFloat(trimSpace(it->get_ref<const std::string&>())).value_or(0);
+  if (it->is_number())
+    v = it->get<double>();
+  else if (it->is_string())
+    v = parseFloat(trimSpace(it->get_ref<const std::string&>())).value_or(0);
   return std::isfinite(v) ? v : 0;
 }
 
@@ -75,9 +77,13 @@ bool attachedPicture(const Json& stream) {
 
 }  // namespace
 
-std::string Probe::videoMap() const { return VideoIndex < 0 ? "0:v:0" : "0:" + std::to_string(VideoIndex); }
+std::string Probe::videoMap() const {
+  return VideoIndex < 0 ? "0:v:0" : "0:" + std::to_string(VideoIndex);
+}
 
-std::string Probe::videoLabel() const { return VideoIndex < 0 ? "[0:v]" : "[0:" + std::to_string(VideoIndex) + "]"; }
+std::string Probe::videoLabel() const {
+  return VideoIndex < 0 ? "[0:v]" : "[0:" + std::to_string(VideoIndex) + "]";
+}
 
 Result<Probe> ParseProbe(std::string_view jsonText, int64_t fileSize) {
   auto tree = json::parse<Json>(jsonText);
@@ -139,7 +145,7 @@ Result<Probe> ProbeFile(const Context::Ptr& ctx, const std::string& ffprobe, con
   ToolRun run{"ffprobe 失败", "ffprobe 失败", 500, false};
   auto outcome = run(ctx, cmd);
   if (!outcome) return outcome.error();
-  struct stat st{};
+  struct stat st {};
   const int64_t size = ::stat(file.c_str(), &st) == 0 ? static_cast<int64_t>(st.st_size) : 0;
   return ParseProbe(outcome->output, size);
 }

@@ -14,13 +14,16 @@ namespace {
 
 namespace fs = std::filesystem;
 
-bool startsWith(std::string_view s, std::string_view p) { return s.substr(0, p.size()) == p; }
+bool startsWith(std::string_view s, std::string_view p) {
+  return s.substr(0, p.size()) == p;
+}
 
 int64_t completeSegments(const std::string& folder, const std::string& playlist) {
   int64_t n = 0;
   for (const auto& name : Segments(playlist)) {
-    struct stat st{};
-    if (name.find('/') != std::string::npos || ::stat((folder + "/" + name).c_str(), &st) != 0 || st.st_size <= 0)
+    struct stat st {};
+    if (name.find('/') != std::string::npos || ::stat((folder + "/" + name).c_str(), &st) != 0 ||
+        st.st_size <= 0)
       break;
     ++n;
   }

@@ -23,8 +23,9 @@ Error cbcInPlace(std::string& data, std::string_view key, const IV& iv, bool enc
   if (key.size() != 16) return Error("密钥长度不对");
   CipherCtx ctx(EVP_CIPHER_CTX_new(), &EVP_CIPHER_CTX_free);
   if (!ctx ||
-      EVP_CipherInit_ex(ctx.get(), EVP_aes_128_cbc(), nullptr, reinterpret_cast<const unsigned char*>(key.data()),
-                        iv.data(), encrypt ? 1 : 0) != 1 ||
+      EVP_CipherInit_ex(ctx.get(), EVP_aes_128_cbc(), nullptr,
+                        reinterpret_cast<const unsigned char*>(key.data()), iv.data(),
+                        encrypt ? 1 : 0) != 1 ||
       EVP_CIPHER_CTX_set_padding(ctx.get(), 0) != 1)
     return Error("AES 初始化失败");
   auto* p = reinterpret_cast<unsigned char*>(data.data());
@@ -44,8 +45,6 @@ Error encryptInPlace(std::string& data, std::string_view key, const IV& iv) {
   data.append(pad, static_cast<char>(pad));
   return cbcInPlace(data, key, iv, true);
 }
-
-
 
 IV positionIV(uint64_t position) {
   IV iv{};

@@ -9,8 +9,8 @@
 
 namespace tavo::transcode {
 
-Error ThumbsOnly(const Context::Ptr& ctx, const std::string& source, const std::string& outDir, const Probe& probe,
-                 const Thumbs& thumbs, const config::Transcode& settings) {
+Error ThumbsOnly(const Context::Ptr& ctx, const std::string& source, const std::string& outDir,
+                 const Probe& probe, const Thumbs& thumbs, const config::Transcode& settings) {
   const std::string dir = toolPath(outDir) + "/thumbs";
   std::error_code ec;
   std::filesystem::remove_all(dir, ec);
@@ -26,8 +26,24 @@ Error ThumbsOnly(const Context::Ptr& ctx, const std::string& source, const std::
   cmd.outputLimit = 64 << 10;
   // Run in the output folder: the sheet pattern must be the only "%" template.
   cmd.dir = toolPath(outDir);
-  cmd.args = {"-hide_banner", "-nostdin", "-y", "-i", toolPath(source), "-map", probe.videoMap(), "-vf", vf,
-              "-c:v", "mjpeg", "-q:v", "5", "-start_number", "0", "-f", "image2", "./thumbs/%03d.jpg"};
+  cmd.args = {"-hide_banner",
+              "-nostdin",
+              "-y",
+              "-i",
+              toolPath(source),
+              "-map",
+              probe.videoMap(),
+              "-vf",
+              vf,
+              "-c:v",
+              "mjpeg",
+              "-q:v",
+              "5",
+              "-start_number",
+              "0",
+              "-f",
+              "image2",
+              "./thumbs/%03d.jpg"};
   auto outcome = ToolRun{"生成预览图失败", "生成预览图失败", 400}(ctx, cmd);
   return outcome.ok() ? Error() : outcome.error();
 }

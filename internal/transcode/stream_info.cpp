@@ -48,18 +48,26 @@ std::string codecStringOf(std::string_view line, bool audio) {
   std::string out;
   if (codec == "h264") {
     std::string prefix;
-    if (profile == "Constrained Baseline") prefix = "42E0";
-    else if (profile == "Baseline") prefix = "4200";
-    else if (profile == "Main") prefix = "4D40";
-    else if (profile == "High") prefix = "6400";
-    else return {};
+    if (profile == "Constrained Baseline")
+      prefix = "42E0";
+    else if (profile == "Baseline")
+      prefix = "4200";
+    else if (profile == "Main")
+      prefix = "4D40";
+    else if (profile == "High")
+      prefix = "6400";
+    else
+      return {};
     char hex[32];
     std::snprintf(hex, sizeof hex, "%02llX", static_cast<unsigned long long>(*level));
     out = "avc1." + prefix + hex;
   } else if (codec == "hevc") {
-    if (profile == "Main") out = "hvc1.1.6.L" + std::to_string(*level) + ".B0";
-    else if (profile == "Main 10") out = "hvc1.2.4.L" + std::to_string(*level) + ".B0";
-    else return {};
+    if (profile == "Main")
+      out = "hvc1.1.6.L" + std::to_string(*level) + ".B0";
+    else if (profile == "Main 10")
+      out = "hvc1.2.4.L" + std::to_string(*level) + ".B0";
+    else
+      return {};
   } else {
     return {};
   }
@@ -67,15 +75,17 @@ std::string codecStringOf(std::string_view line, bool audio) {
   return out;
 }
 
-std::string CodecString(const Context::Ptr& ctx, const std::string& ffprobe, const std::string& file, bool audio) {
+std::string CodecString(const Context::Ptr& ctx, const std::string& ffprobe, const std::string& file,
+                        bool audio) {
   auto out = probeOutput(ctx, ffprobe,
-                         {"-v", "error", "-select_streams", "v:0", "-show_entries", "stream=codec_name,profile,level",
-                          "-of", "csv=p=0", toolPath(file)});
+                         {"-v", "error", "-select_streams", "v:0", "-show_entries",
+                          "stream=codec_name,profile,level", "-of", "csv=p=0", toolPath(file)});
   return out ? codecStringOf(firstLine(*out), audio) : std::string();
 }
 
 double StartTime(const Context::Ptr& ctx, const std::string& ffprobe, const std::string& file) {
-  auto out = probeOutput(ctx, ffprobe, {"-v", "error", "-show_entries", "format=start_time", "-of", "csv=p=0", toolPath(file)});
+  auto out = probeOutput(
+      ctx, ffprobe, {"-v", "error", "-show_entries", "format=start_time", "-of", "csv=p=0", toolPath(file)});
   if (!out) return -1;
   auto v = parseFloat(*out);
   return v && std::isfinite(*v) ? *v : -1;

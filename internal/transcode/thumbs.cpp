@@ -8,8 +8,8 @@
 namespace tavo::transcode {
 
 std::string Thumbs::filter() const {
-  return "fps=1/" + formatShortG(Interval) + ",scale=" + std::to_string(Width) + ":" + std::to_string(Height) +
-         ",tile=" + std::to_string(Cols) + "x" + std::to_string(Rows);
+  return "fps=1/" + formatShortG(Interval) + ",scale=" + std::to_string(Width) + ":" +
+         std::to_string(Height) + ",tile=" + std::to_string(Cols) + "x" + std::to_string(Rows);
 }
 
 std::optional<Thumbs> PlanThumbs(const Probe& p) {

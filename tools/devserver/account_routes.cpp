@@ -30,7 +30,9 @@ void login(DevState& s, const Request& req, Response& res) {
 }
 
 void me(Response& res, const Caller& caller) {
-  sendJSON(res, 200, {{"username", caller.account->Name}, {"role_name", nullptr}, {"perms", caller.account->Permissions}});
+  sendJSON(
+      res, 200,
+      {{"username", caller.account->Name}, {"role_name", nullptr}, {"perms", caller.account->Permissions}});
 }
 
 // Login and logout need no caller; they are logged like the other API requests.
@@ -50,7 +52,8 @@ void installAccountRoutes(httplib::Server& server, DevState& s) {
                sendJSON(res, 200, {{"items", s.config.Categories}});
              }));
   // The uploader ignores the outcome; sessions are fixed by the configuration.
-  server.Post("/api/logout", openRoute(s, [](const Request&, Response& res) { sendJSON(res, 200, Json::object()); }));
+  server.Post("/api/logout",
+              openRoute(s, [](const Request&, Response& res) { sendJSON(res, 200, Json::object()); }));
 }
 
 }  // namespace tavo::devserver

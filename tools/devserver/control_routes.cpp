@@ -11,7 +11,9 @@ using Json = nlohmann::ordered_json;
 using httplib::Request;
 using httplib::Response;
 
-void ok(Response& res) { sendJSON(res, 200, Json::object()); }
+void ok(Response& res) {
+  sendJSON(res, 200, Json::object());
+}
 
 void addFaults(DevState& s, const Request& req, Response& res) {
   auto body = jsonBody(req);

@@ -23,7 +23,8 @@ nlohmann::ordered_json DevConfig::defaultSettings() {
 Error checkDevConfig(DevConfig& c) {
   if (c.Accounts.empty()) return Error("配置里没有账号（accounts）");
   for (const Account& a : c.Accounts)
-    if (a.Session.empty() && a.APIKey.empty()) return Error("账号 " + a.Name + " 既没有 session 也没有 api_key");
+    if (a.Session.empty() && a.APIKey.empty())
+      return Error("账号 " + a.Name + " 既没有 session 也没有 api_key");
   if (c.SlotMode != "storage" && c.SlotMode != "server") return Error("slot_mode 只能是 storage 或 server");
   if (c.SlotMethod != "PUT" && c.SlotMethod != "POST") return Error("slot_method 只能是 PUT 或 POST");
   if (c.Settings.is_null()) c.Settings = DevConfig::defaultSettings();

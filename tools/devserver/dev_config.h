@@ -68,7 +68,8 @@ struct DevConfig {
   int StorageRecvBuffer = 0;
   std::int64_t ClaimTTL = 600;
   // The /api/categories items.
-  nlohmann::ordered_json Categories = nlohmann::ordered_json::array({{{"id", 1}, {"name", "电影"}}, {{"id", 2}, {"name", "剧集"}}});
+  nlohmann::ordered_json Categories =
+      nlohmann::ordered_json::array({{{"id", 1}, {"name", "电影"}}, {{"id", 2}, {"name", "剧集"}}});
 
   template <class F>
   void fields(F& f) {

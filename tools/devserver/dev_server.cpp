@@ -38,8 +38,7 @@ DevServer::DevServer(DevConfig config) {
         installStorageRoutes(server, s);
         if (!s.config.MediaDir.empty()) server.set_mount_point("/media", s.config.MediaDir);
       },
-      64,
-                                        s.config.StorageRecvBuffer);
+      64, s.config.StorageRecvBuffer);
   s.api = api_.get();
   s.storage = storage_.get();
 }
@@ -65,7 +64,11 @@ void DevServer::stop() {
   storage_->stop();
 }
 
-std::string DevServer::apiURL() const { return "http://127.0.0.1:" + std::to_string(api_->port()); }
-std::string DevServer::storageURL() const { return "http://127.0.0.1:" + std::to_string(storage_->port()); }
+std::string DevServer::apiURL() const {
+  return "http://127.0.0.1:" + std::to_string(api_->port());
+}
+std::string DevServer::storageURL() const {
+  return "http://127.0.0.1:" + std::to_string(storage_->port());
+}
 
 }  // namespace tavo::devserver

@@ -71,12 +71,14 @@ void init(DevState& s, const Request& req, Response& res, const Caller& caller) 
   auto body = jsonBody(req);
   if (!body) return sendError(res, 400, "请求不是 JSON 对象");
   auto files = body->find("files");
-  if (files == body->end() || !files->is_array() || files->empty()) return sendError(res, 400, "没有要上传的文件");
+  if (files == body->end() || !files->is_array() || files->empty())
+    return sendError(res, 400, "没有要上传的文件");
   Video v;
   for (const auto& f : *files) {
     std::string path = f.is_object() ? text(f, "path") : "";
     auto size = f.is_object() ? f.find("size") : f.end();
-    if (!VideoStore::packagePath(path) || size == f.end() || !size->is_number_integer() || size->get<std::int64_t>() < 0)
+    if (!VideoStore::packagePath(path) || size == f.end() || !size->is_number_integer() ||
+        size->get<std::int64_t>() < 0)
       return sendError(res, 400, "文件清单里有不合法的条目: " + path);
     v.Files[path].Size = size->get<std::int64_t>();
   }
@@ -125,7 +127,8 @@ void complete(DevState& s, const Request& req, Response& res, const Caller& call
   bool verified = false;
   if (s.config.Verify && s.config.KeepFiles) {
     Json variants = body->contains("variants") ? (*body)["variants"] : Json();
-    Error failed = PackageVerifier(s.config.FFmpeg).verify(s.store.folder(v->VID), variants, text(*body, "key_hex"));
+    Error failed =
+        PackageVerifier(s.config.FFmpeg).verify(s.store.folder(v->VID), variants, text(*body, "key_hex"));
     if (failed) {
       s.store.with(v->VID, [&](Video& stored) { stored.VerifyError = failed.message(); });
       return sendError(res, 422, "视频解码失败：" + failed.message());
@@ -153,7 +156,8 @@ void abort(DevState& s, const Request& req, Response& res, const Caller& caller)
 void poster(DevState& s, const Request& req, Response& res, const Caller& caller) {
   if (!caller.can("video.media")) return sendError(res, 403, "没有上传海报的权限");
   std::optional<Video> v = s.store.get(req.matches[1]);
-  if (!v || v->Owner != caller.account->Name || v->Status == "aborted") return sendError(res, 404, "没有这个视频");
+  if (!v || v->Owner != caller.account->Name || v->Status == "aborted")
+    return sendError(res, 404, "没有这个视频");
   if (req.body.size() > (10u << 20)) return sendError(res, 413, "图片太大");
   std::string type = req.get_header_value("Content-Type");
   if (!type.starts_with("image/")) return sendError(res, 415, "不是图片");
@@ -167,7 +171,8 @@ void poster(DevState& s, const Request& req, Response& res, const Caller& caller
 }  // namespace
 
 void installJobRoutes(httplib::Server& server, DevState& s) {
-  server.Get("/api/local/config", apiRoute(s, [&s](const Request&, Response& res, const Caller&) { settings(s, res); }));
+  server.Get("/api/local/config",
+             apiRoute(s, [&s](const Request&, Response& res, const Caller&) { settings(s, res); }));
   server.Get("/api/local/watermark",
              apiRoute(s, [&s](const Request&, Response& res, const Caller&) { watermark(s, res); }));
   server.Post("/api/local/parse",
@@ -177,17 +182,15 @@ void installJobRoutes(httplib::Server& server, DevState& s) {
   server.Post("/api/local/init", apiRoute(s, [&s](const Request& req, Response& res, const Caller& c) {
                 init(s, req, res, c);
               }));
-  server.Post(R"(/api/local/([^/]+)/sign)", apiRoute(s, [&s](const Request& req, Response& res, const Caller& c) {
-                sign(s, req, res, c);
-              }));
-  server.Post(R"(/api/local/([^/]+)/complete)",
-              apiRoute(s, [&s](const Request& req, Response& res, const Caller& c) { complete(s, req, res, c); }));
-  server.Post(R"(/api/local/([^/]+)/abort)", apiRoute(s, [&s](const Request& req, Response& res, const Caller& c) {
-                abort(s, req, res, c);
-              }));
-  server.Put(R"(/api/videos/([^/]+)/poster)", apiRoute(s, [&s](const Request& req, Response& res, const Caller& c) {
-               poster(s, req, res, c);
-             }));
+  server.Post(R"(/api/local/([^/]+)/sign)", apiRoute(s, [&s](const Request& req, Response& res,
+                                                             const Caller& c) { sign(s, req, res, c); }));
+  server.Post(
+      R"(/api/local/([^/]+)/complete)",
+      apiRoute(s, [&s](const Request& req, Response& res, const Caller& c) { complete(s, req, res, c); }));
+  server.Post(R"(/api/local/([^/]+)/abort)", apiRoute(s, [&s](const Request& req, Response& res,
+                                                              const Caller& c) { abort(s, req, res, c); }));
+  server.Put(R"(/api/videos/([^/]+)/poster)", apiRoute(s, [&s](const Request& req, Response& res,
+                                                               const Caller& c) { poster(s, req, res, c); }));
 }
 
 }  // namespace tavo::devserver

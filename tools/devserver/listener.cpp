@@ -35,7 +35,8 @@ Error Listener::start(int port) {
   install_(*server);
 
   int want = port != 0 ? port : port_;
-  int bound = want != 0 ? (server->bind_to_port("127.0.0.1", want) ? want : -1) : server->bind_to_any_port("127.0.0.1");
+  int bound = want != 0 ? (server->bind_to_port("127.0.0.1", want) ? want : -1)
+                        : server->bind_to_any_port("127.0.0.1");
   if (bound <= 0) return Error("监听 127.0.0.1:" + std::to_string(want) + " 失败");
   port_ = bound;
   stopping_ = false;
@@ -59,7 +60,9 @@ void Listener::stop() {
   running_ = false;
 }
 
-void Listener::dropConnection(const httplib::Request& req) const { closeConnections(req.remote_port); }
+void Listener::dropConnection(const httplib::Request& req) const {
+  closeConnections(req.remote_port);
+}
 
 // httplib hands no socket to handlers: find ours by the two ports of the connection
 // (remotePort -1: every connection accepted here).
@@ -74,7 +77,9 @@ void Listener::closeConnections(int remotePort) const {
     if (getsockname(fd, reinterpret_cast<sockaddr*>(&local), &ll) != 0) continue;
     if (getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &pl) != 0) continue;
     if (portOf(local) == port_ && (remotePort < 0 || portOf(peer) == remotePort)) {
-      struct linger hard {1, 0};  // a reset, as a crashed or overloaded server gives
+      struct linger hard {
+        1, 0
+      };  // a reset, as a crashed or overloaded server gives
       setsockopt(fd, SOL_SOCKET, SO_LINGER, &hard, sizeof hard);
       shutdown(fd, SHUT_RDWR);
       if (remotePort >= 0) break;

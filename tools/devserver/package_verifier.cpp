@@ -44,7 +44,8 @@ Error PackageVerifier::verify(const std::string& folder, const nlohmann::ordered
   for (const auto& v : variants) {
     std::string name = v.value("name", "");
     std::string m3u8 = v.value("m3u8", "");
-    if (name.find('/') != std::string::npos || !VideoStore::packagePath(name)) return Error("rendition 名字不合法");
+    if (name.find('/') != std::string::npos || !VideoStore::packagePath(name))
+      return Error("rendition 名字不合法");
     if (m3u8.empty()) return Error(name + " 没有播放列表");
     std::string dir = folder + "/" + name;
     if (!writeFile(dir + "/index.m3u8", m3u8) || !writeFile(dir + "/key", key))
@@ -54,13 +55,31 @@ Error PackageVerifier::verify(const std::string& folder, const nlohmann::ordered
     cmd.program = ffmpeg_;
     cmd.dir = dir;
     // Decodes every frame and keeps a decrypted copy, so a person can play what was checked.
-    cmd.args = {"-nostdin", "-v", "error", "-xerror", "-allowed_extensions", "ALL", "-i", "index.m3u8",
-                "-map", "0", "-f", "null", "-", "-map", "0", "-c", "copy", "-y", std::string(kCheckFile)};
+    cmd.args = {"-nostdin",
+                "-v",
+                "error",
+                "-xerror",
+                "-allowed_extensions",
+                "ALL",
+                "-i",
+                "index.m3u8",
+                "-map",
+                "0",
+                "-f",
+                "null",
+                "-",
+                "-map",
+                "0",
+                "-c",
+                "copy",
+                "-y",
+                std::string(kCheckFile)};
     cmd.mergeStderr = true;
     Result<process::Outcome> out = process::run(nullptr, cmd);
     if (!out) return Error::wrap(name + " 解码没能开始: ", out.error());
     if (!out->status.success() || !out->output.empty())
-      return Error(name + " 解码失败（" + out->status.text() + "）: " + process::outputTail(out->output, 400));
+      return Error(name + " 解码失败（" + out->status.text() +
+                   "）: " + process::outputTail(out->output, 400));
   }
   return {};
 }

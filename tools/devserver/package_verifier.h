@@ -18,7 +18,8 @@ class PackageVerifier {
   explicit PackageVerifier(std::string ffmpeg) : ffmpeg_(std::move(ffmpeg)) {}
 
   // `folder` holds the uploaded files; `variants` and `keyHex` come from the completion.
-  Error verify(const std::string& folder, const nlohmann::ordered_json& variants, const std::string& keyHex) const;
+  Error verify(const std::string& folder, const nlohmann::ordered_json& variants,
+               const std::string& keyHex) const;
 
  private:
   std::string ffmpeg_;

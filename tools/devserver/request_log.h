@@ -12,10 +12,10 @@ struct LoggedRequest {
   std::string Listener;  // "api" or "storage"
   std::string Method;
   std::string Path;
-  int Status = 0;  // 0: the connection was closed unanswered
+  int Status = 0;          // 0: the connection was closed unanswered
   std::int64_t Bytes = 0;  // request body bytes read
-  std::string Fault;  // the fault action it met, if any
-  std::string Auth;   // "session", "api_key" or "" (credentials seen, never their values)
+  std::string Fault;       // the fault action it met, if any
+  std::string Auth;        // "session", "api_key" or "" (credentials seen, never their values)
 
   template <class F>
   void fields(F& f) {

@@ -21,7 +21,8 @@ std::string hex(const unsigned char* data, std::size_t len) {
 }
 
 std::int64_t nowSeconds() {
-  return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
+  return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
+      .count();
 }
 
 }  // namespace
@@ -33,11 +34,12 @@ SlotSigner::SlotSigner(std::int64_t ttlSeconds) : ttl_(ttlSeconds) {
 }
 
 std::string SlotSigner::mac(const SlotGrant& g, const std::string& expires, const std::string& gen) const {
-  std::string text = g.Method + "\n" + g.VID + "\n" + g.Path + "\n" + g.ContentType + "\n" + expires + "\n" + gen;
+  std::string text =
+      g.Method + "\n" + g.VID + "\n" + g.Path + "\n" + g.ContentType + "\n" + expires + "\n" + gen;
   unsigned char out[EVP_MAX_MD_SIZE];
   unsigned int len = 0;
-  HMAC(EVP_sha256(), key_.data(), static_cast<int>(key_.size()), reinterpret_cast<const unsigned char*>(text.data()),
-       text.size(), out, &len);
+  HMAC(EVP_sha256(), key_.data(), static_cast<int>(key_.size()),
+       reinterpret_cast<const unsigned char*>(text.data()), text.size(), out, &len);
   return hex(out, len);
 }
 

@@ -29,7 +29,8 @@ std::int64_t drain(const ContentReader& reader, std::FILE* sink) {
 }
 
 // Who may upload: a valid signature (storage) or a known caller owning the video (server path).
-using Permit = std::function<bool(const Request&, Response&, const std::string& vid, const std::string& path)>;
+using Permit =
+    std::function<bool(const Request&, Response&, const std::string& vid, const std::string& path)>;
 
 void receive(DevState& s, Listener* listener, const char* name, const Permit& permit, const Request& req,
              Response& res, const ContentReader& reader) {
@@ -97,9 +98,10 @@ void receive(DevState& s, Listener* listener, const char* name, const Permit& pe
   finish(false);
 }
 
-void install(httplib::Server& server, const std::string& pattern, DevState& s, Listener*& listener, const char* name,
-             Permit permit) {
-  auto handler = [&s, &listener, name, permit](const Request& req, Response& res, const ContentReader& reader) {
+void install(httplib::Server& server, const std::string& pattern, DevState& s, Listener*& listener,
+             const char* name, Permit permit) {
+  auto handler = [&s, &listener, name, permit](const Request& req, Response& res,
+                                               const ContentReader& reader) {
     receive(s, listener, name, permit, req, res, reader);
   };
   server.Put(pattern, handler);

@@ -19,10 +19,12 @@ nlohmann::ordered_json uploadSlot(DevState& s, const std::string& vid, const std
   if (s.config.SlotMode == "server") {
     url = "/api/local/" + vid + "/upload/" + encoder::pathEscape(path, true);
   } else {
-    url = "http://127.0.0.1:" + std::to_string(s.storage->port()) + "/u/" + vid + "/" + encoder::pathEscape(path, true) + "?" +
+    url = "http://127.0.0.1:" + std::to_string(s.storage->port()) + "/u/" + vid + "/" +
+          encoder::pathEscape(path, true) + "?" +
           s.signer.sign(SlotGrant{s.config.SlotMethod, vid, path, type});
   }
-  return {{"path", path}, {"url", url}, {"method", s.config.SlotMethod}, {"headers", {{"Content-Type", type}}}};
+  return {
+      {"path", path}, {"url", url}, {"method", s.config.SlotMethod}, {"headers", {{"Content-Type", type}}}};
 }
 
 }  // namespace tavo::devserver

@@ -16,9 +16,16 @@ std::vector<std::string> Video::missing() const {
 nlohmann::ordered_json Video::describe() const {
   nlohmann::ordered_json files = nlohmann::ordered_json::object();
   for (const auto& [path, f] : Files) files[path] = {{"size", f.Size}, {"received", f.Received}};
-  return {{"vid", VID},           {"owner", Owner},       {"title", Title},           {"status", Status},
-          {"verified", Verified}, {"verify_error", VerifyError}, {"poster_type", PosterType},
-          {"poster_bytes", PosterBytes}, {"missing", missing()}, {"files", files},
+  return {{"vid", VID},
+          {"owner", Owner},
+          {"title", Title},
+          {"status", Status},
+          {"verified", Verified},
+          {"verify_error", VerifyError},
+          {"poster_type", PosterType},
+          {"poster_bytes", PosterBytes},
+          {"missing", missing()},
+          {"files", files},
           {"registration", Registration}};
 }
 

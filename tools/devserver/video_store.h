@@ -50,7 +50,9 @@ class VideoStore {
   std::vector<Video> all() const;
 
   std::string folder(const std::string& vid) const { return root_ + "/" + vid; }
-  std::string fileOnDisk(const std::string& vid, const std::string& path) const { return folder(vid) + "/" + path; }
+  std::string fileOnDisk(const std::string& vid, const std::string& path) const {
+    return folder(vid) + "/" + path;
+  }
   const std::string& root() const { return root_; }
 
   // A path that may name a package file: relative, "/" between plain parts, no control characters.

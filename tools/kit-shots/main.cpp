@@ -177,8 +177,9 @@ int main(int argc, char **argv)
                    QSize(480, 260), 2000);
     }
 
-    sheet.save(QStringLiteral("app-mark"), column({row({new AppMark(64, false), new AppMark(64, true)}, 48)}, 0, {40, 40, 40, 40}),
-               QSize(320, 180), 1000);
+    sheet.save(QStringLiteral("app-mark"),
+               column({row({new AppMark(64, false), new AppMark(64, true)}, 48)}, 0, {40, 40, 40, 40}), QSize(320, 180),
+               1000);
 
     {
         auto *pressed = new StyledButton(QStringLiteral("按下"), GlowButtonStyle(true).look());
@@ -284,7 +285,8 @@ int main(int argc, char **argv)
         });
         sheet.save(QStringLiteral("segmented"),
                    column({caption(QStringLiteral("静止")), resting, caption(QStringLiteral("拖过末端")), dragging,
-                           caption(QStringLiteral("过窄")), narrow}, 8),
+                           caption(QStringLiteral("过窄")), narrow},
+                          8),
                    QSize(380, 230), 500);
     }
 

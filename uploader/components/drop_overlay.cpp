@@ -10,7 +10,8 @@
 #include <QFontMetricsF>
 #include <QPainter>
 
-DropOverlay::DropOverlay(QWidget *parent) : QWidget(parent), m_march(new LoopAnimation(1000, Easing::linear(), false, 0, this))
+DropOverlay::DropOverlay(QWidget *parent)
+    : QWidget(parent), m_march(new LoopAnimation(1000, Easing::linear(), false, 0, this))
 {
     setAttribute(Qt::WA_TransparentForMouseEvents);
     setFont(Fonts::system(16, Fonts::Weight::Semibold));

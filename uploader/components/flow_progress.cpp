@@ -36,8 +36,8 @@ FlowProgress::FlowProgress(double value, bool indeterminate, QGradientStops colo
             graphicsEffect()->update();
     });
     const double reach = ShadowCache::reach(6);
-    setGraphicsEffect(new OverflowEffect(QMarginsF(reach, reach, reach, reach),
-                                         [this](QPainter &p) { paintShadow(p); }, this));
+    setGraphicsEffect(new OverflowEffect(
+        QMarginsF(reach, reach, reach, reach), [this](QPainter &p) { paintShadow(p); }, this));
     // The shimmer and the sliding segment both run on the frame clock.
     FrameClock::instance().attach(this);
 }

@@ -54,8 +54,8 @@ NeonField::NeonField(const QString &icon, QWidget *content, QWidget *parent)
         FrameClock::instance().refresh(this);
     });
     const double reach = ShadowCache::reach(12);
-    setGraphicsEffect(new OverflowEffect(QMarginsF(reach, reach, reach, reach),
-                                         [this](QPainter &p) { paintShadow(p); }, this));
+    setGraphicsEffect(new OverflowEffect(
+        QMarginsF(reach, reach, reach, reach), [this](QPainter &p) { paintShadow(p); }, this));
     // The rotating border runs only while it can be seen.
     FrameClock::instance().attach(this, [this] { return m_focused || focusAmount() > 0.001; });
 }
@@ -96,7 +96,8 @@ void NeonField::paintShadow(QPainter &painter) const
 {
     const double f = unit(focusAmount());
     if (f > 0)
-        ShadowCache::drawRoundedRect(painter, QRectF(rect()), kRadius, 12, Theme::withOpacity(Theme::accent(), 0.35 * f));
+        ShadowCache::drawRoundedRect(painter, QRectF(rect()), kRadius, 12,
+                                     Theme::withOpacity(Theme::accent(), 0.35 * f));
 }
 
 void NeonField::paintEvent(QPaintEvent *)

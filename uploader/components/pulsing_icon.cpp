@@ -26,8 +26,8 @@ PulsingIcon::PulsingIcon(QWidget *parent) : QWidget(parent)
     }
     // Grown rings reach past the fixed height; they are drawn beyond the frame, below the disc.
     const double reach = kDisc * kGrownScale / 2;
-    setGraphicsEffect(new OverflowEffect(QMarginsF(reach, reach, reach, reach),
-                                         [this](QPainter &p) { paintRings(p); }, this));
+    setGraphicsEffect(new OverflowEffect(
+        QMarginsF(reach, reach, reach, reach), [this](QPainter &p) { paintRings(p); }, this));
 }
 
 double PulsingIcon::ringScale(int i) const { return 1 + (kGrownScale - 1) * m_rings.at(i)->value(); }

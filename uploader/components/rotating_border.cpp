@@ -21,11 +21,11 @@ void RotatingBorder::paint(QPainter &painter, const QRectF &rect, double radius,
 {
     if (rect.width() <= lineWidth || rect.height() <= lineWidth)
         return;
-    const QConicalGradient g = GradientStops::angular(
-        rect.center(),
-        {Theme::withOpacity(Theme::accent(), 0), Theme::accent(), Theme::accent2(),
-         Theme::withOpacity(Theme::violet(), 0), Theme::withOpacity(Theme::accent(), 0)},
-        rotation(t, speed));
+    const QConicalGradient g =
+        GradientStops::angular(rect.center(),
+                               {Theme::withOpacity(Theme::accent(), 0), Theme::accent(), Theme::accent2(),
+                                Theme::withOpacity(Theme::violet(), 0), Theme::withOpacity(Theme::accent(), 0)},
+                               rotation(t, speed));
     const double inset = lineWidth / 2;
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);

@@ -49,8 +49,8 @@ Segmented::Segmented(const QString &selection, const QList<Item> &items, QWidget
         m_titleTo.append(i == k ? 1 : 0);
     }
     const double reach = ShadowCache::reach(12);
-    setGraphicsEffect(new OverflowEffect(QMarginsF(reach, reach, reach, reach),
-                                         [this](QPainter &p) { paintBody(p); }, this));
+    setGraphicsEffect(new OverflowEffect(
+        QMarginsF(reach, reach, reach, reach), [this](QPainter &p) { paintBody(p); }, this));
 }
 
 double Segmented::segmentWidth(double width, int count) { return count > 0 ? (width - 2 * kInset) / count : 0; }
@@ -242,7 +242,8 @@ void Segmented::paintBody(QPainter &p) const
     const double press = std::clamp(pressAmount(), 0.0, 1.0);
     const QRectF thumb = thumbRect();
     const double blur = press > 0.5 ? 12 : 6;
-    ShadowCache::drawRoundedRect(p, thumb, thumb.height() / 2, blur, Theme::withOpacity(Theme::accent(), 0.35 + 0.25 * press));
+    ShadowCache::drawRoundedRect(p, thumb, thumb.height() / 2, blur,
+                                 Theme::withOpacity(Theme::accent(), 0.35 + 0.25 * press));
     const QPainterPath thumbShape = GlassPainter::capsule(thumb);
     p.fillPath(thumbShape, Theme::withOpacity(Theme::accent(), 0.25));
     GlassLook look;

@@ -6,8 +6,7 @@
 
 Shake::Shake(double travel, double animatableData, QObject *parent)
     : QGraphicsEffect(parent), m_travel(travel), m_data(animatableData)
-{
-}
+{}
 
 double Shake::offsetFor(double travel, double data)
 {

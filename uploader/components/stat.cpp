@@ -35,8 +35,8 @@ Stat::Stat(const QString &label, int value, const QColor &color, bool pulse, QWi
             graphicsEffect()->update();
         });
         const double reach = ShadowCache::reach(kGlow) + kDot;
-        setGraphicsEffect(new OverflowEffect(QMarginsF(reach, reach, reach, reach),
-                                             [this](QPainter &p) { paintGlow(p); }, this));
+        setGraphicsEffect(new OverflowEffect(
+            QMarginsF(reach, reach, reach, reach), [this](QPainter &p) { paintGlow(p); }, this));
     }
 }
 
@@ -60,8 +60,8 @@ void Stat::setValue(int value)
 QSize Stat::sizeHint() const
 {
     const QFontMetricsF fm(font());
-    const double w = kDot + kSpacing + fm.horizontalAdvance(m_label) + kSpacing
-        + Fonts::tabularWidth(QString::number(m_value), font());
+    const double w = kDot + kSpacing + fm.horizontalAdvance(m_label) + kSpacing +
+                     Fonts::tabularWidth(QString::number(m_value), font());
     return QSize(int(std::ceil(w)), int(std::ceil(fm.height())));
 }
 
@@ -87,7 +87,8 @@ void Stat::paintGlow(QPainter &painter) const
         return;
     const double s = dotScale();
     const QRectF d = dotRect();
-    const QRectF scaled(d.center().x() - d.width() * s / 2, d.center().y() - d.height() * s / 2, d.width() * s, d.height() * s);
+    const QRectF scaled(d.center().x() - d.width() * s / 2, d.center().y() - d.height() * s / 2, d.width() * s,
+                        d.height() * s);
     // Glow strength follows the breath; the cached mask is blurred once for the full radius.
     painter.setOpacity(breath());
     ShadowCache::drawRoundedRect(painter, scaled, scaled.width() / 2, kGlow, m_color);

@@ -4,6 +4,10 @@
 
 namespace Theme {
 
-QColor line() { static const QColor c = white(0.08); return c; }
+QColor line()
+{
+    static const QColor c = white(0.08);
+    return c;
+}
 
 }  // namespace Theme

@@ -47,19 +47,14 @@ bool Tilt::eventFilter(QObject *watched, QEvent *event)
     if (watched == m_card) {
         switch (event->type()) {
         case QEvent::HoverEnter:
-        case QEvent::HoverMove:
-            setPoint(static_cast<QHoverEvent *>(event)->position());
-            break;
-        case QEvent::HoverLeave:
-            setPoint(std::nullopt);
-            break;
+        case QEvent::HoverMove: setPoint(static_cast<QHoverEvent *>(event)->position()); break;
+        case QEvent::HoverLeave: setPoint(std::nullopt); break;
         case QEvent::Show:
         case QEvent::Resize:
             if (m_card->isVisible())
                 m_size = m_card->size();
             break;
-        default:
-            break;
+        default: break;
         }
     }
     return QGraphicsEffect::eventFilter(watched, event);

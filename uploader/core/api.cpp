@@ -19,14 +19,15 @@ const QString badAddress =
 const QString badAddressShort = QStringLiteral("服务器地址格式不对");
 
 // Cookies are ours to set and read; Qt's jar would replace the manual Cookie header.
-class NoCookieJar : public QNetworkCookieJar {
+class NoCookieJar : public QNetworkCookieJar
+{
 public:
     using QNetworkCookieJar::QNetworkCookieJar;
-    QList<QNetworkCookie> cookiesForUrl(const QUrl&) const override { return {}; }
-    bool setCookiesFromUrl(const QList<QNetworkCookie>&, const QUrl&) override { return false; }
+    QList<QNetworkCookie> cookiesForUrl(const QUrl &) const override { return {}; }
+    bool setCookiesFromUrl(const QList<QNetworkCookie> &, const QUrl &) override { return false; }
 };
 
-APIError statusError(int status, const QJsonObject& body)
+APIError statusError(int status, const QJsonObject &body)
 {
     const QJsonValue error = body.value(QStringLiteral("error"));
     if (error.isString())
@@ -34,27 +35,20 @@ APIError statusError(int status, const QJsonObject& body)
     return {status, QStringLiteral("服务器返回 %1").arg(status)};
 }
 
-QJsonObject objectOf(const QByteArray& bytes)
-{
-    return QJsonDocument::fromJson(bytes).object();
-}
+QJsonObject objectOf(const QByteArray &bytes) { return QJsonDocument::fromJson(bytes).object(); }
 
 // A success body that is no JSON object, or lacks what the record needs.
-APIError undecodable(const QString& path)
-{
-    return {0, QStringLiteral("服务器返回的数据格式不对（%1）").arg(path)};
-}
+APIError undecodable(const QString &path) { return {0, QStringLiteral("服务器返回的数据格式不对（%1）").arg(path)}; }
 
 template <class T, class Decode>
-void getRecord(const API& api, const QString& path, Decode decode, API::Callback<T> done)
+void getRecord(const API &api, const QString &path, Decode decode, API::Callback<T> done)
 {
     api.request(QStringLiteral("GET"), path, std::nullopt,
-                [path, decode, done](const std::optional<API::Reply>& reply, const APIError& error) {
+                [path, decode, done](const std::optional<API::Reply> &reply, const APIError &error) {
                     if (!reply)
                         return done(std::nullopt, error);
                     const QJsonDocument doc = QJsonDocument::fromJson(reply->body);
-                    const std::optional<T> value =
-                        doc.isObject() ? decode(doc.object()) : std::optional<T>();
+                    const std::optional<T> value = doc.isObject() ? decode(doc.object()) : std::optional<T>();
                     if (!value)
                         return done(std::nullopt, undecodable(path));
                     done(value, {});
@@ -63,9 +57,9 @@ void getRecord(const API& api, const QString& path, Decode decode, API::Callback
 
 }  // namespace
 
-API::API(const QString& server, const QString& session) : server_(normalise(server)), session_(session) {}
+API::API(const QString &server, const QString &session) : server_(normalise(server)), session_(session) {}
 
-QString API::normalise(const QString& server)
+QString API::normalise(const QString &server)
 {
     qsizetype begin = 0;
     qsizetype end = server.size();
@@ -81,14 +75,14 @@ QString API::normalise(const QString& server)
     return server.mid(begin, end - begin);
 }
 
-bool API::isUsableToken(const QString& token)
+bool API::isUsableToken(const QString &token)
 {
     if (token.isEmpty())
         return false;
     return std::none_of(token.begin(), token.end(), [](QChar c) { return c.unicode() < 0x20 || c.unicode() == 0x7f; });
 }
 
-QNetworkAccessManager* API::network()
+QNetworkAccessManager *API::network()
 {
     static QPointer<QNetworkAccessManager> shared;
     if (!shared) {
@@ -100,7 +94,7 @@ QNetworkAccessManager* API::network()
     return shared;
 }
 
-std::optional<QNetworkRequest> API::prepare(const QString& path, int timeoutMs) const
+std::optional<QNetworkRequest> API::prepare(const QString &path, int timeoutMs) const
 {
     const QString text = server_ + path;
     // QUrl lowers the scheme, so the exact spelling is checked on the text.
@@ -119,13 +113,13 @@ std::optional<QNetworkRequest> API::prepare(const QString& path, int timeoutMs) 
     return request;
 }
 
-void API::send(const QNetworkRequest& request, const QByteArray& method, const QByteArray& body, int timeoutMs,
-               std::function<void(const std::optional<Reply>&, const APIError&)> done) const
+void API::send(const QNetworkRequest &request, const QByteArray &method, const QByteArray &body, int timeoutMs,
+               std::function<void(const std::optional<Reply> &, const APIError &)> done) const
 {
     QNetworkRequest req = request;
     if (!body.isNull())
         req.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
-    QNetworkReply* reply = network()->sendCustomRequest(req, method, body);
+    QNetworkReply *reply = network()->sendCustomRequest(req, method, body);
     // The transfer timeout only notices silence; this bounds the whole request.
     QTimer::singleShot(timeoutMs, reply, [reply] {
         reply->setProperty("tavoTimedOut", true);
@@ -147,8 +141,9 @@ void API::send(const QNetworkRequest& request, const QByteArray& method, const Q
         const bool redirectRefused =
             error == QNetworkReply::InsecureRedirectError || error == QNetworkReply::TooManyRedirectsError;
         if (!status.isValid() || redirectRefused) {
-            const QString why = reply->property("tavoTimedOut").toBool() ? NetworkErrorText::describe(QNetworkReply::TimeoutError)
-                                                                          : NetworkErrorText::describe(error);
+            const QString why = reply->property("tavoTimedOut").toBool()
+                                    ? NetworkErrorText::describe(QNetworkReply::TimeoutError)
+                                    : NetworkErrorText::describe(error);
             return done(std::nullopt, {0, QStringLiteral("连接服务器失败：") + why});
         }
         Reply out;
@@ -159,31 +154,32 @@ void API::send(const QNetworkRequest& request, const QByteArray& method, const Q
     });
 }
 
-void API::request(const QString& method, const QString& path, const std::optional<QJsonObject>& body,
+void API::request(const QString &method, const QString &path, const std::optional<QJsonObject> &body,
                   Callback<Reply> done) const
 {
     const auto request = prepare(path, requestTimeoutMs);
     if (!request)
         return done(std::nullopt, {0, badAddress});
     const QByteArray bytes = body ? QJsonDocument(*body).toJson(QJsonDocument::Compact) : QByteArray();
-    send(*request, method.toUtf8(), bytes, requestTimeoutMs, [done](const std::optional<Reply>& reply, const APIError& error) {
-        if (!reply)
-            return done(std::nullopt, error);
-        if (reply->status < 200 || reply->status > 299)
-            return done(std::nullopt, statusError(reply->status, objectOf(reply->body)));
-        done(reply, {});
-    });
+    send(*request, method.toUtf8(), bytes, requestTimeoutMs,
+         [done](const std::optional<Reply> &reply, const APIError &error) {
+             if (!reply)
+                 return done(std::nullopt, error);
+             if (reply->status < 200 || reply->status > 299)
+                 return done(std::nullopt, statusError(reply->status, objectOf(reply->body)));
+             done(reply, {});
+         });
 }
 
-void API::login(const QString& username, const QString& password,
-                std::function<void(const std::optional<APIError>&)> done)
+void API::login(const QString &username, const QString &password,
+                std::function<void(const std::optional<APIError> &)> done)
 {
     const QJsonObject body{{QStringLiteral("username"), username}, {QStringLiteral("password"), password}};
     request(QStringLiteral("POST"), QStringLiteral("/api/login"), body,
-            [self = shared_from_this(), done](const std::optional<Reply>& reply, const APIError& error) {
+            [self = shared_from_this(), done](const std::optional<Reply> &reply, const APIError &error) {
                 if (!reply)
                     return done(error);
-                for (const QNetworkCookie& cookie : reply->cookies) {
+                for (const QNetworkCookie &cookie : reply->cookies) {
                     if (cookie.name() == "tavo_session") {
                         self->session_ = QString::fromUtf8(cookie.value());
                         return done(std::nullopt);
@@ -208,14 +204,15 @@ void API::localConfig(Callback<LocalConfig> done) const
     getRecord<LocalConfig>(*this, QStringLiteral("/api/local/config"), &LocalConfig::fromJson, std::move(done));
 }
 
-void API::postJSON(const QString& path, const QJsonObject& body, double timeoutSeconds, Callback<QJsonObject> done) const
+void API::postJSON(const QString &path, const QJsonObject &body, double timeoutSeconds,
+                   Callback<QJsonObject> done) const
 {
     const int timeoutMs = int(std::clamp(timeoutSeconds * 1000.0, 1.0, 24.0 * 3600 * 1000));
     const auto request = prepare(path, timeoutMs);
     if (!request)
         return done(std::nullopt, {0, badAddressShort});
     send(*request, "POST", QJsonDocument(body).toJson(QJsonDocument::Compact), timeoutMs,
-         [done](const std::optional<Reply>& reply, const APIError& error) {
+         [done](const std::optional<Reply> &reply, const APIError &error) {
              if (!reply)
                  return done(std::nullopt, error);
              const QJsonObject object = objectOf(reply->body);

@@ -3,7 +3,8 @@
 #include <QString>
 
 // A failed server call: the HTTP status (0 when no usable reply exists) and a ready-to-show text.
-class APIError {
+class APIError
+{
 public:
     qint64 status = 0;
     QString message;
@@ -11,5 +12,5 @@ public:
     // The text the views show; an empty 401 message reads as an expired login.
     QString errorDescription() const;
 
-    friend bool operator==(const APIError&, const APIError&) = default;
+    friend bool operator==(const APIError &, const APIError &) = default;
 };

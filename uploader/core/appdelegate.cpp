@@ -5,10 +5,9 @@
 
 #include <QCoreApplication>
 
-AppDelegate::AppDelegate(std::unique_ptr<QuitQuestion> question, std::function<void()> quit, QObject* parent)
+AppDelegate::AppDelegate(std::unique_ptr<QuitQuestion> question, std::function<void()> quit, QObject *parent)
     : QObject(parent), question_(std::move(question)), quit_(quit ? std::move(quit) : [] { QCoreApplication::quit(); })
-{
-}
+{}
 
 bool AppDelegate::shouldTerminate()
 {
@@ -36,7 +35,7 @@ void AppDelegate::pauseAndStop()
 
 void AppDelegate::watchQuitSignals()
 {
-    auto* watcher = new QuitSignals(this);
+    auto *watcher = new QuitSignals(this);
     connect(watcher, &QuitSignals::received, this, [this] {
         pauseAndStop();
         quit_();

@@ -12,7 +12,8 @@ class AppModel;
 
 // The application's quit guard: asks before pausing running jobs, stops the remote agent on
 // every quit, and quits without asking on SIGTERM or SIGHUP.
-class AppDelegate : public QObject {
+class AppDelegate : public QObject
+{
     Q_OBJECT
 
 public:
@@ -23,10 +24,10 @@ public:
 
     // Without `quit` the application's event loop is ended.
     explicit AppDelegate(std::unique_ptr<QuitQuestion> question, std::function<void()> quit = {},
-                         QObject* parent = nullptr);
+                         QObject *parent = nullptr);
 
     // Set by the shell when the main window appears.
-    void setModel(AppModel* model) { model_ = model; }
+    void setModel(AppModel *model) { model_ = model; }
     // Closing the last window quits, through the guard below.
     static bool quitAfterLastWindowClosed() { return true; }
     // True: quit now (the jobs are paused and the remote agent stopped); false: the quit is cancelled.

@@ -25,7 +25,7 @@ struct ListReads {
 
 }  // namespace
 
-AppModel::AppModel(std::unique_ptr<TokenStore> tokens, std::unique_ptr<SleepInhibitor> inhibitor, QObject* parent)
+AppModel::AppModel(std::unique_ptr<TokenStore> tokens, std::unique_ptr<SleepInhibitor> inhibitor, QObject *parent)
     : QObject(parent), tokens_(tokens ? std::move(tokens) : std::make_unique<KeychainTokenStore>())
 {
     QSettings settings;
@@ -59,19 +59,19 @@ AppModel::AppModel(std::unique_ptr<TokenStore> tokens, std::unique_ptr<SleepInhi
 
 AppModel::~AppModel() = default;
 
-void AppModel::setServer(const QString& value)
+void AppModel::setServer(const QString &value)
 {
     server_ = value;
     emit changed();
 }
 
-void AppModel::setUsername(const QString& value)
+void AppModel::setUsername(const QString &value)
 {
     username_ = value;
     emit changed();
 }
 
-void AppModel::setOptions(const JobOptions& value)
+void AppModel::setOptions(const JobOptions &value)
 {
     options_ = value;
     emit changed();
@@ -87,7 +87,7 @@ void AppModel::refresh(std::function<void()> done)
     if (me_)
         return readLists(api, done);
     const QPointer<AppModel> self(this);
-    api->me([self, api, done](const std::optional<Me>& me, const APIError& error) {
+    api->me([self, api, done](const std::optional<Me> &me, const APIError &error) {
         if (!self)
             return;
         if (!me) {
@@ -100,7 +100,7 @@ void AppModel::refresh(std::function<void()> done)
     });
 }
 
-void AppModel::readLists(const std::shared_ptr<API>& api, std::function<void()> done)
+void AppModel::readLists(const std::shared_ptr<API> &api, std::function<void()> done)
 {
     const QPointer<AppModel> self(this);
     auto reads = std::make_shared<ListReads>();
@@ -119,7 +119,7 @@ void AppModel::readLists(const std::shared_ptr<API>& api, std::function<void()> 
         }
         done();
     };
-    api->categories([self, reads, settle, done](const std::optional<QList<Category>>& list, const APIError& error) {
+    api->categories([self, reads, settle, done](const std::optional<QList<Category>> &list, const APIError &error) {
         if (!self || reads->failed)
             return;
         if (!list) {
@@ -133,7 +133,7 @@ void AppModel::readLists(const std::shared_ptr<API>& api, std::function<void()> 
         emit self->changed();
         settle();
     });
-    api->localConfig([reads, settle](const std::optional<LocalConfig>& config, const APIError& error) {
+    api->localConfig([reads, settle](const std::optional<LocalConfig> &config, const APIError &error) {
         if (config)
             reads->config = config;
         else
@@ -142,20 +142,21 @@ void AppModel::readLists(const std::shared_ptr<API>& api, std::function<void()> 
     });
 }
 
-void AppModel::finishRefresh(const std::shared_ptr<API>& api)
+void AppModel::finishRefresh(const std::shared_ptr<API> &api)
 {
     loadError_.clear();
-    const QList<Job*> jobs = queue_->jobs();
-    if (std::any_of(jobs.begin(), jobs.end(), [](const Job* j) { return j->restored() && j->state().kind() == JobState::Waiting; }))
+    const QList<Job *> jobs = queue_->jobs();
+    if (std::any_of(jobs.begin(), jobs.end(),
+                    [](const Job *j) { return j->restored() && j->state().kind() == JobState::Waiting; }))
         queue_->pump();
     remote_->apply(api->server(), api->session());
-    if (options_.categoryID != 0 &&
-        std::none_of(categories_.begin(), categories_.end(), [&](const Category& c) { return c.id == options_.categoryID; }))
+    if (options_.categoryID != 0 && std::none_of(categories_.begin(), categories_.end(),
+                                                 [&](const Category &c) { return c.id == options_.categoryID; }))
         options_.categoryID = 0;
     emit changed();
 }
 
-void AppModel::judge(const APIError& error)
+void AppModel::judge(const APIError &error)
 {
     if (error.status == 401)
         return expire();
@@ -163,22 +164,22 @@ void AppModel::judge(const APIError& error)
     emit changed();
 }
 
-void AppModel::login(const QString& password, std::function<void(const std::optional<APIError>&)> done)
+void AppModel::login(const QString &password, std::function<void(const std::optional<APIError> &)> done)
 {
     auto client = std::make_shared<API>(server_, QString());
     const QPointer<AppModel> self(this);
-    client->login(username_, password, [self, client, done](const std::optional<APIError>& error) {
+    client->login(username_, password, [self, client, done](const std::optional<APIError> &error) {
         if (!self)
             return;
         if (error)
             return done(error);
-        client->me([self, client, done](const std::optional<Me>& me, const APIError& error) {
+        client->me([self, client, done](const std::optional<Me> &me, const APIError &error) {
             if (!self)
                 return;
             if (!me)
                 return done(error);
             if (!me->can(QStringLiteral("video.upload"))) {
-                client->request(QStringLiteral("POST"), QStringLiteral("/api/logout"), std::nullopt, [](auto&&...) {});
+                client->request(QStringLiteral("POST"), QStringLiteral("/api/logout"), std::nullopt, [](auto &&...) {});
                 return done(APIError{403, noUploadText});
             }
             self->api_ = client;
@@ -200,7 +201,7 @@ void AppModel::logout()
     queue_->cancelAll();
     remote_->stop();
     QTimer::singleShot(0, this, [client = api_] {
-        client->request(QStringLiteral("POST"), QStringLiteral("/api/logout"), std::nullopt, [](auto&&...) {});
+        client->request(QStringLiteral("POST"), QStringLiteral("/api/logout"), std::nullopt, [](auto &&...) {});
     });
     tokens_->remove();
     loggedIn_ = false;

@@ -3,7 +3,8 @@
 #include <QString>
 
 // Where the uploader keeps its files on this machine (XDG data and cache homes).
-class AppPaths {
+class AppPaths
+{
 public:
     // Folder of history.json and pending.json; created on each call (failure ignored).
     static QString dataFolder();

@@ -4,7 +4,7 @@
 
 #include <QJsonArray>
 
-std::optional<Category> Category::fromJson(const QJsonObject& object)
+std::optional<Category> Category::fromJson(const QJsonObject &object)
 {
     JsonReader reader(object);
     Category category;
@@ -15,13 +15,13 @@ std::optional<Category> Category::fromJson(const QJsonObject& object)
     return category;
 }
 
-std::optional<QList<Category>> Category::listFromJson(const QJsonObject& reply)
+std::optional<QList<Category>> Category::listFromJson(const QJsonObject &reply)
 {
     const QJsonValue items = reply.value(QStringLiteral("items"));
     if (!items.isArray())
         return std::nullopt;
     QList<Category> list;
-    for (const QJsonValue& item : items.toArray()) {
+    for (const QJsonValue &item : items.toArray()) {
         const auto category = item.isObject() ? fromJson(item.toObject()) : std::nullopt;
         if (!category)
             return std::nullopt;

@@ -3,7 +3,8 @@
 #include <QString>
 
 // The computer's name as the system shows it: the pretty host name, else the host name.
-class ComputerName {
+class ComputerName
+{
 public:
     // Empty when the system gives none.
     static QString get();

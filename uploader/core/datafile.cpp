@@ -6,7 +6,7 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
-std::optional<QByteArray> DataFile::read(const QString& path)
+std::optional<QByteArray> DataFile::read(const QString &path)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
@@ -14,7 +14,7 @@ std::optional<QByteArray> DataFile::read(const QString& path)
     return file.readAll();
 }
 
-bool DataFile::write(const QString& path, const QByteArray& bytes)
+bool DataFile::write(const QString &path, const QByteArray &bytes)
 {
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
@@ -23,12 +23,13 @@ bool DataFile::write(const QString& path, const QByteArray& bytes)
     return file.commit();
 }
 
-void DataFile::keepAside(const QString& path)
+void DataFile::keepAside(const QString &path)
 {
     const QFileInfo info(path);
     if (!info.isFile() || info.size() == 0)
         return;
-    const QString stamp = QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMddTHHmmss")) + QLatin1Char('Z');
+    const QString stamp =
+        QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMddTHHmmss")) + QLatin1Char('Z');
     QString copy = path + QStringLiteral(".bad-") + stamp;
     for (int n = 2; QFileInfo::exists(copy); ++n)
         copy = path + QStringLiteral(".bad-") + stamp + QLatin1Char('-') + QString::number(n);
@@ -36,8 +37,8 @@ void DataFile::keepAside(const QString& path)
         return;
 
     QDir dir = info.dir();
-    const QStringList old = dir.entryList({info.fileName() + QStringLiteral(".bad-*")}, QDir::Files | QDir::Hidden,
-                                          QDir::Time);
+    const QStringList old =
+        dir.entryList({info.fileName() + QStringLiteral(".bad-*")}, QDir::Files | QDir::Hidden, QDir::Time);
     for (qsizetype i = keptCopies; i < old.size(); ++i)
         dir.remove(old.at(i));
 }

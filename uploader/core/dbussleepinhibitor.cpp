@@ -10,7 +10,7 @@ constexpr int callTimeoutMs = 2000;
 constexpr uint portalSuspend = 4;
 }  // namespace
 
-void DBusSleepInhibitor::begin(const QString& reason)
+void DBusSleepInhibitor::begin(const QString &reason)
 {
     end();
     QDBusConnection session = QDBusConnection::sessionBus();
@@ -19,8 +19,8 @@ void DBusSleepInhibitor::begin(const QString& reason)
                               QStringLiteral("/org/freedesktop/portal/desktop"),
                               QStringLiteral("org.freedesktop.portal.Inhibit"), session);
         portal.setTimeout(callTimeoutMs);
-        const QDBusReply<QDBusObjectPath> reply = portal.call(
-            QStringLiteral("Inhibit"), QString(), portalSuspend, QVariantMap{{QStringLiteral("reason"), reason}});
+        const QDBusReply<QDBusObjectPath> reply = portal.call(QStringLiteral("Inhibit"), QString(), portalSuspend,
+                                                              QVariantMap{{QStringLiteral("reason"), reason}});
         if (reply.isValid()) {
             portalRequest_ = reply.value();
             return;

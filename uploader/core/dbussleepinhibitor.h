@@ -6,10 +6,11 @@
 #include <QDBusUnixFileDescriptor>
 
 // Sleep inhibition through the desktop portal, else logind; silent without a bus.
-class DBusSleepInhibitor : public SleepInhibitor {
+class DBusSleepInhibitor : public SleepInhibitor
+{
 public:
     ~DBusSleepInhibitor() override { end(); }
-    void begin(const QString& reason) override;
+    void begin(const QString &reason) override;
     void end() override;
 
 private:

@@ -24,20 +24,20 @@ QString EncoderCommand::helperPath()
     return {};
 }
 
-bool EncoderCommand::isExecutable(const QString& path)
+bool EncoderCommand::isExecutable(const QString &path)
 {
     const QFileInfo info(path);
     return !path.isEmpty() && info.isFile() && info.isExecutable();
 }
 
-static QString flag(const char* name, const QString& value)
+static QString flag(const char *name, const QString &value)
 {
     return QStringLiteral("--") + QLatin1String(name) + QLatin1Char('=') + value;
 }
 
-QStringList EncoderCommand::arguments(const Job& job, const QString& server)
+QStringList EncoderCommand::arguments(const Job &job, const QString &server)
 {
-    const JobOptions& o = job.options();
+    const JobOptions &o = job.options();
     QStringList args{QStringLiteral("run"), flag("server", server), flag("title", job.title()),
                      flag("category", QString::number(o.categoryID))};
     if (o.profile != QLatin1String("default")) {
@@ -66,7 +66,7 @@ QStringList EncoderCommand::arguments(const Job& job, const QString& server)
     return args;
 }
 
-QProcessEnvironment EncoderCommand::environment(const QString& session)
+QProcessEnvironment EncoderCommand::environment(const QString &session)
 {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("TAVO_SESSION"), session);

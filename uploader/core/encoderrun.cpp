@@ -4,8 +4,8 @@
 
 #include <csignal>
 
-EncoderRun::EncoderRun(const QString& program, const QStringList& arguments, const QProcessEnvironment& environment,
-                       QObject* parent)
+EncoderRun::EncoderRun(const QString &program, const QStringList &arguments, const QProcessEnvironment &environment,
+                       QObject *parent)
     : QObject(parent), process_(new QProcess(this))
 {
     process_->setProgram(program);
@@ -27,7 +27,7 @@ EncoderRun::~EncoderRun()
     }
 }
 
-bool EncoderRun::start(QString* error)
+bool EncoderRun::start(QString *error)
 {
     process_->start();
     if (process_->waitForStarted())
@@ -37,15 +37,9 @@ bool EncoderRun::start(QString* error)
     return false;
 }
 
-bool EncoderRun::isRunning() const
-{
-    return process_->state() == QProcess::Running;
-}
+bool EncoderRun::isRunning() const { return process_->state() == QProcess::Running; }
 
-qint64 EncoderRun::processId() const
-{
-    return process_->processId();
-}
+qint64 EncoderRun::processId() const { return process_->processId(); }
 
 void EncoderRun::interrupt()
 {

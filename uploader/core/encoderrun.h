@@ -7,24 +7,25 @@
 
 // One encoder child: its output cut into lines, the tail of its standard error kept, and its
 // end reported on the main thread.
-class EncoderRun : public QObject {
+class EncoderRun : public QObject
+{
     Q_OBJECT
 
 public:
     struct Exit {
         bool bySignal = false;
-        int code = 0;  // exit status, or the signal number when bySignal
+        int code = 0;       // exit status, or the signal number when bySignal
         QString errorText;  // standard error decoded; empty when it is not UTF-8
     };
 
     static constexpr qsizetype stderrLimit = 64 * 1024;
 
-    EncoderRun(const QString& program, const QStringList& arguments, const QProcessEnvironment& environment,
-               QObject* parent = nullptr);
+    EncoderRun(const QString &program, const QStringList &arguments, const QProcessEnvironment &environment,
+               QObject *parent = nullptr);
     ~EncoderRun() override;
 
     // On failure returns false with the system's description in *error.
-    bool start(QString* error);
+    bool start(QString *error);
     bool isRunning() const;
     qint64 processId() const;
     // SIGINT, remembered so that a death by signal then counts as the user's cancel.
@@ -33,15 +34,15 @@ public:
     bool interruptRequested() const { return interruptRequested_; }
 
 signals:
-    void lines(const QList<QByteArray>& lines);
-    void ended(const EncoderRun::Exit& exit);
+    void lines(const QList<QByteArray> &lines);
+    void ended(const EncoderRun::Exit &exit);
 
 private:
     void readOutput();
     void readError();
     void onFinished(int code, QProcess::ExitStatus status);
 
-    QProcess* process_;
+    QProcess *process_;
     LineBuffer buffer_;
     QByteArray errorTail_;
     bool interruptRequested_ = false;

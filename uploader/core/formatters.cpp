@@ -41,11 +41,11 @@ QString fmtBytes(double bytes)
         return QString::number(count) + QStringLiteral(" 字节");
 
     struct Unit {
-        const char* name;
+        const char *name;
         int decimals;
     };
     static constexpr Unit units[] = {{"KB", 0}, {"MB", 1}, {"GB", 2}, {"TB", 2}, {"PB", 2}, {"EB", 2}};
-    const char* sign = count < 0 ? "-" : "";
+    const char *sign = count < 0 ? "-" : "";
     double scaled = size / 1000;
     for (size_t i = 0; i < std::size(units); ++i) {
         const double factor = std::pow(10.0, units[i].decimals);

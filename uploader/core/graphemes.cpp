@@ -2,7 +2,7 @@
 
 #include <QTextBoundaryFinder>
 
-qsizetype Graphemes::count(const QString& text)
+qsizetype Graphemes::count(const QString &text)
 {
     QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
     qsizetype n = 0;
@@ -11,7 +11,7 @@ qsizetype Graphemes::count(const QString& text)
     return n;
 }
 
-QString Graphemes::tail(const QString& text, qsizetype n)
+QString Graphemes::tail(const QString &text, qsizetype n)
 {
     QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
     finder.toEnd();

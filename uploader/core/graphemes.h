@@ -3,9 +3,10 @@
 #include <QString>
 
 // Counting and cutting text by user-perceived characters, never inside one.
-class Graphemes {
+class Graphemes
+{
 public:
-    static qsizetype count(const QString& text);
+    static qsizetype count(const QString &text);
     // The last n characters of text (all of it when shorter).
-    static QString tail(const QString& text, qsizetype n);
+    static QString tail(const QString &text, qsizetype n);
 };

@@ -4,7 +4,7 @@
 #include "uploader/core/job.h"
 #include "uploader/core/jsonreader.h"
 
-std::optional<HistoryRecord> HistoryRecord::fromJob(const Job& job)
+std::optional<HistoryRecord> HistoryRecord::fromJob(const Job &job)
 {
     const JobState state = job.state();
     if (state.isActive())
@@ -34,16 +34,14 @@ std::optional<HistoryRecord> HistoryRecord::fromJob(const Job& job)
         record.status = QStringLiteral("failed");
         record.error = state.reason();
         break;
-    default:
-        record.status = QStringLiteral("cancelled");
-        break;
+    default: record.status = QStringLiteral("cancelled"); break;
     }
     return record;
 }
 
-Job* HistoryRecord::makeJob(QObject* parent) const
+Job *HistoryRecord::makeJob(QObject *parent) const
 {
-    auto* job = new Job(url, options, referer, id, parent);
+    auto *job = new Job(url, options, referer, id, parent);
     job->setTitle(title);
     job->setDetail(detail);
     job->setFinishedAt(finishedAt);
@@ -82,7 +80,7 @@ QJsonObject HistoryRecord::toJson() const
     return object;
 }
 
-std::optional<HistoryRecord> HistoryRecord::fromJson(const QJsonObject& object)
+std::optional<HistoryRecord> HistoryRecord::fromJson(const QJsonObject &object)
 {
     JsonReader in(object);
     HistoryRecord record;

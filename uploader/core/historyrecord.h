@@ -12,7 +12,8 @@ class Job;
 class QObject;
 
 // The saved form of a finished job, one element of history.json.
-class HistoryRecord : public PendingRecord {
+class HistoryRecord : public PendingRecord
+{
 public:
     QString status;
     std::optional<QString> vid;
@@ -24,9 +25,9 @@ public:
     std::optional<qint64> srcBytes;
 
     // Nothing for a job that is still waiting or running.
-    static std::optional<HistoryRecord> fromJob(const Job& job);
-    Job* makeJob(QObject* parent = nullptr) const;
+    static std::optional<HistoryRecord> fromJob(const Job &job);
+    Job *makeJob(QObject *parent = nullptr) const;
 
     QJsonObject toJson() const;
-    static std::optional<HistoryRecord> fromJson(const QJsonObject& object);
+    static std::optional<HistoryRecord> fromJson(const QJsonObject &object);
 };

@@ -6,7 +6,8 @@
 #include <memory>
 
 // One TavoUploader per user: a second one would run the same pending jobs.
-class InstanceLock {
+class InstanceLock
+{
 public:
     static inline const QString alreadyRunningText = QStringLiteral("TavoUploader 已经在运行，请使用已经打开的窗口");
 

@@ -3,14 +3,14 @@
 #include <QRegularExpression>
 #include <QTimeZone>
 
-QString IsoDate::format(const QDateTime& when)
+QString IsoDate::format(const QDateTime &when)
 {
     QDateTime utc = when.toUTC();
     utc.setTime(QTime(utc.time().hour(), utc.time().minute(), utc.time().second()));
     return utc.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss")) + QLatin1Char('Z');
 }
 
-QDateTime IsoDate::parse(const QString& text)
+QDateTime IsoDate::parse(const QString &text)
 {
     // Qt's own ISO reader accepts fractions and offsets; the files never hold them.
     static const QRegularExpression shape(QStringLiteral("^\\d{4}-\\d{2}-\\d{2}T\\d{2}:\\d{2}:\\d{2}Z$"));

@@ -5,32 +5,20 @@
 #include <QFileInfo>
 #include <QUrl>
 
-Job::Job(const QString& url, const JobOptions& options, const QString& referer, const QUuid& id, QObject* parent)
+Job::Job(const QString &url, const JobOptions &options, const QString &referer, const QUuid &id, QObject *parent)
     : QObject(parent), id_(id), url_(url), options_(options), referer_(referer)
 {
     if (isFileUrl())
         title_ = QFileInfo(localPath()).completeBaseName();
 }
 
-bool Job::isFileUrl() const
-{
-    return url_.startsWith(QLatin1String("file:"), Qt::CaseInsensitive);
-}
+bool Job::isFileUrl() const { return url_.startsWith(QLatin1String("file:"), Qt::CaseInsensitive); }
 
-QString Job::localPath() const
-{
-    return isFileUrl() ? QUrl(url_).toLocalFile() : QString();
-}
+QString Job::localPath() const { return isFileUrl() ? QUrl(url_).toLocalFile() : QString(); }
 
-EncoderRun* Job::process() const
-{
-    return process_.data();
-}
+EncoderRun *Job::process() const { return process_.data(); }
 
-void Job::setProcess(EncoderRun* run)
-{
-    process_ = run;
-}
+void Job::setProcess(EncoderRun *run) { process_ = run; }
 
 qint64 Job::fileSize() const
 {

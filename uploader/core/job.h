@@ -11,7 +11,8 @@
 class EncoderRun;
 
 // One local job as the job card sees it; changes of the observed fields emit changed().
-class Job : public QObject {
+class Job : public QObject
+{
     Q_OBJECT
     Q_PROPERTY(QUuid id READ id CONSTANT)
     Q_PROPERTY(QString url READ url CONSTANT)
@@ -32,8 +33,8 @@ class Job : public QObject {
 
 public:
     // url is the source's absolute text: a file URL or an http(s) link as given.
-    Job(const QString& url, const JobOptions& options, const QString& referer, const QUuid& id,
-        QObject* parent = nullptr);
+    Job(const QString &url, const JobOptions &options, const QString &referer, const QUuid &id,
+        QObject *parent = nullptr);
 
     QUuid id() const { return id_; }
     QString url() const { return url_; }
@@ -55,29 +56,29 @@ public:
     qint64 fileSize() const;
     QString displayTitle() const;
 
-    void setTitle(const QString& value) { set(title_, value); }
-    void setState(const JobState& value) { set(state_, value); }
-    void setStage(const QString& value) { set(stage_, value); }
+    void setTitle(const QString &value) { set(title_, value); }
+    void setState(const JobState &value) { set(state_, value); }
+    void setStage(const QString &value) { set(stage_, value); }
     void setProgress(double value) { set(progress_, value); }
-    void setDetail(const QString& value) { set(detail_, value); }
-    void setSpeed(const QString& value) { set(speed_, value); }
+    void setDetail(const QString &value) { set(detail_, value); }
+    void setSpeed(const QString &value) { set(speed_, value); }
     void setDuration(double value) { set(duration_, value); }
     void setOutBytes(qint64 value) { set(outBytes_, value); }
     void setSrcBytes(qint64 value) { set(srcBytes_, value); }
-    void setStageKey(const QString& value) { set(stageKey_, value); }
+    void setStageKey(const QString &value) { set(stageKey_, value); }
 
     // Not observed.
     QString warning() const { return warning_; }
-    void setWarning(const QString& value) { warning_ = value; }
+    void setWarning(const QString &value) { warning_ = value; }
     // The running encoder child, while there is one.
-    EncoderRun* process() const;
-    void setProcess(EncoderRun* run);
+    EncoderRun *process() const;
+    void setProcess(EncoderRun *run);
     QDateTime startedAt() const { return startedAt_; }
-    void setStartedAt(const QDateTime& when) { startedAt_ = when; }
+    void setStartedAt(const QDateTime &when) { startedAt_ = when; }
     QDateTime stageStartedAt() const { return stageStartedAt_; }
-    void setStageStartedAt(const QDateTime& when) { stageStartedAt_ = when; }
+    void setStageStartedAt(const QDateTime &when) { stageStartedAt_ = when; }
     QDateTime finishedAt() const { return finishedAt_; }
-    void setFinishedAt(const QDateTime& when) { finishedAt_ = when; }
+    void setFinishedAt(const QDateTime &when) { finishedAt_ = when; }
     bool suspended() const { return suspended_; }
     void setSuspended(bool value) { suspended_ = value; }
     bool restored() const { return restored_; }
@@ -87,8 +88,7 @@ signals:
     void changed();
 
 private:
-    template <typename T>
-    void set(T& field, const T& value)
+    template <typename T> void set(T &field, const T &value)
     {
         if (field == value)
             return;

@@ -12,7 +12,7 @@
 
 namespace {
 
-std::optional<QString> text(const QJsonObject& event, const char* key)
+std::optional<QString> text(const QJsonObject &event, const char *key)
 {
     const QJsonValue value = event.value(QLatin1String(key));
     if (!value.isString())
@@ -21,7 +21,7 @@ std::optional<QString> text(const QJsonObject& event, const char* key)
 }
 
 // Non-finite numbers, and whole numbers beyond 64 bits, count as absent.
-std::optional<double> number(const QJsonObject& event, const char* key)
+std::optional<double> number(const QJsonObject &event, const char *key)
 {
     const QJsonValue value = event.value(QLatin1String(key));
     if (!value.isDouble() || !std::isfinite(value.toDouble()) || std::abs(value.toDouble()) >= 9.2e18)
@@ -29,7 +29,7 @@ std::optional<double> number(const QJsonObject& event, const char* key)
     return value.toDouble();
 }
 
-std::optional<qint64> integer(const QJsonObject& event, const char* key)
+std::optional<qint64> integer(const QJsonObject &event, const char *key)
 {
     const auto value = number(event, key);
     if (!value || std::trunc(*value) != *value)
@@ -37,16 +37,12 @@ std::optional<qint64> integer(const QJsonObject& event, const char* key)
     return static_cast<qint64>(*value);
 }
 
-double secondsSince(const QDateTime& when)
-{
-    return when.msecsTo(QDateTime::currentDateTimeUtc()) / 1000.0;
-}
+double secondsSince(const QDateTime &when) { return when.msecsTo(QDateTime::currentDateTimeUtc()) / 1000.0; }
 
-void applyStage(Job& job, const QJsonObject& event)
+void applyStage(Job &job, const QJsonObject &event)
 {
-    static const QStringList keyed = {QStringLiteral("download"), QStringLiteral("transcode"),
-                                      QStringLiteral("upload"),   QStringLiteral("verify"),
-                                      QStringLiteral("poster"),   QStringLiteral("done")};
+    static const QStringList keyed = {QStringLiteral("download"), QStringLiteral("transcode"), QStringLiteral("upload"),
+                                      QStringLiteral("verify"),   QStringLiteral("poster"),    QStringLiteral("done")};
     const QString key = text(event, "stage").value_or(QString());
     job.setStage(JobEvents::stageNames().value(key, key));
     if (keyed.contains(key))
@@ -58,7 +54,7 @@ void applyStage(Job& job, const QJsonObject& event)
         job.setDetail(QString());
 }
 
-void applyProgress(Job& job, const QJsonObject& event)
+void applyProgress(Job &job, const QJsonObject &event)
 {
     job.setProgress(number(event, "p").value_or(0));
     const QString stage = text(event, "stage").value_or(QString());
@@ -85,10 +81,10 @@ void applyProgress(Job& job, const QJsonObject& event)
     }
 }
 
-void applyEncoded(Job& job, const QJsonObject& event)
+void applyEncoded(Job &job, const QJsonObject &event)
 {
     QStringList names;
-    for (const QJsonValue& value : event.value(QLatin1String("renditions")).toArray()) {
+    for (const QJsonValue &value : event.value(QLatin1String("renditions")).toArray()) {
         if (value.isString())
             names.append(value.toString());
     }
@@ -98,7 +94,7 @@ void applyEncoded(Job& job, const QJsonObject& event)
     job.setSrcBytes(job.fileSize());
 }
 
-void applyDone(Job& job, const QJsonObject& event)
+void applyDone(Job &job, const QJsonObject &event)
 {
     job.setState(JobState::done(text(event, "vid").value_or(QString())));
     job.setProgress(1);
@@ -111,7 +107,7 @@ void applyDone(Job& job, const QJsonObject& event)
         job.setDetail(job.detail() + QStringLiteral("  ·  ⚠ ") + job.warning());
 }
 
-void applyResume(Job& job, const QJsonObject& event)
+void applyResume(Job &job, const QJsonObject &event)
 {
     const QString phase = text(event, "phase").value_or(QString());
     const auto segments = integer(event, "segments");
@@ -124,7 +120,7 @@ void applyResume(Job& job, const QJsonObject& event)
 
 }  // namespace
 
-const QHash<QString, QString>& JobEvents::stageNames()
+const QHash<QString, QString> &JobEvents::stageNames()
 {
     static const QHash<QString, QString> names = {
         {QStringLiteral("config"), QStringLiteral("读取设置")}, {QStringLiteral("download"), QStringLiteral("下载")},
@@ -135,7 +131,7 @@ const QHash<QString, QString>& JobEvents::stageNames()
     return names;
 }
 
-JobEvents::Outcome JobEvents::apply(Job& job, const QByteArray& line)
+JobEvents::Outcome JobEvents::apply(Job &job, const QByteArray &line)
 {
     const QJsonDocument doc = QJsonDocument::fromJson(line);
     if (!doc.isObject())

@@ -7,7 +7,8 @@
 class Job;
 
 // Applies one event line of an encoder `run` child to its job.
-class JobEvents {
+class JobEvents
+{
 public:
     enum class Outcome {
         None,
@@ -15,7 +16,7 @@ public:
         SessionExpired,  // ended by an error that says the login has expired
     };
 
-    static Outcome apply(Job& job, const QByteArray& line);
+    static Outcome apply(Job &job, const QByteArray &line);
     // Step key to the label shown as the job's stage.
-    static const QHash<QString, QString>& stageNames();
+    static const QHash<QString, QString> &stageNames();
 };

@@ -7,12 +7,9 @@
 QJsonObject JobOptions::toJson() const
 {
     QJsonObject object{
-        {QStringLiteral("categoryID"), categoryID},
-        {QStringLiteral("categoryName"), categoryName},
-        {QStringLiteral("profile"), profile},
-        {QStringLiteral("watermark"), watermark},
-        {QStringLiteral("seriesTitle"), seriesTitle},
-        {QStringLiteral("season"), season},
+        {QStringLiteral("categoryID"), categoryID},   {QStringLiteral("categoryName"), categoryName},
+        {QStringLiteral("profile"), profile},         {QStringLiteral("watermark"), watermark},
+        {QStringLiteral("seriesTitle"), seriesTitle}, {QStringLiteral("season"), season},
         {QStringLiteral("preset"), preset},
     };
     if (episode)
@@ -27,7 +24,7 @@ static bool fitsInt(qint64 value)
     return value >= std::numeric_limits<int>::min() && value <= std::numeric_limits<int>::max();
 }
 
-std::optional<JobOptions> JobOptions::fromJson(const QJsonObject& object)
+std::optional<JobOptions> JobOptions::fromJson(const QJsonObject &object)
 {
     JsonReader in(object);
     JobOptions options;

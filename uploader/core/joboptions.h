@@ -7,7 +7,8 @@
 #include <optional>
 
 // What the user chose for one local job; a plain value compared field by field.
-class JobOptions {
+class JobOptions
+{
     Q_GADGET
     Q_PROPERTY(qint64 categoryID MEMBER categoryID)
     Q_PROPERTY(QString categoryName MEMBER categoryName)
@@ -28,11 +29,11 @@ public:
     QString preset;
     std::optional<QString> posterPath;
 
-    bool operator==(const JobOptions&) const = default;
+    bool operator==(const JobOptions &) const = default;
 
     QJsonObject toJson() const;
     // Nothing when a required key is missing or a value has the wrong type.
-    static std::optional<JobOptions> fromJson(const QJsonObject& object);
+    static std::optional<JobOptions> fromJson(const QJsonObject &object);
 };
 
 Q_DECLARE_METATYPE(JobOptions)

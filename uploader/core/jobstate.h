@@ -4,7 +4,8 @@
 #include <QString>
 
 // Where a job stands; done carries the server's video id, failed the reason shown to the user.
-class JobState {
+class JobState
+{
     Q_GADGET
     Q_PROPERTY(Kind kind READ kind)
     Q_PROPERTY(QString vid READ vid)
@@ -15,8 +16,8 @@ public:
     Q_ENUM(Kind)
 
     JobState() = default;
-    static JobState done(const QString& vid) { return JobState(Done, vid); }
-    static JobState failed(const QString& reason) { return JobState(Failed, reason); }
+    static JobState done(const QString &vid) { return JobState(Done, vid); }
+    static JobState failed(const QString &reason) { return JobState(Failed, reason); }
     static JobState waiting() { return JobState(Waiting); }
     static JobState running() { return JobState(Running); }
     static JobState cancelled() { return JobState(Cancelled); }
@@ -27,13 +28,13 @@ public:
     bool isActive() const { return kind_ == Waiting || kind_ == Running; }
     bool isFinished() const { return !isActive(); }
 
-    bool operator==(const JobState& other) const
+    bool operator==(const JobState &other) const
     {
         return kind_ == other.kind_ && ((kind_ != Done && kind_ != Failed) || text_ == other.text_);
     }
 
 private:
-    explicit JobState(Kind kind, const QString& text = {}) : kind_(kind), text_(text) {}
+    explicit JobState(Kind kind, const QString &text = {}) : kind_(kind), text_(text) {}
 
     Kind kind_ = Waiting;
     QString text_;

@@ -7,7 +7,7 @@
 
 #include <cmath>
 
-QJsonValue JsonReader::required(const QString& key)
+QJsonValue JsonReader::required(const QString &key)
 {
     const QJsonValue value = object_.value(key);
     if (value.isUndefined())
@@ -15,7 +15,7 @@ QJsonValue JsonReader::required(const QString& key)
     return value;
 }
 
-QString JsonReader::text(const QString& key)
+QString JsonReader::text(const QString &key)
 {
     const QJsonValue value = required(key);
     if (!value.isString())
@@ -23,7 +23,7 @@ QString JsonReader::text(const QString& key)
     return value.toString();
 }
 
-bool JsonReader::boolean(const QString& key)
+bool JsonReader::boolean(const QString &key)
 {
     const QJsonValue value = required(key);
     if (!value.isBool())
@@ -31,7 +31,7 @@ bool JsonReader::boolean(const QString& key)
     return value.toBool();
 }
 
-std::optional<qint64> JsonReader::toInteger(const QJsonValue& value)
+std::optional<qint64> JsonReader::toInteger(const QJsonValue &value)
 {
     if (!value.isDouble())
         return std::nullopt;
@@ -42,7 +42,7 @@ std::optional<qint64> JsonReader::toInteger(const QJsonValue& value)
     return value.toInteger(static_cast<qint64>(d));
 }
 
-qint64 JsonReader::integer(const QString& key)
+qint64 JsonReader::integer(const QString &key)
 {
     const auto value = toInteger(required(key));
     if (!value)
@@ -50,7 +50,7 @@ qint64 JsonReader::integer(const QString& key)
     return value.value_or(0);
 }
 
-double JsonReader::number(const QString& key)
+double JsonReader::number(const QString &key)
 {
     const QJsonValue value = required(key);
     if (!value.isDouble())
@@ -58,12 +58,9 @@ double JsonReader::number(const QString& key)
     return value.toDouble();
 }
 
-QString JsonReader::uuidText(const QUuid& id)
-{
-    return id.toString(QUuid::WithoutBraces).toUpper();
-}
+QString JsonReader::uuidText(const QUuid &id) { return id.toString(QUuid::WithoutBraces).toUpper(); }
 
-QUuid JsonReader::uuid(const QString& key)
+QUuid JsonReader::uuid(const QString &key)
 {
     static const QRegularExpression shape(
         QStringLiteral("^[0-9A-Fa-f]{8}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{12}$"));
@@ -75,7 +72,7 @@ QUuid JsonReader::uuid(const QString& key)
     return QUuid::fromString(value);
 }
 
-QString JsonReader::url(const QString& key)
+QString JsonReader::url(const QString &key)
 {
     const QString value = text(key);
     if (value.isEmpty() || !QUrl(value, QUrl::StrictMode).isValid())
@@ -83,7 +80,7 @@ QString JsonReader::url(const QString& key)
     return value;
 }
 
-QDateTime JsonReader::date(const QString& key)
+QDateTime JsonReader::date(const QString &key)
 {
     const QDateTime value = IsoDate::parse(text(key));
     if (!value.isValid())
@@ -91,7 +88,7 @@ QDateTime JsonReader::date(const QString& key)
     return value;
 }
 
-QJsonObject JsonReader::child(const QString& key)
+QJsonObject JsonReader::child(const QString &key)
 {
     const QJsonValue value = required(key);
     if (!value.isObject())
@@ -99,7 +96,7 @@ QJsonObject JsonReader::child(const QString& key)
     return value.toObject();
 }
 
-std::optional<QString> JsonReader::optionalText(const QString& key)
+std::optional<QString> JsonReader::optionalText(const QString &key)
 {
     const QJsonValue value = object_.value(key);
     if (value.isUndefined() || value.isNull())
@@ -111,7 +108,7 @@ std::optional<QString> JsonReader::optionalText(const QString& key)
     return value.toString();
 }
 
-std::optional<qint64> JsonReader::optionalInteger(const QString& key)
+std::optional<qint64> JsonReader::optionalInteger(const QString &key)
 {
     const QJsonValue value = object_.value(key);
     if (value.isUndefined() || value.isNull())
@@ -122,7 +119,7 @@ std::optional<qint64> JsonReader::optionalInteger(const QString& key)
     return number;
 }
 
-std::optional<double> JsonReader::optionalNumber(const QString& key)
+std::optional<double> JsonReader::optionalNumber(const QString &key)
 {
     const QJsonValue value = object_.value(key);
     if (value.isUndefined() || value.isNull())

@@ -13,7 +13,7 @@ namespace {
 constexpr int storeTimeoutMs = 10000;
 
 // Runs one QtKeychain job to its end; false on any failure or when the store does not answer.
-bool runJob(QKeychain::Job& job)
+bool runJob(QKeychain::Job &job)
 {
     job.setAutoDelete(false);
     job.setInsecureFallback(false);
@@ -30,7 +30,7 @@ bool runJob(QKeychain::Job& job)
     return finished && job.error() == QKeychain::NoError;
 }
 
-bool storeWrite(const QString& value, const QString& account)
+bool storeWrite(const QString &value, const QString &account)
 {
     QKeychain::WritePasswordJob job(Keychain::service);
     job.setKey(account);
@@ -38,7 +38,7 @@ bool storeWrite(const QString& value, const QString& account)
     return runJob(job);
 }
 
-QString utf8OrEmpty(const QByteArray& bytes)
+QString utf8OrEmpty(const QByteArray &bytes)
 {
     QStringDecoder decoder(QStringDecoder::Utf8);
     const QString text = decoder.decode(bytes);
@@ -53,18 +53,15 @@ QString Keychain::legacyFolder()
     return folder;
 }
 
-QString Keychain::legacyFile(const QString& account)
+QString Keychain::legacyFile(const QString &account)
 {
     return legacyFolder() + QLatin1Char('/') + QString(account).replace(QLatin1Char('/'), QLatin1Char('_')) +
            QStringLiteral(".token");
 }
 
-void Keychain::save(const QString& value, const QString& account)
-{
-    storeWrite(value, account);
-}
+void Keychain::save(const QString &value, const QString &account) { storeWrite(value, account); }
 
-QString Keychain::read(const QString& account)
+QString Keychain::read(const QString &account)
 {
     QKeychain::ReadPasswordJob job(service);
     job.setKey(account);
@@ -82,7 +79,7 @@ QString Keychain::read(const QString& account)
     return token;
 }
 
-void Keychain::remove(const QString& account)
+void Keychain::remove(const QString &account)
 {
     QKeychain::DeletePasswordJob job(service);
     job.setKey(account);

@@ -3,11 +3,12 @@
 #include "uploader/core/tokenstore.h"
 
 // The token in the system credential store under the account "session".
-class KeychainTokenStore : public TokenStore {
+class KeychainTokenStore : public TokenStore
+{
 public:
     static inline const QString account = QStringLiteral("session");
 
     QString read() override;
-    void save(const QString& token) override;
+    void save(const QString &token) override;
     void remove() override;
 };

@@ -1,6 +1,6 @@
 #include "uploader/core/linebuffer.h"
 
-QList<QByteArray> LineBuffer::append(const QByteArray& chunk)
+QList<QByteArray> LineBuffer::append(const QByteArray &chunk)
 {
     QList<QByteArray> lines;
     qsizetype from = 0;

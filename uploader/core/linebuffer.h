@@ -5,14 +5,15 @@
 
 // Cuts a child's standard output into lines on byte 10; a line longer than the limit is dropped
 // whole so one runaway line cannot grow memory without end.
-class LineBuffer {
+class LineBuffer
+{
 public:
     static constexpr qsizetype defaultLimit = 8 * 1024 * 1024;
 
     explicit LineBuffer(qsizetype limit = defaultLimit) : limit_(limit) {}
 
-    QList<QByteArray> append(const QByteArray& chunk);
-    const QByteArray& data() const { return data_; }
+    QList<QByteArray> append(const QByteArray &chunk);
+    const QByteArray &data() const { return data_; }
 
 private:
     QByteArray data_;

@@ -7,18 +7,12 @@
 
 namespace {
 
-bool isHex(QChar c)
-{
-    return (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F');
-}
+bool isHex(QChar c) { return (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F'); }
 
-bool isAsciiAlnum(QChar c)
-{
-    return (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z');
-}
+bool isAsciiAlnum(QChar c) { return (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z'); }
 
 // A URL as written: only URL characters, escapes complete, and a shape Qt accepts strictly.
-bool parses(const QString& text)
+bool parses(const QString &text)
 {
     static const QString allowed = QStringLiteral("-._~:/?#[]@!$&'()*+,;=");
     for (qsizetype i = 0; i < text.size(); ++i) {
@@ -33,7 +27,7 @@ bool parses(const QString& text)
     return !text.isEmpty() && QUrl(text, QUrl::StrictMode).isValid();
 }
 
-QString percentEncodedForQuery(const QString& text)
+QString percentEncodedForQuery(const QString &text)
 {
     static const QByteArray allowed = QByteArrayLiteral("-._~!$&'()*+,;=:@/?#");
     return QString::fromLatin1(QUrl::toPercentEncoding(text, allowed));
@@ -41,7 +35,7 @@ QString percentEncodedForQuery(const QString& text)
 
 }  // namespace
 
-QStringList LinkExtractor::extract(const QString& input)
+QStringList LinkExtractor::extract(const QString &input)
 {
     static const QString invisible = QStringLiteral("\u200B\u200C\u200D\u2060\uFEFF");
     static const QString enders = QStringLiteral("，。！？、；：）】》」』“”‘’<>\"");
@@ -57,7 +51,7 @@ QStringList LinkExtractor::extract(const QString& input)
 
     QStringList links;
     const QStringList tokens = text.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
-    for (const QString& token : tokens) {
+    for (const QString &token : tokens) {
         const qsizetype plain = token.indexOf(QLatin1String("http://"), 0, Qt::CaseInsensitive);
         const qsizetype secure = token.indexOf(QLatin1String("https://"), 0, Qt::CaseInsensitive);
         if (plain < 0 && secure < 0)
@@ -78,7 +72,7 @@ QStringList LinkExtractor::extract(const QString& input)
     return links;
 }
 
-std::optional<QString> LinkExtractor::jobUrl(const QString& link)
+std::optional<QString> LinkExtractor::jobUrl(const QString &link)
 {
     QString text = link;
     if (!parses(text)) {

@@ -6,7 +6,7 @@
 
 namespace {
 
-std::optional<LocalConfig::Transcode> readTranscode(const QJsonObject& object)
+std::optional<LocalConfig::Transcode> readTranscode(const QJsonObject &object)
 {
     JsonReader reader(object);
     LocalConfig::Transcode t;
@@ -18,7 +18,7 @@ std::optional<LocalConfig::Transcode> readTranscode(const QJsonObject& object)
     const QJsonValue renditions = object.value(QStringLiteral("renditions"));
     if (!reader.ok() || !renditions.isArray())
         return std::nullopt;
-    for (const QJsonValue& value : renditions.toArray()) {
+    for (const QJsonValue &value : renditions.toArray()) {
         const auto rendition = value.isObject() ? Rendition::fromJson(value.toObject()) : std::nullopt;
         if (!rendition)
             return std::nullopt;
@@ -29,7 +29,7 @@ std::optional<LocalConfig::Transcode> readTranscode(const QJsonObject& object)
 
 }  // namespace
 
-std::optional<LocalConfig> LocalConfig::fromJson(const QJsonObject& object)
+std::optional<LocalConfig> LocalConfig::fromJson(const QJsonObject &object)
 {
     JsonReader reader(object);
     LocalConfig config;

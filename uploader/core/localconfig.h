@@ -10,7 +10,8 @@
 
 // The part of the server's transcoding settings that the uploader shows; every key it names
 // must be present.
-class LocalConfig {
+class LocalConfig
+{
 public:
     struct Transcode {
         QString mode;
@@ -29,5 +30,5 @@ public:
     Watermark watermark;
     bool has_watermark_image = false;
 
-    static std::optional<LocalConfig> fromJson(const QJsonObject& object);
+    static std::optional<LocalConfig> fromJson(const QJsonObject &object);
 };

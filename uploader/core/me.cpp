@@ -4,7 +4,7 @@
 
 #include <QJsonArray>
 
-std::optional<Me> Me::fromJson(const QJsonObject& object)
+std::optional<Me> Me::fromJson(const QJsonObject &object)
 {
     JsonReader reader(object);
     Me me;
@@ -13,7 +13,7 @@ std::optional<Me> Me::fromJson(const QJsonObject& object)
     const QJsonValue perms = object.value(QStringLiteral("perms"));
     if (!perms.isArray())
         return std::nullopt;
-    for (const QJsonValue& perm : perms.toArray()) {
+    for (const QJsonValue &perm : perms.toArray()) {
         if (!perm.isString())
             return std::nullopt;
         me.perms.append(perm.toString());

@@ -7,13 +7,14 @@
 #include <optional>
 
 // The logged-in account as the server describes it.
-class Me {
+class Me
+{
 public:
     QString username;
     std::optional<QString> role_name;
     QStringList perms;
 
-    bool can(const QString& permission) const { return perms.contains(permission); }
+    bool can(const QString &permission) const { return perms.contains(permission); }
 
-    static std::optional<Me> fromJson(const QJsonObject& object);
+    static std::optional<Me> fromJson(const QJsonObject &object);
 };

@@ -2,19 +2,13 @@
 
 namespace {
 
-QString folded(const QString& text)
-{
-    return text.normalized(QString::NormalizationForm_KC).toCaseFolded();
-}
+QString folded(const QString &text) { return text.normalized(QString::NormalizationForm_KC).toCaseFolded(); }
 
-bool isDigit(QChar c)
-{
-    return c >= u'0' && c <= u'9';
-}
+bool isDigit(QChar c) { return c >= u'0' && c <= u'9'; }
 
 }  // namespace
 
-int NaturalOrder::compare(const QString& left, const QString& right)
+int NaturalOrder::compare(const QString &left, const QString &right)
 {
     const QString a = folded(left);
     const QString b = folded(right);

@@ -5,17 +5,11 @@
 
 #include <QFileInfo>
 
-QString Pending::fileURL()
-{
-    return QFileInfo(History::fileURL()).absolutePath() + QStringLiteral("/pending.json");
-}
+QString Pending::fileURL() { return QFileInfo(History::fileURL()).absolutePath() + QStringLiteral("/pending.json"); }
 
-void Pending::save(const QList<PendingRecord>& records)
+void Pending::save(const QList<PendingRecord> &records)
 {
     RecordFile<PendingRecord>::save(fileURL(), records, QJsonDocument::Compact);
 }
 
-QList<PendingRecord> Pending::load()
-{
-    return RecordFile<PendingRecord>::load(fileURL());
-}
+QList<PendingRecord> Pending::load() { return RecordFile<PendingRecord>::load(fileURL()); }

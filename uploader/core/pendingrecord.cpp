@@ -13,7 +13,7 @@ QJsonObject PendingRecord::toJson() const
     };
 }
 
-bool PendingRecord::read(JsonReader& in)
+bool PendingRecord::read(JsonReader &in)
 {
     id = in.uuid(QStringLiteral("id"));
     url = in.url(QStringLiteral("url"));
@@ -25,7 +25,7 @@ bool PendingRecord::read(JsonReader& in)
     return in.ok() && decoded;
 }
 
-std::optional<PendingRecord> PendingRecord::fromJson(const QJsonObject& object)
+std::optional<PendingRecord> PendingRecord::fromJson(const QJsonObject &object)
 {
     JsonReader in(object);
     PendingRecord record;

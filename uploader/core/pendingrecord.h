@@ -11,7 +11,8 @@ class JsonReader;
 
 // The saved form of a job that has not ended, one element of pending.json; a history record
 // holds the same fields and more.
-class PendingRecord {
+class PendingRecord
+{
 public:
     QUuid id;
     QString url;
@@ -20,9 +21,9 @@ public:
     QString referer;
 
     QJsonObject toJson() const;
-    static std::optional<PendingRecord> fromJson(const QJsonObject& object);
+    static std::optional<PendingRecord> fromJson(const QJsonObject &object);
 
 protected:
     // Reads the fields above; false when one is missing or malformed.
-    bool read(JsonReader& in);
+    bool read(JsonReader &in);
 };

@@ -25,38 +25,38 @@ namespace {
 const QString duplicateExit = QStringLiteral("重复，已自动停止（别的电脑正在处理同一部，或影片库里已经有了）");
 
 // No finish time counts as the earliest time.
-qint64 finishKey(const Job* job)
+qint64 finishKey(const Job *job)
 {
     return job->finishedAt().isValid() ? job->finishedAt().toMSecsSinceEpoch() : std::numeric_limits<qint64>::min();
 }
 
 QString signalText(int signal)
 {
-    const char* name = sigabbrev_np(signal);
+    const char *name = sigabbrev_np(signal);
     return QStringLiteral("转码程序异常退出（信号 ") +
            (name ? QStringLiteral("SIG") + QLatin1String(name) : QString::number(signal)) + QStringLiteral("）");
 }
 
 }  // namespace
 
-Queue::Queue(std::unique_ptr<SleepInhibitor> inhibitor, QObject* parent)
+Queue::Queue(std::unique_ptr<SleepInhibitor> inhibitor, QObject *parent)
     : QObject(parent), inhibitor_(inhibitor ? std::move(inhibitor) : std::make_unique<DBusSleepInhibitor>())
 {
     const int stored = QSettings().value(QStringLiteral("concurrency"), 0).toInt();
     concurrency_ = std::clamp(stored, 1, 4);
 
     QSet<QUuid> ids;
-    for (const HistoryRecord& record : History::load()) {
+    for (const HistoryRecord &record : History::load()) {
         jobs_.append(record.makeJob(this));
         ids.insert(record.id);
     }
-    for (const PendingRecord& record : Pending::load()) {
+    for (const PendingRecord &record : Pending::load()) {
         const QUrl url(record.url);
         if (url.isLocalFile() && !QFileInfo::exists(url.toLocalFile()))
             continue;
         if (ids.contains(record.id))
             continue;
-        auto* job = new Job(record.url, record.options, record.referer, record.id, this);
+        auto *job = new Job(record.url, record.options, record.referer, record.id, this);
         if (!record.title.isEmpty())
             job->setTitle(record.title);
         job->setRestored(true);
@@ -67,27 +67,15 @@ Queue::Queue(std::unique_ptr<SleepInhibitor> inhibitor, QObject* parent)
 
 Queue::~Queue() = default;
 
-QString Queue::helperURL()
-{
-    return EncoderCommand::helperPath();
-}
+QString Queue::helperURL() { return EncoderCommand::helperPath(); }
 
-const QHash<QString, QString>& Queue::stageNames()
-{
-    return JobEvents::stageNames();
-}
+const QHash<QString, QString> &Queue::stageNames() { return JobEvents::stageNames(); }
 
-const QSet<QString>& Queue::videoExtensions()
-{
-    return VideoFiles::extensions();
-}
+const QSet<QString> &Queue::videoExtensions() { return VideoFiles::extensions(); }
 
-QStringList Queue::extractLinks(const QString& text)
-{
-    return LinkExtractor::extract(text);
-}
+QStringList Queue::extractLinks(const QString &text) { return LinkExtractor::extract(text); }
 
-JobOptions Queue::numbered(const JobOptions& options, int index)
+JobOptions Queue::numbered(const JobOptions &options, int index)
 {
     JobOptions result = options;
     if (!options.seriesTitle.isEmpty() && options.episode && *options.episode >= 1)
@@ -97,15 +85,12 @@ JobOptions Queue::numbered(const JobOptions& options, int index)
     return result;
 }
 
-void Queue::cleanStaleWork()
-{
-    WorkCleanup::run(AppPaths::workFolder());
-}
+void Queue::cleanStaleWork() { WorkCleanup::run(AppPaths::workFolder()); }
 
 int Queue::running() const
 {
     return int(std::count_if(jobs_.begin(), jobs_.end(),
-                             [](const Job* job) { return job->state().kind() == JobState::Running; }));
+                             [](const Job *job) { return job->state().kind() == JobState::Running; }));
 }
 
 void Queue::setConcurrency(int value)
@@ -116,50 +101,50 @@ void Queue::setConcurrency(int value)
     pump();
 }
 
-QList<Job*> Queue::finishedNewestFirst() const
+QList<Job *> Queue::finishedNewestFirst() const
 {
-    QList<Job*> finished;
+    QList<Job *> finished;
     std::copy_if(jobs_.begin(), jobs_.end(), std::back_inserter(finished),
-                 [](const Job* job) { return job->state().isFinished(); });
+                 [](const Job *job) { return job->state().isFinished(); });
     std::stable_sort(finished.begin(), finished.end(),
-                     [](const Job* a, const Job* b) { return finishKey(a) > finishKey(b); });
+                     [](const Job *a, const Job *b) { return finishKey(a) > finishKey(b); });
     return finished;
 }
 
-QList<Job*> Queue::ordered() const
+QList<Job *> Queue::ordered() const
 {
-    QList<Job*> list;
+    QList<Job *> list;
     std::copy_if(jobs_.begin(), jobs_.end(), std::back_inserter(list),
-                 [](const Job* job) { return job->state().isActive(); });
+                 [](const Job *job) { return job->state().isActive(); });
     return list + finishedNewestFirst();
 }
 
-QList<Job*> Queue::retryableJobs() const
+QList<Job *> Queue::retryableJobs() const
 {
-    QList<Job*> list;
-    std::copy_if(jobs_.begin(), jobs_.end(), std::back_inserter(list), [](const Job* job) {
+    QList<Job *> list;
+    std::copy_if(jobs_.begin(), jobs_.end(), std::back_inserter(list), [](const Job *job) {
         return job->state().kind() == JobState::Failed && !job->state().reason().startsWith(QStringLiteral("重复"));
     });
     return list;
 }
 
-void Queue::append(Job* job)
+void Queue::append(Job *job)
 {
     job->setParent(this);
     jobs_.append(job);
 }
 
-void Queue::dispose(Job* job)
+void Queue::dispose(Job *job)
 {
     // A job whose child still runs lives on until its end is handled.
     if (!job->process())
         job->deleteLater();
 }
 
-void Queue::removeWhere(const std::function<bool(const Job*)>& match)
+void Queue::removeWhere(const std::function<bool(const Job *)> &match)
 {
-    QList<Job*> kept;
-    for (Job* job : std::as_const(jobs_)) {
+    QList<Job *> kept;
+    for (Job *job : std::as_const(jobs_)) {
         if (match(job))
             dispose(job);
         else
@@ -174,7 +159,7 @@ void Queue::pump()
     if (shuttingDown_)
         return;
     while (running() < concurrency_) {
-        const auto next = std::find_if(jobs_.begin(), jobs_.end(), [](const Job* job) {
+        const auto next = std::find_if(jobs_.begin(), jobs_.end(), [](const Job *job) {
             return job->state().kind() == JobState::Waiting && !job->suspended();
         });
         if (next == jobs_.end())
@@ -191,7 +176,7 @@ void Queue::pump()
     }
 }
 
-void Queue::finish(Job* job)
+void Queue::finish(Job *job)
 {
     if (!job->finishedAt().isValid())
         job->setFinishedAt(QDateTime::currentDateTimeUtc());
@@ -203,7 +188,7 @@ void Queue::finish(Job* job)
 void Queue::saveHistory()
 {
     QList<HistoryRecord> records;
-    for (const Job* job : finishedNewestFirst()) {
+    for (const Job *job : finishedNewestFirst()) {
         if (auto record = HistoryRecord::fromJob(*job))
             records.append(*record);
     }
@@ -213,14 +198,14 @@ void Queue::saveHistory()
 void Queue::savePending()
 {
     QList<PendingRecord> records;
-    for (const Job* job : std::as_const(jobs_)) {
+    for (const Job *job : std::as_const(jobs_)) {
         if (job->state().isActive())
             records.append({job->id(), job->url(), job->title(), job->options(), job->referer()});
     }
     Pending::save(records);
 }
 
-void Queue::start(Job* job)
+void Queue::start(Job *job)
 {
     const QString program = helperURL();
     if (!EncoderCommand::isExecutable(program)) {
@@ -228,17 +213,17 @@ void Queue::start(Job* job)
         finish(job);
         return;
     }
-    auto* run = new EncoderRun(program, EncoderCommand::arguments(*job, server_),
-                               EncoderCommand::environment(session_), job);
+    auto *run =
+        new EncoderRun(program, EncoderCommand::arguments(*job, server_), EncoderCommand::environment(session_), job);
     const QPointer<Job> weak(job);
-    connect(run, &EncoderRun::lines, this, [this, weak](const QList<QByteArray>& lines) {
-        for (const QByteArray& line : lines) {
+    connect(run, &EncoderRun::lines, this, [this, weak](const QList<QByteArray> &lines) {
+        for (const QByteArray &line : lines) {
             if (!weak)
                 return;
             handle(weak, line);
         }
     });
-    connect(run, &EncoderRun::ended, this, [this, weak, run](const EncoderRun::Exit& exit) {
+    connect(run, &EncoderRun::ended, this, [this, weak, run](const EncoderRun::Exit &exit) {
         disconnect(run, &EncoderRun::lines, this, nullptr);
         run->deleteLater();
         if (weak)
@@ -262,7 +247,7 @@ void Queue::start(Job* job)
     }
 }
 
-void Queue::handle(Job* job, const QByteArray& line)
+void Queue::handle(Job *job, const QByteArray &line)
 {
     const JobEvents::Outcome outcome = JobEvents::apply(*job, line);
     if (outcome == JobEvents::Outcome::None)
@@ -272,7 +257,7 @@ void Queue::handle(Job* job, const QByteArray& line)
         onSessionExpired_();
 }
 
-void Queue::ended(Job* job, EncoderRun* run, const EncoderRun::Exit& exit)
+void Queue::ended(Job *job, EncoderRun *run, const EncoderRun::Exit &exit)
 {
     // Lines reach this thread before the end is reported, so no wait is needed here.
     job->setProcess(nullptr);
@@ -295,8 +280,8 @@ void Queue::ended(Job* job, EncoderRun* run, const EncoderRun::Exit& exit)
                                                      QStringLiteral("）")));
         else if (exit.bySignal && !run->interruptRequested())
             // A crash must not pass for the user's cancel.
-            job->setState(JobState::failed(!errorText.isEmpty() ? Graphemes::tail(errorText, 300)
-                                                                : signalText(exit.code)));
+            job->setState(
+                JobState::failed(!errorText.isEmpty() ? Graphemes::tail(errorText, 300) : signalText(exit.code)));
         else
             job->setState(JobState::cancelled());
     }
@@ -307,20 +292,20 @@ void Queue::ended(Job* job, EncoderRun* run, const EncoderRun::Exit& exit)
     pump();
 }
 
-void Queue::add(const QList<QUrl>& urls, const JobOptions& options)
+void Queue::add(const QList<QUrl> &urls, const JobOptions &options)
 {
     QStringList paths;
-    for (const QUrl& url : urls) {
+    for (const QUrl &url : urls) {
         if (url.isLocalFile())
             paths.append(url.toLocalFile());
     }
     QSet<QString> active;
-    for (const Job* job : std::as_const(jobs_)) {
+    for (const Job *job : std::as_const(jobs_)) {
         if (job->state().isActive())
             active.insert(job->url());
     }
     int index = 0;
-    for (const QString& path : VideoFiles::collect(paths)) {
+    for (const QString &path : VideoFiles::collect(paths)) {
         const QString url = QUrl::fromLocalFile(path).toString(QUrl::FullyEncoded);
         if (active.contains(url))
             continue;
@@ -332,16 +317,15 @@ void Queue::add(const QList<QUrl>& urls, const JobOptions& options)
     pump();
 }
 
-int Queue::add(const QString& links, const QString& referer, const JobOptions& options)
+int Queue::add(const QString &links, const QString &referer, const JobOptions &options)
 {
     int count = 0;
-    for (const QString& link : extractLinks(links)) {
+    for (const QString &link : extractLinks(links)) {
         const auto url = LinkExtractor::jobUrl(link);
         if (!url)
             continue;
-        const bool queued = std::any_of(jobs_.begin(), jobs_.end(), [&](const Job* job) {
-            return job->state().isActive() && job->url() == *url;
-        });
+        const bool queued = std::any_of(jobs_.begin(), jobs_.end(),
+                                        [&](const Job *job) { return job->state().isActive() && job->url() == *url; });
         if (queued)
             continue;
         append(new Job(*url, numbered(options, count), referer, QUuid::createUuid()));
@@ -353,7 +337,7 @@ int Queue::add(const QString& links, const QString& referer, const JobOptions& o
     return count;
 }
 
-void Queue::cancel(Job* job)
+void Queue::cancel(Job *job)
 {
     if (job->process() && job->process()->isRunning()) {
         job->setStage(QStringLiteral("正在取消"));
@@ -366,18 +350,18 @@ void Queue::cancel(Job* job)
     }
 }
 
-void Queue::retry(Job* job)
+void Queue::retry(Job *job)
 {
     if (job->state().kind() == JobState::Running)
         return;
-    auto* copy = new Job(job->url(), job->options(), job->referer(), QUuid::createUuid(), this);
+    auto *copy = new Job(job->url(), job->options(), job->referer(), QUuid::createUuid(), this);
     copy->setTitle(job->title());
     const QUuid oldId = job->id();
-    const auto place = std::find_if(jobs_.begin(), jobs_.end(), [&](const Job* j) { return j->id() == oldId; });
+    const auto place = std::find_if(jobs_.begin(), jobs_.end(), [&](const Job *j) { return j->id() == oldId; });
     if (place == jobs_.end()) {
         delete copy;
     } else {
-        Job* old = *place;
+        Job *old = *place;
         *place = copy;
         dispose(old);
     }
@@ -387,41 +371,41 @@ void Queue::retry(Job* job)
     pump();
 }
 
-void Queue::remove(Job* job)
+void Queue::remove(Job *job)
 {
     if (job->state().kind() == JobState::Running)
         return;
     const QUuid id = job->id();
-    removeWhere([&](const Job* j) { return j->id() == id; });
+    removeWhere([&](const Job *j) { return j->id() == id; });
     saveHistory();
 }
 
 int Queue::retryAllFailed()
 {
-    QList<Job*> failed = retryableJobs();
+    QList<Job *> failed = retryableJobs();
     std::stable_sort(failed.begin(), failed.end(),
-                     [](const Job* a, const Job* b) { return finishKey(a) < finishKey(b); });
-    for (Job* job : std::as_const(failed))
+                     [](const Job *a, const Job *b) { return finishKey(a) < finishKey(b); });
+    for (Job *job : std::as_const(failed))
         retry(job);
     return int(failed.size());
 }
 
 void Queue::clearFailed()
 {
-    removeWhere([](const Job* job) { return job->state().kind() == JobState::Failed; });
+    removeWhere([](const Job *job) { return job->state().kind() == JobState::Failed; });
     saveHistory();
 }
 
 void Queue::clearHistory()
 {
-    removeWhere([](const Job* job) { return job->state().isFinished(); });
+    removeWhere([](const Job *job) { return job->state().isFinished(); });
     saveHistory();
 }
 
 void Queue::cancelAll()
 {
     const QDateTime now = QDateTime::currentDateTimeUtc();
-    for (Job* job : std::as_const(jobs_)) {
+    for (Job *job : std::as_const(jobs_)) {
         if (job->state().kind() == JobState::Waiting) {
             job->setState(JobState::cancelled());
             job->setFinishedAt(now);
@@ -429,7 +413,7 @@ void Queue::cancelAll()
     }
     emit changed();
     saveHistory();
-    for (Job* job : QList<Job*>(jobs_)) {
+    for (Job *job : QList<Job *>(jobs_)) {
         if (job->state().kind() == JobState::Running)
             cancel(job);
     }
@@ -437,8 +421,8 @@ void Queue::cancelAll()
 
 bool Queue::hasLiveChild() const
 {
-    const QList<EncoderRun*> runs = findChildren<EncoderRun*>();
-    return std::any_of(runs.begin(), runs.end(), [](const EncoderRun* run) { return run->isRunning(); });
+    const QList<EncoderRun *> runs = findChildren<EncoderRun *>();
+    return std::any_of(runs.begin(), runs.end(), [](const EncoderRun *run) { return run->isRunning(); });
 }
 
 void Queue::shutdown()
@@ -446,11 +430,11 @@ void Queue::shutdown()
     // The nested waits below run queued work; nothing new may start from there.
     shuttingDown_ = true;
     savePending();
-    for (Job* job : std::as_const(jobs_)) {
+    for (Job *job : std::as_const(jobs_)) {
         if (job->state().kind() == JobState::Running)
             job->setSuspended(true);
     }
-    for (EncoderRun* run : findChildren<EncoderRun*>())
+    for (EncoderRun *run : findChildren<EncoderRun *>())
         run->terminate();
     const QDeadlineTimer deadline(shutdownWait_);
     while (hasLiveChild() && !deadline.hasExpired()) {

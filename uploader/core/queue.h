@@ -15,11 +15,12 @@
 
 // The local job queue: waiting, running and finished jobs, the encoder children that run them,
 // and the history and pending files.
-class Queue : public QObject {
+class Queue : public QObject
+{
     Q_OBJECT
-    Q_PROPERTY(QList<Job*> jobs READ jobs NOTIFY changed)
-    Q_PROPERTY(QList<Job*> ordered READ ordered NOTIFY changed)
-    Q_PROPERTY(QList<Job*> retryableJobs READ retryableJobs NOTIFY changed)
+    Q_PROPERTY(QList<Job *> jobs READ jobs NOTIFY changed)
+    Q_PROPERTY(QList<Job *> ordered READ ordered NOTIFY changed)
+    Q_PROPERTY(QList<Job *> retryableJobs READ retryableJobs NOTIFY changed)
     Q_PROPERTY(int concurrency READ concurrency WRITE setConcurrency NOTIFY changed)
     Q_PROPERTY(int running READ running NOTIFY changed)
 
@@ -28,39 +29,39 @@ public:
 
     // Loads both files; starts nothing and writes nothing. Without an inhibitor the desktop
     // bus one is used.
-    explicit Queue(std::unique_ptr<SleepInhibitor> inhibitor = {}, QObject* parent = nullptr);
+    explicit Queue(std::unique_ptr<SleepInhibitor> inhibitor = {}, QObject *parent = nullptr);
     ~Queue() override;
 
-    QList<Job*> jobs() const { return jobs_; }
-    QList<Job*> ordered() const;
-    QList<Job*> retryableJobs() const;
+    QList<Job *> jobs() const { return jobs_; }
+    QList<Job *> ordered() const;
+    QList<Job *> retryableJobs() const;
     int concurrency() const { return concurrency_; }
     void setConcurrency(int value);
     int running() const;
 
     QString server() const { return server_; }
-    void setServer(const QString& value) { server_ = value; }
+    void setServer(const QString &value) { server_ = value; }
     QString session() const { return session_; }
-    void setSession(const QString& value) { session_ = value; }
+    void setSession(const QString &value) { session_ = value; }
     void setOnSessionExpired(std::function<void()> callback) { onSessionExpired_ = std::move(callback); }
 
     static QString helperURL();
-    static const QHash<QString, QString>& stageNames();
-    static const QSet<QString>& videoExtensions();
-    static QStringList extractLinks(const QString& text);
-    static JobOptions numbered(const JobOptions& options, int index);
+    static const QHash<QString, QString> &stageNames();
+    static const QSet<QString> &videoExtensions();
+    static QStringList extractLinks(const QString &text);
+    static JobOptions numbered(const JobOptions &options, int index);
     // Prunes the work folder; touches no queue state, so it may run on any thread.
     static void cleanStaleWork();
 
-    void add(const QList<QUrl>& urls, const JobOptions& options);
-    int add(const QString& links, const QString& referer, const JobOptions& options);
+    void add(const QList<QUrl> &urls, const JobOptions &options);
+    int add(const QString &links, const QString &referer, const JobOptions &options);
 
     void pump();
     void saveHistory();
     void savePending();
-    void cancel(Job* job);
-    void retry(Job* job);
-    void remove(Job* job);
+    void cancel(Job *job);
+    void retry(Job *job);
+    void remove(Job *job);
     int retryAllFailed();
     void clearFailed();
     void clearHistory();
@@ -74,17 +75,17 @@ signals:
     void changed();
 
 private:
-    void start(Job* job);
-    void handle(Job* job, const QByteArray& line);
-    void finish(Job* job);
-    void ended(Job* job, EncoderRun* run, const EncoderRun::Exit& exit);
-    QList<Job*> finishedNewestFirst() const;
-    void append(Job* job);
-    void dispose(Job* job);
-    void removeWhere(const std::function<bool(const Job*)>& match);
+    void start(Job *job);
+    void handle(Job *job, const QByteArray &line);
+    void finish(Job *job);
+    void ended(Job *job, EncoderRun *run, const EncoderRun::Exit &exit);
+    QList<Job *> finishedNewestFirst() const;
+    void append(Job *job);
+    void dispose(Job *job);
+    void removeWhere(const std::function<bool(const Job *)> &match);
     bool hasLiveChild() const;
 
-    QList<Job*> jobs_;
+    QList<Job *> jobs_;
     int concurrency_ = 1;
     QString server_;
     QString session_;

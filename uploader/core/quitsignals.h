@@ -5,16 +5,17 @@
 class QSocketNotifier;
 
 // SIGTERM and SIGHUP turned into a signal on the main thread (a self-pipe read by a notifier).
-class QuitSignals : public QObject {
+class QuitSignals : public QObject
+{
     Q_OBJECT
 
 public:
-    explicit QuitSignals(QObject* parent = nullptr);
+    explicit QuitSignals(QObject *parent = nullptr);
     ~QuitSignals() override;
 
 signals:
     void received(int signal);
 
 private:
-    QSocketNotifier* notifier_ = nullptr;
+    QSocketNotifier *notifier_ = nullptr;
 };

@@ -23,7 +23,7 @@ const QString keyId = QStringLiteral("remote.id");
 constexpr int disabledExit = 3;
 constexpr int expiredExit = 4;
 
-QString textOr(const QJsonObject& event, const char* key, const QString& fallback)
+QString textOr(const QJsonObject &event, const char *key, const QString &fallback)
 {
     const QJsonValue value = event.value(QLatin1String(key));
     return value.isString() ? value.toString() : fallback;
@@ -31,7 +31,7 @@ QString textOr(const QJsonObject& event, const char* key, const QString& fallbac
 
 }  // namespace
 
-Remote::Remote(QObject* parent) : QObject(parent)
+Remote::Remote(QObject *parent) : QObject(parent)
 {
     QSettings settings;
     enabled_ = settings.value(keyEnabled, false).toBool();
@@ -48,10 +48,7 @@ Remote::Remote(QObject* parent) : QObject(parent)
 
 Remote::~Remote() = default;
 
-bool Remote::isRunning() const
-{
-    return process_ && process_->isRunning();
-}
+bool Remote::isRunning() const { return process_ && process_->isRunning(); }
 
 void Remote::setEnabled(bool value)
 {
@@ -61,7 +58,7 @@ void Remote::setEnabled(bool value)
     restart();
 }
 
-void Remote::setFolder(const QString& value)
+void Remote::setFolder(const QString &value)
 {
     folder_ = value;
     QSettings().setValue(keyFolder, value);
@@ -69,20 +66,20 @@ void Remote::setFolder(const QString& value)
     restart();
 }
 
-void Remote::setName(const QString& value)
+void Remote::setName(const QString &value)
 {
     name_ = value;
     QSettings().setValue(keyName, value);
     emit changed();
 }
 
-void Remote::setStatus(const QString& value)
+void Remote::setStatus(const QString &value)
 {
     status_ = value;
     emit changed();
 }
 
-void Remote::apply(const QString& server, const QString& session)
+void Remote::apply(const QString &server, const QString &session)
 {
     if (server == server_ && session == session_ && isRunning())
         return;
@@ -116,18 +113,25 @@ void Remote::restart()
         return setStatus(QStringLiteral("找不到转码程序，请重新安装"));
 
     stopping_ = false;
-    const QStringList args{QStringLiteral("watch"), QStringLiteral("-server"), server_,
-                           QStringLiteral("-id"),   computerId(),              QStringLiteral("-name"),
-                           name_,                   QStringLiteral("-folder"), folder_,
-                           QStringLiteral("-work"), AppPaths::workFolder()};
-    auto* run = new EncoderRun(program, args, EncoderCommand::environment(session_), this);
+    const QStringList args{QStringLiteral("watch"),
+                           QStringLiteral("-server"),
+                           server_,
+                           QStringLiteral("-id"),
+                           computerId(),
+                           QStringLiteral("-name"),
+                           name_,
+                           QStringLiteral("-folder"),
+                           folder_,
+                           QStringLiteral("-work"),
+                           AppPaths::workFolder()};
+    auto *run = new EncoderRun(program, args, EncoderCommand::environment(session_), this);
     // Lines of a stopped child still count until its end has been handled.
-    connect(run, &EncoderRun::lines, this, [this](const QList<QByteArray>& lines) {
-        for (const QByteArray& line : lines)
+    connect(run, &EncoderRun::lines, this, [this](const QList<QByteArray> &lines) {
+        for (const QByteArray &line : lines)
             handle(line);
     });
     connect(run, &EncoderRun::ended, this,
-            [this, run](const EncoderRun::Exit& exit) { ended(run, exit.bySignal, exit.code); });
+            [this, run](const EncoderRun::Exit &exit) { ended(run, exit.bySignal, exit.code); });
     QString error;
     if (!run->start(&error)) {
         delete run;
@@ -141,7 +145,7 @@ void Remote::restart()
     });
 }
 
-void Remote::launchFailed(const QString& why)
+void Remote::launchFailed(const QString &why)
 {
     process_ = nullptr;
     setStatus(QStringLiteral("启动失败：") + why + QStringLiteral("，%1 秒后重试").arg(firstRetry));
@@ -156,7 +160,7 @@ void Remote::retryAfter(int seconds)
     });
 }
 
-void Remote::ended(EncoderRun* run, bool bySignal, int code)
+void Remote::ended(EncoderRun *run, bool bySignal, int code)
 {
     disconnect(run, nullptr, this, nullptr);
     run->deleteLater();
@@ -181,7 +185,7 @@ void Remote::ended(EncoderRun* run, bool bySignal, int code)
 void Remote::stop()
 {
     const QDateTime now = QDateTime::currentDateTimeUtc();
-    for (RemoteTask& task : tasks_) {
+    for (RemoteTask &task : tasks_) {
         if (!task.isFinished()) {
             task.state = QStringLiteral("paused");
             task.msg = QStringLiteral("电脑端已停止，已转好的部分保留");
@@ -196,7 +200,7 @@ void Remote::stop()
     process_ = nullptr;
 }
 
-void Remote::handle(const QByteArray& line)
+void Remote::handle(const QByteArray &line)
 {
     const QJsonDocument doc = QJsonDocument::fromJson(line);
     const QJsonObject event = doc.object();
@@ -226,13 +230,14 @@ void Remote::handle(const QByteArray& line)
     }
 }
 
-void Remote::applyTask(const QJsonObject& event)
+void Remote::applyTask(const QJsonObject &event)
 {
     const QDateTime now = QDateTime::currentDateTimeUtc();
     const QJsonValue id = event.value(QStringLiteral("id"));
     if (!id.isString())
         return;
-    const auto at = std::find_if(tasks_.begin(), tasks_.end(), [&](const RemoteTask& t) { return t.id == id.toString(); });
+    const auto at =
+        std::find_if(tasks_.begin(), tasks_.end(), [&](const RemoteTask &t) { return t.id == id.toString(); });
     RemoteTask task = at != tasks_.end() ? *at : *RemoteTask::fresh(event, now);
     task.merge(event, now);
     if (at != tasks_.end())
@@ -244,21 +249,18 @@ void Remote::applyTask(const QJsonObject& event)
         saveTasks();
 }
 
-void Remote::saveTasks()
-{
-    RemoteHistory::save(RemoteHistory::finishedNewestFirst(tasks_));
-}
+void Remote::saveTasks() { RemoteHistory::save(RemoteHistory::finishedNewestFirst(tasks_)); }
 
 void Remote::clearTaskHistory()
 {
-    tasks_.removeIf([](const RemoteTask& t) { return t.isFinished(); });
+    tasks_.removeIf([](const RemoteTask &t) { return t.isFinished(); });
     emit changed();
     saveTasks();
 }
 
-void Remote::removeTask(const QString& id)
+void Remote::removeTask(const QString &id)
 {
-    tasks_.removeIf([&](const RemoteTask& t) { return t.id == id; });
+    tasks_.removeIf([&](const RemoteTask &t) { return t.id == id; });
     emit changed();
     saveTasks();
 }

@@ -16,7 +16,8 @@ class EncoderRun;
 // The remote mode: runs one `tavo-encoder watch` child while switched on with a folder and a
 // login, turns its event lines into a status line and the task list, and reconnects with a
 // growing pause after unexpected ends.
-class Remote : public QObject {
+class Remote : public QObject
+{
     Q_OBJECT
     Q_PROPERTY(bool enabled READ enabled WRITE setEnabled NOTIFY changed)
     Q_PROPERTY(QString folder READ folder WRITE setFolder NOTIFY changed)
@@ -33,19 +34,19 @@ public:
     static inline const QString folderPanelMessage = QStringLiteral("选百度网盘（或别的下载软件）保存视频的文件夹");
 
     // Loads the settings and the task history; starts nothing.
-    explicit Remote(QObject* parent = nullptr);
+    explicit Remote(QObject *parent = nullptr);
     ~Remote() override;
 
     bool enabled() const { return enabled_; }
     void setEnabled(bool value);
     QString folder() const { return folder_; }
-    void setFolder(const QString& value);
+    void setFolder(const QString &value);
     QString name() const { return name_; }
-    void setName(const QString& value);
+    void setName(const QString &value);
     QString status() const { return status_; }
     std::optional<QDateTime> lastBeat() const { return lastBeat_; }
     QDateTime lastBeatOrNull() const { return lastBeat_.value_or(QDateTime()); }
-    const QList<RemoteTask>& tasks() const { return tasks_; }
+    const QList<RemoteTask> &tasks() const { return tasks_; }
     bool isRunning() const;
 
     void setOnSessionExpired(std::function<void()> callback) { onSessionExpired_ = std::move(callback); }
@@ -53,25 +54,25 @@ public:
     void setSecondMs(int ms) { secondMs_ = ms; }
 
     // Called after each successful refresh; restarts unless the same login already runs.
-    void apply(const QString& server, const QString& session);
+    void apply(const QString &server, const QString &session);
     // Pauses open tasks, saves the history and asks the child to end.
     void stop();
 
     // One event line of the child.
-    void handle(const QByteArray& line);
-    void applyTask(const QJsonObject& event);
+    void handle(const QByteArray &line);
+    void applyTask(const QJsonObject &event);
     void saveTasks();
     void clearTaskHistory();
-    void removeTask(const QString& id);
+    void removeTask(const QString &id);
 
 signals:
     void changed();
 
 private:
     void restart();
-    void launchFailed(const QString& why);
-    void ended(EncoderRun* run, bool bySignal, int code);
-    void setStatus(const QString& value);
+    void launchFailed(const QString &why);
+    void ended(EncoderRun *run, bool bySignal, int code);
+    void setStatus(const QString &value);
     void retryAfter(int seconds);
     QString computerId() const;
 

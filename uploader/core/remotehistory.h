@@ -6,7 +6,8 @@
 #include <QString>
 
 // remote-history.json: the finished remote tasks, newest first, at most 2000.
-class RemoteHistory {
+class RemoteHistory
+{
 public:
     static constexpr int limit = 2000;
 
@@ -15,8 +16,8 @@ public:
     // The whole file, or an empty list when it is missing or any record is bad.
     static QList<RemoteTask> load();
     // Writes the first `limit` records atomically; failures are ignored.
-    static void save(const QList<RemoteTask>& tasks);
+    static void save(const QList<RemoteTask> &tasks);
     // The finished tasks by finish time, newest first; ties and tasks without a time keep
     // their order, the latter last.
-    static QList<RemoteTask> finishedNewestFirst(const QList<RemoteTask>& tasks);
+    static QList<RemoteTask> finishedNewestFirst(const QList<RemoteTask> &tasks);
 };

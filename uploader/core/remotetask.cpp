@@ -11,7 +11,7 @@
 namespace {
 
 // A byte count above 0 cut to a whole number; values beyond 64 bits are refused.
-std::optional<qint64> byteCount(const QJsonValue& value)
+std::optional<qint64> byteCount(const QJsonValue &value)
 {
     if (!value.isDouble())
         return std::nullopt;
@@ -21,28 +21,28 @@ std::optional<qint64> byteCount(const QJsonValue& value)
     return qint64(d);
 }
 
-void setNonEmpty(const QJsonObject& event, const char* key, QString& field)
+void setNonEmpty(const QJsonObject &event, const char *key, QString &field)
 {
     const QJsonValue value = event.value(QLatin1String(key));
     if (value.isString() && !value.toString().isEmpty())
         field = value.toString();
 }
 
-void setNonEmpty(const QJsonObject& event, const char* key, std::optional<QString>& field)
+void setNonEmpty(const QJsonObject &event, const char *key, std::optional<QString> &field)
 {
     const QJsonValue value = event.value(QLatin1String(key));
     if (value.isString() && !value.toString().isEmpty())
         field = value.toString();
 }
 
-void setText(const QJsonObject& event, const char* key, QString& field)
+void setText(const QJsonObject &event, const char *key, QString &field)
 {
     const QJsonValue value = event.value(QLatin1String(key));
     if (value.isString())
         field = value.toString();
 }
 
-std::optional<QDateTime> optionalDate(JsonReader& reader, const QString& key)
+std::optional<QDateTime> optionalDate(JsonReader &reader, const QString &key)
 {
     const QJsonValue value = reader.object().value(key);
     if (value.isUndefined() || value.isNull())
@@ -52,7 +52,7 @@ std::optional<QDateTime> optionalDate(JsonReader& reader, const QString& key)
 
 }  // namespace
 
-bool RemoteTask::isFinishedState(const QString& state)
+bool RemoteTask::isFinishedState(const QString &state)
 {
     return state == QLatin1String("done") || state == QLatin1String("failed") || state == QLatin1String("paused");
 }
@@ -71,7 +71,7 @@ QString RemoteTask::displayTitle() const
     return QFileInfo(file).completeBaseName();
 }
 
-std::optional<RemoteTask> RemoteTask::fresh(const QJsonObject& event, const QDateTime& now)
+std::optional<RemoteTask> RemoteTask::fresh(const QJsonObject &event, const QDateTime &now)
 {
     const QJsonValue id = event.value(QStringLiteral("id"));
     if (!id.isString())
@@ -85,12 +85,13 @@ std::optional<RemoteTask> RemoteTask::fresh(const QJsonObject& event, const QDat
     return task;
 }
 
-void RemoteTask::merge(const QJsonObject& event, const QDateTime& now)
+void RemoteTask::merge(const QJsonObject &event, const QDateTime &now)
 {
     setNonEmpty(event, "file", file);
     setNonEmpty(event, "title", title);
     setText(event, "series", series);
-    if (const auto n = JsonReader::toInteger(event.value(QStringLiteral("episode"))); n && *n >= INT_MIN && *n <= INT_MAX)
+    if (const auto n = JsonReader::toInteger(event.value(QStringLiteral("episode")));
+        n && *n >= INT_MIN && *n <= INT_MAX)
         episode = int(*n);
     if (const auto n = byteCount(event.value(QStringLiteral("src_bytes"))))
         srcBytes = *n;
@@ -140,7 +141,7 @@ QJsonObject RemoteTask::toJson() const
     return o;
 }
 
-std::optional<RemoteTask> RemoteTask::fromJson(const QJsonObject& object)
+std::optional<RemoteTask> RemoteTask::fromJson(const QJsonObject &object)
 {
     JsonReader r(object);
     RemoteTask t;

@@ -7,7 +7,8 @@
 #include <optional>
 
 // One task that the server gave this computer, as the "rtask" lines of the watch child report it.
-class RemoteTask {
+class RemoteTask
+{
 public:
     QString id;
     QString file;
@@ -26,18 +27,18 @@ public:
     QDateTime updatedAt;
     std::optional<QDateTime> finishedAt;
 
-    friend bool operator==(const RemoteTask&, const RemoteTask&) = default;
+    friend bool operator==(const RemoteTask &, const RemoteTask &) = default;
 
     // "done", "failed" and "paused" are finished; everything else is open.
-    static bool isFinishedState(const QString& state);
+    static bool isFinishedState(const QString &state);
     bool isFinished() const { return isFinishedState(state); }
     QString displayTitle() const;
 
     // A task first seen in an event; nothing without a text "id".
-    static std::optional<RemoteTask> fresh(const QJsonObject& event, const QDateTime& now);
+    static std::optional<RemoteTask> fresh(const QJsonObject &event, const QDateTime &now);
     // Applies one "rtask" event; keys of another type leave their field as it is.
-    void merge(const QJsonObject& event, const QDateTime& now);
+    void merge(const QJsonObject &event, const QDateTime &now);
 
     QJsonObject toJson() const;
-    static std::optional<RemoteTask> fromJson(const QJsonObject& object);
+    static std::optional<RemoteTask> fromJson(const QJsonObject &object);
 };

@@ -2,7 +2,7 @@
 
 #include "uploader/core/jsonreader.h"
 
-std::optional<Rendition> Rendition::fromJson(const QJsonObject& object)
+std::optional<Rendition> Rendition::fromJson(const QJsonObject &object)
 {
     JsonReader reader(object);
     Rendition rendition;

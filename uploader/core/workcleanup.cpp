@@ -7,7 +7,7 @@
 #include <cerrno>
 #include <csignal>
 
-int WorkCleanup::processNumber(const QString& name)
+int WorkCleanup::processNumber(const QString &name)
 {
     const QStringList pieces = name.split(QLatin1Char('-'), Qt::SkipEmptyParts);
     if (pieces.isEmpty())
@@ -28,18 +28,18 @@ int WorkCleanup::processNumber(const QString& name)
     return int(value);
 }
 
-static bool isOwnEntry(const QString& name)
+static bool isOwnEntry(const QString &name)
 {
     return name.startsWith(QLatin1String("preview-")) || name.startsWith(QLatin1String("src-"));
 }
 
-void WorkCleanup::run(const QString& folder)
+void WorkCleanup::run(const QString &folder)
 {
     const QDir dir(folder);
     if (!dir.exists())
         return;
     const QStringList names = dir.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
-    for (const QString& name : names) {
+    for (const QString &name : names) {
         if (name.startsWith(QLatin1String("job-")) || !isOwnEntry(name))
             continue;
         const int pid = processNumber(name);

@@ -19,8 +19,8 @@ AppMark::AppMark(double size, bool spinning, QWidget *parent) : QWidget(parent),
     setAttribute(Qt::WA_TransparentForMouseEvents);
     if (image()) {
         const double reach = ShadowCache::reach(0.2 * size);
-        setGraphicsEffect(new OverflowEffect(QMarginsF(reach, reach, reach, reach),
-                                             [this](QPainter &p) { paintShadow(p); }, this));
+        setGraphicsEffect(new OverflowEffect(
+            QMarginsF(reach, reach, reach, reach), [this](QPainter &p) { paintShadow(p); }, this));
     }
     if (spinning)
         FrameClock::instance().attach(this);
@@ -98,9 +98,10 @@ void AppMark::paintEvent(QPaintEvent *)
         look.tint = Theme::withOpacity(Theme::accent(), 0.12);
         GlassPainter::paint(p, GlassPainter::capsule(disc), look);
         const double turn = FrameClock::phase(FrameClock::instance().now(), 6) * 360;
-        const QConicalGradient ring = GradientStops::angular(
-            c, {Theme::withOpacity(Theme::accent(), 0), Theme::accent(), Theme::accent2(),
-                Theme::withOpacity(Theme::accent(), 0)}, turn);
+        const QConicalGradient ring = GradientStops::angular(c,
+                                                             {Theme::withOpacity(Theme::accent(), 0), Theme::accent(),
+                                                              Theme::accent2(), Theme::withOpacity(Theme::accent(), 0)},
+                                                             turn);
         p.setBrush(Qt::NoBrush);
         p.setPen(QPen(QBrush(ring), 2));
         p.drawEllipse(disc.adjusted(1, 1, -1, -1));

@@ -4,8 +4,8 @@
 #include "uploader/kit/theme.h"
 
 #include <QHoverEvent>
-#include <QPaintEvent>
 #include <QLinearGradient>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QRadialGradient>
@@ -51,10 +51,8 @@ void drawGlowBlobs(QPainter &p, double W, double H, double t, double I)
 void drawAuroraBlobs(QPainter &p, double W, double H, double t, double I)
 {
     static const Blob blobs[] = {
-        {Theme::accent(), 0.3, 0.35, 0.16, 0.21, 0},
-        {Theme::accent2(), 0.7, 0.3, 0.11, 0.17, 1.7},
-        {Theme::violet(), 0.55, 0.7, 0.13, 0.19, 3.1},
-        {rgb(0.3, 0.55, 1.0), 0.2, 0.75, 0.1, 0.23, 4.4},
+        {Theme::accent(), 0.3, 0.35, 0.16, 0.21, 0},        {Theme::accent2(), 0.7, 0.3, 0.11, 0.17, 1.7},
+        {Theme::violet(), 0.55, 0.7, 0.13, 0.19, 3.1},      {rgb(0.3, 0.55, 1.0), 0.2, 0.75, 0.1, 0.23, 4.4},
         {rgb(0.95, 0.3, 0.6), 0.85, 0.65, 0.09, 0.15, 5.6},
     };
     for (const Blob &b : blobs) {
@@ -152,7 +150,8 @@ QList<QPointF> AuroraBackground::particlePositions(QSizeF size, double t, QPoint
     QList<QPointF> out;
     out.reserve(kParticleCount);
     for (const Particle &q : particles()) {
-        const QPointF at(size.width() * FrameClock::frac(q.x + q.vx * t), size.height() * FrameClock::frac(q.y + q.vy * t));
+        const QPointF at(size.width() * FrameClock::frac(q.x + q.vx * t),
+                         size.height() * FrameClock::frac(q.y + q.vy * t));
         out.append(pushed(at, pointer));
     }
     return out;
@@ -221,14 +220,9 @@ bool AuroraBackground::event(QEvent *event)
 {
     switch (event->type()) {
     case QEvent::HoverEnter:
-    case QEvent::HoverMove:
-        m_tracker.target = static_cast<QHoverEvent *>(event)->position();
-        break;
-    case QEvent::HoverLeave:
-        m_tracker.target.reset();
-        break;
-    default:
-        break;
+    case QEvent::HoverMove: m_tracker.target = static_cast<QHoverEvent *>(event)->position(); break;
+    case QEvent::HoverLeave: m_tracker.target.reset(); break;
+    default: break;
     }
     return QWidget::event(event);
 }

@@ -106,8 +106,7 @@ bool FrameClock::eventFilter(QObject *watched, QEvent *event)
 void FrameClock::refresh(QWidget *widget)
 {
     const auto it = m_entries.constFind(widget);
-    const bool active = it != m_entries.constEnd() && widget->isVisible()
-        && (!it->animating || it->animating());
+    const bool active = it != m_entries.constEnd() && widget->isVisible() && (!it->animating || it->animating());
     if (active)
         m_active.insert(widget, true);
     else
@@ -131,8 +130,8 @@ void FrameClock::tick(int driverMs)
     // Frames fall on wall-clock slots of 1/30 s, so every animation is in step with every other. A frozen
     // clock still paces its frames by the animation driver, which tests step by hand.
     const double t = now();
-    const long long slot = m_frozen ? (long long)driverMs * kFramesPerSecond / 1000
-                                    : (long long)std::floor(t * kFramesPerSecond);
+    const long long slot =
+        m_frozen ? (long long)driverMs * kFramesPerSecond / 1000 : (long long)std::floor(t * kFramesPerSecond);
     if (slot == m_lastSlot)
         return;
     m_lastSlot = slot;

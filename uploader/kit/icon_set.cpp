@@ -14,7 +14,8 @@ const QHash<QString, QByteArray> &artwork()
         {QStringLiteral("arrow.down.circle.fill"), R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 24 24">
 <path fill-rule="evenodd" d="M2 12a10 10 0 1 0 20 0a10 10 0 1 0 -20 0Z
 M11 6.5h2v6.7l2.8-2.8l1.4 1.4L12 17l-5.2-5.2l1.4-1.4l2.8 2.8Z"/></svg>)"},
-        {QStringLiteral("square.and.arrow.down.on.square"), R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 24 24">
+        {QStringLiteral("square.and.arrow.down.on.square"),
+         R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 24 24">
 <g fill="none" stroke="#000" stroke-width="1.6" stroke-linecap="round" stroke-linejoin="round">
 <path d="M9 5.2V4.6a2 2 0 0 1 2-2h8.4a2 2 0 0 1 2 2V13a2 2 0 0 1-2 2h-1.2"/>
 <path d="M8.6 8.8H5a2 2 0 0 0-2 2v8.6a2 2 0 0 0 2 2h9.4a2 2 0 0 0 2-2v-8.6a2 2 0 0 0-2-2h-2"/>

@@ -3,10 +3,9 @@
 #include <algorithm>
 
 LoopAnimation::LoopAnimation(int periodMs, QEasingCurve curve, bool autoreverse, int delayMs, QObject *parent)
-    : ValueAnimation(parent), m_period(std::max(periodMs, 1)), m_curve(std::move(curve)),
-      m_autoreverse(autoreverse), m_delay(std::max(delayMs, 0))
-{
-}
+    : ValueAnimation(parent), m_period(std::max(periodMs, 1)), m_curve(std::move(curve)), m_autoreverse(autoreverse),
+      m_delay(std::max(delayMs, 0))
+{}
 
 double LoopAnimation::valueAt(int elapsedMs, int periodMs, const QEasingCurve &curve, bool autoreverse, int delayMs)
 {

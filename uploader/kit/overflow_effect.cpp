@@ -4,8 +4,7 @@
 
 OverflowEffect::OverflowEffect(QMarginsF reach, Painter under, QObject *parent)
     : QGraphicsEffect(parent), m_reach(reach), m_under(std::move(under))
-{
-}
+{}
 
 void OverflowEffect::setReach(QMarginsF reach)
 {

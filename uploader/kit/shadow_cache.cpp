@@ -78,8 +78,12 @@ void ShadowCache::drawRoundedRect(QPainter &painter, const QRectF &rect, double 
     const int w = int(std::ceil((rect.width() + 2 * pad) * dpr));
     const int h = int(std::ceil((rect.height() + 2 * pad) * dpr));
     const QString key = QStringLiteral("kit-shadow-rr:%1x%2:%3:%4:%5:%6")
-                            .arg(w).arg(h).arg(cornerRadius, 0, 'f', 1).arg(blur, 0, 'f', 1)
-                            .arg(color.rgba(), 0, 16).arg(dpr, 0, 'f', 2);
+                            .arg(w)
+                            .arg(h)
+                            .arg(cornerRadius, 0, 'f', 1)
+                            .arg(blur, 0, 'f', 1)
+                            .arg(color.rgba(), 0, 16)
+                            .arg(dpr, 0, 'f', 2);
     QPixmap pm;
     if (!QPixmapCache::find(key, &pm)) {
         QImage mask(w, h, QImage::Format_ARGB32_Premultiplied);
@@ -110,7 +114,11 @@ void ShadowCache::drawImage(QPainter &painter, const QRectF &target, const QImag
     const int w = int(std::ceil((target.width() + 2 * pad) * dpr));
     const int h = int(std::ceil((target.height() + 2 * pad) * dpr));
     const QString cacheKey = QStringLiteral("kit-shadow-img:%1:%2x%3:%4:%5")
-                                 .arg(key).arg(w).arg(h).arg(blur, 0, 'f', 1).arg(color.rgba(), 0, 16);
+                                 .arg(key)
+                                 .arg(w)
+                                 .arg(h)
+                                 .arg(blur, 0, 'f', 1)
+                                 .arg(color.rgba(), 0, 16);
     QPixmap pm;
     if (!QPixmapCache::find(cacheKey, &pm)) {
         QImage mask(w, h, QImage::Format_ARGB32_Premultiplied);

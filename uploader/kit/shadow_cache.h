@@ -17,8 +17,8 @@ public:
     static void drawRoundedRect(QPainter &painter, const QRectF &rect, double cornerRadius, double blur,
                                 const QColor &color);
     // Draws the blurred shadow of image's alpha, image drawn into target; key names the image for the cache.
-    static void drawImage(QPainter &painter, const QRectF &target, const QImage &image, const QString &key,
-                          double blur, const QColor &color);
+    static void drawImage(QPainter &painter, const QRectF &target, const QImage &image, const QString &key, double blur,
+                          const QColor &color);
     // How far a shadow of this blur reaches beyond its shape.
     static double reach(double blur);
 

@@ -6,8 +6,7 @@
 
 Spring::Spring(double response, double dampingFraction, double value)
     : m_response(std::max(response, 1e-3)), m_damping(std::max(dampingFraction, 0.0)), m_value(value), m_target(value)
-{
-}
+{}
 
 void Spring::setParameters(double response, double dampingFraction)
 {

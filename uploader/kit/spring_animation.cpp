@@ -2,8 +2,7 @@
 
 SpringAnimation::SpringAnimation(double response, double dampingFraction, double value, QObject *parent)
     : ValueAnimation(parent), m_spring(response, dampingFraction, value)
-{
-}
+{}
 
 void SpringAnimation::animateTo(double target)
 {

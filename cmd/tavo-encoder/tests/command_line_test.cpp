@@ -54,7 +54,8 @@ TEST(CommandLineTest, VersionAndHelp) {
   auto h = run({kEncoder, "run", "--help"});
   EXPECT_NE(h.err.find("影片库里已经有同一个文件也照样转码上传"), std::string::npos);
   EXPECT_NE(h.err.find("{\"mode\":\"custom\",\"renditions\":[\"1080p\",\"720p\"]}"), std::string::npos);
-  EXPECT_NE(run({kEncoder, "watch", "-h"}).err.find("这台电脑的固定编号（8～64 位字母数字）"), std::string::npos);
+  EXPECT_NE(run({kEncoder, "watch", "-h"}).err.find("这台电脑的固定编号（8～64 位字母数字）"),
+            std::string::npos);
 }
 
 TEST(CommandLineTest, WrongNumberOfInputsIsAnErrorEvent) {
@@ -78,7 +79,8 @@ TEST(CommandLineTest, UnfinishedCommandsFailCleanly) {
   EXPECT_EQ(j["event"], "error");
   EXPECT_FALSE(j["msg"].get<std::string>().empty());
 
-  auto w = run({kEncoder, "watch", "-server=http://127.0.0.1:1", "-folder", "/x"}, {{"TMPDIR", ::testing::TempDir()}});
+  auto w = run({kEncoder, "watch", "-server=http://127.0.0.1:1", "-folder", "/x"},
+               {{"TMPDIR", ::testing::TempDir()}});
   EXPECT_EQ(w.code, 1);
   auto wl = testing::lines(w.out);
   ASSERT_EQ(wl.size(), 2u);
@@ -108,8 +110,8 @@ TEST(CommandLineTest, OutcomesBecomeLastLineAndExitCode) {
 
 TEST(CommandLineTest, FlagsAndEnvironmentFillTheJobOptions) {
   auto r = run({kStandin, "run", "-server", "http://s", "--category=-7", "-watermark", "-force=true",
-                "-ytdlp", "/no/such/yt-dlp", "-ffmpeg", "sh", "-workers", "3", "-work", "/w",
-                "-profile", "{\"mode\":\"custom\",\"renditions\":[\"720p\"]}", "options"},
+                "-ytdlp", "/no/such/yt-dlp", "-ffmpeg", "sh", "-workers", "3", "-work", "/w", "-profile",
+                "{\"mode\":\"custom\",\"renditions\":[\"720p\"]}", "options"},
                {{"TAVO_SESSION", "tok"}, {"TAVO_API_KEY", "key"}});
   ASSERT_EQ(r.code, 0) << r.out << r.err;
   auto j = nlohmann::json::parse(testing::lines(r.out).at(1));
@@ -136,7 +138,8 @@ TEST(CommandLineTest, WatchEndings) {
     std::string event;
   } cases[] = {{"disabled", 3, "disabled"}, {"expired", 4, "expired"}};
   for (const auto& c : cases) {
-    auto r = run({kStandin, "watch", "-server", "http://s", "-folder", c.folder}, {{"TMPDIR", ::testing::TempDir()}});
+    auto r = run({kStandin, "watch", "-server", "http://s", "-folder", c.folder},
+                 {{"TMPDIR", ::testing::TempDir()}});
     auto l = testing::lines(r.out);
     ASSERT_EQ(l.size(), 2u);
     EXPECT_EQ(nlohmann::json::parse(l[1])["event"], c.event);
@@ -150,9 +153,10 @@ TEST(CommandLineTest, WatchEndings) {
 TEST(CommandLineTest, ProbePrintsOneEvent) {
   auto r = run({kStandin, "probe", "clip.mp4"});
   EXPECT_EQ(r.code, 0);
-  EXPECT_EQ(r.out,
-            "{\"audio\":true,\"duration\":2.5,\"event\":\"probe\",\"hdr\":false,\"height\":720,\"vcodec\":\"h264\","
-            "\"width\":1280}\n");
+  EXPECT_EQ(
+      r.out,
+      "{\"audio\":true,\"duration\":2.5,\"event\":\"probe\",\"hdr\":false,\"height\":720,\"vcodec\":\"h264\","
+      "\"width\":1280}\n");
   auto bad = run({kStandin, "probe", "bad"});
   EXPECT_EQ(bad.code, 1);
   EXPECT_EQ(bad.out, "{\"event\":\"error\",\"msg\":\"读不了\"}\n");

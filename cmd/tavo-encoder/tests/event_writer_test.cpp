@@ -25,7 +25,8 @@ TEST(EventWriterTest, LinesFollowTheStreamRules) {
        "{\"event\":\"progress\",\"p\":1,\"stage\":\"transcode\"}\n"},
       {{{"event", "progress"}, {"stage", "transcode"}, {"p", 0.5}},
        "{\"event\":\"progress\",\"p\":0.5,\"stage\":\"transcode\"}\n"},
-      {{{"event", "done"}, {"vid", "v"}, {"title", "t"}}, "{\"event\":\"done\",\"title\":\"t\",\"vid\":\"v\"}\n"},
+      {{{"event", "done"}, {"vid", "v"}, {"title", "t"}},
+       "{\"event\":\"done\",\"title\":\"t\",\"vid\":\"v\"}\n"},
       {{{"event", "progress"},
         {"stage", "upload"},
         {"p", 0.25},
@@ -33,10 +34,12 @@ TEST(EventWriterTest, LinesFollowTheStreamRules) {
         {"total", 4},
         {"bytes", 10},
         {"total_bytes", 40}},
-       "{\"bytes\":10,\"done\":1,\"event\":\"progress\",\"p\":0.25,\"stage\":\"upload\",\"total\":4,\"total_bytes\":40}\n"},
+       "{\"bytes\":10,\"done\":1,\"event\":\"progress\",\"p\":0.25,\"stage\":\"upload\",\"total\":4,\"total_"
+       "bytes\":40}\n"},
       {{{"event", "encoded"}, {"renditions", {"720p 1280x720"}}, {"duration", 1e21}},
        "{\"duration\":1e+21,\"event\":\"encoded\",\"renditions\":[\"720p 1280x720\"]}\n"},
-      {{{"event", "log"}, {"msg", std::string("bad\xff\n")}}, "{\"event\":\"log\",\"msg\":\"bad\\ufffd\\n\"}\n"},
+      {{{"event", "log"}, {"msg", std::string("bad\xff\n")}},
+       "{\"event\":\"log\",\"msg\":\"bad\\ufffd\\n\"}\n"},
       {{{"event", "progress"}, {"p", std::nan("")}}, "\n"},
   };
   for (const auto& c : cases) EXPECT_EQ(EventWriter::line(c.event), c.line);

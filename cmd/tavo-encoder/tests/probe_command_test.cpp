@@ -16,12 +16,12 @@ TEST(ProbeCommandTest, RealFileGivesTheProbeEvent) {
   ASSERT_TRUE(::mkdtemp(dir.data()));
   const std::string plain = dir + "/plain.mp4", clip = dir + "/clip.mp4";
   auto made = testing::run({"/usr/bin/ffmpeg", "-v", "error", "-nostdin", "-f", "lavfi", "-i",
-                            "testsrc2=size=320x180:duration=1.5", "-f", "lavfi", "-i", "sine=duration=1.5", "-c:v",
-                            "libx264", "-preset", "ultrafast", "-c:a", "aac", plain});
+                            "testsrc2=size=320x180:duration=1.5", "-f", "lavfi", "-i", "sine=duration=1.5",
+                            "-c:v", "libx264", "-preset", "ultrafast", "-c:a", "aac", plain});
   ASSERT_EQ(made.code, 0) << made.err;
   // The stored 320 × 180 stream turned a quarter (a copy writes the display matrix): shown as 180 × 320.
-  made = testing::run({"/usr/bin/ffmpeg", "-v", "error", "-nostdin", "-i", plain, "-c", "copy", "-metadata:s:v:0",
-                       "rotate=90", clip});
+  made = testing::run({"/usr/bin/ffmpeg", "-v", "error", "-nostdin", "-i", plain, "-c", "copy",
+                       "-metadata:s:v:0", "rotate=90", clip});
   ASSERT_EQ(made.code, 0) << made.err;
 
   auto r = testing::run({TAVO_ENCODER_BIN, "probe", clip});

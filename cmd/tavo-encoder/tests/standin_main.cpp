@@ -64,10 +64,11 @@ int main(int argc, char** argv) {
   cmd::Commands commands;
   commands.run = standinRun;
   commands.watch = standinWatch;
-  commands.probe = [](const Context::Ptr&, const std::string&, const std::string& file) -> Result<encoder::Event> {
+  commands.probe = [](const Context::Ptr&, const std::string&,
+                      const std::string& file) -> Result<encoder::Event> {
     if (file == "bad") return Error("读不了");
     return encoder::Event{{"event", "probe"}, {"duration", 2.5}, {"width", 1280}, {"height", 720},
-                          {"vcodec", "h264"}, {"hdr", false}, {"audio", true}};
+                          {"vcodec", "h264"}, {"hdr", false},    {"audio", true}};
   };
   int code = cmd::encoderMain(std::vector<std::string>(argv + 1, argv + argc), commands);
   std::cout.flush();

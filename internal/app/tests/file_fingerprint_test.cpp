@@ -35,7 +35,8 @@ TEST(FileFingerprintTest, WholeUpToThreeMiBThenThreeSamples) {
   data += 'z';
   std::ofstream(path, std::ios::binary | std::ios::trunc) << data;
   const std::size_t mib = 1 << 20, n = data.size();
-  const std::string sampled = sizePrefix(n) + data.substr(0, mib) + data.substr(n / 2 - mib / 2, mib) + data.substr(n - mib);
+  const std::string sampled =
+      sizePrefix(n) + data.substr(0, mib) + data.substr(n / 2 - mib / 2, mib) + data.substr(n - mib);
   EXPECT_EQ(*FileFingerprint(path), sha256Prefix(sampled));
   std::filesystem::remove(path);
   EXPECT_FALSE(FileFingerprint(path).ok());

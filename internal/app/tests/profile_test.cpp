@@ -9,8 +9,8 @@ config::Transcode ladder() {
   config::Transcode t;
   t.Mode = "auto";
   t.CompressLevel = "balanced";
-  t.Renditions = {{"1080p", 1080, "5000k"}, {"720p", 720, "2800k"}, {"480p", 480, "1200k"},
-                  {"360p", 360, "800k", true}};
+  t.Renditions = {
+      {"1080p", 1080, "5000k"}, {"720p", 720, "2800k"}, {"480p", 480, "1200k"}, {"360p", 360, "800k", true}};
   return t;
 }
 
@@ -30,7 +30,8 @@ TEST(ProfileTest, ParseNeverFails) {
       {"{\"mode\":\"original\"}", "{\"mode\":\"original\"}"},
       {"{\"MODE\":\"custom\",\"renditions\":[\"720p\"],\"hevc\":false}",
        "{\"mode\":\"custom\",\"renditions\":[\"720p\"],\"hevc\":false}"},
-      {"{\"mode\":\"compress\",\"level\":\"small\",\"extra\":1}", "{\"mode\":\"compress\",\"level\":\"small\"}"},
+      {"{\"mode\":\"compress\",\"level\":\"small\",\"extra\":1}",
+       "{\"mode\":\"compress\",\"level\":\"small\"}"},
       // A wrong type drops only that field.
       {"{\"mode\":\"custom\",\"renditions\":\"720p\",\"hevc\":true}", "{\"mode\":\"custom\",\"hevc\":true}"},
       {"{\"mode\":null}", "{\"mode\":\"default\"}"},
@@ -51,7 +52,10 @@ TEST(ProfileTest, ApplyNarrowsACopyOfTheSettings) {
       {"{\"mode\":\"compress\",\"level\":\"small\"}", {"1080p", "720p", "480p"}, "compress", "small"},
       {"{\"mode\":\"compress\"}", {"1080p", "720p", "480p"}, "compress", "balanced"},
       {"{\"mode\":\"custom\",\"renditions\":[\"360p\",\"1080p\"]}", {"1080p", "360p"}, "auto", "balanced"},
-      {"{\"mode\":\"custom\",\"renditions\":[\"4k\"]}", {"1080p", "720p", "480p", "360p"}, "auto", "balanced"},
+      {"{\"mode\":\"custom\",\"renditions\":[\"4k\"]}",
+       {"1080p", "720p", "480p", "360p"},
+       "auto",
+       "balanced"},
   };
   for (const auto& c : cases) {
     auto t = ParseProfile(c.profile).Apply(base);

@@ -10,16 +10,44 @@ TEST(IsPublicIPTest, AddressTable) {
     const char* ip;
     bool pub;
   } cases[] = {
-      {"0.0.0.0", false},        {"0.0.0.1", true},          {"255.255.255.255", false}, {"240.0.0.1", true},
-      {"127.0.0.1", false},      {"127.255.255.254", false}, {"10.0.0.1", false},        {"172.16.0.1", false},
-      {"172.31.255.255", false}, {"172.32.0.1", true},       {"192.168.1.1", false},     {"169.254.0.1", false},
-      {"224.0.0.1", false},      {"239.255.255.255", false}, {"100.64.0.1", false},      {"100.127.255.255", false},
-      {"100.128.0.1", true},     {"198.18.0.1", false},      {"198.19.255.255", false},  {"198.20.0.1", true},
-      {"192.0.2.10", true},      {"8.8.8.8", true},          {"::", false},              {"::1", false},
-      {"fc00::1", false},        {"fd12::1", false},         {"fe80::1", false},         {"fe80::1%eth0", false},
-      {"febf::1", false},        {"fec0::1", true},          {"ff02::1", false},         {"2001:db8::1", true},
-      {"::ffff:10.0.0.1", false}, {"::ffff:8.8.8.8", true},  {"::ffff:0.0.0.1", true},   {"64:ff9b::10.0.0.1", false},
-      {"64:ff9b::127.0.0.1", false}, {"64:ff9b::8.8.8.8", true},
+      {"0.0.0.0", false},
+      {"0.0.0.1", true},
+      {"255.255.255.255", false},
+      {"240.0.0.1", true},
+      {"127.0.0.1", false},
+      {"127.255.255.254", false},
+      {"10.0.0.1", false},
+      {"172.16.0.1", false},
+      {"172.31.255.255", false},
+      {"172.32.0.1", true},
+      {"192.168.1.1", false},
+      {"169.254.0.1", false},
+      {"224.0.0.1", false},
+      {"239.255.255.255", false},
+      {"100.64.0.1", false},
+      {"100.127.255.255", false},
+      {"100.128.0.1", true},
+      {"198.18.0.1", false},
+      {"198.19.255.255", false},
+      {"198.20.0.1", true},
+      {"192.0.2.10", true},
+      {"8.8.8.8", true},
+      {"::", false},
+      {"::1", false},
+      {"fc00::1", false},
+      {"fd12::1", false},
+      {"fe80::1", false},
+      {"fe80::1%eth0", false},
+      {"febf::1", false},
+      {"fec0::1", true},
+      {"ff02::1", false},
+      {"2001:db8::1", true},
+      {"::ffff:10.0.0.1", false},
+      {"::ffff:8.8.8.8", true},
+      {"::ffff:0.0.0.1", true},
+      {"64:ff9b::10.0.0.1", false},
+      {"64:ff9b::127.0.0.1", false},
+      {"64:ff9b::8.8.8.8", true},
   };
   for (const auto& c : cases) {
     auto ip = IpAddress::parse(c.ip);
@@ -55,7 +83,8 @@ TEST(PublicDialControlTest, ChecksTheDialledAddress) {
 TEST(LocalHostNameTest, Names) {
   for (const char* local : {"localhost", "LocalHost", "a.local", "b.INTERNAL", "c.lan"})
     EXPECT_TRUE(isLocalHostName(local)) << local;
-  for (const char* other : {"localhost.example", "local", "lan", "a.localdomain", "example.com", "localhost."})
+  for (const char* other :
+       {"localhost.example", "local", "lan", "a.localdomain", "example.com", "localhost."})
     EXPECT_FALSE(isLocalHostName(other)) << other;
 }
 

@@ -13,11 +13,14 @@ TEST(ExtractURLsTest, Table) {
     std::string text;
     List want;
   } cases[] = {
-      {"full-width comma ends the link", "看这个 https://a.example/v/movie.mp4，很好看", {"https://a.example/v/movie.mp4"}},
+      {"full-width comma ends the link",
+       "看这个 https://a.example/v/movie.mp4，很好看",
+       {"https://a.example/v/movie.mp4"}},
       {"capital scheme kept as written", "HTTPS://A.example/x", {"HTTPS://A.example/x"}},
       {"8 bytes is not a link", "http://a", {}},
       {"9 bytes is", "http://ab", {"http://ab"}},
-      {"repeat listed once at first place", "http://b.example/1 http://c.example/2 http://b.example/1",
+      {"repeat listed once at first place",
+       "http://b.example/1 http://c.example/2 http://b.example/1",
        {"http://b.example/1", "http://c.example/2"}},
       {"no-break space splits", "http://a.example/x\u00a0more", {"http://a.example/x"}},
       {"ideographic space splits", "http://a.example/x\u3000more", {"http://a.example/x"}},
@@ -33,7 +36,9 @@ TEST(ExtractURLsTest, Table) {
       {"Chinese quote ends", "\u201chttp://a.example/q\u201d", {"http://a.example/q"}},
       {"Chinese bracket ends", "【http://a.example/q】", {"http://a.example/q"}},
       {"no link", "ftp://a.example/x plain text", {}},
-      {"line breaks split", "http://a.example/1\nhttp://a.example/2\r\n", {"http://a.example/1", "http://a.example/2"}},
+      {"line breaks split",
+       "http://a.example/1\nhttp://a.example/2\r\n",
+       {"http://a.example/1", "http://a.example/2"}},
   };
   for (const auto& c : cases) EXPECT_EQ(ExtractURLs(c.text), c.want) << c.name;
 }

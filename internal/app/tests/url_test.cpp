@@ -43,9 +43,9 @@ TEST(UrlTest, OpaqueAndRefused) {
   EXPECT_TRUE(opaque->host.empty());
   EXPECT_EQ(opaque->opaque, "\\\\evil.example\\x");
 
-  for (const char* bad : {":x", "http://a.example/%zz", "http://a.example/%4", "http://[::1/", "http://a.example:8x/",
-                          "http://a b/", "http://a\\b/", "http://a.example/\n", "http://x%41.example/",
-                          "http://a.example/#%zz", "1a:b"})
+  for (const char* bad : {":x", "http://a.example/%zz", "http://a.example/%4", "http://[::1/",
+                          "http://a.example:8x/", "http://a b/", "http://a\\b/", "http://a.example/\n",
+                          "http://x%41.example/", "http://a.example/#%zz", "1a:b"})
     EXPECT_FALSE(Url::parse(bad).ok()) << bad;
   // Non-ASCII bytes may be escaped in a host.
   EXPECT_TRUE(Url::parse("http://%E4%B8%AD.example/").ok());

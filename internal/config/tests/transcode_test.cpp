@@ -15,11 +15,12 @@ TEST(TranscodeTest, JSONFormKeepsFieldOrderAndChangesWithAnyValue) {
   t.HLSTime = 6;
   t.AudioBitrate = "128k";
   t.Thumbs = true;
-  EXPECT_EQ(TranscodeJSON(t),
-            "{\"FFmpeg\":\"/usr/bin/ffmpeg\",\"FFprobe\":\"\",\"Mode\":\"auto\",\"CompressLevel\":\"\",\"CRF\":23,"
-            "\"Preset\":\"veryfast\",\"Renditions\":[{\"name\":\"720p\",\"height\":720,\"bitrate\":\"2800k\","
-            "\"optional\":false,\"crf\":0,\"audio\":\"\",\"target_mb\":0}],\"HLSTime\":6,\"AudioBitrate\":\"128k\","
-            "\"HEVC\":false,\"Thumbs\":true}");
+  EXPECT_EQ(
+      TranscodeJSON(t),
+      "{\"FFmpeg\":\"/usr/bin/ffmpeg\",\"FFprobe\":\"\",\"Mode\":\"auto\",\"CompressLevel\":\"\",\"CRF\":23,"
+      "\"Preset\":\"veryfast\",\"Renditions\":[{\"name\":\"720p\",\"height\":720,\"bitrate\":\"2800k\","
+      "\"optional\":false,\"crf\":0,\"audio\":\"\",\"target_mb\":0}],\"HLSTime\":6,\"AudioBitrate\":\"128k\","
+      "\"HEVC\":false,\"Thumbs\":true}");
   Transcode other = t;
   other.Renditions[0].TargetMB = 100;
   EXPECT_NE(TranscodeJSON(other), TranscodeJSON(t));

@@ -24,8 +24,12 @@ class RecordingServer {
  public:
   RecordingServer() {
     s.server.Post(R"(/.*)", [this](const httplib::Request& req, httplib::Response& res) {
-      seen = {req.path, req.get_header_value("Cookie"), req.get_header_value("X-API-Key"),
-              req.get_header_value("User-Agent"), req.get_header_value("Content-Type"), req.body};
+      seen = {req.path,
+              req.get_header_value("Cookie"),
+              req.get_header_value("X-API-Key"),
+              req.get_header_value("User-Agent"),
+              req.get_header_value("Content-Type"),
+              req.body};
       res.set_content("{}", "application/json");
     });
     s.start();
@@ -68,12 +72,15 @@ TEST(ClientTest, CredentialsAddressAndBody) {
 TEST(ClientTest, PrecheckFormsCarryTheirOwnKeysInByteOrder) {
   PrecheckForm f{"fp", 12, 3.5, "片名", "c1", "电脑", true};
   auto text = [&](PrecheckKind k) { return *json::encode(precheckBody(f, k)); };
-  EXPECT_EQ(text(PrecheckKind::kCheck),
-            R"({"client_id":"c1","client_name":"电脑","duration":3.5,"fingerprint":"fp","force":true,"size":12,"title":"片名"})");
-  EXPECT_EQ(text(PrecheckKind::kRenew),
-            R"({"client_id":"c1","client_name":"电脑","duration":3.5,"fingerprint":"fp","renew":true,"size":12,"title":"片名"})");
-  EXPECT_EQ(text(PrecheckKind::kRelease),
-            R"({"client_id":"c1","duration":3.5,"fingerprint":"fp","release":true,"size":12,"title":"片名"})");
+  EXPECT_EQ(
+      text(PrecheckKind::kCheck),
+      R"({"client_id":"c1","client_name":"电脑","duration":3.5,"fingerprint":"fp","force":true,"size":12,"title":"片名"})");
+  EXPECT_EQ(
+      text(PrecheckKind::kRenew),
+      R"({"client_id":"c1","client_name":"电脑","duration":3.5,"fingerprint":"fp","renew":true,"size":12,"title":"片名"})");
+  EXPECT_EQ(
+      text(PrecheckKind::kRelease),
+      R"({"client_id":"c1","duration":3.5,"fingerprint":"fp","release":true,"size":12,"title":"片名"})");
 }
 
 TEST(ClientTest, VideoIdsGoInAsOneEscapedSegment) {

@@ -48,7 +48,8 @@ struct FakePackage {
     std::filesystem::create_directories(std::filesystem::path(full).parent_path());
     std::ofstream out(full, std::ios::binary);
     std::string chunk(64 << 10, '\0');
-    for (std::size_t i = 0; i < chunk.size(); ++i) chunk[i] = static_cast<char>((i * 131 + path.size()) & 0xff);
+    for (std::size_t i = 0; i < chunk.size(); ++i)
+      chunk[i] = static_cast<char>((i * 131 + path.size()) & 0xff);
     for (std::int64_t left = size; left > 0; left -= static_cast<std::int64_t>(chunk.size()))
       out.write(chunk.data(), static_cast<std::streamsize>(std::min<std::int64_t>(left, chunk.size())));
     files.push_back({path, size});

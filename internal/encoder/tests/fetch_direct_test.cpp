@@ -85,7 +85,8 @@ TEST_F(DirectFetchTest, ParallelRangesFillTheFileInPlace) {
   auto ranges = site.ranges();
   std::set<std::string> asked(ranges.begin() + 1, ranges.end());
   EXPECT_EQ(ranges.front(), "bytes=0-");
-  EXPECT_EQ(asked, (std::set<std::string>{"bytes=0-8388607", "bytes=8388608-16777215", "bytes=16777216-20971519"}));
+  EXPECT_EQ(asked,
+            (std::set<std::string>{"bytes=0-8388607", "bytes=8388608-16777215", "bytes=16777216-20971519"}));
   EXPECT_EQ(events_.logs(), std::vector<std::string>{"直链下载（20.0 MB）"});
   auto progress = events_.named("progress");
   ASSERT_FALSE(progress.empty());
@@ -188,7 +189,10 @@ TEST_F(DirectFetchTest, ContentTypeAndStatusOfALinkWithoutExtension) {
 
 TEST_F(DirectFetchTest, RefusedConnectionAndBadLinks) {
   int port;
-  { RawHttpServer gone([](const RawRequest&, RawConn&) {}); port = gone.port(); }
+  {
+    RawHttpServer gone([](const RawRequest&, RawConn&) {});
+    port = gone.port();
+  }
   auto r = Fetch(Context::background(), options("http://127.0.0.1:" + std::to_string(port) + "/a.mp4"));
   ASSERT_FALSE(r.ok());
   EXPECT_TRUE(r.error().message().starts_with("打开链接失败: ")) << r.error().message();

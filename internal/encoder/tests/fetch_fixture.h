@@ -68,8 +68,8 @@ inline std::string patterned(std::size_t n) {
 // Media made once per test program with ffmpeg: a 2 s clip, and an HLS copy of it.
 struct Media {
   std::filesystem::path dir;
-  std::string mp4;  // bytes of a 2 s mp4
-  std::filesystem::path hlsDir;  // index.m3u8 and seg*.ts
+  std::string mp4;                // bytes of a 2 s mp4
+  std::filesystem::path hlsDir;   // index.m3u8 and seg*.ts
   std::filesystem::path dashDir;  // manifest.mpd and its chunks
 
   static const Media& get() {
@@ -92,12 +92,14 @@ struct Media {
     m.dashDir = m.dir / "dash";
     std::filesystem::create_directories(m.dashDir);
     std::string src = (m.dir / "clip.mp4").string();
-    std::string cmd = "ffmpeg -v error -y -f lavfi -i testsrc2=size=160x120:rate=10 -f lavfi -i sine=frequency=440 -t 2 "
-                      "-c:v libx264 -preset ultrafast -c:a aac -shortest " + src +
-                      " && ffmpeg -v error -y -i " + src + " -c copy -f hls -hls_time 1 -hls_list_size 0 "
-                      "-hls_segment_filename " + (m.hlsDir / "seg%d.ts").string() + " " +
-                      (m.hlsDir / "index.m3u8").string() + " && ffmpeg -v error -y -i " + src +
-                      " -c copy -f dash " + (m.dashDir / "manifest.mpd").string();
+    std::string cmd =
+        "ffmpeg -v error -y -f lavfi -i testsrc2=size=160x120:rate=10 -f lavfi -i sine=frequency=440 -t 2 "
+        "-c:v libx264 -preset ultrafast -c:a aac -shortest " +
+        src + " && ffmpeg -v error -y -i " + src +
+        " -c copy -f hls -hls_time 1 -hls_list_size 0 "
+        "-hls_segment_filename " +
+        (m.hlsDir / "seg%d.ts").string() + " " + (m.hlsDir / "index.m3u8").string() +
+        " && ffmpeg -v error -y -i " + src + " -c copy -f dash " + (m.dashDir / "manifest.mpd").string();
     EXPECT_EQ(std::system(cmd.c_str()), 0) << cmd;
     m.mp4 = readFile(src);
     return m;

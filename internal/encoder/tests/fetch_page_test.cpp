@@ -66,7 +66,9 @@ TEST_F(PageFetchTest, NothingFoundAndThirdLevelNotSearched) {
 
 TEST_F(PageFetchTest, YtDlpFirstThenPageSearch) {
   testing::MediaSite site;
-  site.page("/watch", R"(<html><head><title>Clip Page</title></head><body><video src="/clip.mp4"></video></body></html>)");
+  site.page(
+      "/watch",
+      R"(<html><head><title>Clip Page</title></head><body><video src="/clip.mp4"></video></body></html>)");
   site.page("/empty", "<html><head><title>E</title></head><body>nothing</body></html>");
   auto o = options(site.url("/watch"));
   o.YTDLP = "/usr/bin/yt-dlp";

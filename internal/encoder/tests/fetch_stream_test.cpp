@@ -12,8 +12,9 @@ class StreamFetchTest : public testing::FetchTest {
  protected:
   // The downloaded file holds a readable video stream of about the clip's length.
   void expectVideo(const std::string& path) {
-    process::Command probe{"/usr/bin/ffprobe", {"-v", "error", "-select_streams", "v:0", "-show_entries",
-                                                "stream=codec_type", "-of", "csv=p=0", path}};
+    process::Command probe{"/usr/bin/ffprobe",
+                           {"-v", "error", "-select_streams", "v:0", "-show_entries", "stream=codec_type",
+                            "-of", "csv=p=0", path}};
     auto out = process::run(Context::background(), probe);
     ASSERT_TRUE(out.ok());
     EXPECT_EQ(out->output.substr(0, 5), "video") << path;
@@ -69,7 +70,8 @@ TEST_F(StreamFetchTest, PageBeginningWithAPlaylistAfterBlankLinesIsAStream) {
 
 TEST_F(StreamFetchTest, FailureCarriesFFmpegTail) {
   testing::MediaSite site;
-  site.page("/bad.m3u8", "#EXTM3U\n#EXTINF:1,\nnothing.ts\n#EXT-X-ENDLIST\n", "application/vnd.apple.mpegurl");
+  site.page("/bad.m3u8", "#EXTM3U\n#EXTINF:1,\nnothing.ts\n#EXT-X-ENDLIST\n",
+            "application/vnd.apple.mpegurl");
   auto r = Fetch(Context::background(), options(site.url("/bad.m3u8")));
   ASSERT_FALSE(r.ok());
   EXPECT_TRUE(r.error().message().starts_with("下载流媒体失败: ")) << r.error().message();

@@ -73,7 +73,8 @@ TEST(JobStateTest, KilledWriterLeavesAWholeState) {
     ::waitpid(pid, &status, 0);
     if (!std::filesystem::exists(dir / "state.json")) continue;  // killed before the first rename
     jobState s = loadState(dir.path(), "fp");
-    EXPECT_TRUE(s.KeyHex == std::string(32, 'a') || s.KeyHex == std::string(32, 'b')) << readFile(dir / "state.json");
+    EXPECT_TRUE(s.KeyHex == std::string(32, 'a') || s.KeyHex == std::string(32, 'b'))
+        << readFile(dir / "state.json");
     EXPECT_EQ(s.Phase, s.KeyHex[0] == 'a' ? "transcoding" : "encoded");
   }
 }

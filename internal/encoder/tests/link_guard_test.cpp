@@ -119,10 +119,10 @@ TEST(FilteringProxyTest, ForwardsAllowedAndRefusesTheRest) {
 
   auto refusing = FilteringProxy::start();
   ASSERT_TRUE(refusing.ok());
-  for (const std::string& req : {"GET " + site.url("/hello") + " HTTP/1.1\r\nHost: " + hostPort + "\r\n\r\n",
-                                 "CONNECT " + hostPort + " HTTP/1.1\r\n\r\n",
-                                 "GET http://" + testing::loopbackName() + ":" + hostPort.substr(10) +
-                                     "/hello HTTP/1.1\r\n\r\n"}) {
+  for (const std::string& req :
+       {"GET " + site.url("/hello") + " HTTP/1.1\r\nHost: " + hostPort + "\r\n\r\n",
+        "CONNECT " + hostPort + " HTTP/1.1\r\n\r\n",
+        "GET http://" + testing::loopbackName() + ":" + hostPort.substr(10) + "/hello HTTP/1.1\r\n\r\n"}) {
     if (req.find("http://:") != std::string::npos) continue;
     std::string got = ask((*refusing)->url(), req);
     EXPECT_TRUE(got.starts_with("HTTP/1.1 403")) << got;
@@ -137,8 +137,9 @@ TEST(FilteringProxyTest, ForwardsAllowedAndRefusesTheRest) {
                                               "\r\nProxy-Connection: keep-alive\r\n\r\n");
   EXPECT_TRUE(plain.starts_with("HTTP/1.1 200")) << plain;
   EXPECT_TRUE(plain.ends_with("hi there")) << plain;
-  std::string tunnel = ask((*open)->url(), "CONNECT " + hostPort + " HTTP/1.1\r\nHost: " + hostPort + "\r\n\r\n",
-                           "GET /hello HTTP/1.1\r\nHost: " + hostPort + "\r\nConnection: close\r\n\r\n");
+  std::string tunnel =
+      ask((*open)->url(), "CONNECT " + hostPort + " HTTP/1.1\r\nHost: " + hostPort + "\r\n\r\n",
+          "GET /hello HTTP/1.1\r\nHost: " + hostPort + "\r\nConnection: close\r\n\r\n");
   EXPECT_TRUE(tunnel.starts_with("HTTP/1.1 200 Connection established")) << tunnel;
   EXPECT_TRUE(tunnel.ends_with("hi there")) << tunnel;
 }

@@ -31,8 +31,8 @@ TEST(LinkRulesTest, IsURLAndDirectMedia) {
     EXPECT_EQ(IsURL(c.text), c.url) << c.text;
     EXPECT_EQ(isDirectMediaURL(c.text), c.direct) << c.text;
   }
-  for (const char* ext : {".mp4", ".mkv", ".mov", ".avi", ".flv", ".ts", ".m4v", ".webm", ".wmv", ".mpg", ".mpeg",
-                          ".rmvb", ".rm", ".3gp", ".m2ts", ".f4v"})
+  for (const char* ext : {".mp4", ".mkv", ".mov", ".avi", ".flv", ".ts", ".m4v", ".webm", ".wmv", ".mpg",
+                          ".mpeg", ".rmvb", ".rm", ".3gp", ".m2ts", ".f4v"})
     EXPECT_TRUE(isDirectMediaExtension(ext)) << ext;
   EXPECT_FALSE(isDirectMediaExtension(".m3u8"));
 }
@@ -92,7 +92,8 @@ TEST(SniffTest, Table) {
       {"escaped slashes", R"({"url":"https:\/\/cdn.example\/v\/b.mp4"})", "https://cdn.example/v/b.mp4"},
       {"unicode escapes", R"({"url":"https:\u002F\u002Fcdn.example\u002Fc.mp4?a=1\u0026b=2"})",
        "https://cdn.example/c.mp4?a=1&b=2"},
-      {"html entities", R"(<source src="https://cdn.example/d.mp4?a=1&amp;b=2">)", "https://cdn.example/d.mp4?a=1&b=2"},
+      {"html entities", R"(<source src="https://cdn.example/d.mp4?a=1&amp;b=2">)",
+       "https://cdn.example/d.mp4?a=1&b=2"},
       {"protocol-relative", R"(<source src="//cdn.example/e.webm">)", "https://cdn.example/e.webm"},
       {"quoted path resolved", R"(<source src='/media/f.mp4'>)", "https://site.example/media/f.mp4"},
       {"capital extension", R"(x https://cdn.example/G.MP4 y)", "https://cdn.example/G.MP4"},

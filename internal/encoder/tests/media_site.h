@@ -25,7 +25,8 @@ inline std::string playlistWithSegmentsAt(const std::string& base) {
 // Redirects /r/N to /r/N-1 until /r/0, which answers "done"; other paths redirect to `elsewhere`.
 inline RawHttpServer::Handler redirectChain(const std::string& elsewhere) {
   return [elsewhere](const RawRequest& r, RawConn& c) {
-    if (!r.target.starts_with("/r/")) return c.reply(302, "text/plain", "", "Location: " + elsewhere + "\r\n");
+    if (!r.target.starts_with("/r/"))
+      return c.reply(302, "text/plain", "", "Location: " + elsewhere + "\r\n");
     int n = std::stoi(r.target.substr(3));
     if (n == 0) return c.reply(200, "text/plain", "done");
     c.reply(302, "text/plain", "moved", "Location: /r/" + std::to_string(n - 1) + "\r\n");
@@ -39,7 +40,8 @@ class MediaSite {
   explicit MediaSite(const std::string& address = "127.0.0.1")
       : server_([this](const RawRequest& r, RawConn& c) { handle(r, c); }, address) {}
 
-  void page(const std::string& path, const std::string& body, const std::string& type = "text/html; charset=utf-8") {
+  void page(const std::string& path, const std::string& body,
+            const std::string& type = "text/html; charset=utf-8") {
     std::lock_guard lock(mu_);
     pages_[path] = {type, body};
   }
@@ -65,7 +67,8 @@ class MediaSite {
     }
     if (!found.first.empty()) {
       std::string body = found.second;
-      for (std::size_t at = body.find('@'); at != std::string::npos; at = body.find('@', at + origin().size()))
+      for (std::size_t at = body.find('@'); at != std::string::npos;
+           at = body.find('@', at + origin().size()))
         body.replace(at, 1, origin());
       return c.reply(200, found.first, body);
     }

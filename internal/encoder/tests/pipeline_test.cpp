@@ -27,9 +27,25 @@ const std::string& sampleClip() {
     std::string path = dir / "sample clip.mp4";
     process::Command c;
     c.program = "/usr/bin/ffmpeg";
-    c.args = {"-v", "error", "-y", "-f", "lavfi", "-i", "testsrc2=size=320x180:rate=25:duration=2",
-              "-f", "lavfi", "-i", "sine=frequency=440:duration=2", "-c:v", "libx264", "-pix_fmt", "yuv420p",
-              "-c:a", "aac", "-shortest", path};
+    c.args = {"-v",
+              "error",
+              "-y",
+              "-f",
+              "lavfi",
+              "-i",
+              "testsrc2=size=320x180:rate=25:duration=2",
+              "-f",
+              "lavfi",
+              "-i",
+              "sine=frequency=440:duration=2",
+              "-c:v",
+              "libx264",
+              "-pix_fmt",
+              "yuv420p",
+              "-c:a",
+              "aac",
+              "-shortest",
+              path};
     auto r = process::run(Context::background(), c);
     EXPECT_TRUE(r.ok() && r->status.success());
     return path;
@@ -99,8 +115,9 @@ TEST_F(PipelineTest, LocalFileBecomesAVerifiedVideo) {
   start();
   auto r = run(options());
   ASSERT_TRUE(r.ok()) << r.error().message();
-  EXPECT_EQ(stageNames(), (std::vector<std::string>{"stage:config", "stage:transcode", "encoded", "stage:init",
-                                                     "registered", "stage:upload", "stage:verify", "stage:done"}));
+  EXPECT_EQ(stageNames(),
+            (std::vector<std::string>{"stage:config", "stage:transcode", "encoded", "stage:init",
+                                      "registered", "stage:upload", "stage:verify", "stage:done"}));
   // Without a title the check and the result use the file's name, the registration sends none.
   EXPECT_EQ(r->Title, "sample clip");
   auto video = state().store.get(r->VID);

@@ -55,7 +55,8 @@ TEST_F(PosterTest, UploadsUpToTenMebibytesWithItsSniffedType) {
   auto stored = state().store.get(v);
   EXPECT_EQ(stored->PosterType, "image/jpeg");
   EXPECT_EQ(stored->PosterBytes, kMaxPosterBytes);
-  EXPECT_EQ(uploadPoster(Context::background(), client, v, image(kMaxPosterBytes + 1)).message(), "图片超过 10MB");
+  EXPECT_EQ(uploadPoster(Context::background(), client, v, image(kMaxPosterBytes + 1)).message(),
+            "图片超过 10MB");
   EXPECT_EQ(uploadPoster(Context::background(), client, v, dir / "none.jpg").message(), "找不到图片文件");
 }
 

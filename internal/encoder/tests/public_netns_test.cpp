@@ -15,14 +15,17 @@ namespace {
 constexpr const char* kInside = "TAVO_FETCH_NETNS";
 constexpr const char* kPublicHost = "192.0.2.10";
 
-bool inside() { return std::getenv(kInside) != nullptr; }
+bool inside() {
+  return std::getenv(kInside) != nullptr;
+}
 
 TEST(PublicNamespaceTest, RunsTheInsideTestsInANamespace) {
   if (inside()) GTEST_SKIP();
   if (std::system("unshare -rn true 2>/dev/null") != 0) GTEST_SKIP() << "no user namespaces here";
   std::string cmd = std::string(kInside) +
                     "=1 unshare -rn sh -c 'ip link set lo up && ip addr add 192.0.2.10/32 dev lo && "
-                    "exec \"$0\" --gtest_filter=PublicInside*' " + std::filesystem::read_symlink("/proc/self/exe").string();
+                    "exec \"$0\" --gtest_filter=PublicInside*' " +
+                    std::filesystem::read_symlink("/proc/self/exe").string();
   EXPECT_EQ(std::system(cmd.c_str()), 0) << "tests inside the namespace failed (output above)";
 }
 

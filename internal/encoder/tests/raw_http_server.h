@@ -67,7 +67,8 @@ class RawHttpServer {
  public:
   using Handler = std::function<void(const RawRequest&, RawConn&)>;
 
-  explicit RawHttpServer(Handler handler, const std::string& address = "127.0.0.1") : handler_(std::move(handler)) {
+  explicit RawHttpServer(Handler handler, const std::string& address = "127.0.0.1")
+      : handler_(std::move(handler)) {
     fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     int one = 1;
     ::setsockopt(fd_, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
@@ -141,7 +142,8 @@ class RawHttpServer {
         std::size_t colon = field.find(':');
         if (colon == std::string::npos) continue;
         std::string name = field.substr(0, colon);
-        std::transform(name.begin(), name.end(), name.begin(), [](unsigned char ch) { return std::tolower(ch); });
+        std::transform(name.begin(), name.end(), name.begin(),
+                       [](unsigned char ch) { return std::tolower(ch); });
         std::size_t v = field.find_first_not_of(' ', colon + 1);
         req.headers[name] = v == std::string::npos ? "" : field.substr(v);
       }

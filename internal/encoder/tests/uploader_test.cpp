@@ -194,7 +194,9 @@ TEST_F(UploaderTest, RefusesSlotsOutsideThePackage) {
       {"path escaping the package", {"../outside.txt", good.URL, "", {}}, "不在这个视频的文件清单里"},
       {"file address", {"720p/seg_000.ts", "file:///tmp/tavo-owned", "", {}}, "不是 http / https"},
       {"header with CR LF", {"720p/seg_000.ts", good.URL, "", {{"X-A", "1\r\nX-B: 2"}}}, "请求头不合法"},
-      {"header with NUL", {"720p/seg_000.ts", good.URL, "", {{"X-A", std::string("1\0", 2)}}}, "请求头不合法"},
+      {"header with NUL",
+       {"720p/seg_000.ts", good.URL, "", {{"X-A", std::string("1\0", 2)}}},
+       "请求头不合法"},
       {"method with a space", {"720p/seg_000.ts", good.URL, "PUT /x", {}}, "上传方法不合法"},
   };
   for (const Case& c : cases) {

@@ -27,15 +27,34 @@ class VerificationTest : public DevFixture {
     startServer(c);
 
     std::string key;
-    for (int i = 0; i < 32; i += 2) key += static_cast<char>(std::stoi(std::string(kKeyHex + i, 2), nullptr, 16));
+    for (int i = 0; i < 32; i += 2)
+      key += static_cast<char>(std::stoi(std::string(kKeyHex + i, 2), nullptr, 16));
     std::ofstream(work / "key.bin", std::ios::binary) << key;
     std::ofstream(work / "keyinfo") << "key\n" << (work / "key.bin") << "\n";
     std::filesystem::create_directories(work / "out/360p");
     process::Command cmd;
     cmd.program = "ffmpeg";
-    cmd.args = {"-v", "error", "-f", "lavfi", "-i", "testsrc2=size=320x240:rate=25", "-t", "2", "-c:v", "libx264",
-                "-g", "25", "-hls_time", "1", "-hls_playlist_type", "vod", "-hls_key_info_file", work / "keyinfo",
-                "-hls_segment_filename", work / "out/360p/seg_%03d.ts", work / "out/360p/index.m3u8"};
+    cmd.args = {"-v",
+                "error",
+                "-f",
+                "lavfi",
+                "-i",
+                "testsrc2=size=320x240:rate=25",
+                "-t",
+                "2",
+                "-c:v",
+                "libx264",
+                "-g",
+                "25",
+                "-hls_time",
+                "1",
+                "-hls_playlist_type",
+                "vod",
+                "-hls_key_info_file",
+                work / "keyinfo",
+                "-hls_segment_filename",
+                work / "out/360p/seg_%03d.ts",
+                work / "out/360p/index.m3u8"};
     Result<process::Outcome> out = process::run(nullptr, cmd);
     ASSERT_TRUE(out.ok() && out->status.success()) << (out.ok() ? out->errorTail : out.error().message());
 

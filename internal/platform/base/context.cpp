@@ -55,17 +55,20 @@ Context::Context(Ptr parent) : parent_(std::move(parent)) {
   if (parent_) deadline_ = parent_->deadline_;
 }
 
-Context::~Context() { parentLink_.reset(); }
+Context::~Context() {
+  parentLink_.reset();
+}
 
-Context::Ptr Context::background() { return Ptr(new Context(nullptr)); }
+Context::Ptr Context::background() {
+  return Ptr(new Context(nullptr));
+}
 
 Context::Ptr Context::withCancel(const Ptr& parent) {
   Ptr ctx(new Context(parent));
   if (parent) {
     std::weak_ptr<Context> weak = ctx;
     ctx->parentLink_ = parent->onDone([weak, parent = parent.get()] {
-      if (auto c = weak.lock())
-        c->end(parent->deadlineExceeded() ? kDeadline : kCancelled);
+      if (auto c = weak.lock()) c->end(parent->deadlineExceeded() ? kDeadline : kCancelled);
     });
   }
   return ctx;
@@ -87,14 +90,18 @@ Context::Ptr Context::withTimeout(const Ptr& parent, Clock::duration timeout) {
   return withDeadline(parent, Clock::now() + timeout);
 }
 
-void Context::cancel() { end(kCancelled); }
+void Context::cancel() {
+  end(kCancelled);
+}
 
 void Context::end(Reason why) {
   int expected = kNone;
   if (reason_.compare_exchange_strong(expected, why)) source_.request_stop();
 }
 
-bool Context::deadlineExceeded() const { return reason_.load() == kDeadline; }
+bool Context::deadlineExceeded() const {
+  return reason_.load() == kDeadline;
+}
 
 Error Context::err() const {
   switch (reason_.load()) {

@@ -49,7 +49,9 @@ class Error {
     return nullptr;
   }
   template <class T>
-  bool is() const { return find<T>() != nullptr; }
+  bool is() const {
+    return find<T>() != nullptr;
+  }
 
   // The payload of this error itself (not of a cause it wraps), or null.
   template <class T>

@@ -11,7 +11,9 @@ namespace {
 
 enum class IntParse { kOk, kSyntax, kRange };
 
-char lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+char lower(char c) {
+  return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
 
 // Underscores may only separate digits (a base prefix counts as one).
 bool underscoresOk(std::string_view s) {
@@ -62,7 +64,7 @@ IntParse parseInt(std::string_view s, std::int64_t& out) {
       continue;
     }
     char l = lower(c);
-    unsigned d = l >= '0' && l <= '9' ? static_cast<unsigned>(l - '0')
+    unsigned d = l >= '0' && l <= '9'   ? static_cast<unsigned>(l - '0')
                  : l >= 'a' && l <= 'z' ? static_cast<unsigned>(l - 'a' + 10)
                                         : 99;
     if (d >= base) return IntParse::kSyntax;
@@ -221,7 +223,8 @@ std::string FlagSet::usage() const {
   for (const Flag& f : flags_) {
     out += "  -" + f.name;
     if (std::holds_alternative<std::string*>(f.target)) out += " string";
-    if (std::holds_alternative<int*>(f.target) || std::holds_alternative<std::int64_t*>(f.target)) out += " int";
+    if (std::holds_alternative<int*>(f.target) || std::holds_alternative<std::int64_t*>(f.target))
+      out += " int";
     out += "\n    \t";
     for (char c : f.help) out += c == '\n' ? std::string("\n    \t") : std::string(1, c);
     if (!f.defaultText.empty()) out += "（默认 " + f.defaultText + "）";

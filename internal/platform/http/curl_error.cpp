@@ -11,10 +11,13 @@ using Kind = HttpError::Kind;
 
 Kind kindOf(CURLcode code) {
   switch (code) {
-    case CURLE_OPERATION_TIMEDOUT: return Kind::kTimedOut;
+    case CURLE_OPERATION_TIMEDOUT:
+      return Kind::kTimedOut;
     case CURLE_COULDNT_RESOLVE_HOST:
-    case CURLE_COULDNT_RESOLVE_PROXY: return Kind::kResolve;
-    case CURLE_COULDNT_CONNECT: return Kind::kConnect;
+    case CURLE_COULDNT_RESOLVE_PROXY:
+      return Kind::kResolve;
+    case CURLE_COULDNT_CONNECT:
+      return Kind::kConnect;
     case CURLE_SSL_CONNECT_ERROR:
     case CURLE_PEER_FAILED_VERIFICATION:
     case CURLE_SSL_CERTPROBLEM:
@@ -28,11 +31,15 @@ Kind kindOf(CURLcode code) {
     case CURLE_SSL_PINNEDPUBKEYNOTMATCH:
     case CURLE_SSL_INVALIDCERTSTATUS:
     case CURLE_SSL_SHUTDOWN_FAILED:
-    case CURLE_USE_SSL_FAILED: return Kind::kTls;
+    case CURLE_USE_SSL_FAILED:
+      return Kind::kTls;
     case CURLE_URL_MALFORMAT:
-    case CURLE_UNSUPPORTED_PROTOCOL: return Kind::kBadUrl;
-    case CURLE_FILESIZE_EXCEEDED: return Kind::kTooLarge;
-    default: return Kind::kOther;
+    case CURLE_UNSUPPORTED_PROTOCOL:
+      return Kind::kBadUrl;
+    case CURLE_FILESIZE_EXCEEDED:
+      return Kind::kTooLarge;
+    default:
+      return Kind::kOther;
   }
 }
 

@@ -9,7 +9,9 @@ namespace tavo {
 
 HttpClient::HttpClient() : HttpClient(Options{}) {}
 
-HttpClient::HttpClient(Options options) : options_(std::move(options)) { httpGlobalInit(); }
+HttpClient::HttpClient(Options options) : options_(std::move(options)) {
+  httpGlobalInit();
+}
 
 HttpClient::~HttpClient() = default;
 

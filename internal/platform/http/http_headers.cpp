@@ -53,8 +53,8 @@ std::vector<std::string> HttpHeaders::values(std::string_view name) const {
 }
 
 bool HttpHeaders::validName(std::string_view name) {
-  return !name.empty() &&
-         std::all_of(name.begin(), name.end(), [](char c) { return tokenChar(static_cast<unsigned char>(c)); });
+  return !name.empty() && std::all_of(name.begin(), name.end(),
+                                      [](char c) { return tokenChar(static_cast<unsigned char>(c)); });
 }
 
 bool HttpHeaders::validValue(std::string_view value) {

@@ -133,7 +133,9 @@ ProxyConfig ProxyConfig::fromEnvironment(const Getenv& getenv) {
 std::string ProxyConfig::proxyFor(std::string_view url) const {
   UrlParts parts;
   if (!urlParts(url, parts)) return {};
-  const std::string& proxy = parts.scheme == "https" ? https_ : parts.scheme == "http" ? http_ : std::string();
+  const std::string& proxy = parts.scheme == "https"  ? https_
+                             : parts.scheme == "http" ? http_
+                                                      : std::string();
   if (proxy.empty() || !useProxy(parts.host, parts.port)) return {};
   return proxy;
 }
@@ -144,22 +146,26 @@ bool ProxyConfig::useProxy(const std::string& host, const std::string& port) con
   Ip ip;
   bool isIp = parseIp(host, ip);
   if (isIp) {
-    bool loopback = ip.v4 ? ip.bytes[12] == 127
-                          : std::all_of(ip.bytes.begin(), ip.bytes.end() - 1, [](auto b) { return b == 0; }) &&
-                                ip.bytes[15] == 1;
+    bool loopback = ip.v4
+                        ? ip.bytes[12] == 127
+                        : std::all_of(ip.bytes.begin(), ip.bytes.end() - 1, [](auto b) { return b == 0; }) &&
+                              ip.bytes[15] == 1;
     if (loopback) return false;
   }
   if (noneProxied_) return false;
   if (isIp) {
     for (const auto& m : ips_) {
       if (m.ip.v4 != ip.v4) continue;
-      if (m.bits >= 0 ? inPrefix(ip, m.ip, m.bits) : m.ip.bytes == ip.bytes && (m.port.empty() || m.port == port))
+      if (m.bits >= 0 ? inPrefix(ip, m.ip, m.bits)
+                      : m.ip.bytes == ip.bytes && (m.port.empty() || m.port == port))
         return false;
     }
   }
   for (const auto& d : domains_) {
-    bool suffix = host.size() >= d.suffix.size() && host.compare(host.size() - d.suffix.size(), d.suffix.size(), d.suffix) == 0;
-    if ((suffix || (d.alsoBare && host == d.suffix.substr(1))) && (d.port.empty() || d.port == port)) return false;
+    bool suffix = host.size() >= d.suffix.size() &&
+                  host.compare(host.size() - d.suffix.size(), d.suffix.size(), d.suffix) == 0;
+    if ((suffix || (d.alsoBare && host == d.suffix.substr(1))) && (d.port.empty() || d.port == port))
+      return false;
   }
   return true;
 }

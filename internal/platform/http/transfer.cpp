@@ -20,7 +20,9 @@ using namespace std::chrono_literals;
 // Often enough for watchdogs and header deadlines; cancellation wakes the wait at once anyway.
 constexpr auto kPollInterval = 500ms;
 
-char lowerAscii(char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; }
+char lowerAscii(char c) {
+  return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c;
+}
 
 bool startsWithNoCase(std::string_view s, std::string_view prefix) {
   return s.size() >= prefix.size() && std::equal(prefix.begin(), prefix.end(), s.begin(), [](char p, char c) {
@@ -75,7 +77,9 @@ Transfer::Transfer(CurlHandle& handle, const HttpClient::Options& options, const
                    const Context::Ptr& ctx)
     : handle_(handle), options_(options), request_(request), ctx_(ctx) {}
 
-Transfer::~Transfer() { curl_slist_free_all(headerList_); }
+Transfer::~Transfer() {
+  curl_slist_free_all(headerList_);
+}
 
 Result<HttpResponse> Transfer::run() {
   if (ctx_->done()) return outcome();
@@ -188,7 +192,8 @@ void Transfer::drive() {
             headerTimedOut_ = true;
             break;
           }
-          wait = std::min(wait, std::chrono::duration_cast<std::chrono::milliseconds>(*headerDeadline_ - now) + 1ms);
+          wait = std::min(
+              wait, std::chrono::duration_cast<std::chrono::milliseconds>(*headerDeadline_ - now) + 1ms);
         }
       }
       curl_multi_poll(multi, nullptr, 0, static_cast<int>(wait.count()), nullptr);
@@ -201,7 +206,8 @@ void Transfer::drive() {
 // The header wait starts once the request (and its body) has gone out.
 void Transfer::armHeaderDeadline() {
   if (headerDeadline_ || !requestStarted_) return;
-  if (!request_.body || bodyOffset_ >= request_.body->size()) headerDeadline_ = Clock::now() + request_.headerTimeout;
+  if (!request_.body || bodyOffset_ >= request_.body->size())
+    headerDeadline_ = Clock::now() + request_.headerTimeout;
 }
 
 Result<HttpResponse> Transfer::outcome() {
@@ -226,8 +232,8 @@ Result<HttpResponse> Transfer::outcome() {
     payload.kind = Kind::kConnect;
     payload.curlCode = code_;
     payload.refusedAddress = refusedAddress_;
-    std::string message = refusedError_.message().empty() ? "不允许连接地址 " + refusedAddress_
-                                                            : refusedError_.message();
+    std::string message =
+        refusedError_.message().empty() ? "不允许连接地址 " + refusedAddress_ : refusedError_.message();
     return Error::typed(std::move(message), std::move(payload), refusedError_);
   }
   curl_off_t connectTime = 0;
@@ -256,7 +262,8 @@ size_t Transfer::onHeaderLine(char* data, size_t size, size_t count, void* self)
     // End of one header block: interim 1xx replies are skipped.
     if (t->pendingStatus_ >= 200) {
       t->response_.status = t->pendingStatus_;
-      for (auto& [name, value] : t->pendingHeaders_) t->response_.headers.add(std::move(name), std::move(value));
+      for (auto& [name, value] : t->pendingHeaders_)
+        t->response_.headers.add(std::move(name), std::move(value));
       t->headDone_ = true;
       if (t->request_.onHeaders) {
         if (Error e = t->request_.onHeaders(t->response_)) {
@@ -273,7 +280,8 @@ size_t Transfer::onHeaderLine(char* data, size_t size, size_t count, void* self)
   }
   auto colon = line.find(':');
   if (colon != std::string_view::npos && colon > 0)
-    t->pendingHeaders_.emplace_back(std::string(line.substr(0, colon)), std::string(trimmed(line.substr(colon + 1))));
+    t->pendingHeaders_.emplace_back(std::string(line.substr(0, colon)),
+                                    std::string(trimmed(line.substr(colon + 1))));
   return len;
 }
 
@@ -290,7 +298,8 @@ size_t Transfer::onBody(char* data, size_t size, size_t count, void* self) {
   }
   std::string& body = t->response_.body;
   if (r.maxBodyBytes > 0) {
-    auto room = static_cast<size_t>(std::max<std::int64_t>(0, r.maxBodyBytes - static_cast<std::int64_t>(body.size())));
+    auto room = static_cast<size_t>(
+        std::max<std::int64_t>(0, r.maxBodyBytes - static_cast<std::int64_t>(body.size())));
     if (len > room) {
       if (r.truncateBody) {
         body.append(data, room);
@@ -335,7 +344,8 @@ int Transfer::onSeek(void* self, curl_off_t offset, int origin) {
   return CURL_SEEKFUNC_OK;
 }
 
-int Transfer::onXferInfo(void* self, curl_off_t dltotal, curl_off_t dlnow, curl_off_t ultotal, curl_off_t ulnow) {
+int Transfer::onXferInfo(void* self, curl_off_t dltotal, curl_off_t dlnow, curl_off_t ultotal,
+                         curl_off_t ulnow) {
   auto* t = static_cast<Transfer*>(self);
   if (t->ctx_->done() || t->callbackError_) return 1;
   if (t->request_.onProgress) {

@@ -38,7 +38,8 @@ class Transfer {
   static size_t onRead(char* buf, size_t size, size_t count, void* self);
   static int onRequestStart(void* self, char* remoteIp, char* localIp, int remotePort, int localPort);
   static int onSeek(void* self, curl_off_t offset, int origin);
-  static int onXferInfo(void* self, curl_off_t dltotal, curl_off_t dlnow, curl_off_t ultotal, curl_off_t ulnow);
+  static int onXferInfo(void* self, curl_off_t dltotal, curl_off_t dlnow, curl_off_t ultotal,
+                        curl_off_t ulnow);
   static curl_socket_t onOpenSocket(void* self, curlsocktype purpose, struct curl_sockaddr* address);
 
   CurlHandle& handle_;

@@ -20,8 +20,12 @@ int hex4(std::string_view s, std::size_t i) {
   return v;
 }
 
-bool isHigh(int u) { return u >= 0xD800 && u <= 0xDBFF; }
-bool isLow(int u) { return u >= 0xDC00 && u <= 0xDFFF; }
+bool isHigh(int u) {
+  return u >= 0xD800 && u <= 0xDBFF;
+}
+bool isLow(int u) {
+  return u >= 0xDC00 && u <= 0xDFFF;
+}
 
 // One pass over the text before the strict parser sees it: repairs what the parser would
 // refuse but a lenient reader accepts, and stops nesting that would exhaust the stack of
@@ -81,8 +85,7 @@ Result<std::string> prepare(std::string_view s) {
 
 template <class Json>
 Result<Json> parse(std::string_view text, std::size_t maxBytes) {
-  if (text.size() > maxBytes)
-    return Error("JSON 太大，超过 " + std::to_string(maxBytes) + " 字节的上限");
+  if (text.size() > maxBytes) return Error("JSON 太大，超过 " + std::to_string(maxBytes) + " 字节的上限");
   Result<std::string> prepared = prepare(text);
   if (!prepared) return prepared.error();
   try {

@@ -17,11 +17,21 @@ void appendQuoted(std::string& out, std::string_view s) {
     auto c = static_cast<unsigned char>(s[i]);
     if (c < 0x80) {
       switch (c) {
-        case '"': out += "\\\""; break;
-        case '\\': out += "\\\\"; break;
-        case '\n': out += "\\n"; break;
-        case '\r': out += "\\r"; break;
-        case '\t': out += "\\t"; break;
+        case '"':
+          out += "\\\"";
+          break;
+        case '\\':
+          out += "\\\\";
+          break;
+        case '\n':
+          out += "\\n";
+          break;
+        case '\r':
+          out += "\\r";
+          break;
+        case '\t':
+          out += "\\t";
+          break;
         default:
           // Control characters and the HTML-significant ones, so a line is safe to embed anywhere.
           if (c < 0x20 || c == '<' || c == '>' || c == '&') {
@@ -98,17 +108,27 @@ template <class Json>
 Error append(std::string& out, const Json& v) {
   using T = nlohmann::json::value_t;
   switch (v.type()) {
-    case T::null: out += "null"; return {};
-    case T::boolean: out += v.template get_ref<const typename Json::boolean_t&>() ? "true" : "false"; return {};
-    case T::number_integer: out += std::to_string(v.template get_ref<const typename Json::number_integer_t&>()); return {};
-    case T::number_unsigned: out += std::to_string(v.template get_ref<const typename Json::number_unsigned_t&>()); return {};
+    case T::null:
+      out += "null";
+      return {};
+    case T::boolean:
+      out += v.template get_ref<const typename Json::boolean_t&>() ? "true" : "false";
+      return {};
+    case T::number_integer:
+      out += std::to_string(v.template get_ref<const typename Json::number_integer_t&>());
+      return {};
+    case T::number_unsigned:
+      out += std::to_string(v.template get_ref<const typename Json::number_unsigned_t&>());
+      return {};
     case T::number_float: {
       double x = v.template get_ref<const typename Json::number_float_t&>();
       if (!std::isfinite(x)) return Error("JSON 里不能写入非有限的数字（NaN 或无穷大）");
       appendDouble(out, x);
       return {};
     }
-    case T::string: appendQuoted(out, v.template get_ref<const typename Json::string_t&>()); return {};
+    case T::string:
+      appendQuoted(out, v.template get_ref<const typename Json::string_t&>());
+      return {};
     case T::array: {
       out += '[';
       bool first = true;
@@ -147,7 +167,11 @@ Result<std::string> encodeTree(const Json& value) {
 
 }  // namespace
 
-Result<std::string> encode(const nlohmann::json& value) { return encodeTree(value); }
-Result<std::string> encode(const nlohmann::ordered_json& value) { return encodeTree(value); }
+Result<std::string> encode(const nlohmann::json& value) {
+  return encodeTree(value);
+}
+Result<std::string> encode(const nlohmann::ordered_json& value) {
+  return encodeTree(value);
+}
 
 }  // namespace tavo::json

@@ -29,7 +29,9 @@ struct FieldProbe {
 };
 
 template <class T>
-concept Record = requires(T& t, FieldProbe& f) { t.fields(f); };
+concept Record = requires(T& t, FieldProbe& f) {
+  t.fields(f);
+};
 
 template <class T>
 struct IsVector : std::false_type {};

@@ -20,9 +20,9 @@ bool equalFold(std::string_view a, std::string_view b);
 
 // Fills a record from a JSON object: a key matches its field exactly or, failing that, without
 // regard to ASCII case (the last such key wins); a missing key leaves its field as it is, and so
-// does null, except that it empties a list, a map or an optional; unknown keys are ignored. A value of the wrong type, or an integer out of its field's range,
-// is skipped: the field keeps its value, the other fields are still read, and the first such
-// error is kept in `first`.
+// does null, except that it empties a list, a map or an optional; unknown keys are ignored. A value of the
+// wrong type, or an integer out of its field's range, is skipped: the field keeps its value, the other fields
+// are still read, and the first such error is kept in `first`.
 template <class Json>
 class RecordReader {
  public:
@@ -98,7 +98,8 @@ void RecordReader<Json>::read(const Json& v, T& out, const std::string& path, Er
     if (!v.is_array()) return fail(first, typeError(path, "数组"));
     out.clear();
     out.resize(v.size());
-    for (std::size_t i = 0; i < v.size(); ++i) read(v[i], out[i], path + "[" + std::to_string(i) + "]", first);
+    for (std::size_t i = 0; i < v.size(); ++i)
+      read(v[i], out[i], path + "[" + std::to_string(i) + "]", first);
   } else if constexpr (IsTextMap<T>::value) {
     if (!v.is_object()) return fail(first, typeError(path, "对象"));
     // Entries are added to what the map holds; each starts from a fresh value.

@@ -12,7 +12,9 @@ namespace {
 // Secrets of our own server session: no outside program needs them.
 constexpr std::array<std::string_view, 2> kSecrets = {"TAVO_SESSION", "TAVO_API_KEY"};
 
-std::string_view nameOf(std::string_view entry) { return entry.substr(0, entry.find('=')); }
+std::string_view nameOf(std::string_view entry) {
+  return entry.substr(0, entry.find('='));
+}
 
 }  // namespace
 
@@ -22,8 +24,8 @@ std::vector<std::string> childEnvironment(const std::vector<std::string>& extra)
     const std::string_view entry = *p;
     const std::string_view name = nameOf(entry);
     if (std::find(kSecrets.begin(), kSecrets.end(), name) != kSecrets.end()) continue;
-    const bool replaced = std::any_of(extra.begin(), extra.end(),
-                                      [&](const std::string& e) { return nameOf(e) == name; });
+    const bool replaced =
+        std::any_of(extra.begin(), extra.end(), [&](const std::string& e) { return nameOf(e) == name; });
     if (!replaced) env.emplace_back(entry);
   }
   env.insert(env.end(), extra.begin(), extra.end());

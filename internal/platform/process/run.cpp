@@ -115,10 +115,11 @@ Result<Outcome> run(const Context::Ptr& ctx, const Command& cmd) {
 
   std::atomic<bool> killed{false};
   Context::DoneCallback onDone;
-  if (ctx) onDone = ctx->onDone([&killed, pid] {
-    killed = true;
-    ::kill(-pid, SIGKILL);
-  });
+  if (ctx)
+    onDone = ctx->onDone([&killed, pid] {
+      killed = true;
+      ::kill(-pid, SIGKILL);
+    });
 
   // A throwing line callback must not leave the child running or unreaped.
   bool settled = false;

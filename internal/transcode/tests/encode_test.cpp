@@ -16,13 +16,13 @@ using testing::Scratch;
 namespace fs = std::filesystem;
 
 mode_t modeOf(const std::string& path) {
-  struct stat st{};
+  struct stat st {};
   ::stat(path.c_str(), &st);
   return st.st_mode & 07777;
 }
 
 int64_t sizeOf(const std::string& path) {
-  struct stat st{};
+  struct stat st {};
   return ::stat(path.c_str(), &st) == 0 ? st.st_size : -1;
 }
 
@@ -30,7 +30,8 @@ int64_t sizeOf(const std::string& path) {
 int framesOf(const EncodeResult& r, const std::string& name) {
   const std::string dir = r.Dir + "/" + name;
   std::string key;
-  for (std::size_t i = 0; i < r.KeyHex.size(); i += 2) key += static_cast<char>(std::stoi(r.KeyHex.substr(i, 2), nullptr, 16));
+  for (std::size_t i = 0; i < r.KeyHex.size(); i += 2)
+    key += static_cast<char>(std::stoi(r.KeyHex.substr(i, 2), nullptr, 16));
   testing::writeText(dir + "/key", key);
   for (const auto& v : r.Variants)
     if (v.Name == name) testing::writeText(dir + "/served.m3u8", v.M3U8);
@@ -51,7 +52,8 @@ TEST(EncodeTest, FreshPackageWithHevcSpritesAndCover) {
   opt.OnKey = [&](const std::string& k) { reportedKey = k; };
   opt.OnResume = [](int64_t) { ADD_FAILURE() << "a fresh encode is no resume"; };
   std::vector<double> progress;
-  auto r = Encode(nullptr, dir / "in.mp4", dir / "out", [&](double p) { progress.push_back(p); }, opt);
+  auto r = Encode(
+      nullptr, dir / "in.mp4", dir / "out", [&](double p) { progress.push_back(p); }, opt);
   ASSERT_TRUE(r.ok()) << r.error().message();
 
   EXPECT_EQ(r->KeyHex.size(), 32u);
@@ -93,7 +95,8 @@ TEST(EncodeTest, FreshPackageWithHevcSpritesAndCover) {
     EXPECT_NEAR(framesOf(*r, v.Name), 110, 3) << v.Name;
   }
   const auto& hevc = r->Variants[2];
-  EXPECT_NE(hevc.M3U8.find("#EXT-X-MAP:URI=\"init.mp4\"\n#EXT-X-KEY:METHOD=AES-128,URI=\"key\"\n"), std::string::npos)
+  EXPECT_NE(hevc.M3U8.find("#EXT-X-MAP:URI=\"init.mp4\"\n#EXT-X-KEY:METHOD=AES-128,URI=\"key\"\n"),
+            std::string::npos)
       << hevc.M3U8;
   EXPECT_EQ(testing::readText(r->Dir + "/hevc180p/index.m3u8").find("EXT-X-KEY"), std::string::npos);
   for (const auto& seg : Segments(hevc.M3U8)) EXPECT_EQ(sizeOf(r->Dir + "/hevc180p/" + seg) % 16, 0) << seg;
@@ -209,7 +212,8 @@ TEST(EncodeTest, SourcesAndSettingsThatAreRefused) {
   ASSERT_FALSE(missing.ok());
   EXPECT_TRUE(missing.error().message().starts_with("源文件不存在: ")) << missing.error().message();
 
-  testing::makeClip(dir / "clip.ts", 160, 90, 1, false, {"-c:v", "libx264", "-preset", "ultrafast", "-f", "mpegts"});
+  testing::makeClip(dir / "clip.ts", 160, 90, 1, false,
+                    {"-c:v", "libx264", "-preset", "ultrafast", "-f", "mpegts"});
   testing::writeText(dir / "link.mp4", "#EXTM3U\n#EXT-X-TARGETDURATION:2\n#EXTINF:1,\n" + (dir / "clip.ts") +
                                            "\n#EXT-X-ENDLIST\n");
   opt.Downloaded = true;
@@ -239,8 +243,8 @@ TEST(EncodeTest, SourcesAndSettingsThatAreRefused) {
 TEST(EncodeTest, WatermarkMustBeAPicture) {
   Scratch dir("%3d 100% ");  // "%" in the folder must not become an output template
   testing::makeClip(dir / "in.mp4", 320, 180, 1.5);
-  testing::ffmpeg({"-f", "lavfi", "-i", "color=c=white:size=64x32", "-frames:v", "1", "-f", "image2", "-c:v", "png",
-                   dir / "wm.img"});
+  testing::ffmpeg({"-f", "lavfi", "-i", "color=c=white:size=64x32", "-frames:v", "1", "-f", "image2", "-c:v",
+                   "png", dir / "wm.img"});
   EncodeOptions opt;
   opt.Transcode = testing::smallSettings();
   opt.Transcode.Renditions.resize(1);
@@ -256,14 +260,16 @@ TEST(EncodeTest, WatermarkMustBeAPicture) {
   testing::writeText(dir / "wm.img", "#EXTM3U\n#EXTINF:1,\n" + (dir / "in.mp4") + "\n");
   auto refused = Encode(nullptr, dir / "in.mp4", dir / "out", nullptr, opt);
   ASSERT_FALSE(refused.ok());
-  EXPECT_TRUE(refused.error().message().starts_with("ffmpeg 失败: exit status ")) << refused.error().message();
+  EXPECT_TRUE(refused.error().message().starts_with("ffmpeg 失败: exit status "))
+      << refused.error().message();
 }
 
 TEST(EncodeTest, HdrSourceIsToneMappedToSdr) {
   Scratch dir;
-  testing::makeClip(dir / "hdr.mp4", 160, 96, 1.5, true,
-                    {"-c:v", "libx265", "-preset", "ultrafast", "-x265-params", "log-level=error", "-pix_fmt",
-                     "yuv420p10le", "-color_trc", "smpte2084", "-color_primaries", "bt2020", "-colorspace", "bt2020nc"});
+  testing::makeClip(
+      dir / "hdr.mp4", 160, 96, 1.5, true,
+      {"-c:v", "libx265", "-preset", "ultrafast", "-x265-params", "log-level=error", "-pix_fmt",
+       "yuv420p10le", "-color_trc", "smpte2084", "-color_primaries", "bt2020", "-colorspace", "bt2020nc"});
   EncodeOptions opt;
   opt.Transcode = testing::smallSettings();
   auto r = Encode(nullptr, dir / "hdr.mp4", dir / "out", nullptr, opt);

@@ -44,20 +44,28 @@ std::string joined(const HLSCommand& c) {
   return s;
 }
 
-bool has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+bool has(const std::string& text, const std::string& part) {
+  return text.find(part) != std::string::npos;
+}
 
 TEST(HLSCommandTest, FilterGraphs) {
   Thumbs th;
   th.Interval = 2;
   th.Width = 160;
   th.Height = 90;
-  auto three = command({out("1080p", 1920, 1080, "5000k"), out("720p", 1280, 720, "2800k"), out("480p", 854, 480)});
+  auto three =
+      command({out("1080p", 1920, 1080, "5000k"), out("720p", 1280, 720, "2800k"), out("480p", 854, 480)});
   three.Sprites = th;
   const std::string g = three.filterGraph();
-  EXPECT_EQ(g.rfind("[0:v]split=4[s0][s1][s2][s3];[s0]scale=1920:1080:flags=bicubic,setsar=1,format=yuv420p[o0];", 0), 0u) << g;
+  EXPECT_EQ(
+      g.rfind("[0:v]split=4[s0][s1][s2][s3];[s0]scale=1920:1080:flags=bicubic,setsar=1,format=yuv420p[o0];",
+              0),
+      0u)
+      << g;
   EXPECT_TRUE(g.ends_with(";[s3]fps=1/2,scale=160:90,tile=10x10[th]")) << g;
 
-  EXPECT_EQ(command({out("720p", 1280, 720)}).filterGraph(), "[0:v]scale=1280:720:flags=bicubic,setsar=1,format=yuv420p[o0]");
+  EXPECT_EQ(command({out("720p", 1280, 720)}).filterGraph(),
+            "[0:v]scale=1280:720:flags=bicubic,setsar=1,format=yuv420p[o0]");
   auto copyFirst = command({out("1080p", 1920, 1080, "", true), out("720p", 1280, 720)});
   EXPECT_EQ(copyFirst.filterGraph(), "[0:v]scale=1280:720:flags=bicubic,setsar=1,format=yuv420p[o1]");
   const std::string a = joined(copyFirst);
@@ -85,7 +93,8 @@ TEST(HLSCommandTest, FilterGraphs) {
             "[wmd]split=2[s0][s1];[s0]scale=1280:720:flags=bicubic,setsar=1,format=yuv420p[o0];"
             "[s1]scale=854:480:flags=bicubic,setsar=1,format=yuv420p[o1]");
   const std::string w = joined(hdrWm);
-  EXPECT_TRUE(has(w, "-i /src/in.mp4 -format_whitelist png_pipe,jpeg_pipe,webp_pipe,gif,bmp_pipe -i /job/watermark.img"));
+  EXPECT_TRUE(has(
+      w, "-i /src/in.mp4 -format_whitelist png_pipe,jpeg_pipe,webp_pipe,gif,bmp_pipe -i /job/watermark.img"));
   EXPECT_TRUE(has(w, "-color_primaries bt709 -color_trc bt709 -colorspace bt709"));
   wm.Opacity = 1.5;
   hdrWm.Overlay = wm;
@@ -93,22 +102,28 @@ TEST(HLSCommandTest, FilterGraphs) {
 }
 
 TEST(HLSCommandTest, OutputArguments) {
-  auto c = command({out("1080p", 1920, 1080, "1.5M"), out("360p", 640, 360), out("hevc1080p", 1920, 1080, "3000k", false, "hevc")});
+  auto c = command({out("1080p", 1920, 1080, "1.5M"), out("360p", 640, 360),
+                    out("hevc1080p", 1920, 1080, "3000k", false, "hevc")});
   c.Plan[1].Audio = "";
   const std::string a = joined(c);
-  EXPECT_TRUE(has(a, "-hide_banner -nostdin -y -progress pipe:1 -nostats -i /src/in.mp4 -filter_complex")) << a;
-  EXPECT_TRUE(has(a, "-map [o0] -c:v libx264 -preset veryfast -crf 23 -profile:v high -force_key_frames "
-                     "expr:gte(t,n_forced*6) -maxrate 1.5M -bufsize 3M -map 0:a:0 -c:a aac -b:a 128k -ac 2 "
-                     "-f hls -hls_time 6 -hls_list_size 0 -muxdelay 0 -muxpreload 0 -hls_key_info_file "
-                     "/job/out/enc.keyinfo -hls_segment_filename ./1080p/%05d.ts ./1080p/index.m3u8"))
+  EXPECT_TRUE(has(a, "-hide_banner -nostdin -y -progress pipe:1 -nostats -i /src/in.mp4 -filter_complex"))
+      << a;
+  EXPECT_TRUE(has(a,
+                  "-map [o0] -c:v libx264 -preset veryfast -crf 23 -profile:v high -force_key_frames "
+                  "expr:gte(t,n_forced*6) -maxrate 1.5M -bufsize 3M -map 0:a:0 -c:a aac -b:a 128k -ac 2 "
+                  "-f hls -hls_time 6 -hls_list_size 0 -muxdelay 0 -muxpreload 0 -hls_key_info_file "
+                  "/job/out/enc.keyinfo -hls_segment_filename ./1080p/%05d.ts ./1080p/index.m3u8"))
       << a;
   EXPECT_TRUE(has(a, "-map [o1] -c:v libx264 -preset slow -crf 23")) << a;
   EXPECT_TRUE(has(a, "-b:a 96k -ac 2 -f hls")) << a;
-  EXPECT_TRUE(has(a, "-map [o2] -c:v libx265 -preset veryfast -crf 28 -maxrate 3000k -bufsize 6000k -profile:v main "
-                     "-tag:v hvc1 -x265-params log-level=error -force_key_frames expr:gte(t,n_forced*6) -map 0:a:0"))
+  EXPECT_TRUE(
+      has(a,
+          "-map [o2] -c:v libx265 -preset veryfast -crf 28 -maxrate 3000k -bufsize 6000k -profile:v main "
+          "-tag:v hvc1 -x265-params log-level=error -force_key_frames expr:gte(t,n_forced*6) -map 0:a:0"))
       << a;
-  EXPECT_TRUE(has(a, "-hls_segment_type fmp4 -hls_fmp4_init_filename init.mp4 -hls_segment_filename "
-                     "./hevc1080p/%05d.m4s ./hevc1080p/index.m3u8"))
+  EXPECT_TRUE(has(a,
+                  "-hls_segment_type fmp4 -hls_fmp4_init_filename init.mp4 -hls_segment_filename "
+                  "./hevc1080p/%05d.m4s ./hevc1080p/index.m3u8"))
       << a;
 
   c.Settings.Preset = "veryslow";
@@ -127,8 +142,8 @@ TEST(HLSCommandTest, ResumeAndEdgeCases) {
   const std::string a = joined(c);
   EXPECT_TRUE(has(a, "-nostats -ss 60.000 -i /src/in.mp4")) << a;
   std::size_t n = 0;
-  for (std::size_t at = 0; (at = a.find("-hls_flags append_list -start_number 10 -output_ts_offset 60.000", at)) !=
-                           std::string::npos;
+  for (std::size_t at = 0; (at = a.find("-hls_flags append_list -start_number 10 -output_ts_offset 60.000",
+                                        at)) != std::string::npos;
        ++at)
     ++n;
   EXPECT_EQ(n, 2u);

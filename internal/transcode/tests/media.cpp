@@ -13,7 +13,8 @@
 namespace tavo::transcode::testing {
 
 Scratch::Scratch(const std::string& namePart) {
-  std::string tmpl = (std::filesystem::temp_directory_path() / ("tavo-transcode-" + namePart + "XXXXXX")).string();
+  std::string tmpl =
+      (std::filesystem::temp_directory_path() / ("tavo-transcode-" + namePart + "XXXXXX")).string();
   if (::mkdtemp(tmpl.data()) == nullptr) ADD_FAILURE() << "mkdtemp";
   path_ = tmpl;
 }
@@ -38,7 +39,8 @@ void makeClip(const std::string& path, int width, int height, double seconds, bo
   const std::string size = std::to_string(width) + "x" + std::to_string(height);
   const std::string len = std::to_string(seconds);
   std::vector<std::string> args{"-f", "lavfi", "-i", "testsrc2=size=" + size + ":rate=25:duration=" + len};
-  if (audio) args.insert(args.end(), {"-f", "lavfi", "-i", "sine=frequency=440:duration=" + len, "-c:a", "aac"});
+  if (audio)
+    args.insert(args.end(), {"-f", "lavfi", "-i", "sine=frequency=440:duration=" + len, "-c:a", "aac"});
   args.insert(args.end(), extra.begin(), extra.end());
   args.push_back(path);
   ffmpeg(args);
@@ -47,8 +49,8 @@ void makeClip(const std::string& path, int width, int height, double seconds, bo
 int countFrames(const std::string& playlist) {
   process::Command cmd;
   cmd.program = process::findExecutable("ffmpeg");
-  cmd.args = {"-v", "error", "-nostdin", "-allowed_extensions", "ALL", "-i", playlist,
-              "-map", "0:v", "-f", "null", "-progress", "pipe:1", "-"};
+  cmd.args = {"-v",  "error", "-nostdin", "-allowed_extensions", "ALL",    "-i", playlist, "-map",
+              "0:v", "-f",    "null",     "-progress",           "pipe:1", "-"};
   int frames = 0;
   cmd.onLine = [&](std::string_view line) {
     if (line.substr(0, 6) == "frame=") frames = std::stoi(std::string(line.substr(6)));

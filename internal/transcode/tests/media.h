@@ -26,7 +26,8 @@ void ffmpeg(const std::vector<std::string>& args);
 
 // A test clip from lavfi: testsrc2 of the size and length, with a sine tone unless silent.
 void makeClip(const std::string& path, int width, int height, double seconds, bool audio = true,
-              const std::vector<std::string>& extra = {"-c:v", "libx264", "-preset", "ultrafast", "-pix_fmt", "yuv420p"});
+              const std::vector<std::string>& extra = {"-c:v", "libx264", "-preset", "ultrafast", "-pix_fmt",
+                                                       "yuv420p"});
 
 // Video frames that ffmpeg's own HLS reader decodes from a playlist; -1 when ffmpeg fails.
 int countFrames(const std::string& playlist);

@@ -81,20 +81,27 @@ TEST(PlanTest, LadderWorkedExamples) {
     Probe probe;
     Lines plan;
   } cases[] = {
-      {"1080p above the top's cap", source(1920, 1080, 8'000'000),
+      {"1080p above the top's cap",
+       source(1920, 1080, 8'000'000),
        {"1080p 1920x1080 5000k", "720p 1280x720 2800k", "480p 854x480 1200k"}},
       {"720p copied", source(1280, 720, 2'000'000), {"720p 1280x720 2800k copy", "480p 854x480 1200k"}},
-      {"wider than 16:9", source(2560, 1080, 6'000'000),
+      {"wider than 16:9",
+       source(2560, 1080, 6'000'000),
        {"1080p 1920x810 4500k", "720p 1280x540 2800k", "480p 854x360 1200k"}},
-      {"source tier between rungs", source(1600, 900, 6'000'000),
+      {"source tier between rungs",
+       source(1600, 900, 6'000'000),
        {"900p 1600x900 5000k", "720p 1280x720 2800k", "480p 854x480 1200k"}},
-      {"portrait", source(1080, 1920, 10'000'000),
+      {"portrait",
+       source(1080, 1920, 10'000'000),
        {"1080p 1080x1920 5000k", "720p 720x1280 2800k", "480p 480x854 1200k"}},
       {"MPEG-2 PAL", source(720, 576, 4'000'000, "mpeg2video"), {"576p 720x576 2800k", "480p 600x480 1200k"}},
       {"smaller than every rung", source(426, 240, 0, "mpeg4"), {"240p 426x240 1200k"}},
-      {"two pixels off 1080 is no tier", source(1920, 1082, 8'000'000),
+      {"two pixels off 1080 is no tier",
+       source(1920, 1082, 8'000'000),
        {"1080p 1916x1080 5000k", "720p 1278x720 2800k", "480p 852x480 1200k"}},
-      {"rotated, never copied", rotated, {"1080p 1080x1920 5000k", "720p 720x1280 2800k", "480p 480x854 1200k"}},
+      {"rotated, never copied",
+       rotated,
+       {"1080p 1080x1920 5000k", "720p 720x1280 2800k", "480p 480x854 1200k"}},
   };
   for (const auto& c : cases) EXPECT_EQ(describe(planDefault(c.probe, settings())), c.plan) << c.what;
 }
@@ -112,20 +119,37 @@ TEST(PlanTest, ModesAndTwins) {
     bool watermark;
     Lines plan;
   } cases[] = {
-      {"hevc twins keep their 60 %", source(1920, 1080, 8'000'000), hevc, false,
+      {"hevc twins keep their 60 %",
+       source(1920, 1080, 8'000'000),
+       hevc,
+       false,
        {"1080p 1920x1080 5000k", "720p 1280x720 2800k", "480p 854x480 1200k", "hevc1080p 1920x1080 3000k",
         "hevc720p 1280x720 1680k", "hevc480p 854x480 720k"}},
       {"copy mode: the source alone", source(1280, 720, 2'000'000), copy, false, {"720p 1280x720 copy"}},
-      {"copy mode with a watermark encodes", source(1280, 720, 2'000'000), copy, true,
+      {"copy mode with a watermark encodes",
+       source(1280, 720, 2'000'000),
+       copy,
+       true,
        {"720p 1280x720 2000k", "480p 854x480 1200k"}},
-      {"encode mode never copies", source(1280, 720, 2'000'000), encode, false,
+      {"encode mode never copies",
+       source(1280, 720, 2'000'000),
+       encode,
+       false,
        {"720p 1280x720 2000k", "480p 854x480 1200k"}},
-      {"unknown mode plans as encode", source(1280, 720, 2'000'000), odd, false,
+      {"unknown mode plans as encode",
+       source(1280, 720, 2'000'000),
+       odd,
+       false,
        {"720p 1280x720 2000k", "480p 854x480 1200k"}},
-      {"twin of a copy", source(1280, 720, 2'000'000), hevc, false,
-       {"720p 1280x720 2800k copy", "480p 854x480 1200k", "hevc720p 1280x720 1200k", "hevc480p 854x480 720k"}},
+      {"twin of a copy",
+       source(1280, 720, 2'000'000),
+       hevc,
+       false,
+       {"720p 1280x720 2800k copy", "480p 854x480 1200k", "hevc720p 1280x720 1200k",
+        "hevc480p 854x480 720k"}},
   };
-  for (const auto& c : cases) EXPECT_EQ(describe(planDefault(c.probe, c.settings, c.watermark)), c.plan) << c.what;
+  for (const auto& c : cases)
+    EXPECT_EQ(describe(planDefault(c.probe, c.settings, c.watermark)), c.plan) << c.what;
 }
 
 TEST(PlanTest, CompressAndOriginal) {
@@ -141,11 +165,13 @@ TEST(PlanTest, CompressAndOriginal) {
             (Lines{"1080p 1920x1080 5000k crf23 medium", "720p 1280x720 2800k", "480p 854x480 1200k"}));
   EXPECT_EQ(describe(planDefault(source(1920, 1080, 2'000'000), compress)),
             (Lines{"1080p 1920x1080 copy", "720p 1280x720 1333k", "480p 854x480 889k"}));
-  EXPECT_EQ(describe(Plan(source(1920, 1080, 8'000'000), false, high)).front(), "1080p 1920x1080 5000k crf19 medium");
+  EXPECT_EQ(describe(Plan(source(1920, 1080, 8'000'000), false, high)).front(),
+            "1080p 1920x1080 5000k crf19 medium");
   auto slow = compress;
   slow.Preset = "slower";
   slow.CompressLevel = "bogus";
-  EXPECT_EQ(describe(planDefault(source(1920, 1080, 8'000'000), slow)).front(), "1080p 1920x1080 5000k crf21 slower");
+  EXPECT_EQ(describe(planDefault(source(1920, 1080, 8'000'000), slow)).front(),
+            "1080p 1920x1080 5000k crf21 slower");
 
   EXPECT_EQ(describe(PlanOriginal(hdr10, false)), (Lines{"hevc2160p 3840x2160 copy"}));
   EXPECT_EQ(describe(PlanOriginal(source(1280, 720, 1), false)), (Lines{"720p 1280x720 copy"}));
@@ -161,11 +187,13 @@ TEST(PlanTest, ProfilesNarrowTheLadder) {
   hevc.HEVC = true;
   const Probe p = source(1920, 1080, 8'000'000);
   EXPECT_EQ(describe(planDefault(p, allOptional)).size(), 4u);  // nothing would be left, so 360p stays in
-  EXPECT_EQ(describe(Plan(p, false, app::ParseProfile(R"({"mode":"custom","renditions":["nope"]})").Apply(settings())))
+  EXPECT_EQ(describe(Plan(p, false,
+                          app::ParseProfile(R"({"mode":"custom","renditions":["nope"]})").Apply(settings())))
                 .back(),
             "360p 640x360 800k");
-  EXPECT_EQ(describe(Plan(p, false,
-                          app::ParseProfile(R"({"mode":"custom","renditions":["720p"],"hevc":false})").Apply(hevc))),
+  EXPECT_EQ(describe(Plan(
+                p, false,
+                app::ParseProfile(R"({"mode":"custom","renditions":["720p"],"hevc":false})").Apply(hevc))),
             (Lines{"720p 1280x720 2800k"}));
 }
 

@@ -19,10 +19,12 @@ TEST(ProbeTest, RealFiles) {
   Scratch dir;
   testing::makeClip(dir / "plain.mp4", 320, 240, 2);
   testing::makeClip(dir / "silent.mp4", 160, 90, 1, false);
-  testing::ffmpeg({"-i", dir / "plain.mp4", "-c", "copy", "-metadata:s:v:0", "rotate=90", dir / "rotated.mp4"});
-  testing::makeClip(dir / "hdr.mp4", 160, 96, 1, false,
-                    {"-c:v", "libx265", "-preset", "ultrafast", "-x265-params", "log-level=error", "-pix_fmt",
-                     "yuv420p10le", "-color_trc", "smpte2084", "-color_primaries", "bt2020", "-colorspace", "bt2020nc"});
+  testing::ffmpeg(
+      {"-i", dir / "plain.mp4", "-c", "copy", "-metadata:s:v:0", "rotate=90", dir / "rotated.mp4"});
+  testing::makeClip(
+      dir / "hdr.mp4", 160, 96, 1, false,
+      {"-c:v", "libx265", "-preset", "ultrafast", "-x265-params", "log-level=error", "-pix_fmt",
+       "yuv420p10le", "-color_trc", "smpte2084", "-color_primaries", "bt2020", "-colorspace", "bt2020nc"});
 
   auto p = ProbeFile(nullptr, ffprobe(), dir / "plain.mp4");
   ASSERT_TRUE(p.ok()) << p.error().message();
@@ -67,9 +69,10 @@ TEST(ProbeTest, CoverArtBeforeTheVideo) {
   EXPECT_EQ(p->Width, 320);
   EXPECT_EQ(p->videoMap(), "0:2");
   EXPECT_EQ(p->videoLabel(), "[0:2]");
-  auto first = ParseProbe(R"({"streams":[{"index":0,"codec_type":"video","codec_name":"h264","width":4,"height":2},
+  auto first =
+      ParseProbe(R"({"streams":[{"index":0,"codec_type":"video","codec_name":"h264","width":4,"height":2},
       {"index":1,"codec_type":"video","codec_name":"mjpeg","width":6,"height":6,"disposition":{"attached_pic":1}}]})",
-                          0);
+                 0);
   ASSERT_TRUE(first.ok());
   EXPECT_EQ(first->videoMap(), "0:v:0");
 }
@@ -92,7 +95,8 @@ TEST(ProbeTest, RefusedFiles) {
 
   auto missing = ProbeFile(nullptr, "/nonexistent/ffprobe", dir / "tone.m4a");
   ASSERT_FALSE(missing.ok());
-  EXPECT_EQ(missing.error().message().rfind("ffprobe 失败: 无法启动 ffprobe", 0), 0u) << missing.error().message();
+  EXPECT_EQ(missing.error().message().rfind("ffprobe 失败: 无法启动 ffprobe", 0), 0u)
+      << missing.error().message();
 }
 
 TEST(ProbeTest, PathsThatLookLikeOptionsOrProtocols) {
@@ -111,7 +115,8 @@ TEST(ProbeTest, PathsThatLookLikeOptionsOrProtocols) {
 
 TEST(ProbeTest, DownloadedPlaylistsAreRefused) {
   Scratch dir;
-  testing::makeClip(dir / "clip.ts", 160, 90, 1, false, {"-c:v", "libx264", "-preset", "ultrafast", "-f", "mpegts"});
+  testing::makeClip(dir / "clip.ts", 160, 90, 1, false,
+                    {"-c:v", "libx264", "-preset", "ultrafast", "-f", "mpegts"});
   testing::writeText(dir / "video.mp4", "#EXTM3U\n#EXT-X-TARGETDURATION:2\n#EXTINF:1,\n" + (dir / "clip.ts") +
                                             "\n#EXT-X-ENDLIST\n");
   auto p = ProbeFile(nullptr, ffprobe(), dir / "video.mp4");

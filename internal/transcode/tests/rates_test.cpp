@@ -11,8 +11,9 @@ TEST(RatesTest, RateTexts) {
   struct Case {
     const char* text;
     int64_t k;
-  } cases[] = {{"2500k", 2500}, {"1.5m", 1500}, {" 2M ", 2000}, {"800000", 800}, {"", 0},     {"fast", 0},
-               {"k", 0},        {"1e30k", INT64_MAX}, {"nank", 0}, {"infm", 0},     {"-5k", -5}, {"999", 0}};
+  } cases[] = {{"2500k", 2500}, {"1.5m", 1500}, {" 2M ", 2000}, {"800000", 800},
+               {"", 0},         {"fast", 0},    {"k", 0},       {"1e30k", INT64_MAX},
+               {"nank", 0},     {"infm", 0},    {"-5k", -5},    {"999", 0}};
   for (const auto& c : cases) EXPECT_EQ(rateK(c.text), c.k) << c.text;
 
   EXPECT_EQ(scaleRate("2500k", 0.6), "1500k");

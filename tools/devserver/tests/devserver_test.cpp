@@ -23,7 +23,8 @@ TEST(FaultPlanTest, GlobsAndCounts) {
       {"/api/local/init", "/api/local/init/x", false},
       {"*", "/anything", true},
   };
-  for (const Case& c : cases) EXPECT_EQ(FaultPlan::matches(c.pattern, c.path), c.want) << c.pattern << " " << c.path;
+  for (const Case& c : cases)
+    EXPECT_EQ(FaultPlan::matches(c.pattern, c.path), c.want) << c.pattern << " " << c.path;
 
   FaultPlan plan;
   Fault twice;

@@ -58,7 +58,8 @@ void EffectsTest::shakeOffsets()
 {
     QFETCH(double, data);
     QFETCH(double, offset);
-    QVERIFY2(std::abs(Shake::offsetFor(10, data) - offset) < 1e-9, qPrintable(QString::number(Shake::offsetFor(10, data))));
+    QVERIFY2(std::abs(Shake::offsetFor(10, data) - offset) < 1e-9,
+             qPrintable(QString::number(Shake::offsetFor(10, data))));
 }
 
 void EffectsTest::shakeMovesPixels()

@@ -8,17 +8,16 @@
 
 // The account endpoints of the video server on a StubServer: two accounts ("ann" may upload,
 // "bob" may not), sessions set by /api/login, and per-path status overrides.
-class AccountServer {
+class AccountServer
+{
 public:
-    AccountServer()
-        : stub([this](const StubServer::Request& r) { return answer(r); })
-    {
-    }
+    AccountServer() : stub([this](const StubServer::Request &r) { return answer(r); }) {}
 
     QString base() const { return stub.base(); }
-    int count(const QByteArray& path) const
+    int count(const QByteArray &path) const
     {
-        return int(std::count_if(stub.requests.begin(), stub.requests.end(), [&](const auto& r) { return r.path == path; }));
+        return int(
+            std::count_if(stub.requests.begin(), stub.requests.end(), [&](const auto &r) { return r.path == path; }));
     }
 
     StubServer stub;
@@ -28,12 +27,14 @@ public:
         "watermark":{"enabled":false},"has_watermark_image":false})";
 
 private:
-    StubServer::Response answer(const StubServer::Request& r)
+    StubServer::Response answer(const StubServer::Request &r)
     {
         if (failWith.contains(r.path))
             return StubServer::json(failWith.value(r.path), "{}");
         const QByteArray cookie = r.headers.value("cookie");
-        const QByteArray user = cookie == "tavo_session=tok-ann" ? "ann" : cookie == "tavo_session=tok-bob" ? "bob" : "";
+        const QByteArray user = cookie == "tavo_session=tok-ann"   ? "ann"
+                                : cookie == "tavo_session=tok-bob" ? "bob"
+                                                                   : "";
         if (r.path == "/api/login") {
             const QJsonObject body = QJsonDocument::fromJson(r.body).object();
             const QString name = body.value(QStringLiteral("username")).toString();

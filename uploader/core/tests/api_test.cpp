@@ -12,7 +12,7 @@ namespace {
 
 using Response = StubServer::Response;
 
-Outcome<API::Reply> get(const API& api, const QString& path)
+Outcome<API::Reply> get(const API &api, const QString &path)
 {
     Outcome<API::Reply> out;
     api.request(QStringLiteral("GET"), path, std::nullopt, out.callback());
@@ -22,7 +22,8 @@ Outcome<API::Reply> get(const API& api, const QString& path)
 
 }  // namespace
 
-class APITest : public QObject {
+class APITest : public QObject
+{
     Q_OBJECT
 
 private slots:
@@ -30,10 +31,14 @@ private slots:
     {
         QTest::addColumn<QString>("given");
         QTest::addColumn<QString>("stored");
-        QTest::newRow("blanks and slash") << " \thttps://v.example.com/ " << "https://v.example.com";
-        QTest::newRow("two slashes") << "http://h:8080//" << "http://h:8080";
-        QTest::newRow("line break kept") << "http://h\n" << "http://h\n";
-        QTest::newRow("untouched") << "http://10.0.0.2:8080" << "http://10.0.0.2:8080";
+        QTest::newRow("blanks and slash") << " \thttps://v.example.com/ "
+                                          << "https://v.example.com";
+        QTest::newRow("two slashes") << "http://h:8080//"
+                                     << "http://h:8080";
+        QTest::newRow("line break kept") << "http://h\n"
+                                         << "http://h\n";
+        QTest::newRow("untouched") << "http://10.0.0.2:8080"
+                                   << "http://10.0.0.2:8080";
     }
     void addressNormalisation()
     {
@@ -53,7 +58,7 @@ private slots:
     void badAddressSendsNothing()
     {
         QFETCH(QString, server);
-        StubServer stub([](const auto&) { return StubServer::json(200, "{}"); });
+        StubServer stub([](const auto &) { return StubServer::json(200, "{}"); });
         const API api(server.contains(QLatin1String("%1")) ? server.arg(stub.serverPort()) : server, {});
         Outcome<Me> me;
         api.me(me.callback());
@@ -70,7 +75,7 @@ private slots:
 
     void cookieOnlyWithSession()
     {
-        StubServer stub([](const auto&) { return StubServer::json(200, "{}"); });
+        StubServer stub([](const auto &) { return StubServer::json(200, "{}"); });
         QVERIFY(get(API(stub.base(), {}), QStringLiteral("/api/me")).value);
         QVERIFY(get(API(stub.base(), QStringLiteral("tok-1")), QStringLiteral("/api/me")).value);
         QCOMPARE(stub.requests.size(), 2);
@@ -96,7 +101,7 @@ private slots:
         QFETCH(int, status);
         QFETCH(QByteArray, body);
         QFETCH(QString, description);
-        StubServer stub([&](const auto&) { return StubServer::json(status, body); });
+        StubServer stub([&](const auto &) { return StubServer::json(status, body); });
         const Outcome<API::Reply> out = get(API(stub.base(), {}), QStringLiteral("/api/me"));
         QVERIFY(!out.value);
         QCOMPARE(out.error.status, status);
@@ -105,20 +110,23 @@ private slots:
 
     void loginTakesSessionCookie()
     {
-        StubServer stub([](const auto&) {
-            return Response{200, "{}", {{"Set-Cookie", "theme=dark; Path=/"}, {"Set-Cookie", "tavo_session=s3cr3t; Path=/; HttpOnly"}}};
+        StubServer stub([](const auto &) {
+            return Response{
+                200,
+                "{}",
+                {{"Set-Cookie", "theme=dark; Path=/"}, {"Set-Cookie", "tavo_session=s3cr3t; Path=/; HttpOnly"}}};
         });
         auto api = std::make_shared<API>(stub.base() + QStringLiteral("/"), QStringLiteral("old"));
         bool done = false;
         std::optional<APIError> error;
-        api->login(QStringLiteral("ann"), QStringLiteral(" pw "), [&](const std::optional<APIError>& e) {
+        api->login(QStringLiteral("ann"), QStringLiteral(" pw "), [&](const std::optional<APIError> &e) {
             done = true;
             error = e;
         });
         QTRY_VERIFY(done);
         QVERIFY(!error);
         QCOMPARE(api->session(), QStringLiteral("s3cr3t"));
-        const StubServer::Request& sent = stub.requests.value(0);
+        const StubServer::Request &sent = stub.requests.value(0);
         QCOMPARE(sent.method, QByteArray("POST"));
         QCOMPARE(sent.path, QByteArray("/api/login"));
         QCOMPARE(sent.headers.value("content-type"), QByteArray("application/json"));
@@ -130,11 +138,11 @@ private slots:
 
     void loginWithoutCookieKeepsSession()
     {
-        StubServer stub([](const auto&) { return Response{200, "{}", {{"Set-Cookie", "other=1"}}}; });
+        StubServer stub([](const auto &) { return Response{200, "{}", {{"Set-Cookie", "other=1"}}}; });
         auto api = std::make_shared<API>(stub.base(), QStringLiteral("old"));
         std::optional<APIError> error;
         bool done = false;
-        api->login(QStringLiteral("ann"), QStringLiteral("pw"), [&](const std::optional<APIError>& e) {
+        api->login(QStringLiteral("ann"), QStringLiteral("pw"), [&](const std::optional<APIError> &e) {
             done = true;
             error = e;
         });
@@ -165,9 +173,10 @@ private slots:
         QFETCH(bool, ok);
         QFETCH(int, keys);
         QFETCH(QString, message);
-        StubServer stub([&](const auto&) { return StubServer::json(status, body); });
+        StubServer stub([&](const auto &) { return StubServer::json(status, body); });
         Outcome<QJsonObject> out;
-        API(stub.base(), QStringLiteral("t")).postJSON(QStringLiteral("/api/meta/film"), {{QStringLiteral("a"), 1}}, 5, out.callback());
+        API(stub.base(), QStringLiteral("t"))
+            .postJSON(QStringLiteral("/api/meta/film"), {{QStringLiteral("a"), 1}}, 5, out.callback());
         QVERIFY(out.wait());
         QCOMPARE(out.value.has_value(), ok);
         if (ok)
@@ -181,7 +190,7 @@ private slots:
     void categoriesReply()
     {
         QByteArray reply;
-        StubServer stub([&](const auto&) { return StubServer::json(200, reply); });
+        StubServer stub([&](const auto &) { return StubServer::json(200, reply); });
         const API api(stub.base(), QStringLiteral("t"));
         reply = R"({"items":[]})";
         Outcome<QList<Category>> empty;
@@ -202,7 +211,8 @@ private slots:
         QVERIFY(closed.listen(QHostAddress::LocalHost, 0));
         const quint16 port = closed.serverPort();
         closed.close();
-        const Outcome<API::Reply> out = get(API(QStringLiteral("http://127.0.0.1:%1").arg(port), {}), QStringLiteral("/api/me"));
+        const Outcome<API::Reply> out =
+            get(API(QStringLiteral("http://127.0.0.1:%1").arg(port), {}), QStringLiteral("/api/me"));
         QVERIFY(!out.value);
         QCOMPARE(out.error.status, 0);
         QCOMPARE(out.error.message, QStringLiteral("连接服务器失败：服务器拒绝连接"));
@@ -211,8 +221,8 @@ private slots:
     // The session cookie must not follow a redirect to another origin.
     void crossOriginRedirectRefused()
     {
-        StubServer other([](const auto&) { return StubServer::json(200, "{}"); });
-        StubServer stub([&](const StubServer::Request& request) {
+        StubServer other([](const auto &) { return StubServer::json(200, "{}"); });
+        StubServer stub([&](const StubServer::Request &request) {
             if (request.path == "/api/same")
                 return Response{302, {}, {{"Location", "/api/landed"}}};
             if (request.path == "/api/landed")

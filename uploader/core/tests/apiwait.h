@@ -7,15 +7,14 @@
 #include <optional>
 
 // Runs one server call to its end and keeps what it gave.
-template <class T>
-struct Outcome {
+template <class T> struct Outcome {
     bool finished = false;
     std::optional<T> value;
     APIError error;
 
     API::Callback<T> callback()
     {
-        return [this](const std::optional<T>& v, const APIError& e) {
+        return [this](const std::optional<T> &v, const APIError &e) {
             finished = true;
             value = v;
             error = e;

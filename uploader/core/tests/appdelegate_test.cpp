@@ -9,14 +9,15 @@
 namespace {
 
 // Answers the quit question with a fixed button and remembers what it was asked.
-class ScriptedQuestion : public QuitQuestion {
+class ScriptedQuestion : public QuitQuestion
+{
 public:
     struct Log {
         int answer = 0;
         QStringList asked;
     };
     explicit ScriptedQuestion(std::shared_ptr<Log> log) : log_(std::move(log)) {}
-    int ask(const QString& message, const QString& informative, const QStringList& buttons) override
+    int ask(const QString &message, const QString &informative, const QStringList &buttons) override
     {
         log_->asked << message << informative << buttons;
         return log_->answer;
@@ -27,7 +28,8 @@ private:
 };
 
 // A restored session with the remote agent running and `jobs` local jobs started.
-class DelegateFixture : public ModelFixture {
+class DelegateFixture : public ModelFixture
+{
 public:
     explicit DelegateFixture(int jobs)
     {
@@ -57,7 +59,8 @@ public:
 
 }  // namespace
 
-class AppDelegateTest : public QObject {
+class AppDelegateTest : public QObject
+{
     Q_OBJECT
 
 private slots:

@@ -3,7 +3,8 @@
 #include <QSettings>
 #include <QTest>
 
-class AppModelTest : public QObject {
+class AppModelTest : public QObject
+{
     Q_OBJECT
 
 private slots:
@@ -36,9 +37,12 @@ private slots:
         QTest::addColumn<bool>("reachable");
         QTest::addColumn<int>("status");
         QTest::addColumn<QString>("message");
-        QTest::newRow("wrong password") << "ann" << "nope" << true << 401 << "用户名或密码错误";
-        QTest::newRow("no upload permission") << "bob" << "pw" << true << 403 << AppModel::noUploadText;
-        QTest::newRow("unreachable") << "ann" << "pw" << false << 0 << "连接服务器失败：服务器拒绝连接";
+        QTest::newRow("wrong password") << "ann"
+                                        << "nope" << true << 401 << "用户名或密码错误";
+        QTest::newRow("no upload permission") << "bob"
+                                              << "pw" << true << 403 << AppModel::noUploadText;
+        QTest::newRow("unreachable") << "ann"
+                                     << "pw" << false << 0 << "连接服务器失败：服务器拒绝连接";
     }
     void refusedLogins()
     {
@@ -110,7 +114,7 @@ private slots:
         QTest::addColumn<int>("status");
         QTest::addColumn<bool>("loggedIn");
         QTest::addColumn<QString>("loadError");
-        for (const char* path : {"/api/me", "/api/categories", "/api/local/config"}) {
+        for (const char *path : {"/api/me", "/api/categories", "/api/local/config"}) {
             QTest::newRow(qPrintable(QStringLiteral("404 ") + QLatin1String(path)))
                 << QByteArray(path) << 404 << true << AppModel::tooOldText;
             QTest::newRow(qPrintable(QStringLiteral("401 ") + QLatin1String(path)))
@@ -151,7 +155,8 @@ private slots:
     void expiryFromJobLineKeepsOtherJobsRunning()
     {
         ModelFixture f;
-        f.script(QStringLiteral("a.mp4"), {"waitfile go", R"(out {"event":"error","msg":"登录已过期，请重新登录"})", "exit 1"});
+        f.script(QStringLiteral("a.mp4"),
+                 {"waitfile go", R"(out {"event":"error","msg":"登录已过期，请重新登录"})", "exit 1"});
         f.script(QStringLiteral("b.mp4"), {"wait"});
         auto model = f.restored();
         QTRY_VERIFY(model->config().has_value());
@@ -177,7 +182,8 @@ private slots:
         QSettings().setValue(QStringLiteral("remote.enabled"), true);
         QSettings().setValue(QStringLiteral("remote.folder"), f.home.path() + QStringLiteral("/watched"));
         f.script(QStringLiteral("watch"), {"waitfile expire", "exit 4"});
-        f.script(QStringLiteral("a.mp4"), {"waitfile expire", "sleep 100", R"(out {"event":"error","msg":"登录已过期"})", "exit 1"});
+        f.script(QStringLiteral("a.mp4"),
+                 {"waitfile expire", "sleep 100", R"(out {"event":"error","msg":"登录已过期"})", "exit 1"});
         f.script(QStringLiteral("b.mp4"), {"wait"});
         auto model = f.restored();
         QTRY_VERIFY(model->remote()->isRunning());
@@ -211,7 +217,7 @@ private slots:
         QTRY_COMPARE(f.http.count("/api/logout"), 1);
         QCOMPARE(f.http.stub.requests.last().headers.value("cookie"), QByteArray("tavo_session=tok-ann"));
         QTRY_COMPARE(model->queue()->running(), 0);
-        for (Job* job : model->queue()->jobs())
+        for (Job *job : model->queue()->jobs())
             QCOMPARE(job->state().kind(), JobState::Cancelled);
     }
 };

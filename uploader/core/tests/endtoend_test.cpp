@@ -19,7 +19,8 @@ using tavo::devserver::Video;
 constexpr int jobWaitMs = 60000;
 
 // One uploader account, every completed package decoded, and the real encoder as TAVO_ENCODER.
-class EndToEndFixture : public StandInFixture {
+class EndToEndFixture : public StandInFixture
+{
 public:
     EndToEndFixture() : StandInFixture({Account{"ann", "tok-ann", "", {"video.upload"}, "pw"}}, true)
     {
@@ -44,7 +45,7 @@ public:
     }
 
     // Logs in, then queues the clip with the default options; null on a failure already reported.
-    Job* queueClip()
+    Job *queueClip()
     {
         const QUrl url = clip();
         if (!url.isValid())
@@ -57,7 +58,7 @@ public:
         return find(*model->queue(), QStringLiteral("clip.mp4"));
     }
 
-    std::optional<Video> video(const QString& vid) const { return server->state().store.get(vid.toStdString()); }
+    std::optional<Video> video(const QString &vid) const { return server->state().store.get(vid.toStdString()); }
 
     // The encoder's job folders in the uploader's work folder.
     QStringList jobFolders() const
@@ -65,9 +66,9 @@ public:
         return QDir(home.work()).entryList({QStringLiteral("job-*")}, QDir::Dirs | QDir::Hidden);
     }
 
-    static std::optional<HistoryRecord> saved(const Job& job)
+    static std::optional<HistoryRecord> saved(const Job &job)
     {
-        for (const HistoryRecord& record : History::load()) {
+        for (const HistoryRecord &record : History::load()) {
             if (record.id == job.id())
                 return record;
         }
@@ -79,14 +80,15 @@ public:
 
 }  // namespace
 
-class EndToEndTest : public QObject {
+class EndToEndTest : public QObject
+{
     Q_OBJECT
 
 private slots:
     void fileUploadedAndVerified()
     {
         EndToEndFixture f;
-        Job* job = f.queueClip();
+        Job *job = f.queueClip();
         QVERIFY(job);
 
         QTRY_VERIFY_WITH_TIMEOUT(job->state().isFinished(), jobWaitMs);
@@ -126,7 +128,7 @@ private slots:
         hold.Action = "delay";
         hold.DelayMs = 120000;
         f.server->state().faults.add(hold);
-        Job* job = f.queueClip();
+        Job *job = f.queueClip();
         QVERIFY(job);
 
         QTRY_COMPARE_WITH_TIMEOUT(job->stageKey(), QStringLiteral("upload"), jobWaitMs);

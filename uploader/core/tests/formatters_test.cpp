@@ -8,7 +8,8 @@
 #include <cmath>
 #include <limits>
 
-class FormattersTest : public QObject {
+class FormattersTest : public QObject
+{
     Q_OBJECT
 
 private slots:
@@ -84,9 +85,9 @@ private slots:
         std::stable_sort(names.begin(), names.end(), NaturalOrder::lessThan);
         // b02 and B2 have equal value and differ in the next character; full-width ｂ folds to b.
         QCOMPARE(names, QStringList({QStringLiteral("a.mp4"), QStringLiteral("b1.mp4"), QStringLiteral("B2.mkv"),
-                                     QStringLiteral("b02.mp4"), QStringLiteral("ｂ3.mp4"),
-                                     QStringLiteral("b10.mp4")}));
-        QVERIFY(NaturalOrder::compare(QStringLiteral("x99999999999999999999"), QStringLiteral("x100000000000000000000")) < 0);
+                                     QStringLiteral("b02.mp4"), QStringLiteral("ｂ3.mp4"), QStringLiteral("b10.mp4")}));
+        QVERIFY(NaturalOrder::compare(QStringLiteral("x99999999999999999999"),
+                                      QStringLiteral("x100000000000000000000")) < 0);
         QCOMPARE(NaturalOrder::compare(QStringLiteral("Ep.5"), QStringLiteral("ep.5")), 0);
     }
 

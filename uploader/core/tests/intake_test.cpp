@@ -5,37 +5,38 @@
 
 namespace {
 
-QStringList names(const Queue& queue)
+QStringList names(const Queue &queue)
 {
     QStringList list;
-    for (const Job* job : queue.jobs())
+    for (const Job *job : queue.jobs())
         list.append(QFileInfo(job->localPath()).fileName());
     return list;
 }
 
-QList<std::optional<int>> episodes(const Queue& queue)
+QList<std::optional<int>> episodes(const Queue &queue)
 {
     QList<std::optional<int>> list;
-    for (const Job* job : queue.jobs())
+    for (const Job *job : queue.jobs())
         list.append(job->options().episode);
     return list;
 }
 
-void touch(const QString& path)
+void touch(const QString &path)
 {
     QDir().mkpath(QFileInfo(path).absolutePath());
     QFile file(path);
     QVERIFY(file.open(QIODevice::WriteOnly));
 }
 
-JobOptions series(std::optional<int> episode, const QString& title = QStringLiteral("剧"))
+JobOptions series(std::optional<int> episode, const QString &title = QStringLiteral("剧"))
 {
     return QueueFixture::series(title, 0, episode);
 }
 
 }  // namespace
 
-class IntakeTest : public QObject {
+class IntakeTest : public QObject
+{
     Q_OBJECT
 
 private slots:
@@ -136,8 +137,8 @@ private slots:
         QTest::newRow("invisible and wide spaces")
             << QStringLiteral("\u200Bhttp://e.com/\u200Da\u3000http://e.com/b\u00A0x")
             << QStringList{"http://e.com/a", "http://e.com/b"};
-        QTest::newRow("two links in a token") << QStringLiteral("http://a.com/1http://b.com/2")
-                                              << QStringList{"http://a.com/1http://b.com/2"};
+        QTest::newRow("two links in a token")
+            << QStringLiteral("http://a.com/1http://b.com/2") << QStringList{"http://a.com/1http://b.com/2"};
         QTest::newRow("quoted") << QStringLiteral("\"https://e.com/q?a=1\"") << QStringList{"https://e.com/q?a=1"};
         QTest::newRow("angle bracket") << QStringLiteral("<https://e.com/x>") << QStringList{"https://e.com/x"};
         QTest::newRow("earlier of the two schemes")
@@ -154,16 +155,15 @@ private slots:
 
     void addLinks()
     {
-        const int added = queue_->add(
-            QStringLiteral("https://e.com/中文?q=a b http://e.com/x#frag https:///nohost HTTP://E.com/Y "
-                           "https://e.com/%E4%B8%AD%E6%96%87?q=a"),
-            QStringLiteral("https://page"), series(2));
+        const int added =
+            queue_->add(QStringLiteral("https://e.com/中文?q=a b http://e.com/x#frag https:///nohost HTTP://E.com/Y "
+                                       "https://e.com/%E4%B8%AD%E6%96%87?q=a"),
+                        QStringLiteral("https://page"), series(2));
         QCOMPARE(added, 3);  // the last link equals the first once encoded
         QStringList urls;
-        for (const Job* job : queue_->jobs())
+        for (const Job *job : queue_->jobs())
             urls.append(job->url());
-        QCOMPARE(urls, QStringList({"https://e.com/%E4%B8%AD%E6%96%87?q=a", "http://e.com/x#frag",
-                                    "HTTP://E.com/Y"}));
+        QCOMPARE(urls, QStringList({"https://e.com/%E4%B8%AD%E6%96%87?q=a", "http://e.com/x#frag", "HTTP://E.com/Y"}));
         QCOMPARE(queue_->jobs().at(2)->options().episode, 4);
         QCOMPARE(queue_->jobs().at(0)->referer(), QStringLiteral("https://page"));
         QCOMPARE(queue_->jobs().at(0)->title(), QString());

@@ -10,14 +10,12 @@ using Outcome = JobEvents::Outcome;
 namespace {
 
 // Test JSON written with single quotes, which moc reads more easily than raw strings.
-QByteArray q(const char* text)
-{
-    return QByteArray(text).replace('\'', '"');
-}
+QByteArray q(const char *text) { return QByteArray(text).replace('\'', '"'); }
 
 }  // namespace
 
-class JobEventsTest : public QObject {
+class JobEventsTest : public QObject
+{
     Q_OBJECT
 
 private slots:
@@ -102,23 +100,30 @@ private slots:
         QTest::addColumn<QString>("speed");
         QTest::newRow("download with total")
             << q("{'event':'progress','stage':'download','bytes':1500000,'total_bytes':3000000,'speed':2000,'p':0.5}")
-            << 0 << "1.5 MB / 3 MB" << "2 KB/s";
+            << 0 << "1.5 MB / 3 MB"
+            << "2 KB/s";
         QTest::newRow("download without total, speed 0")
-            << q("{'event':'progress','stage':'download','bytes':999,'speed':0}") << 0 << "已下载 999 字节" << "old";
+            << q("{'event':'progress','stage':'download','bytes':999,'speed':0}") << 0 << "已下载 999 字节"
+            << "old";
         QTest::newRow("upload early keeps speed")
             << q("{'event':'progress','stage':'upload','bytes':1000,'total_bytes':2000,'p':0.5}") << 1 << "1 KB / 2 KB"
             << "old";
         QTest::newRow("upload average speed")
             << q("{'event':'progress','stage':'upload','bytes':10000000,'total_bytes':20000000,'p':0.5}") << 10
-            << "10 MB / 20 MB" << "1 MB/s";
-        QTest::newRow("transcode remaining") << q("{'event':'progress','stage':'transcode','p':0.5}") << 60
-                                             << "剩余约 1 分 0 秒" << "old";
+            << "10 MB / 20 MB"
+            << "1 MB/s";
+        QTest::newRow("transcode remaining")
+            << q("{'event':'progress','stage':'transcode','p':0.5}") << 60 << "剩余约 1 分 0 秒"
+            << "old";
         QTest::newRow("transcode at 0.02 keeps detail")
-            << q("{'event':'progress','stage':'transcode','p':0.02}") << 60 << "old" << "old";
-        QTest::newRow("infinite progress is absent") << q("{'event':'progress','stage':'transcode','p':1e999}") << 60
-                                                     << "old" << "old";
+            << q("{'event':'progress','stage':'transcode','p':0.02}") << 60 << "old"
+            << "old";
+        QTest::newRow("infinite progress is absent")
+            << q("{'event':'progress','stage':'transcode','p':1e999}") << 60 << "old"
+            << "old";
         QTest::newRow("download bytes not a number")
-            << q("{'event':'progress','stage':'download','bytes':'9','p':0.5}") << 60 << "剩余约 1 分 0 秒" << "old";
+            << q("{'event':'progress','stage':'download','bytes':'9','p':0.5}") << 60 << "剩余约 1 分 0 秒"
+            << "old";
     }
     void progressEvents()
     {
@@ -187,10 +192,10 @@ private slots:
         const auto dup = JobState::failed(QStringLiteral("重复，已自动停止：别处在做"));
         QTest::newRow("duplicate while running")
             << running << q("{'event':'duplicate','kind':'k','msg':'别处在做'}") << int(Outcome::Finished) << dup;
-        QTest::newRow("duplicate while waiting") << waiting << q("{'event':'duplicate','msg':'别处在做'}")
-                                                 << int(Outcome::None) << JobState::waiting();
-        QTest::newRow("duplicate_stop in any state") << failed << q("{'event':'duplicate_stop','msg':'别处在做'}")
-                                                     << int(Outcome::Finished) << dup;
+        QTest::newRow("duplicate while waiting")
+            << waiting << q("{'event':'duplicate','msg':'别处在做'}") << int(Outcome::None) << JobState::waiting();
+        QTest::newRow("duplicate_stop in any state")
+            << failed << q("{'event':'duplicate_stop','msg':'别处在做'}") << int(Outcome::Finished) << dup;
         QTest::newRow("duplicate_stop without msg")
             << running << q("{'event':'duplicate_stop'}") << int(Outcome::Finished)
             << JobState::failed(QStringLiteral("重复，已自动停止：这部影片已经有了或正在被处理"));

@@ -18,19 +18,16 @@
 namespace {
 
 // Test JSON written with single quotes, which moc reads more easily than raw strings.
-QByteArray q(const char* text)
-{
-    return QByteArray(text).replace('\'', '"');
-}
+QByteArray q(const char *text) { return QByteArray(text).replace('\'', '"'); }
 
-QByteArray readFile(const QString& path)
+QByteArray readFile(const QString &path)
 {
     QFile file(path);
     file.open(QIODevice::ReadOnly);
     return file.readAll();
 }
 
-void writeFile(const QString& path, const QByteArray& bytes)
+void writeFile(const QString &path, const QByteArray &bytes)
 {
     QDir().mkpath(QFileInfo(path).absolutePath());
     QFile file(path);
@@ -38,19 +35,21 @@ void writeFile(const QString& path, const QByteArray& bytes)
     file.write(bytes);
 }
 
-const QByteArray kRecord = q("{'id':'0f8fad5b-d9cb-469f-a165-70867728950e','url':'https://example.com/v','title':'T',"
-  "  'options':{'categoryID':3,'categoryName':'电影','profile':'default','watermark':true,'seriesTitle':'',"
-  "  'season':0,'preset':''%1},'referer':'','status':'%2','detail':'d','finishedAt':'%3'%4}");
+const QByteArray kRecord =
+    q("{'id':'0f8fad5b-d9cb-469f-a165-70867728950e','url':'https://example.com/v','title':'T',"
+      "  'options':{'categoryID':3,'categoryName':'电影','profile':'default','watermark':true,'seriesTitle':'',"
+      "  'season':0,'preset':''%1},'referer':'','status':'%2','detail':'d','finishedAt':'%3'%4}");
 
-QByteArray record(const QString& optionsExtra = {}, const QString& status = QStringLiteral("done"),
-                  const QString& date = QStringLiteral("2025-03-04T05:06:07Z"), const QString& extra = {})
+QByteArray record(const QString &optionsExtra = {}, const QString &status = QStringLiteral("done"),
+                  const QString &date = QStringLiteral("2025-03-04T05:06:07Z"), const QString &extra = {})
 {
     return QString::fromUtf8(kRecord).arg(optionsExtra, status, date, extra).toUtf8();
 }
 
 }  // namespace
 
-class JobFilesTest : public QObject {
+class JobFilesTest : public QObject
+{
     Q_OBJECT
 
 private slots:
@@ -67,7 +66,7 @@ private slots:
         QCOMPARE(link.title(), QString());
         QCOMPARE(link.displayTitle(), QStringLiteral("example.com"));
         const Job hostless(QStringLiteral("file:///v/a.mp4"), {}, {}, QUuid::createUuid());
-        const_cast<Job&>(hostless).setTitle(QString());
+        const_cast<Job &>(hostless).setTitle(QString());
         QCOMPARE(hostless.displayTitle(), QStringLiteral("file:///v/a.mp4"));
     }
 
@@ -145,11 +144,15 @@ private slots:
         QTest::addColumn<QString>("status");
         QTest::addColumn<QString>("extra");
         QTest::addColumn<JobState>("state");
-        QTest::newRow("done without vid") << "done" << "" << JobState::done({});
+        QTest::newRow("done without vid") << "done"
+                                          << "" << JobState::done({});
         QTest::newRow("done") << "done" << QString::fromUtf8(q(",'vid':'v9'")) << JobState::done(QStringLiteral("v9"));
-        QTest::newRow("failed without error") << "failed" << "" << JobState::failed(QStringLiteral("失败"));
-        QTest::newRow("Done in capitals") << "Done" << "" << JobState::cancelled();
-        QTest::newRow("unknown") << "weird" << "" << JobState::cancelled();
+        QTest::newRow("failed without error") << "failed"
+                                              << "" << JobState::failed(QStringLiteral("失败"));
+        QTest::newRow("Done in capitals") << "Done"
+                                          << "" << JobState::cancelled();
+        QTest::newRow("unknown") << "weird"
+                                 << "" << JobState::cancelled();
     }
     void makeJobByStatus()
     {
@@ -224,7 +227,7 @@ private slots:
         const QStringList copies = dir.entryList({QStringLiteral("pending.json.bad-*")}, QDir::Files);
         QCOMPARE(copies.size(), DataFile::keptCopies);
         QByteArrayList kept;
-        for (const QString& copy : copies)
+        for (const QString &copy : copies)
             kept.append(readFile(dir.filePath(copy)));
         QVERIFY(kept.contains("garbage 4"));
 

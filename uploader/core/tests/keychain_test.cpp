@@ -8,7 +8,7 @@
 
 namespace {
 
-void writeLegacy(const QByteArray& token)
+void writeLegacy(const QByteArray &token)
 {
     QDir().mkpath(Keychain::legacyFolder());
     QFile file(Keychain::legacyFile(QStringLiteral("session")));
@@ -20,8 +20,8 @@ void writeLegacy(const QByteArray& token)
 QByteArray storedSecret()
 {
     QProcess lookup;
-    lookup.start(QStringLiteral("secret-tool"), {QStringLiteral("lookup"), QStringLiteral("server"),
-                                                 Keychain::service, QStringLiteral("user"), QStringLiteral("session")});
+    lookup.start(QStringLiteral("secret-tool"), {QStringLiteral("lookup"), QStringLiteral("server"), Keychain::service,
+                                                 QStringLiteral("user"), QStringLiteral("session")});
     lookup.waitForFinished();
     return lookup.readAllStandardOutput();
 }
@@ -30,7 +30,8 @@ QByteArray storedSecret()
 
 // Runs without a Secret Service by default; the wrapper script sets TAVO_SECRET_SERVICE=1 once
 // a real gnome-keyring answers on a private session bus.
-class KeychainTest : public QObject {
+class KeychainTest : public QObject
+{
     Q_OBJECT
 
 private slots:
@@ -75,7 +76,7 @@ private slots:
         Keychain::save(QStringLiteral("first"), QStringLiteral("session"));
         Keychain::save(QStringLiteral("令牌\n"), QStringLiteral("session"));
         QCOMPARE(Keychain::read(QStringLiteral("session")), QStringLiteral("令牌\n"));  // unchanged, not trimmed
-        QCOMPARE(storedSecret(), QStringLiteral("令牌\n").toUtf8());  // plain UTF-8, nothing else
+        QCOMPARE(storedSecret(), QStringLiteral("令牌\n").toUtf8());                    // plain UTF-8, nothing else
         Keychain::save(QString(), QStringLiteral("session"));
         QCOMPARE(Keychain::read(QStringLiteral("session")), QString());
         Keychain::remove(QStringLiteral("session"));

@@ -8,7 +8,8 @@
 #include <QTest>
 
 // Keeps the token in memory and counts deletions.
-class MemoryTokens : public TokenStore {
+class MemoryTokens : public TokenStore
+{
 public:
     struct State {
         QString token;
@@ -16,7 +17,7 @@ public:
     };
     explicit MemoryTokens(std::shared_ptr<State> state) : state_(std::move(state)) {}
     QString read() override { return state_->token; }
-    void save(const QString& token) override { state_->token = token; }
+    void save(const QString &token) override { state_->token = token; }
     void remove() override
     {
         state_->token.clear();
@@ -28,10 +29,11 @@ private:
 };
 
 // The fake encoder, the account endpoints and an application model built on them.
-class ModelFixture : public QueueFixture {
+class ModelFixture : public QueueFixture
+{
 public:
     // A model started with `token` saved and `server` as the saved address.
-    std::unique_ptr<AppModel> start(const QString& token, const QString& server)
+    std::unique_ptr<AppModel> start(const QString &token, const QString &server)
     {
         tokens->token = token;
         if (!server.isNull())
@@ -41,16 +43,17 @@ public:
     }
     std::unique_ptr<AppModel> restored() { return start(QStringLiteral("tok-ann"), http.base()); }
 
-    std::optional<APIError> login(AppModel& model, const QString& user, const QString& password)
+    std::optional<APIError> login(AppModel &model, const QString &user, const QString &password)
     {
         model.setUsername(user);
         bool done = false;
         std::optional<APIError> result;
-        model.login(password, [&](const std::optional<APIError>& e) {
+        model.login(password, [&](const std::optional<APIError> &e) {
             done = true;
             result = e;
         });
-        if (!QTest::qWaitFor([&] { return done; }, 20000)) return APIError{0, QStringLiteral("登录没有回应")};
+        if (!QTest::qWaitFor([&] { return done; }, 20000))
+            return APIError{0, QStringLiteral("登录没有回应")};
         return result;
     }
 

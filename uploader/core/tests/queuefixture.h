@@ -13,10 +13,11 @@
 #include <memory>
 
 // Counts the sleep inhibitions the queue holds.
-class CountingInhibitor : public SleepInhibitor {
+class CountingInhibitor : public SleepInhibitor
+{
 public:
     explicit CountingInhibitor(std::shared_ptr<int> held) : held_(std::move(held)) {}
-    void begin(const QString&) override { ++*held_; }
+    void begin(const QString &) override { ++*held_; }
     void end() override { --*held_; }
 
 private:
@@ -24,7 +25,8 @@ private:
 };
 
 // A temporary home, the fake encoder as TAVO_ENCODER, and helpers to script it per source file.
-class QueueFixture {
+class QueueFixture
+{
 public:
     QueueFixture()
     {
@@ -38,20 +40,20 @@ public:
     QString videos() const { return home.path() + QStringLiteral("/videos"); }
 
     // The script that the fake encoder runs for the source file `name`.
-    void script(const QString& name, const QStringList& lines) const
+    void script(const QString &name, const QStringList &lines) const
     {
         QFile file(fakeDir() + QLatin1Char('/') + name + QStringLiteral(".script"));
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write(lines.join(QLatin1Char('\n')).toUtf8());
     }
 
-    void release(const QString& flag) const
+    void release(const QString &flag) const
     {
         QFile file(fakeDir() + QLatin1Char('/') + flag);
         QVERIFY(file.open(QIODevice::WriteOnly));
     }
 
-    QUrl video(const QString& name) const
+    QUrl video(const QString &name) const
     {
         const QString path = videos() + QLatin1Char('/') + name;
         QFile file(path);
@@ -65,7 +67,7 @@ public:
         return std::make_unique<Queue>(std::make_unique<CountingInhibitor>(inhibitions));
     }
 
-    QJsonObject recorded(const QString& name) const
+    QJsonObject recorded(const QString &name) const
     {
         QFile file(fakeDir() + QLatin1Char('/') + name + QStringLiteral(".record.json"));
         if (!file.open(QIODevice::ReadOnly))
@@ -81,7 +83,7 @@ public:
         return QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     }
 
-    static JobOptions series(const QString& title, int season, std::optional<int> episode)
+    static JobOptions series(const QString &title, int season, std::optional<int> episode)
     {
         JobOptions options;
         options.seriesTitle = title;
@@ -90,13 +92,13 @@ public:
         return options;
     }
 
-    static Job* find(const Queue& queue, const QString& name)
+    static Job *find(const Queue &queue, const QString &name)
     {
-        for (Job* job : queue.jobs()) {
+        for (Job *job : queue.jobs()) {
             if (job->url().endsWith(QLatin1Char('/') + name) && job->state().isActive())
                 return job;
         }
-        for (Job* job : queue.jobs()) {
+        for (Job *job : queue.jobs()) {
             if (job->url().endsWith(QLatin1Char('/') + name))
                 return job;
         }

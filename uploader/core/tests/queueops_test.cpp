@@ -11,22 +11,23 @@ constexpr int kWait = 15000;
 const QStringList kHold = {"out {\"event\":\"stage\",\"stage\":\"transcode\"}", "wait"};
 const QString kDuplicate = QStringLiteral("重复，已自动停止（别的电脑正在处理同一部，或影片库里已经有了）");
 
-QStringList failWith(const QString& message)
+QStringList failWith(const QString &message)
 {
     return {QStringLiteral("out {\"event\":\"error\",\"msg\":\"%1\"}").arg(message), QStringLiteral("exit 1")};
 }
 
-QStringList ids(const QList<Job*>& jobs)
+QStringList ids(const QList<Job *> &jobs)
 {
     QStringList list;
-    for (const Job* job : jobs)
+    for (const Job *job : jobs)
         list.append(job->id().toString());
     return list;
 }
 
 }  // namespace
 
-class QueueOpsTest : public QObject {
+class QueueOpsTest : public QObject
+{
     Q_OBJECT
 
 private slots:
@@ -105,14 +106,14 @@ private slots:
             queue->add({fx_->video(QStringLiteral("a.mp4")), fx_->video(QStringLiteral("b.mp4")),
                         fx_->video(QStringLiteral("c.mp4"))},
                        {});
-            Job* a = QueueFixture::find(*queue, QStringLiteral("a.mp4"));
+            Job *a = QueueFixture::find(*queue, QStringLiteral("a.mp4"));
             idA = a->id();
             a->setTitle(QStringLiteral("改过的标题"));
             QTRY_COMPARE_WITH_TIMEOUT(fx_->started().size(), 2, kWait);
             QTRY_COMPARE_WITH_TIMEOUT(a->stageKey(), QStringLiteral("transcode"), kWait);
 
             queue->shutdown();
-            for (const Job* job : queue->jobs()) {
+            for (const Job *job : queue->jobs()) {
                 QCOMPARE(job->state(), JobState::waiting());
                 QVERIFY(!job->process());
             }
@@ -126,10 +127,10 @@ private slots:
 
         auto next = fx_->makeQueue();
         QCOMPARE(next->jobs().size(), 3);
-        Job* a = next->jobs().first();
+        Job *a = next->jobs().first();
         QCOMPARE(a->id(), idA);
         QCOMPARE(a->title(), QStringLiteral("改过的标题"));
-        for (const Job* job : next->jobs()) {
+        for (const Job *job : next->jobs()) {
             QVERIFY(job->restored());
             QCOMPARE(job->state(), JobState::waiting());
         }
@@ -139,12 +140,12 @@ private slots:
 
     void shutdownGivesUpOnStubbornChild()
     {
-        fx_->script(QStringLiteral("a.mp4"), {"ignore", "out {\"event\":\"stage\",\"stage\":\"transcode\"}",
-                                              "waitfile go", "exit 130"});
+        fx_->script(QStringLiteral("a.mp4"),
+                    {"ignore", "out {\"event\":\"stage\",\"stage\":\"transcode\"}", "waitfile go", "exit 130"});
         auto queue = fx_->makeQueue();
         queue->setShutdownWait(300);
         queue->add({fx_->video(QStringLiteral("a.mp4"))}, {});
-        Job* a = queue->jobs().first();
+        Job *a = queue->jobs().first();
         QTRY_COMPARE_WITH_TIMEOUT(a->stageKey(), QStringLiteral("transcode"), kWait);
         queue->shutdown();
         QVERIFY(a->process());
@@ -171,7 +172,7 @@ private slots:
             {QUuid::createUuid(), QStringLiteral("https://e.com/link"), QString(), {}, QStringLiteral("https://r")},
         });
         auto queue = fx_->makeQueue();
-        const QList<Job*> jobs = queue->jobs();
+        const QList<Job *> jobs = queue->jobs();
         QCOMPARE(jobs.size(), 3);
         QCOMPARE(jobs.at(0)->id(), historyId);
         QCOMPARE(jobs.at(1)->url(), kept);
@@ -190,16 +191,16 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(queue->retryableJobs().size() + queue->running(), 1, kWait);
         QTRY_VERIFY_WITH_TIMEOUT(queue->jobs().at(1)->state().isFinished(), kWait);
         QTRY_COMPARE_WITH_TIMEOUT(*fx_->inhibitions, 0, kWait);
-        Job* a = queue->jobs().at(0);
-        Job* b = queue->jobs().at(1);
+        Job *a = queue->jobs().at(0);
+        Job *b = queue->jobs().at(1);
         QCOMPARE(b->state(), JobState::failed(kDuplicate));
-        QCOMPARE(queue->retryableJobs(), QList<Job*>{a});  // duplicate stops are not offered
+        QCOMPARE(queue->retryableJobs(), QList<Job *>{a});  // duplicate stops are not offered
 
         fx_->script(QStringLiteral("a.mp4"), kHold);
         a->setTitle(QStringLiteral("手改"));
         const QUuid oldId = a->id();
         queue->retry(a);
-        Job* copy = queue->jobs().at(0);
+        Job *copy = queue->jobs().at(0);
         QVERIFY(copy->id() != oldId);
         QCOMPARE(copy->title(), QStringLiteral("手改"));
         QCOMPARE(copy->state(), JobState::running());
@@ -246,7 +247,7 @@ private slots:
         auto queue = fx_->makeQueue();
         fx_->script(QStringLiteral("f.mp4"), {"exit 5"});
         queue->add({fx_->video(QStringLiteral("f.mp4"))}, {});
-        Job* f = queue->jobs().at(0);
+        Job *f = queue->jobs().at(0);
         QTRY_VERIFY_WITH_TIMEOUT(f->state().isFinished() && !f->process(), kWait);
         queue->setConcurrency(0);
         queue->add({fx_->video(QStringLiteral("w.mp4")), fx_->video(QStringLiteral("n.mp4"))}, {});
@@ -269,7 +270,7 @@ private slots:
         {
             auto queue = fx_->makeQueue();
             queue->cancelAll();
-            for (const Job* job : queue->jobs()) {
+            for (const Job *job : queue->jobs()) {
                 QCOMPARE(job->state(), JobState::cancelled());
                 QVERIFY(job->finishedAt().isValid());
             }
@@ -278,7 +279,7 @@ private slots:
         }
         auto next = fx_->makeQueue();
         QCOMPARE(next->jobs().size(), 2);
-        for (const Job* job : next->jobs())
+        for (const Job *job : next->jobs())
             QCOMPARE(job->state(), JobState::cancelled());
     }
 
@@ -287,7 +288,7 @@ private slots:
         auto queue = fx_->makeQueue();
         queue->setConcurrency(0);
         queue->add(QStringLiteral("https://e.com/1 https://e.com/2 https://e.com/3 https://e.com/4"), QString(), {});
-        const QList<Job*> jobs = queue->jobs();
+        const QList<Job *> jobs = queue->jobs();
         const QDateTime today = QDateTime::currentDateTimeUtc();
         jobs[0]->setState(JobState::done(QString()));
         jobs[0]->setFinishedAt(today.addSecs(-3600));

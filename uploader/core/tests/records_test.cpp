@@ -8,10 +8,7 @@
 
 namespace {
 
-QJsonObject parse(const QByteArray& text)
-{
-    return QJsonDocument::fromJson(text).object();
-}
+QJsonObject parse(const QByteArray &text) { return QJsonDocument::fromJson(text).object(); }
 
 const QByteArray fullConfig = R"({"version":"2.4.1","parse_enabled":true,
   "transcode":{"mode":"auto","crf":23,"preset":"veryfast","hls_time":6,"hevc":false,"thumbs":true,
@@ -20,9 +17,9 @@ const QByteArray fullConfig = R"({"version":"2.4.1","parse_enabled":true,
 
 // The settings reply with the value at `path` ("key" or "section/key") replaced, or removed
 // when `value` is empty.
-QByteArray configWith(const QString& path, const QByteArray& value)
+QByteArray configWith(const QString &path, const QByteArray &value)
 {
-    const auto put = [&](QJsonObject& object, const QString& key) {
+    const auto put = [&](QJsonObject &object, const QString &key) {
         if (value.isEmpty())
             object.remove(key);
         else
@@ -42,7 +39,8 @@ QByteArray configWith(const QString& path, const QByteArray& value)
 
 }  // namespace
 
-class RecordsTest : public QObject {
+class RecordsTest : public QObject
+{
     Q_OBJECT
 
 private slots:
@@ -50,7 +48,8 @@ private slots:
     {
         QTest::addColumn<QByteArray>("json");
         QTest::addColumn<bool>("decodes");
-        QTest::newRow("full") << QByteArray(R"({"username":"ann","role_name":"编辑","perms":["video.upload"]})") << true;
+        QTest::newRow("full") << QByteArray(R"({"username":"ann","role_name":"编辑","perms":["video.upload"]})")
+                              << true;
         QTest::newRow("no role") << QByteArray(R"({"username":"ann","perms":[]})") << true;
         QTest::newRow("null role") << QByteArray(R"({"username":"ann","role_name":null,"perms":[]})") << true;
         QTest::newRow("number role") << QByteArray(R"({"username":"ann","role_name":3,"perms":[]})") << false;
@@ -68,7 +67,8 @@ private slots:
 
     void accountFields()
     {
-        const auto me = Me::fromJson(parse(R"({"username":"ann","role_name":null,"perms":["video.upload","meta.manage"],"x":1})"));
+        const auto me =
+            Me::fromJson(parse(R"({"username":"ann","role_name":null,"perms":["video.upload","meta.manage"],"x":1})"));
         QVERIFY(me);
         QCOMPARE(me->username, QStringLiteral("ann"));
         QVERIFY(!me->role_name);
@@ -82,15 +82,16 @@ private slots:
         QTest::addColumn<QByteArray>("value");
         QTest::addColumn<bool>("decodes");
         QTest::newRow("unchanged") << QString() << QByteArray() << true;
-        for (const char* key : {"transcode/hevc", "transcode/hls_time", "transcode/preset", "transcode/mode",
-                                "transcode/crf", "transcode/renditions", "version", "has_watermark_image",
-                                "watermark/enabled", "transcode", "watermark"})
-            QTest::newRow(qPrintable(QStringLiteral("without ") + QLatin1String(key))) << QString::fromLatin1(key) << QByteArray() << false;
+        for (const char *key :
+             {"transcode/hevc", "transcode/hls_time", "transcode/preset", "transcode/mode", "transcode/crf",
+              "transcode/renditions", "version", "has_watermark_image", "watermark/enabled", "transcode", "watermark"})
+            QTest::newRow(qPrintable(QStringLiteral("without ") + QLatin1String(key)))
+                << QString::fromLatin1(key) << QByteArray() << false;
         QTest::newRow("empty ladder") << "transcode/renditions" << QByteArray("[]") << true;
         QTest::newRow("fractional height")
             << "transcode/renditions" << QByteArray(R"([{"name":"1080p","height":1080.5,"bitrate":"5M"}])") << false;
-        QTest::newRow("number bitrate")
-            << "transcode/renditions" << QByteArray(R"([{"name":"480p","height":480,"bitrate":800}])") << false;
+        QTest::newRow("number bitrate") << "transcode/renditions"
+                                        << QByteArray(R"([{"name":"480p","height":480,"bitrate":800}])") << false;
         QTest::newRow("null version") << "version" << QByteArray("null") << false;
         QTest::newRow("text crf") << "transcode/crf" << QByteArray("\"23\"") << false;
         QTest::newRow("number hevc") << "transcode/hevc" << QByteArray("1") << false;
@@ -118,7 +119,8 @@ private slots:
 
     void categoryReplies()
     {
-        const auto list = Category::listFromJson(parse(R"({"items":[{"id":3,"name":"电影","sort":9},{"id":1,"name":"剧集"}]})"));
+        const auto list =
+            Category::listFromJson(parse(R"({"items":[{"id":3,"name":"电影","sort":9},{"id":1,"name":"剧集"}]})"));
         QVERIFY(list);
         QCOMPARE(*list, (QList<Category>{{3, QStringLiteral("电影")}, {1, QStringLiteral("剧集")}}));
         QCOMPARE(Category::listFromJson(parse(R"({"items":[]})"))->size(), 0);

@@ -14,12 +14,13 @@ namespace {
 const QString server = QStringLiteral("http://127.0.0.1:9");
 
 // The fake encoder's `watch` children, a watched folder and a remote agent with short pauses.
-class RemoteFixture : public QueueFixture {
+class RemoteFixture : public QueueFixture
+{
 public:
     RemoteFixture() { QDir().mkpath(watched()); }
 
     QString watched() const { return home.path() + QStringLiteral("/watched"); }
-    void watchScript(const QStringList& lines, int start = 0) const
+    void watchScript(const QStringList &lines, int start = 0) const
     {
         script(start ? QStringLiteral("watch.%1").arg(start) : QStringLiteral("watch"), lines);
     }
@@ -37,7 +38,7 @@ public:
 };
 
 // Every distinct status line, in the order shown.
-QStringList statuses(Remote& remote, const std::function<bool(const QStringList&)>& until, int timeoutMs = 20000)
+QStringList statuses(Remote &remote, const std::function<bool(const QStringList &)> &until, int timeoutMs = 20000)
 {
     QStringList seen;
     QObject::connect(&remote, &Remote::changed, &remote, [&] {
@@ -52,14 +53,16 @@ QStringList statuses(Remote& remote, const std::function<bool(const QStringList&
 
 }  // namespace
 
-class RemoteTest : public QObject {
+class RemoteTest : public QObject
+{
     Q_OBJECT
 
 private slots:
     void heartbeatsAndCommandLine()
     {
         RemoteFixture f;
-        f.watchScript({"out {\"event\":\"watching\",\"folder\":\"x\"}", "out {\"event\":\"beat\",\"ok\":true,\"msg\":\"\"}", "wait"});
+        f.watchScript({"out {\"event\":\"watching\",\"folder\":\"x\"}",
+                       "out {\"event\":\"beat\",\"ok\":true,\"msg\":\"\"}", "wait"});
         auto remote = f.makeRemote(1000);
         remote->setName(QStringLiteral("-客厅电脑"));
         QVERIFY(!remote->lastBeat());
@@ -70,10 +73,20 @@ private slots:
         const QString id = QSettings().value(QStringLiteral("remote.id")).toString();
         QVERIFY(QRegularExpression(QStringLiteral("^[0-9a-f]{32}$")).match(id).hasMatch());
         const QJsonObject rec = f.recorded(QStringLiteral("watch"));
-        const QStringList expected{"watch", "-server", server, "-id", id, "-name", QStringLiteral("-客厅电脑"),
-                                   "-folder", f.watched(), "-work", AppPaths::workFolder()};
+        const QStringList expected{"watch",
+                                   "-server",
+                                   server,
+                                   "-id",
+                                   id,
+                                   "-name",
+                                   QStringLiteral("-客厅电脑"),
+                                   "-folder",
+                                   f.watched(),
+                                   "-work",
+                                   AppPaths::workFolder()};
         QCOMPARE(rec.value(QStringLiteral("argv")).toVariant().toStringList(), expected);
-        QCOMPARE(rec.value(QStringLiteral("env")).toObject().value(QStringLiteral("TAVO_SESSION")).toString(), QStringLiteral("sess-1"));
+        QCOMPARE(rec.value(QStringLiteral("env")).toObject().value(QStringLiteral("TAVO_SESSION")).toString(),
+                 QStringLiteral("sess-1"));
 
         // The same login while the child runs changes nothing.
         remote->apply(server, QStringLiteral("sess-1"));
@@ -93,14 +106,19 @@ private slots:
         QTest::addColumn<QByteArray>("line");
         QTest::addColumn<QString>("status");
         QTest::addColumn<bool>("beat");
-        QTest::newRow("beat ok") << QByteArray(R"({"event":"beat","ok":true,"msg":""})") << "已连接，后台能看到这台电脑" << true;
-        QTest::newRow("beat failed") << QByteArray(R"({"event":"beat","ok":false,"msg":"服务器返回 502"})") << "服务器返回 502" << false;
+        QTest::newRow("beat ok") << QByteArray(R"({"event":"beat","ok":true,"msg":""})") << "已连接，后台能看到这台电脑"
+                                 << true;
+        QTest::newRow("beat failed") << QByteArray(R"({"event":"beat","ok":false,"msg":"服务器返回 502"})")
+                                     << "服务器返回 502" << false;
         QTest::newRow("beat bare") << QByteArray(R"({"event":"beat"})") << "和服务器的连接有问题，会自动重试" << false;
-        QTest::newRow("beat ok as text") << QByteArray(R"({"event":"beat","ok":"true"})") << "和服务器的连接有问题，会自动重试" << false;
-        QTest::newRow("heartbeat log") << QByteArray(R"({"event":"log","msg":"心跳失败：超时"})") << "连不上服务器，会自动重试" << false;
+        QTest::newRow("beat ok as text") << QByteArray(R"({"event":"beat","ok":"true"})")
+                                         << "和服务器的连接有问题，会自动重试" << false;
+        QTest::newRow("heartbeat log") << QByteArray(R"({"event":"log","msg":"心跳失败：超时"})")
+                                       << "连不上服务器，会自动重试" << false;
         QTest::newRow("other log") << QByteArray(R"({"event":"log","msg":"任务失败：x"})") << "之前" << false;
         QTest::newRow("disabled") << QByteArray(R"({"event":"disabled"})") << "这台电脑已被管理员禁用" << false;
-        QTest::newRow("expired text") << QByteArray(R"({"event":"expired","msg":"请重新登录"})") << "请重新登录" << false;
+        QTest::newRow("expired text") << QByteArray(R"({"event":"expired","msg":"请重新登录"})") << "请重新登录"
+                                      << false;
         QTest::newRow("watching") << QByteArray(R"({"event":"watching","folder":"/x"})") << "正在连接服务器…" << false;
         QTest::newRow("not json") << QByteArray("beat ok") << "之前" << false;
         QTest::newRow("array") << QByteArray(R"([{"event":"beat","ok":true}])") << "之前" << false;
@@ -122,10 +140,11 @@ private slots:
     void tasksFromChildAndStop()
     {
         RemoteFixture f;
-        f.watchScript({R"(out {"event":"rtask","id":"a","file":"x.mp4","title":"","series":"","episode":0,"state":"running","stage":"transcode","p":0.5,"at":1})",
-                       R"(out {"event":"rtask","id":"b","file":"y.mp4","state":"running","at":1})",
-                       R"(out {"event":"rtask","id":"b","state":"done","vid":"v9","title":"Y","src_bytes":10,"out_bytes":20,"duration":5,"at":2})",
-                       "wait"});
+        f.watchScript(
+            {R"(out {"event":"rtask","id":"a","file":"x.mp4","title":"","series":"","episode":0,"state":"running","stage":"transcode","p":0.5,"at":1})",
+             R"(out {"event":"rtask","id":"b","file":"y.mp4","state":"running","at":1})",
+             R"(out {"event":"rtask","id":"b","state":"done","vid":"v9","title":"Y","src_bytes":10,"out_bytes":20,"duration":5,"at":2})",
+             "wait"});
         auto remote = f.makeRemote(1000);
         remote->apply(server, QStringLiteral("s"));
         QTRY_COMPARE(remote->tasks().size(), 2);
@@ -144,12 +163,18 @@ private slots:
         QTest::addColumn<QString>("end");
         QTest::addColumn<QString>("status");
         QTest::addColumn<int>("expiredCalls");
-        QTest::newRow("exit 3") << "exit 3" << "这台电脑已被管理员禁用" << 0;
-        QTest::newRow("exit 4") << "exit 4" << "登录已过期，请重新登录" << 1;
-        QTest::newRow("signal 3") << "die 3" << "后台连接中断，10 秒后自动重连…" << 0;
-        QTest::newRow("signal 4") << "die 4" << "后台连接中断，10 秒后自动重连…" << 0;
-        QTest::newRow("exit 1") << "exit 1" << "后台连接中断，10 秒后自动重连…" << 0;
-        QTest::newRow("exit 0") << "exit 0" << "后台连接中断，10 秒后自动重连…" << 0;
+        QTest::newRow("exit 3") << "exit 3"
+                                << "这台电脑已被管理员禁用" << 0;
+        QTest::newRow("exit 4") << "exit 4"
+                                << "登录已过期，请重新登录" << 1;
+        QTest::newRow("signal 3") << "die 3"
+                                  << "后台连接中断，10 秒后自动重连…" << 0;
+        QTest::newRow("signal 4") << "die 4"
+                                  << "后台连接中断，10 秒后自动重连…" << 0;
+        QTest::newRow("exit 1") << "exit 1"
+                                << "后台连接中断，10 秒后自动重连…" << 0;
+        QTest::newRow("exit 0") << "exit 0"
+                                << "后台连接中断，10 秒后自动重连…" << 0;
     }
     void childEnds()
     {
@@ -188,9 +213,11 @@ private slots:
         f.watchScript({"die 9"});
         auto remote = f.makeRemote(5);
         remote->apply(server, QStringLiteral("s"));
-        const QStringList seen = statuses(*remote, [](const QStringList& s) { return s.count(QStringLiteral("后台连接中断，120 秒后自动重连…")) >= 2; });
+        const QStringList seen = statuses(*remote, [](const QStringList &s) {
+            return s.count(QStringLiteral("后台连接中断，120 秒后自动重连…")) >= 2;
+        });
         QStringList waits;
-        for (const QString& s : seen) {
+        for (const QString &s : seen) {
             if (s.startsWith(QStringLiteral("后台连接中断")))
                 waits.append(s.section(QLatin1Char(' '), 0, 0).section(QStringLiteral("，"), 1));
         }
@@ -207,10 +234,9 @@ private slots:
         auto remote = f.makeRemote(5);
         remote->apply(server, QStringLiteral("s"));
         QStringList waits;
-        const QStringList seen = statuses(*remote, [](const QStringList& s) {
-            return s.filter(QStringLiteral("后台连接中断")).size() >= 5;
-        });
-        for (const QString& s : seen.filter(QStringLiteral("后台连接中断")))
+        const QStringList seen = statuses(
+            *remote, [](const QStringList &s) { return s.filter(QStringLiteral("后台连接中断")).size() >= 5; });
+        for (const QString &s : seen.filter(QStringLiteral("后台连接中断")))
             waits.append(s.section(QLatin1Char(' '), 0, 0).section(QStringLiteral("，"), 1));
         QCOMPARE(waits.mid(0, 5), (QStringList{"10", "20", "40", "10", "20"}));
         remote->stop();
@@ -236,11 +262,16 @@ private slots:
     {
         QTest::addColumn<QString>("what");
         QTest::addColumn<QString>("status");
-        QTest::newRow("off") << "off" << "";
-        QTest::newRow("no folder") << "no folder" << "请先选择监控文件夹";
-        QTest::newRow("missing folder") << "missing folder" << "监控文件夹不存在，请重新选择";
-        QTest::newRow("no encoder") << "no encoder" << "找不到转码程序，请重新安装";
-        QTest::newRow("no session") << "no session" << "";
+        QTest::newRow("off") << "off"
+                             << "";
+        QTest::newRow("no folder") << "no folder"
+                                   << "请先选择监控文件夹";
+        QTest::newRow("missing folder") << "missing folder"
+                                        << "监控文件夹不存在，请重新选择";
+        QTest::newRow("no encoder") << "no encoder"
+                                    << "找不到转码程序，请重新安装";
+        QTest::newRow("no session") << "no session"
+                                    << "";
     }
     void notReady()
     {

@@ -10,10 +10,7 @@
 
 namespace {
 
-QJsonObject rtask(const QByteArray& json)
-{
-    return QJsonDocument::fromJson(json).object();
-}
+QJsonObject rtask(const QByteArray &json) { return QJsonDocument::fromJson(json).object(); }
 
 QJsonArray savedFile()
 {
@@ -23,7 +20,7 @@ QJsonArray savedFile()
     return QJsonDocument::fromJson(file.readAll()).array();
 }
 
-RemoteTask finishedAt(const QString& id, std::optional<QDateTime> when)
+RemoteTask finishedAt(const QString &id, std::optional<QDateTime> when)
 {
     RemoteTask task;
     task.id = id;
@@ -35,7 +32,8 @@ RemoteTask finishedAt(const QString& id, std::optional<QDateTime> when)
 
 }  // namespace
 
-class RemoteTaskTest : public QObject {
+class RemoteTaskTest : public QObject
+{
     Q_OBJECT
 
 private slots:
@@ -43,9 +41,10 @@ private slots:
     {
         TestHome home;
         Remote remote;
-        remote.applyTask(rtask(R"({"event":"rtask","id":"t1","file":"a/b.mkv","state":"failed","msg":"解析链接失败","at":1})"));
+        remote.applyTask(
+            rtask(R"({"event":"rtask","id":"t1","file":"a/b.mkv","state":"failed","msg":"解析链接失败","at":1})"));
         QCOMPARE(remote.tasks().size(), 1);
-        const RemoteTask& task = remote.tasks()[0];
+        const RemoteTask &task = remote.tasks()[0];
         QCOMPARE(task.state, QStringLiteral("failed"));
         QVERIFY(!task.startedAt);
         QVERIFY(task.finishedAt);
@@ -60,12 +59,14 @@ private slots:
     {
         TestHome home;
         Remote remote;
-        remote.applyTask(rtask(R"({"id":"t","file":"x.mp4","title":"片名","series":"剧","stage":"upload","vid":"v1","msg":"m","src_bytes":100})"));
+        remote.applyTask(rtask(
+            R"({"id":"t","file":"x.mp4","title":"片名","series":"剧","stage":"upload","vid":"v1","msg":"m","src_bytes":100})"));
         RemoteTask first = remote.tasks()[0];
         QCOMPARE(first.state, QStringLiteral("running"));
         QVERIFY(first.startedAt);
         // Empty series and stage clear; empty title, file, vid and msg do not.
-        remote.applyTask(rtask(R"({"id":"t","file":"","title":"","series":"","stage":"","vid":"","msg":"","src_bytes":0,"episode":2.5,"p":"0.5"})"));
+        remote.applyTask(rtask(
+            R"({"id":"t","file":"","title":"","series":"","stage":"","vid":"","msg":"","src_bytes":0,"episode":2.5,"p":"0.5"})"));
         RemoteTask second = remote.tasks()[0];
         QCOMPARE(second.file, QStringLiteral("x.mp4"));
         QCOMPARE(second.title, QStringLiteral("片名"));
@@ -77,7 +78,8 @@ private slots:
         QCOMPARE(second.episode, 0);
         QCOMPARE(second.progress, 0.0);
         QCOMPARE(second.startedAt, first.startedAt);
-        remote.applyTask(rtask(R"({"id":"t","state":"done","src_bytes":12.9,"out_bytes":-1,"duration":3.5,"episode":4})"));
+        remote.applyTask(
+            rtask(R"({"id":"t","state":"done","src_bytes":12.9,"out_bytes":-1,"duration":3.5,"episode":4})"));
         const RemoteTask done = remote.tasks()[0];
         QCOMPARE(done.progress, 1.0);
         QCOMPARE(done.srcBytes, 12);
@@ -99,10 +101,18 @@ private slots:
         QTest::addColumn<QString>("title");
         QTest::addColumn<QString>("file");
         QTest::addColumn<QString>("shown");
-        QTest::newRow("title wins") << "片名" << "a/b.mp4" << "片名";
-        QTest::newRow("prefix") << "" << "视频：第一集" << "第一集";
-        QTest::newRow("relative path") << "" << "剧/s01/ep.01.mkv" << "ep.01";
-        QTest::newRow("link") << "" << "https://pan.example.com/s/abc?x=1" << "链接：pan.example.com/s/abc";
+        QTest::newRow("title wins") << "片名"
+                                    << "a/b.mp4"
+                                    << "片名";
+        QTest::newRow("prefix") << ""
+                                << "视频：第一集"
+                                << "第一集";
+        QTest::newRow("relative path") << ""
+                                       << "剧/s01/ep.01.mkv"
+                                       << "ep.01";
+        QTest::newRow("link") << ""
+                              << "https://pan.example.com/s/abc?x=1"
+                              << "链接：pan.example.com/s/abc";
     }
     void displayTitles()
     {

@@ -11,7 +11,8 @@ constexpr int kWait = 15000;
 
 }  // namespace
 
-class RunDriverTest : public QObject {
+class RunDriverTest : public QObject
+{
     Q_OBJECT
 
 private slots:
@@ -34,21 +35,25 @@ private slots:
                                      << JobState::failed(QString(QStringLiteral("0123456789")).repeated(30));
         QTest::newRow("exit 2 silent") << QStringList{"exit 2"}
                                        << JobState::failed(QStringLiteral("转码程序异常退出（2）"));
-        QTest::newRow("stderr not UTF-8") << QStringList{"errhex 41ff42", "exit 3"}
-                                          << JobState::failed(QStringLiteral("转码程序异常退出（3）"));
+        QTest::newRow("stderr not UTF-8")
+            << QStringList{"errhex 41ff42", "exit 3"} << JobState::failed(QStringLiteral("转码程序异常退出（3）"));
         QTest::newRow("exit 5") << QStringList{"exit 5"}
-                                << JobState::failed(
-                                       QStringLiteral("重复，已自动停止（别的电脑正在处理同一部，或影片库里已经有了）"));
+                                << JobState::failed(QStringLiteral(
+                                       "重复，已自动停止（别的电脑正在处理同一部，或影片库里已经有了）"));
         QTest::newRow("paused and 130 unasked")
             << QStringList{"out {\"event\":\"paused\"}", "exit 130"} << JobState::cancelled();
         QTest::newRow("crash without stderr")
             << QStringList{"die 11"} << JobState::failed(QStringLiteral("转码程序异常退出（信号 SIGSEGV）"));
-        QTest::newRow("crash with stderr") << QStringList{"err panic: boom", "die 9"}
-                                           << JobState::failed(QStringLiteral("panic: boom"));
-        QTest::newRow("garbage and split lines")
-            << QStringList{"out garbage", "out [1,2]", "raw {\"event\":\"ti", "sleep 50",
-                           "out tle\",\"title\":\"新标题\"}", "out {\"event\":\"done\",\"vid\":\"v\"}", "raw {\"event\""}
-            << JobState::done(QStringLiteral("v"));
+        QTest::newRow("crash with stderr")
+            << QStringList{"err panic: boom", "die 9"} << JobState::failed(QStringLiteral("panic: boom"));
+        QTest::newRow("garbage and split lines") << QStringList{"out garbage",
+                                                                "out [1,2]",
+                                                                "raw {\"event\":\"ti",
+                                                                "sleep 50",
+                                                                "out tle\",\"title\":\"新标题\"}",
+                                                                "out {\"event\":\"done\",\"vid\":\"v\"}",
+                                                                "raw {\"event\""}
+                                                 << JobState::done(QStringLiteral("v"));
     }
     void exitJudgement()
     {
@@ -57,7 +62,7 @@ private slots:
         fx_->script(QStringLiteral("a.mp4"), script);
         auto queue = fx_->makeQueue();
         queue->add({fx_->video(QStringLiteral("a.mp4"))}, {});
-        Job* job = QueueFixture::find(*queue, QStringLiteral("a.mp4"));
+        Job *job = QueueFixture::find(*queue, QStringLiteral("a.mp4"));
         QVERIFY(job);
         QTRY_VERIFY_WITH_TIMEOUT(job->state().isFinished() && !job->process(), kWait);
         QCOMPARE(job->state(), state);
@@ -70,7 +75,7 @@ private slots:
         fx_->script(QStringLiteral("default"), {"out {\"event\":\"title\",\"title\":\"链接标题\"}", "wait"});
         auto queue = fx_->makeQueue();
         QCOMPARE(queue->add(QStringLiteral("看 https://example.com/watch?v=1"), QString(), {}), 1);
-        Job* job = queue->jobs().first();
+        Job *job = queue->jobs().first();
         QTRY_COMPARE_WITH_TIMEOUT(job->title(), QStringLiteral("链接标题"), kWait);
         queue->cancel(job);
         QTRY_COMPARE_WITH_TIMEOUT(job->state(), JobState::cancelled(), kWait);
@@ -93,7 +98,7 @@ private slots:
         queue->setServer(QStringLiteral("https://tavo.example"));
         queue->setSession(QStringLiteral("tok en;1"));
         queue->add({fx_->video(QStringLiteral("-x.mkv"))}, options);
-        Job* job = queue->jobs().first();
+        Job *job = queue->jobs().first();
         QTRY_VERIFY_WITH_TIMEOUT(job->state().isFinished(), kWait);
 
         const QJsonObject record = fx_->recorded(QStringLiteral("-x.mkv"));
@@ -131,17 +136,16 @@ private slots:
         QTest::addColumn<QString>("remoteId");
         QTest::addColumn<QStringList>("present");
         QTest::addColumn<QStringList>("absent");
-        QTest::newRow("defaults") << JobOptions() << "1234567"
-                                  << QStringList{"--category=0"}
+        QTest::newRow("defaults") << JobOptions() << "1234567" << QStringList{"--category=0"}
                                   << QStringList{"--profile", "--watermark", "--series", "--season", "--episode",
-                                                 "--preset", "--client-id", "--poster", "--referer"};
+                                                 "--preset",  "--client-id", "--poster", "--referer"};
         QTest::newRow("series season 0 no episode")
             << QueueFixture::series(QStringLiteral("S"), 0, std::nullopt) << "12345678"
             << QStringList{"--series=S", "--season=0", "--client-id=12345678"} << QStringList{"--episode"};
         QTest::newRow("episode 0") << QueueFixture::series(QStringLiteral("S"), 1, 0) << ""
                                    << QStringList{"--series=S", "--season=1"} << QStringList{"--episode"};
-        QTest::newRow("no series") << QueueFixture::series(QString(), 3, 4) << ""
-                                   << QStringList{} << QStringList{"--series", "--season", "--episode"};
+        QTest::newRow("no series") << QueueFixture::series(QString(), 3, 4) << "" << QStringList{}
+                                   << QStringList{"--series", "--season", "--episode"};
         JobOptions emptyPoster;
         emptyPoster.posterPath = QString();
         QTest::newRow("empty poster") << emptyPoster << "" << QStringList{} << QStringList{"--poster"};
@@ -155,10 +159,10 @@ private slots:
         QSettings().setValue(QStringLiteral("remote.id"), remoteId);
         const Job job(QStringLiteral("file:///v/a.mp4"), options, QString(), QUuid::createUuid());
         const QStringList args = EncoderCommand::arguments(job, QString());
-        for (const QString& flag : present)
+        for (const QString &flag : present)
             QVERIFY2(args.contains(flag), qPrintable(flag));
-        for (const QString& flag : absent) {
-            for (const QString& arg : args)
+        for (const QString &flag : absent) {
+            for (const QString &arg : args)
                 QVERIFY2(!arg.startsWith(flag), qPrintable(arg));
         }
     }
@@ -180,14 +184,14 @@ private slots:
         auto queue = fx_->makeQueue();
         const QString notExecutable = fx_->videos() + QStringLiteral("/plain.txt");
         QFile(notExecutable).open(QIODevice::WriteOnly);
-        for (const QByteArray& path : {QByteArray("/nonexistent/tavo-encoder"), notExecutable.toUtf8()}) {
+        for (const QByteArray &path : {QByteArray("/nonexistent/tavo-encoder"), notExecutable.toUtf8()}) {
             qputenv("TAVO_ENCODER", path);
             queue->add({fx_->video(QStringLiteral("a") + path.right(3) + QStringLiteral(".mp4")),
                         fx_->video(QStringLiteral("b") + path.right(3) + QStringLiteral(".mp4"))},
                        {});
         }
         QCOMPARE(queue->jobs().size(), 4);
-        for (const Job* job : queue->jobs()) {
+        for (const Job *job : queue->jobs()) {
             QCOMPARE(job->state(), JobState::failed(QStringLiteral("找不到转码程序，请重新安装")));
             QCOMPARE(job->stage(), QString());
         }
@@ -198,13 +202,14 @@ private slots:
         const QString bad = fx_->home.path() + QStringLiteral("/bad-encoder");
         QFile file(bad);
         QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write("\x7f" "ELF garbage");
+        file.write("\x7f"
+                   "ELF garbage");
         file.close();
         file.setPermissions(QFile::ReadOwner | QFile::ExeOwner);
         qputenv("TAVO_ENCODER", bad.toUtf8());
         auto queue = fx_->makeQueue();
         queue->add({fx_->video(QStringLiteral("a.mp4"))}, {});
-        Job* job = queue->jobs().first();
+        Job *job = queue->jobs().first();
         QCOMPARE(job->state().kind(), JobState::Failed);
         QVERIFY(job->state().reason().startsWith(QStringLiteral("启动转码程序失败：")));
         QVERIFY(!job->process());
@@ -215,7 +220,7 @@ private slots:
         fx_->script(QStringLiteral("a.mp4"), {"out {\"event\":\"stage\",\"stage\":\"transcode\"}", "wait"});
         auto queue = fx_->makeQueue();
         queue->add({fx_->video(QStringLiteral("a.mp4"))}, {});
-        Job* job = queue->jobs().first();
+        Job *job = queue->jobs().first();
         QTRY_COMPARE_WITH_TIMEOUT(job->stage(), QStringLiteral("转码"), kWait);
         QCOMPARE(*fx_->inhibitions, 1);
         queue->cancel(job);
@@ -239,11 +244,11 @@ private slots:
     {
         QFETCH(bool, cancel);
         QFETCH(JobState, state);
-        fx_->script(QStringLiteral("a.mp4"), {"ignore", "out {\"event\":\"stage\",\"stage\":\"upload\"}",
-                                              "waitfile go", "die 9"});
+        fx_->script(QStringLiteral("a.mp4"),
+                    {"ignore", "out {\"event\":\"stage\",\"stage\":\"upload\"}", "waitfile go", "die 9"});
         auto queue = fx_->makeQueue();
         queue->add({fx_->video(QStringLiteral("a.mp4"))}, {});
-        Job* job = queue->jobs().first();
+        Job *job = queue->jobs().first();
         QTRY_COMPARE_WITH_TIMEOUT(job->stageKey(), QStringLiteral("upload"), kWait);
         if (cancel)
             queue->cancel(job);
@@ -261,8 +266,8 @@ private slots:
         fx_->script(QStringLiteral("b.mp4"), {"wait"});
         auto queue = fx_->makeQueue();
         queue->add({fx_->video(QStringLiteral("a.mp4")), fx_->video(QStringLiteral("b.mp4"))}, {});
-        Job* a = QueueFixture::find(*queue, QStringLiteral("a.mp4"));
-        Job* b = QueueFixture::find(*queue, QStringLiteral("b.mp4"));
+        Job *a = QueueFixture::find(*queue, QStringLiteral("a.mp4"));
+        Job *b = QueueFixture::find(*queue, QStringLiteral("b.mp4"));
         QTRY_COMPARE_WITH_TIMEOUT(a->state(), JobState::failed(QStringLiteral("重复，已自动停止：别处在做")), kWait);
         QVERIFY(a->process());
         QCOMPARE(queue->running(), 0);  // the failed job no longer holds the slot
@@ -275,12 +280,13 @@ private slots:
 
     void expiredLoginCallsBack()
     {
-        fx_->script(QStringLiteral("a.mp4"), {"out {\"event\":\"error\",\"msg\":\"登录已过期，请重新登录\"}", "exit 1"});
+        fx_->script(QStringLiteral("a.mp4"),
+                    {"out {\"event\":\"error\",\"msg\":\"登录已过期，请重新登录\"}", "exit 1"});
         auto queue = fx_->makeQueue();
         int calls = 0;
         queue->setOnSessionExpired([&] { ++calls; });
         queue->add({fx_->video(QStringLiteral("a.mp4"))}, {});
-        Job* job = queue->jobs().first();
+        Job *job = queue->jobs().first();
         QTRY_VERIFY_WITH_TIMEOUT(!job->process(), kWait);
         QCOMPARE(job->state(), JobState::failed(QStringLiteral("登录已过期，请重新登录")));
         QCOMPARE(calls, 1);

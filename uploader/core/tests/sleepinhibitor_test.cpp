@@ -3,7 +3,8 @@
 #include <QTest>
 
 // Without any bus the inhibitor does nothing and says nothing.
-class SleepInhibitorTest : public QObject {
+class SleepInhibitorTest : public QObject
+{
     Q_OBJECT
 
 private slots:

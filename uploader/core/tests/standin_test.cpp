@@ -9,18 +9,19 @@ using tavo::devserver::Account;
 using tavo::devserver::Fault;
 
 // "ann" may upload, "bob" may not; packages are not decoded.
-class AccountsFixture : public StandInFixture {
+class AccountsFixture : public StandInFixture
+{
 public:
     AccountsFixture()
-        : StandInFixture({Account{"ann", "tok-ann", "", {"video.upload"}, "pw"}, Account{"bob", "tok-bob", "", {}, "pw"}},
-                         false)
-    {
-    }
+        : StandInFixture(
+              {Account{"ann", "tok-ann", "", {"video.upload"}, "pw"}, Account{"bob", "tok-bob", "", {}, "pw"}}, false)
+    {}
 };
 
 }  // namespace
 
-class StandInTest : public QObject {
+class StandInTest : public QObject
+{
     Q_OBJECT
 
 private slots:

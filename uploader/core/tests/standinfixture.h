@@ -9,7 +9,8 @@
 #include <vector>
 
 // The application model's fixture with the stand-in video server running in this process.
-class StandInFixture : public ModelFixture {
+class StandInFixture : public ModelFixture
+{
 public:
     StandInFixture(std::vector<tavo::devserver::Account> accounts, bool verify)
     {
@@ -21,7 +22,7 @@ public:
         QVERIFY(!server->start());
         base = QString::fromStdString(server->apiURL());
     }
-    int seen(const char* method, const char* path) const { return server->state().log.count(method, path); }
+    int seen(const char *method, const char *path) const { return server->state().log.count(method, path); }
 
     std::unique_ptr<tavo::devserver::DevServer> server;
     QString base;

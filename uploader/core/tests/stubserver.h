@@ -11,7 +11,8 @@
 
 // A small HTTP/1.1 server on 127.0.0.1 for replies the stand-in server cannot give; each
 // connection carries one request and is closed after the answer.
-class StubServer : public QTcpServer {
+class StubServer : public QTcpServer
+{
 public:
     struct Request {
         QByteArray method;
@@ -24,13 +25,13 @@ public:
         QByteArray body;
         QList<QPair<QByteArray, QByteArray>> headers;
     };
-    using Handler = std::function<Response(const Request&)>;
+    using Handler = std::function<Response(const Request &)>;
 
     explicit StubServer(Handler handler = {}) : handler_(std::move(handler))
     {
         listen(QHostAddress::LocalHost, 0);
         connect(this, &QTcpServer::newConnection, this, [this] {
-            while (QTcpSocket* socket = nextPendingConnection())
+            while (QTcpSocket *socket = nextPendingConnection())
                 serve(socket);
         });
     }
@@ -39,12 +40,15 @@ public:
     void setHandler(Handler handler) { handler_ = std::move(handler); }
     QList<Request> requests;
 
-    static Response json(int status, const QByteArray& body) { return {status, body, {{"Content-Type", "application/json"}}}; }
+    static Response json(int status, const QByteArray &body)
+    {
+        return {status, body, {{"Content-Type", "application/json"}}};
+    }
 
 private:
-    void serve(QTcpSocket* socket)
+    void serve(QTcpSocket *socket)
     {
-        auto* buffer = new QByteArray;
+        auto *buffer = new QByteArray;
         connect(socket, &QTcpSocket::disconnected, socket, [socket, buffer] {
             delete buffer;
             socket->deleteLater();
@@ -72,7 +76,7 @@ private:
             requests.append(request);
             const Response response = handler_ ? handler_(request) : Response{404, {}, {}};
             QByteArray out = "HTTP/1.1 " + QByteArray::number(response.status) + " X\r\n";
-            for (const auto& [name, value] : response.headers)
+            for (const auto &[name, value] : response.headers)
                 out += name + ": " + value + "\r\n";
             out += "Content-Length: " + QByteArray::number(response.body.size()) + "\r\nConnection: close\r\n\r\n";
             out += response.body;

@@ -5,7 +5,8 @@
 #include <QTemporaryDir>
 
 // A fresh HOME with its own XDG folders and settings file, for one test.
-class TestHome {
+class TestHome
+{
 public:
     TestHome()
     {

@@ -19,7 +19,7 @@ QString deadPid()
     return QString::number(file.readAll().trimmed().toLongLong() + 1);
 }
 
-void make(const QString& path, bool folder)
+void make(const QString &path, bool folder)
 {
     if (folder) {
         QVERIFY(QDir().mkpath(path + QStringLiteral("/inner")));
@@ -32,7 +32,8 @@ void make(const QString& path, bool folder)
 
 }  // namespace
 
-class WorkCleanupTest : public QObject {
+class WorkCleanupTest : public QObject
+{
     Q_OBJECT
 
 private slots:
@@ -70,22 +71,23 @@ private slots:
         const QString outside = home_->path() + QStringLiteral("/outside");
         make(outside + QStringLiteral("/precious"), false);
 
-        const QStringList kept = {"job-abc-" + dead,       "preview-" + alive, "preview-3000000000",
-                                  "src-" + dead + ".mp4", "preview-0",       dead,
+        const QStringList kept = {"job-abc-" + dead,      "preview-" + alive, "preview-3000000000",
+                                  "src-" + dead + ".mp4", "preview-0",        dead,
                                   "other-" + dead};
         make(work + "/preview-" + dead, true);
         make(work + "/src-" + dead, false);
         make(work + "/.preview-x-" + dead, false);
-        for (const QString& name : kept)
-            make(work + '/' + name, name.startsWith(QLatin1String("job-")) || name.startsWith(QLatin1String("preview")));
+        for (const QString &name : kept)
+            make(work + '/' + name,
+                 name.startsWith(QLatin1String("job-")) || name.startsWith(QLatin1String("preview")));
         // A link to a folder outside goes, the folder it points to stays.
         QVERIFY(QFile::link(outside, work + "/preview-link-" + dead));
         QVERIFY(QFile::link(outside, work + "/preview-" + dead + "/inner/out"));
 
         Queue::cleanStaleWork();
-        const QStringList left = QDir(work).entryList(QDir::AllEntries | QDir::Hidden | QDir::System |
-                                                      QDir::NoDotAndDotDot);
-        for (const QString& name : kept)
+        const QStringList left =
+            QDir(work).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+        for (const QString &name : kept)
             QVERIFY2(left.contains(name), qPrintable(name));
         QVERIFY(!left.contains("preview-link-" + dead));
         QVERIFY(!left.contains("preview-" + dead));

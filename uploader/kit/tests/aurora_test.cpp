@@ -110,8 +110,8 @@ void AuroraTest::tracker_data()
     QTest::newRow("then eases 15 %") << QList<QPointF>{{100, 50}, {200, 50}, {200, 50}}
                                      << QList<QPointF>{{100, 50}, {115, 50}, {127.75, 50}};
     QTest::newRow("leaves at once") << QList<QPointF>{{100, 50}, none} << QList<QPointF>{{100, 50}, {-999, -999}};
-    QTest::newRow("re-enters without easing") << QList<QPointF>{{100, 50}, none, {300, 10}}
-                                              << QList<QPointF>{{100, 50}, {-999, -999}, {300, 10}};
+    QTest::newRow("re-enters without easing")
+        << QList<QPointF>{{100, 50}, none, {300, 10}} << QList<QPointF>{{100, 50}, {-999, -999}, {300, 10}};
 }
 
 void AuroraTest::tracker()
@@ -137,7 +137,7 @@ void AuroraTest::positionsWrapAround()
     const QSizeF size(800, 600);
     const QPointF none = MouseTracker::kNoPointer;
     const auto &q = AuroraBackground::particles()[1];  // drifts up: vy < 0
-    const double tWrap = q.y / -q.vy;  // the moment it reaches the top edge
+    const double tWrap = q.y / -q.vy;                  // the moment it reaches the top edge
     const QPointF before = AuroraBackground::particlePositions(size, tWrap - 1, none)[1];
     const QPointF after = AuroraBackground::particlePositions(size, tWrap + 1, none)[1];
     QVERIFY(before.y() < 10);

@@ -201,7 +201,8 @@ void RuntimeTest::angularGradientRunsClockwise()
     QImage img(101, 101, QImage::Format_ARGB32);
     img.fill(Qt::black);
     QPainter p(&img);
-    p.fillRect(img.rect(), GradientStops::angular(QPointF(50.5, 50.5), {Qt::red, Qt::blue, Qt::green, Qt::yellow, Qt::red}, 0));
+    p.fillRect(img.rect(),
+               GradientStops::angular(QPointF(50.5, 50.5), {Qt::red, Qt::blue, Qt::green, Qt::yellow, Qt::red}, 0));
     p.end();
     const QColor below = img.pixelColor(50, 95);
     QVERIFY2(below.blue() > 200 && below.red() < 60, qPrintable(below.name()));
@@ -211,7 +212,8 @@ void RuntimeTest::angularGradientRunsClockwise()
     // Turned by 90 degrees the start moves to 6 o'clock.
     QImage turned(101, 101, QImage::Format_ARGB32);
     QPainter q(&turned);
-    q.fillRect(turned.rect(), GradientStops::angular(QPointF(50.5, 50.5), {Qt::red, Qt::blue, Qt::green, Qt::yellow, Qt::red}, 90));
+    q.fillRect(turned.rect(),
+               GradientStops::angular(QPointF(50.5, 50.5), {Qt::red, Qt::blue, Qt::green, Qt::yellow, Qt::red}, 90));
     q.end();
     const QColor left = turned.pixelColor(5, 50);
     QVERIFY2(left.blue() > 200 && left.red() < 60, qPrintable(left.name()));
@@ -226,8 +228,8 @@ void RuntimeTest::shadowReachesBeyondShape()
     ShadowCache::drawRoundedRect(p, QRectF(0, 0, 0, 0), 8, 12, QColor(255, 0, 0));  // empty: nothing
     p.end();
     QVERIFY(qAlpha(img.pixel(50, 50)) > 200);
-    QVERIFY(qAlpha(img.pixel(25, 50)) > 10);   // soft edge outside the shape
-    QVERIFY(qAlpha(img.pixel(2, 2)) == 0);     // but it fades out
+    QVERIFY(qAlpha(img.pixel(25, 50)) > 10);  // soft edge outside the shape
+    QVERIFY(qAlpha(img.pixel(2, 2)) == 0);    // but it fades out
     QVERIFY(qRed(img.pixel(50, 50)) > qGreen(img.pixel(50, 50)));
 }
 
@@ -244,7 +246,8 @@ void RuntimeTest::iconIsTintedMask()
     QCOMPARE(img.pixelColor(20, 20).alpha(), 0);  // the arrow is cut out of the disc
     QCOMPARE(img.pixelColor(1, 1).alpha(), 0);
     QVERIFY(!IconSet::has(QStringLiteral("no.such.symbol")));
-    for (const char *name : {"square.and.arrow.down.on.square", "arrow.down.circle.fill", "person", "lock", "checkmark"})
+    for (const char *name :
+         {"square.and.arrow.down.on.square", "arrow.down.circle.fill", "person", "lock", "checkmark"})
         QVERIFY2(!IconSet::mask(QString::fromLatin1(name), QSize(24, 24)).isNull(), name);
 }
 

@@ -47,7 +47,8 @@ void TextTest::shineStops()
     const QGradientStops stops = ShineText::rawStops(t);
     QCOMPARE(stops.size(), 5);
     for (int i = 0; i < 5; ++i)
-        QVERIFY2(std::abs(stops[i].first - at[i]) < 1e-6, qPrintable(QStringLiteral("%1: %2").arg(i).arg(stops[i].first)));
+        QVERIFY2(std::abs(stops[i].first - at[i]) < 1e-6,
+                 qPrintable(QStringLiteral("%1: %2").arg(i).arg(stops[i].first)));
     QCOMPARE(stops[2].second, Theme::accent2());
     QCOMPARE(stops[0].second, QColor(Qt::white));
 }

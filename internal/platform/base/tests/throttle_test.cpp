@@ -17,8 +17,12 @@ TEST(ThrottleTest, PassesFirstThenOncePerInterval) {
   };
   // At least 300 ms apart; exactly 300 ms passes. Strict: more than 300 ms.
   std::vector<std::vector<Case>> runs = {
-      {{false, 0ms, false, true}, {false, 100ms, false, false}, {false, 300ms, false, true},
-       {false, 400ms, true, true}, {false, 650ms, false, false}, {false, 700ms, false, true}},
+      {{false, 0ms, false, true},
+       {false, 100ms, false, false},
+       {false, 300ms, false, true},
+       {false, 400ms, true, true},
+       {false, 650ms, false, false},
+       {false, 700ms, false, true}},
       {{true, 0ms, false, true}, {true, 300ms, false, false}, {true, 301ms, false, true}},
   };
   for (const auto& run : runs) {

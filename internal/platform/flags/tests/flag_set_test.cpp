@@ -54,7 +54,7 @@ TEST(FlagSetTest, AcceptedCommandLines) {
       {{"-title", "", "x"}, "", "", 12, false, {"x"}},
       {{"-title", "-workers", "x"}, "", "-workers", 12, false, {"x"}},  // the next argument is the value
       {{"-title=", "x"}, "", "", 12, false, {"x"}},
-      {{"-workers", "3", "-workers=5"}, "", "", 5, false, {}},           // the last one wins
+      {{"-workers", "3", "-workers=5"}, "", "", 5, false, {}},  // the last one wins
       {{"-watermark", "x"}, "", "", 12, true, {"x"}},
       {{"-watermark", "false", "x"}, "", "", 12, true, {"false", "x"}},  // a bool takes no next argument
       {{"--watermark=false"}, "", "", 12, false, {}},
@@ -101,14 +101,14 @@ TEST(FlagSetTest, RefusedCommandLines) {
            {"--=x"},
            {"-nope"},
            {"--nope=1"},
-           {"-title"},                 // value missing at the end
+           {"-title"},  // value missing at the end
            {"-workers", "many"},
            {"-workers="},
            {"-workers", "1.5"},
            {"-workers", "2147483648"},  // beyond int
            {"-category", "9223372036854775808"},
            {"-category", "99999999999999999999"},
-           {"-Title", "x"},            // names are case-sensitive
+           {"-Title", "x"},  // names are case-sensitive
            {"-server", "s", "-h=x", "-bad"},
        }) {
     RunFlags f;
@@ -127,10 +127,20 @@ TEST(FlagSetTest, IntegerForms) {
     const char* text;
     std::int64_t value;
   } cases[] = {
-      {"0", 0},        {"42", 42},    {"+7", 7},    {"-7", -7},
-      {"-9223372036854775808", INT64_MIN},          {"9223372036854775807", INT64_MAX},
-      {"0x1F", 31},    {"0X1f", 31},  {"0o17", 15}, {"017", 15}, {"0b101", 5}, {"-0x10", -16},
-      {"1_000", 1000}, {"0x_ff", 255},
+      {"0", 0},
+      {"42", 42},
+      {"+7", 7},
+      {"-7", -7},
+      {"-9223372036854775808", INT64_MIN},
+      {"9223372036854775807", INT64_MAX},
+      {"0x1F", 31},
+      {"0X1f", 31},
+      {"0o17", 15},
+      {"017", 15},
+      {"0b101", 5},
+      {"-0x10", -16},
+      {"1_000", 1000},
+      {"0x_ff", 255},
   };
   for (const auto& c : cases) {
     RunFlags f;

@@ -112,7 +112,8 @@ TEST(HttpClientConnectTest, ProxyIsUsedExceptForLoopbackAndNeverWhenTurnedOff) {
   origin.start();
 
   DialLog log;
-  HttpClient viaProxy(withHook(log, ProxyConfig("127.0.0.1:" + std::to_string(proxy.port()), "", "skip.example")));
+  HttpClient viaProxy(
+      withHook(log, ProxyConfig("127.0.0.1:" + std::to_string(proxy.port()), "", "skip.example")));
 
   HttpRequest req;
   req.url = "http://video.example/seg.ts?sig=1";
@@ -129,7 +130,8 @@ TEST(HttpClientConnectTest, ProxyIsUsedExceptForLoopbackAndNeverWhenTurnedOff) {
   // NO_PROXY: straight to the (unroutable) host, which the hook stops before any traffic.
   log.refuse = [](const std::string& ip) { return ip == "192.0.2.1"; };
   req.url = "http://192.0.2.1:81/x";
-  HttpClient::Options noProxyOptions = withHook(log, ProxyConfig("127.0.0.1:" + std::to_string(proxy.port()), "", "192.0.2.1"));
+  HttpClient::Options noProxyOptions =
+      withHook(log, ProxyConfig("127.0.0.1:" + std::to_string(proxy.port()), "", "192.0.2.1"));
   HttpClient noProxy(noProxyOptions);
   res = noProxy.send(Context::background(), req);
   ASSERT_FALSE(res.ok());
@@ -152,12 +154,14 @@ TEST(HttpClientConnectTest, ProxyIsUsedExceptForLoopbackAndNeverWhenTurnedOff) {
   EXPECT_EQ(res.error().find<HttpError>()->refusedAddress, "192.0.2.1");
 
   std::lock_guard lock(mu);
-  EXPECT_EQ(proxied, (std::vector<std::string>{"http://video.example/seg.ts?sig=1", "http://192.0.2.1:81/x"}));
+  EXPECT_EQ(proxied,
+            (std::vector<std::string>{"http://video.example/seg.ts?sig=1", "http://192.0.2.1:81/x"}));
 }
 
 TEST(HttpClientConnectTest, TransportFailuresHaveTheirKinds) {
   TestServer plainHttp;
-  plainHttp.server.Get("/x", [](const httplib::Request&, httplib::Response& res) { res.set_content("x", "text/plain"); });
+  plainHttp.server.Get(
+      "/x", [](const httplib::Request&, httplib::Response& res) { res.set_content("x", "text/plain"); });
   plainHttp.start();
   // A port that was just free: nothing listens there.
   int closedPort = 0;

@@ -28,22 +28,24 @@ std::string pattern(size_t n) {
 
 // Streams `chunks` pieces of `piece` bytes; after the first piece it waits for the test's release.
 void slowChunks(TestServer& s, httplib::Response& res, int chunks, size_t piece) {
-  res.set_chunked_content_provider("application/octet-stream", [&s, chunks, piece, sent = 0](size_t, httplib::DataSink& sink) mutable {
-    if (sent == 1) s.waitForRelease();
-    if (sent == chunks) {
-      sink.done();
-      return true;
-    }
-    std::string data(piece, 'z');
-    ++sent;
-    return sink.write(data.data(), data.size());
-  });
+  res.set_chunked_content_provider("application/octet-stream",
+                                   [&s, chunks, piece, sent = 0](size_t, httplib::DataSink& sink) mutable {
+                                     if (sent == 1) s.waitForRelease();
+                                     if (sent == chunks) {
+                                       sink.done();
+                                       return true;
+                                     }
+                                     std::string data(piece, 'z');
+                                     ++sent;
+                                     return sink.write(data.data(), data.size());
+                                   });
 }
 
 TEST(HttpClientLimitsTest, BodyCapFailsOrCuts) {
   TestServer s;
   const std::string body = pattern(1000);
-  s.server.Get("/b", [&](const httplib::Request&, httplib::Response& res) { res.set_content(body, "text/plain"); });
+  s.server.Get("/b",
+               [&](const httplib::Request&, httplib::Response& res) { res.set_content(body, "text/plain"); });
   s.server.Get("/big", [&](const httplib::Request&, httplib::Response& res) {
     res.set_content(pattern(5 << 20), "text/plain");
   });
@@ -58,8 +60,9 @@ TEST(HttpClientLimitsTest, BodyCapFailsOrCuts) {
     size_t size;
   };
   const Case cases[] = {
-      {"/b", 1000, false, true, 1000},  {"/b", 999, false, false, 0},   {"/b", 10, true, true, 10},
-      {"/b", 1000, true, true, 1000},   {"/b", 0, false, true, 1000},    {"/big", 64 << 10, false, false, 0},
+      {"/b", 1000, false, true, 1000},  {"/b", 999, false, false, 0},
+      {"/b", 10, true, true, 10},       {"/b", 1000, true, true, 1000},
+      {"/b", 0, false, true, 1000},     {"/big", 64 << 10, false, false, 0},
       {"/big", 2048, true, true, 2048}, {"/big", 5 << 20, false, true, 5u << 20},
   };
   for (const auto& c : cases) {
@@ -68,7 +71,8 @@ TEST(HttpClientLimitsTest, BodyCapFailsOrCuts) {
     req.maxBodyBytes = c.cap;
     req.truncateBody = c.truncate;
     auto res = client.send(Context::background(), req);
-    ASSERT_EQ(res.ok(), c.ok) << c.path << " cap " << c.cap << ": " << (res.ok() ? "" : res.error().message());
+    ASSERT_EQ(res.ok(), c.ok) << c.path << " cap " << c.cap << ": "
+                              << (res.ok() ? "" : res.error().message());
     if (res.ok()) {
       EXPECT_EQ(res->status, 200);
       EXPECT_EQ(res->body.size(), c.size);
@@ -124,7 +128,8 @@ TEST(HttpClientLimitsTest, TimeLimitsEndASilentServer) {
 
 TEST(HttpClientLimitsTest, HeaderDeadlineEndsWhenTheHeadersArrive) {
   TestServer s;
-  s.server.Get("/slowbody", [&](const httplib::Request&, httplib::Response& res) { slowChunks(s, res, 3, 100); });
+  s.server.Get("/slowbody",
+               [&](const httplib::Request&, httplib::Response& res) { slowChunks(s, res, 3, 100); });
   s.start();
   HttpClient client(directOptions());
 
@@ -153,7 +158,8 @@ TEST(HttpClientLimitsTest, CancelEndsTheRequestWithTheContextsError) {
     entered = true;
     s.waitForRelease();
   });
-  s.server.Get("/stream", [&](const httplib::Request&, httplib::Response& res) { slowChunks(s, res, 3, 1000); });
+  s.server.Get("/stream",
+               [&](const httplib::Request&, httplib::Response& res) { slowChunks(s, res, 3, 1000); });
   s.start();
   HttpClient client(directOptions());
 
@@ -241,7 +247,8 @@ TEST(HttpClientLimitsTest, UploadFromFileReportsProgressToTheLastByte) {
 
 TEST(HttpClientLimitsTest, CallbackErrorsComeBackUnchanged) {
   TestServer s;
-  s.server.Get("/g", [](const httplib::Request&, httplib::Response& res) { res.set_content(pattern(100000), "x/y"); });
+  s.server.Get(
+      "/g", [](const httplib::Request&, httplib::Response& res) { res.set_content(pattern(100000), "x/y"); });
   s.server.Put("/p", [](const httplib::Request&, httplib::Response&) {});
   s.start();
   HttpClient client(directOptions());
@@ -295,10 +302,11 @@ TEST(HttpClientLimitsTest, CallbackErrorsComeBackUnchanged) {
 TEST(HttpClientLimitsTest, ProgressCallbackWorksAsAStallWatchdog) {
   TestServer s;
   // The server reads nothing until released, so the upload fills the socket buffers and stops moving.
-  s.server.Put("/stuck", [&](const httplib::Request&, httplib::Response&, const httplib::ContentReader& read) {
-    s.waitForRelease();
-    read([](const char*, size_t) { return true; });
-  });
+  s.server.Put("/stuck",
+               [&](const httplib::Request&, httplib::Response&, const httplib::ContentReader& read) {
+                 s.waitForRelease();
+                 read([](const char*, size_t) { return true; });
+               });
   s.start();
   HttpClient client(directOptions());
 
@@ -367,9 +375,8 @@ TEST(HttpClientLimitsTest, StreamedDownloadBypassesTheCap) {
 TEST(HttpClientLimitsTest, ParallelRangesWriteInPlace) {
   TestServer s;
   const std::string data = pattern((3 << 20) + 5);
-  s.server.Get("/file.mp4", [&](const httplib::Request&, httplib::Response& res) {
-    res.set_content(data, "video/mp4");
-  });
+  s.server.Get("/file.mp4",
+               [&](const httplib::Request&, httplib::Response& res) { res.set_content(data, "video/mp4"); });
   s.start();
 
   char path[] = "/tmp/tavo-http-range-XXXXXX";
@@ -397,13 +404,16 @@ TEST(HttpClientLimitsTest, ParallelRangesWriteInPlace) {
         return {};
       };
       req.onData = [&](std::string_view chunk) -> Error {
-        if (pwrite(fd, chunk.data(), chunk.size(), at) != static_cast<ssize_t>(chunk.size())) return Error("写入失败");
+        if (pwrite(fd, chunk.data(), chunk.size(), at) != static_cast<ssize_t>(chunk.size()))
+          return Error("写入失败");
         at += static_cast<std::int64_t>(chunk.size());
         return {};
       };
       auto res = client.send(Context::background(), req);
-      if (!res.ok()) failures[i] = res.error().message();
-      else if (at != last + 1) failures[i] = "short range";
+      if (!res.ok())
+        failures[i] = res.error().message();
+      else if (at != last + 1)
+        failures[i] = "short range";
     });
   }
   for (auto& w : workers) w.join();

@@ -63,8 +63,8 @@ TEST(HttpClientTest, MethodsAndBodiesGoOutAsGiven) {
   Seen seen;
   auto record = [&](const httplib::Request& req, httplib::Response& res) {
     std::lock_guard lock(mu);
-    seen = {req.method, req.body, req.get_header_value("Content-Length"), req.get_header_value("Content-Type"),
-            req.has_header("Content-Type")};
+    seen = {req.method, req.body, req.get_header_value("Content-Length"),
+            req.get_header_value("Content-Type"), req.has_header("Content-Type")};
     res.set_content("ok", "text/plain");
   };
   s.server.Get("/m", record).Post("/m", record).Put("/m", record).Patch("/m", record).Delete("/m", record);
@@ -147,7 +147,8 @@ TEST(HttpClientTest, RedirectComesBackUnfollowed) {
     res.set_redirect("/to", 302);
     res.set_content("moved", "text/plain");
   });
-  s.server.Post("/from", [](const httplib::Request&, httplib::Response& res) { res.set_redirect("/to", 307); });
+  s.server.Post("/from",
+                [](const httplib::Request&, httplib::Response& res) { res.set_redirect("/to", 307); });
   s.server.Get("/to", [&](const httplib::Request&, httplib::Response&) { ++targetHits; });
   s.server.Post("/to", [&](const httplib::Request&, httplib::Response&) { ++targetHits; });
   s.start();
@@ -204,9 +205,10 @@ TEST(HttpClientTest, OnlyHttpAndHttpsAreSpoken) {
   s.start();
   HttpClient client(directOptions());
   const std::string port = std::to_string(s.port());
-  for (const std::string& url : std::vector<std::string>{"file:///etc/passwd", "FILE:///etc/hostname", "ftp://127.0.0.1:" + port + "/",
-                          "gopher://127.0.0.1:" + port + "/", "127.0.0.1:" + port + "/", "dict://127.0.0.1/",
-                          "", "http://exa mple.com/x?sig=topsecret", "http://[::1/?sig=topsecret"}) {
+  for (const std::string& url : std::vector<std::string>{
+           "file:///etc/passwd", "FILE:///etc/hostname", "ftp://127.0.0.1:" + port + "/",
+           "gopher://127.0.0.1:" + port + "/", "127.0.0.1:" + port + "/", "dict://127.0.0.1/", "",
+           "http://exa mple.com/x?sig=topsecret", "http://[::1/?sig=topsecret"}) {
     HttpRequest req;
     req.method = "PUT";
     req.url = url;

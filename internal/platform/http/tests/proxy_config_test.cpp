@@ -85,7 +85,8 @@ TEST(ProxyConfigTest, ReadsUpperCaseBeforeLowerCase) {
       {{{"https_proxy", "s:1"}}, "https://example.com/", "http://s:1"},
       {{{"HTTPS_PROXY", "S:2"}, {"https_proxy", "s:1"}}, "https://example.com/", "http://S:2"},
       {{{"HTTP_PROXY", "p:1"}, {"no_proxy", "example.com"}}, "http://example.com/", ""},
-      {{{"HTTP_PROXY", "p:1"}, {"NO_PROXY", "other.com"}, {"no_proxy", "example.com"}}, "http://example.com/",
+      {{{"HTTP_PROXY", "p:1"}, {"NO_PROXY", "other.com"}, {"no_proxy", "example.com"}},
+       "http://example.com/",
        "http://p:1"},
       {{{"ALL_PROXY", "p:1"}}, "http://example.com/", ""},
   };

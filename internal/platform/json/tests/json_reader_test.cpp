@@ -14,7 +14,10 @@ std::string stringOf(std::string_view text) {
 }
 
 TEST(JsonReaderTest, InvalidUtf8BecomesReplacementPerByte) {
-  EXPECT_EQ(stringOf("\"a\xFF" "b\""), "a\xEF\xBF\xBD" "b");
+  EXPECT_EQ(stringOf("\"a\xFF"
+                     "b\""),
+            "a\xEF\xBF\xBD"
+            "b");
   EXPECT_EQ(stringOf("\"\xE4\xB8\""), "\xEF\xBF\xBD\xEF\xBF\xBD");
   Result<ordered_json> r = parse("{\"k\xC0\":\"v\"}");
   ASSERT_TRUE(r.ok());
@@ -31,9 +34,11 @@ TEST(JsonReaderTest, UnpairedSurrogateEscapesBecomeReplacement) {
       {R"("\ud83d\ude00")", "😀"},
       {R"("\uD83D\uDE00")", "😀"},
       {R"("\ud800\ud83d\ude00")", "\xEF\xBF\xBD😀"},
-      {R"("\ud800\u0041")", "\xEF\xBF\xBD" "A"},
+      {R"("\ud800\u0041")",
+       "\xEF\xBF\xBD"
+       "A"},
       {R"("\ud83d")", "\xEF\xBF\xBD"},  // an emoji cut in half by the sender
-      {R"("\\ud800")", "\\ud800"},       // an escaped backslash, not an escape
+      {R"("\\ud800")", "\\ud800"},      // an escaped backslash, not an escape
       {R"("\"\ud800")", "\"\xEF\xBF\xBD"},
       {R"("\u4e2d\u6587")", "中文"},
   };
@@ -58,8 +63,8 @@ TEST(JsonReaderTest, OrderedTreeKeepsTextOrder) {
 }
 
 TEST(JsonReaderTest, RefusedTextsGiveErrorsNotExceptions) {
-  for (std::string_view bad : {"", " ", "{", "tru", "{} x", "[1,]", "{'a':1}", "\"\\x\"", "\"\\u12\"", "1e400",
-                               "-1e400", "[\"a\" \"b\"]", "\"unterminated", "{\"a\"}", "\"\x01\""}) {
+  for (std::string_view bad : {"", " ", "{", "tru", "{} x", "[1,]", "{'a':1}", "\"\\x\"", "\"\\u12\"",
+                               "1e400", "-1e400", "[\"a\" \"b\"]", "\"unterminated", "{\"a\"}", "\"\x01\""}) {
     Result<ordered_json> r = parse(bad);
     EXPECT_FALSE(r.ok()) << bad;
     EXPECT_FALSE(r.error().message().empty());

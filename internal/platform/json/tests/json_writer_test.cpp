@@ -32,9 +32,13 @@ TEST(JsonWriterTest, StringEscapes) {
       {std::string("\x00\x01\x08\x0c\x1f", 5), R"("\u0000\u0001\u0008\u000c\u001f")"},
       {"\x7f", "\"\x7f\""},
       {"中文 😀", "\"中文 😀\""},
-      {"a\xE2\x80\xA8" "b\xE2\x80\xA9", R"("a\u2028b\u2029")"},
+      {"a\xE2\x80\xA8"
+       "b\xE2\x80\xA9",
+       R"("a\u2028b\u2029")"},
       {"\xE2\x80\xA7", "\"\xE2\x80\xA7\""},  // U+2027 is not a line break
-      {"a\xFF" "b", R"("a\ufffdb")"},
+      {"a\xFF"
+       "b",
+       R"("a\ufffdb")"},
       {"\xE4\xB8", R"("\ufffd\ufffd")"},
       {"\xED\xA0\x80", R"("\ufffd\ufffd\ufffd")"},
   };
@@ -45,10 +49,11 @@ TEST(JsonWriterTest, KeysAreEscapedAndSortedByByte) {
   json v = {{"vid", "v1"}, {"title", "t"}, {"event", "done"}};
   EXPECT_EQ(text(v), R"({"event":"done","title":"t","vid":"v1"})");
 
-  json upload = {{"event", "progress"}, {"stage", "upload"}, {"p", 0.5},  {"done", 1},
+  json upload = {{"event", "progress"}, {"stage", "upload"}, {"p", 0.5},         {"done", 1},
                  {"total", 2},          {"bytes", 10},       {"total_bytes", 20}};
-  EXPECT_EQ(text(upload),
-            R"({"bytes":10,"done":1,"event":"progress","p":0.5,"stage":"upload","total":2,"total_bytes":20})");
+  EXPECT_EQ(
+      text(upload),
+      R"({"bytes":10,"done":1,"event":"progress","p":0.5,"stage":"upload","total":2,"total_bytes":20})");
 
   json mixed = {{"é", 1}, {"a", 2}, {"Z", 3}, {"<k>", 4}};
   EXPECT_EQ(text(mixed), "{\"\\u003ck\\u003e\":4,\"Z\":3,\"a\":2,\"é\":1}");
@@ -118,7 +123,8 @@ TEST(JsonWriterTest, DoublesReadBackExactly) {
 }
 
 TEST(JsonWriterTest, NonFiniteNumbersFailTheWholeText) {
-  for (double x : {std::nan(""), std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity()}) {
+  for (double x :
+       {std::nan(""), std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity()}) {
     json v = {{"event", "progress"}, {"p", x}};
     Result<std::string> r = encode(v);
     EXPECT_FALSE(r.ok());

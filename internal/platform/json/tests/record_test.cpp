@@ -155,8 +155,10 @@ TEST(RecordReaderTest, IntegerRanges) {
     const char* text;
     bool ok;
   } cases[] = {
-      {R"({"crf":2147483647})", true},       {R"({"crf":2147483648})", false},
-      {R"({"crf":-2147483648})", true},      {R"({"crf":-2147483649})", false},
+      {R"({"crf":2147483647})", true},
+      {R"({"crf":2147483648})", false},
+      {R"({"crf":-2147483648})", true},
+      {R"({"crf":-2147483649})", false},
       {R"({"category_id":9223372036854775807})", true},
       {R"({"category_id":9223372036854775808})", false},
       {R"({"category_id":-9223372036854775808})", true},
@@ -215,13 +217,15 @@ TEST(RecordWriterTest, FieldsInDeclarationOrderAndOmitEmpty) {
   p.renditions = {"1080p", "720p"};
   p.hevc = false;  // present, so written although false
   p.count = 3;
-  EXPECT_EQ(encodeRecord(p).value(), R"({"mode":"custom","renditions":["1080p","720p"],"hevc":false,"count":3})");
+  EXPECT_EQ(encodeRecord(p).value(),
+            R"({"mode":"custom","renditions":["1080p","720p"],"hevc":false,"count":3})");
 
   Settings s;
   s.tags = {{"b", "2"}, {"a", "<1>"}};
-  EXPECT_EQ(encodeRecord(s).value(),
-            R"({"mode":"","hevc":false,"crf":0,"category_id":0,"fps":0,"names":[],"rungs":[],)"
-            R"("tags":{"a":"\u003c1\u003e","b":"2"},"override":null,"top":{"name":"","height":0},"extra":null})");
+  EXPECT_EQ(
+      encodeRecord(s).value(),
+      R"({"mode":"","hevc":false,"crf":0,"category_id":0,"fps":0,"names":[],"rungs":[],)"
+      R"("tags":{"a":"\u003c1\u003e","b":"2"},"override":null,"top":{"name":"","height":0},"extra":null})");
 }
 
 TEST(RecordWriterTest, WrittenRecordsReadBackEqual) {

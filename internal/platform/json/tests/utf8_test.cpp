@@ -26,15 +26,19 @@ TEST(Utf8Test, EachBadByteBecomesOneReplacement) {
     std::string in;
     std::string out;
   } cases[] = {
-      {"a\xFF" "b", std::string("a") + kFFFD + "b"},
-      {"\xE4\xB8", repeat(kFFFD, 2)},                  // a Chinese character cut after two bytes
-      {"\xE4\xB8" "x", repeat(kFFFD, 2) + "x"},
-      {"\xC0\xAF", repeat(kFFFD, 2)},                  // overlong "/"
-      {"\xE0\x80\xAF", repeat(kFFFD, 3)},              // overlong three-byte form
-      {"\xED\xA0\x80", repeat(kFFFD, 3)},              // encoded surrogate
-      {"\xF4\x90\x80\x80", repeat(kFFFD, 4)},          // above U+10FFFF
+      {"a\xFF"
+       "b",
+       std::string("a") + kFFFD + "b"},
+      {"\xE4\xB8", repeat(kFFFD, 2)},  // a Chinese character cut after two bytes
+      {"\xE4\xB8"
+       "x",
+       repeat(kFFFD, 2) + "x"},
+      {"\xC0\xAF", repeat(kFFFD, 2)},          // overlong "/"
+      {"\xE0\x80\xAF", repeat(kFFFD, 3)},      // overlong three-byte form
+      {"\xED\xA0\x80", repeat(kFFFD, 3)},      // encoded surrogate
+      {"\xF4\x90\x80\x80", repeat(kFFFD, 4)},  // above U+10FFFF
       {"\xF5\x80\x80\x80", repeat(kFFFD, 4)},
-      {"\x80", kFFFD},                                 // stray continuation byte
+      {"\x80", kFFFD},                                  // stray continuation byte
       {"\xE4\xB8\xAD\xE4", std::string("中") + kFFFD},  // tail of a byte-cut message
   };
   for (const auto& c : cases) EXPECT_EQ(sanitizeUtf8(c.in), c.out) << c.in;

@@ -76,7 +76,9 @@ unsigned long long maskOf(const std::string& status, const std::string& key) {
   return ~0ull;
 }
 
-unsigned long long bit(int sig) { return 1ull << (sig - 1); }
+unsigned long long bit(int sig) {
+  return 1ull << (sig - 1);
+}
 
 TEST(ChildSetupTest, ChildStartsWithEmptyMaskAndDefaultSignals) {
   // As in the encoder's main: termination signals blocked, SIGPIPE ignored.

@@ -21,9 +21,12 @@ class FindExecutableTest : public ::testing::Test {
     if (const char* p = std::getenv("PATH")) oldPath_ = p;
     oldCwd_ = fs::current_path();
     fs::create_directories(dir_ / "a" / "tavo-t-dir");
-    for (const auto& [name, mode] : {std::pair{"a/tavo-t-tool", 0755}, {"b/tavo-t-tool", 0755},
-                                     {"a/tavo-t-plain", 0644}, {"b/tavo-t-plain", 0755},
-                                     {"rel/tavo-t-rel", 0755}, {"tavo-t-rel", 0755}})
+    for (const auto& [name, mode] : {std::pair{"a/tavo-t-tool", 0755},
+                                     {"b/tavo-t-tool", 0755},
+                                     {"a/tavo-t-plain", 0644},
+                                     {"b/tavo-t-plain", 0755},
+                                     {"rel/tavo-t-rel", 0755},
+                                     {"tavo-t-rel", 0755}})
       dir_.write(name, "#!/bin/sh\n", mode);
   }
   void TearDown() override {

@@ -38,8 +38,9 @@ TEST(RunTest, ReportsSignalDeaths) {
     int sig;
     const char* text;
   } cases[] = {
-      {SIGKILL, "signal: killed"},    {SIGTERM, "signal: terminated"}, {SIGINT, "signal: interrupt"},
-      {SIGHUP, "signal: hangup"},     {SIGPIPE, "signal: broken pipe"}, {SIGUSR1, "signal: user defined signal 1"},
+      {SIGKILL, "signal: killed"},      {SIGTERM, "signal: terminated"},
+      {SIGINT, "signal: interrupt"},    {SIGHUP, "signal: hangup"},
+      {SIGPIPE, "signal: broken pipe"}, {SIGUSR1, "signal: user defined signal 1"},
   };
   for (const auto& c : cases) {
     const Outcome out = mustRun(sh("kill -" + std::to_string(c.sig) + " $$; sleep 5"));

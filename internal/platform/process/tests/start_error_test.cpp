@@ -34,9 +34,12 @@ TEST_F(StartErrorTest, CouldNotStartIsAnErrorNotAnExit) {
   } cases[] = {
       {"/nonexistent/ffmpeg", ENOENT, "无法启动 ffmpeg：找不到程序文件 /nonexistent/ffmpeg"},
       {"tavo-no-such-program", ENOENT, "无法启动 tavo-no-such-program：在 PATH 里找不到这个程序"},
-      {(root_ / "plain").string(), EACCES, "无法启动 plain：没有执行权限（" + (root_ / "plain").string() + "）"},
-      {root_.string(), EACCES, "无法启动 " + root_.filename().string() + "：没有执行权限（" + root_.string() + "）"},
-      {(root_ / "badinterp").string(), ENOENT, "无法启动 badinterp：找不到程序文件 " + (root_ / "badinterp").string()},
+      {(root_ / "plain").string(), EACCES,
+       "无法启动 plain：没有执行权限（" + (root_ / "plain").string() + "）"},
+      {root_.string(), EACCES,
+       "无法启动 " + root_.filename().string() + "：没有执行权限（" + root_.string() + "）"},
+      {(root_ / "badinterp").string(), ENOENT,
+       "无法启动 badinterp：找不到程序文件 " + (root_ / "badinterp").string()},
   };
   for (const auto& c : cases) {
     Command cmd;

@@ -16,9 +16,9 @@
 #include <QStringList>
 
 #include <chrono>
-#include <functional>
 #include <csignal>
 #include <cstdio>
+#include <functional>
 #include <thread>
 #include <unistd.h>
 
@@ -28,12 +28,9 @@ volatile std::sig_atomic_t lastSignal = 0;
 pid_t parentAtStart = 0;
 bool watchMode = false;
 
-void onSignal(int signal)
-{
-    lastSignal = signal;
-}
+void onSignal(int signal) { lastSignal = signal; }
 
-void writeOut(const QByteArray& bytes)
+void writeOut(const QByteArray &bytes)
 {
     fwrite(bytes.constData(), 1, size_t(bytes.size()), stdout);
     fflush(stdout);
@@ -54,7 +51,7 @@ void checkStop()
     }
 }
 
-void idle(const std::function<bool()>& done)
+void idle(const std::function<bool()> &done)
 {
     while (!done()) {
         checkStop();
@@ -62,7 +59,7 @@ void idle(const std::function<bool()>& done)
     }
 }
 
-int startsSoFar(const QString& dir, const QString& name)
+int startsSoFar(const QString &dir, const QString &name)
 {
     QFile log(dir + QStringLiteral("/started.log"));
     if (!log.open(QIODevice::ReadOnly))
@@ -70,11 +67,11 @@ int startsSoFar(const QString& dir, const QString& name)
     return int(log.readAll().split('\n').count(name.toUtf8()));
 }
 
-void record(const QString& dir, const QString& name, const QStringList& args)
+void record(const QString &dir, const QString &name, const QStringList &args)
 {
     QJsonObject env;
     const QProcessEnvironment system = QProcessEnvironment::systemEnvironment();
-    for (const QString& key : system.keys())
+    for (const QString &key : system.keys())
         env.insert(key, system.value(key));
     const QJsonObject out{{QStringLiteral("argv"), QJsonArray::fromStringList(args)},
                           {QStringLiteral("env"), env},
@@ -89,7 +86,7 @@ void record(const QString& dir, const QString& name, const QStringList& args)
 
 }  // namespace
 
-int main(int argc, char** argv)
+int main(int argc, char **argv)
 {
     parentAtStart = getppid();
     std::signal(SIGINT, onSignal);
@@ -114,7 +111,7 @@ int main(int argc, char** argv)
     if (!script.open(QIODevice::ReadOnly))
         return 1;
 
-    for (const QByteArray& raw : script.readAll().split('\n')) {
+    for (const QByteArray &raw : script.readAll().split('\n')) {
         checkStop();
         const QByteArray line = raw.trimmed();
         const qsizetype space = line.indexOf(' ');
