@@ -1,0 +1,61 @@
+#pragma once
+
+// What tavo-encoder and the applications that run it agree on: exit codes, event names and keys,
+// and the texts a reader looks for in the stream. The encoder writes these and the uploader reads
+// them; both include this header, so it depends on nothing but the standard library.
+
+#include <string_view>
+
+namespace tavo::contract {
+
+// Exit codes of `run` (0, 1, 2, 5, 130) and `watch` (3, 4 besides 0, 1, 2, 130).
+namespace exit_code {
+inline constexpr int kDone = 0;
+inline constexpr int kError = 1;
+inline constexpr int kUsage = 2;
+inline constexpr int kDisabled = 3;
+inline constexpr int kExpired = 4;
+inline constexpr int kDuplicate = 5;
+inline constexpr int kStopped = 130;  // cancelled or paused; the last line tells which
+}  // namespace exit_code
+
+// The key every line carries, and the events of `run`, `probe` and `watch`.
+inline constexpr std::string_view kEventKey = "event";
+namespace event {
+inline constexpr std::string_view kStage = "stage";
+inline constexpr std::string_view kResume = "resume";
+inline constexpr std::string_view kTitle = "title";
+inline constexpr std::string_view kLog = "log";
+inline constexpr std::string_view kWarn = "warn";
+inline constexpr std::string_view kProgress = "progress";
+inline constexpr std::string_view kDuplicate = "duplicate";
+inline constexpr std::string_view kEncoded = "encoded";
+inline constexpr std::string_view kRegistered = "registered";
+inline constexpr std::string_view kRetry = "retry";
+inline constexpr std::string_view kPoster = "poster";
+inline constexpr std::string_view kDone = "done";
+inline constexpr std::string_view kDuplicateStop = "duplicate_stop";
+inline constexpr std::string_view kCancelled = "cancelled";
+inline constexpr std::string_view kPaused = "paused";
+inline constexpr std::string_view kError = "error";
+inline constexpr std::string_view kProbe = "probe";
+inline constexpr std::string_view kWatching = "watching";
+inline constexpr std::string_view kBeat = "beat";
+inline constexpr std::string_view kRemoteTask = "rtask";
+inline constexpr std::string_view kDisabled = "disabled";
+inline constexpr std::string_view kExpired = "expired";
+}  // namespace event
+
+// Texts both sides must spell alike.
+inline constexpr std::string_view kLoginExpired = "登录已过期，请重新登录";
+// A job's error text holding this ends the uploader's session.
+inline constexpr std::string_view kLoginExpiredMark = "登录已过期";
+inline constexpr std::string_view kDeviceDisabled = "这台电脑已被管理员禁用";
+// A failure whose reason starts with this is a duplicate stop, not a fault of the job.
+inline constexpr std::string_view kDuplicatePrefix = "重复";
+inline constexpr std::string_view kDuplicateStopped = "重复，已自动停止：";
+
+// Upload workers of `run` unless -workers says otherwise.
+inline constexpr int kDefaultUploadWorkers = 12;
+
+}  // namespace tavo::contract
