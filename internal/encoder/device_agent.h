@@ -1,6 +1,6 @@
 #pragma once
 
-#include "internal/encoder/job_options.h"
+#include "internal/encoder/core/job_options.h"
 #include "internal/platform/base/context.h"
 
 namespace tavo::encoder {

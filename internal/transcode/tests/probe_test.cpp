@@ -8,20 +8,19 @@
 namespace tavo::transcode {
 namespace {
 
-using testing::Scratch;
+using test::Scratch;
 
 const std::string& ffprobe() {
-  static const std::string path = testing::smallSettings().FFprobe;
+  static const std::string path = test::smallSettings().FFprobe;
   return path;
 }
 
 TEST(ProbeTest, RealFiles) {
   Scratch dir;
-  testing::makeClip(dir / "plain.mp4", 320, 240, 2);
-  testing::makeClip(dir / "silent.mp4", 160, 90, 1, false);
-  testing::ffmpeg(
-      {"-i", dir / "plain.mp4", "-c", "copy", "-metadata:s:v:0", "rotate=90", dir / "rotated.mp4"});
-  testing::makeClip(
+  test::makeClip(dir / "plain.mp4", 320, 240, 2);
+  test::makeClip(dir / "silent.mp4", 160, 90, 1, false);
+  test::ffmpeg({"-i", dir / "plain.mp4", "-c", "copy", "-metadata:s:v:0", "rotate=90", dir / "rotated.mp4"});
+  test::makeClip(
       dir / "hdr.mp4", 160, 96, 1, false,
       {"-c:v", "libx265", "-preset", "ultrafast", "-x265-params", "log-level=error", "-pix_fmt",
        "yuv420p10le", "-color_trc", "smpte2084", "-color_primaries", "bt2020", "-colorspace", "bt2020nc"});
@@ -79,9 +78,9 @@ TEST(ProbeTest, CoverArtBeforeTheVideo) {
 
 TEST(ProbeTest, RefusedFiles) {
   Scratch dir;
-  testing::writeText(dir / "empty.mp4", "");
-  testing::writeText(dir / "junk.mp4", std::string(4096, '\x5a'));
-  testing::ffmpeg({"-f", "lavfi", "-i", "sine=duration=1", "-c:a", "aac", dir / "tone.m4a"});
+  test::writeText(dir / "empty.mp4", "");
+  test::writeText(dir / "junk.mp4", std::string(4096, '\x5a'));
+  test::ffmpeg({"-f", "lavfi", "-i", "sine=duration=1", "-c:a", "aac", dir / "tone.m4a"});
 
   for (const char* name : {"empty.mp4", "junk.mp4"}) {
     auto p = ProbeFile(nullptr, ffprobe(), dir / name);
@@ -101,8 +100,8 @@ TEST(ProbeTest, RefusedFiles) {
 
 TEST(ProbeTest, PathsThatLookLikeOptionsOrProtocols) {
   Scratch dir;
-  testing::makeClip(dir / "-clip.mp4", 160, 90, 1, false);
-  testing::makeClip(dir / "file:x.mp4", 160, 90, 1, false);
+  test::makeClip(dir / "-clip.mp4", 160, 90, 1, false);
+  test::makeClip(dir / "file:x.mp4", 160, 90, 1, false);
   char old[4096];
   ASSERT_TRUE(::getcwd(old, sizeof old));
   ASSERT_EQ(::chdir(dir.path().c_str()), 0);
@@ -115,10 +114,10 @@ TEST(ProbeTest, PathsThatLookLikeOptionsOrProtocols) {
 
 TEST(ProbeTest, DownloadedPlaylistsAreRefused) {
   Scratch dir;
-  testing::makeClip(dir / "clip.ts", 160, 90, 1, false,
-                    {"-c:v", "libx264", "-preset", "ultrafast", "-f", "mpegts"});
-  testing::writeText(dir / "video.mp4", "#EXTM3U\n#EXT-X-TARGETDURATION:2\n#EXTINF:1,\n" + (dir / "clip.ts") +
-                                            "\n#EXT-X-ENDLIST\n");
+  test::makeClip(dir / "clip.ts", 160, 90, 1, false,
+                 {"-c:v", "libx264", "-preset", "ultrafast", "-f", "mpegts"});
+  test::writeText(dir / "video.mp4", "#EXTM3U\n#EXT-X-TARGETDURATION:2\n#EXTINF:1,\n" + (dir / "clip.ts") +
+                                         "\n#EXT-X-ENDLIST\n");
   auto p = ProbeFile(nullptr, ffprobe(), dir / "video.mp4");
   ASSERT_TRUE(p.ok()) << p.error().message();
   EXPECT_EQ(p->Format, "hls");
