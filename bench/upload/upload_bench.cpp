@@ -121,7 +121,7 @@ int main(int argc, char** argv) {
     Client cl;
     cl.Server = server.api;
     cl.Session = kSession;
-    cl.HTTP = newJobHttp(workers);
+    cl.HTTP = newJobHTTP(workers);
     Registration reg;
     reg.Files = files;
 

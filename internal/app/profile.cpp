@@ -35,7 +35,7 @@ Profile ParseProfile(std::string_view text) {
   return p;
 }
 
-std::string ProfileJSON(const Profile& p) {
+std::string profileJSON(const Profile& p) {
   return json::encodeRecord(p).value();
 }
 

@@ -18,7 +18,7 @@ bool plainComponent(const std::string& name) {
 
 }  // namespace
 
-Error CheckRenditionNames(const std::vector<Rendition>& renditions) {
+Error checkRenditionNames(const std::vector<Rendition>& renditions) {
   std::set<std::string> seen = {"thumbs"};
   for (const auto& r : renditions) {
     if (!plainComponent(r.Name) || !seen.insert(toLowerAscii(r.Name)).second)

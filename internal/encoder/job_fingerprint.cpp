@@ -48,7 +48,7 @@ std::string jobFingerprint(std::string_view settingsJSON, const JobOptions& o) {
   std::string text = o.Server + "\n" + inputKey(o.Input) + "\n" + o.Title + "\n" +
                      std::to_string(o.CategoryID) + "|" + o.SeriesTitle + "|" + std::to_string(o.Season) +
                      "|" + std::to_string(o.Episode) + "|" + (o.Watermark ? "true" : "false") + "|" +
-                     o.Preset + "|" + app::ProfileJSON(o.Profile) + "\n" + std::string(settingsJSON) + "\n" +
+                     o.Preset + "|" + app::profileJSON(o.Profile) + "\n" + std::string(settingsJSON) + "\n" +
                      kVersion;
   return sha256Hex(text).substr(0, 20);
 }

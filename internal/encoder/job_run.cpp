@@ -99,7 +99,7 @@ Result<JobResult> JobRun::steps() {
 Error JobRun::prepare() {
   if (o_.Server.empty()) return Error("没有设置服务器地址");
   if (o_.Workers < 1) o_.Workers = contract::kDefaultUploadWorkers;
-  client_ = Client{o_.Server, o_.Session, o_.APIKey, newJobHttp(o_.Workers)};
+  client_ = Client{o_.Server, o_.Session, o_.APIKey, newJobHTTP(o_.Workers)};
 
   emit_(stageEvent(contract::stage::kConfig));
   auto config = fetchSettings(ctx_, client_);
@@ -110,7 +110,7 @@ Error JobRun::prepare() {
   settings_ = std::move(*settings);
 
   baseName_ = baseNameOf(o_.Input);
-  std::string fingerprint = jobFingerprint(config::TranscodeJSON(settings_), original_);
+  std::string fingerprint = jobFingerprint(config::transcodeJSON(settings_), original_);
   jobDir_ = (fs::path(o_.WorkDir) / jobFolderName(fingerprint)).string();
   std::error_code ec;
   fs::create_directories(jobDir_, ec);
@@ -184,7 +184,7 @@ Error JobRun::prepareWatermark() {
   if (!usesWatermark(config_, o_)) return {};
   std::string image = (fs::path(jobDir_) / "watermark.img").string();
   if (Error e = downloadWatermark(ctx_, client_, image)) return Error::wrap("下载水印图片失败: ", e);
-  watermark_ = transcode::BuildWatermark(config_.Watermark, image);
+  watermark_ = transcode::buildWatermark(config_.Watermark, image);
   return {};
 }
 

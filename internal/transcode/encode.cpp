@@ -41,7 +41,7 @@ Result<EncodeResult> Encode(const Context::Ptr& ctx, const std::string& source, 
   auto probe = ProbeFile(ctx, base.FFprobe, source);
   if (!probe) return probe.error();
   if (options.Downloaded)
-    if (Error err = CheckDownloadedFormat(*probe)) return err;
+    if (Error err = checkDownloadedFormat(*probe)) return err;
 
   ContentKey key;
   if (resume) {

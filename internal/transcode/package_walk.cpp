@@ -51,7 +51,7 @@ Error PackageWalk::rendition(const Output& o, EncodeResult& result) const {
     if (!keyed) return keyed.error();
     v.M3U8 = *keyed;
   } else {
-    const auto iv = FirstKeyIV(*playlist).value_or(positionIV(0));
+    const auto iv = firstKeyIV(*playlist).value_or(positionIV(0));
     if (auto clear = decryptTS(folder + "/" + names.front(), key, iv)) {
       v.Codecs = CodecString(ctx, ffprobe, *clear, audio);
       if (result.StartTime < 0) result.StartTime = StartTime(ctx, ffprobe, *clear);

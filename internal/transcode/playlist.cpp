@@ -20,7 +20,7 @@ double extinf(std::string_view line) {
 
 }  // namespace
 
-std::vector<std::string_view> PlaylistLines(std::string_view playlist) {
+std::vector<std::string_view> playlistLines(std::string_view playlist) {
   std::vector<std::string_view> lines;
   while (!playlist.empty()) {
     const auto nl = playlist.find('\n');
@@ -33,7 +33,7 @@ std::vector<std::string_view> PlaylistLines(std::string_view playlist) {
 
 std::vector<std::string> Segments(std::string_view playlist) {
   std::vector<std::string> names;
-  for (auto line : PlaylistLines(playlist))
+  for (auto line : playlistLines(playlist))
     if (!line.empty() && line.front() != '#') names.emplace_back(line);
   return names;
 }
@@ -41,7 +41,7 @@ std::vector<std::string> Segments(std::string_view playlist) {
 Rates Bandwidth(const std::string& folder, std::string_view playlist) {
   Rates r;
   double d = 0, seconds = 0, peak = 0;
-  for (auto line : PlaylistLines(playlist)) {
+  for (auto line : playlistLines(playlist)) {
     if (line.starts_with("#EXTINF:")) {
       d = extinf(line);
       continue;
@@ -63,15 +63,15 @@ Rates Bandwidth(const std::string& folder, std::string_view playlist) {
   return r;
 }
 
-double PlaylistSeconds(std::string_view playlist) {
+double playlistSeconds(std::string_view playlist) {
   double total = 0;
-  for (auto line : PlaylistLines(playlist))
+  for (auto line : playlistLines(playlist))
     if (line.starts_with("#EXTINF:")) total += extinf(line);
   return total;
 }
 
-std::optional<std::array<unsigned char, 16>> FirstKeyIV(std::string_view playlist) {
-  for (auto line : PlaylistLines(playlist)) {
+std::optional<std::array<unsigned char, 16>> firstKeyIV(std::string_view playlist) {
+  for (auto line : playlistLines(playlist)) {
     if (!line.starts_with("#EXT-X-KEY:")) continue;
     const auto at = line.find("IV=0x");
     const auto atUpper = line.find("IV=0X");

@@ -86,7 +86,7 @@ std::string Probe::videoLabel() const {
   return VideoIndex < 0 ? "[0:v]" : "[0:" + std::to_string(VideoIndex) + "]";
 }
 
-Result<Probe> ParseProbe(std::string_view jsonText, int64_t fileSize) {
+Result<Probe> parseProbe(std::string_view jsonText, int64_t fileSize) {
   auto tree = json::parse<Json>(jsonText);
   if (!tree) return Error::wrap("解析 ffprobe 输出失败: ", tree.error());
   if (!tree->is_object()) return Error("解析 ffprobe 输出失败: 不是 JSON 对象");
@@ -148,10 +148,10 @@ Result<Probe> ProbeFile(const Context::Ptr& ctx, const std::string& ffprobe, con
   if (!outcome) return outcome.error();
   struct stat st {};
   const int64_t size = ::stat(file.c_str(), &st) == 0 ? static_cast<int64_t>(st.st_size) : 0;
-  return ParseProbe(outcome->output, size);
+  return parseProbe(outcome->output, size);
 }
 
-Error CheckDownloadedFormat(const Probe& probe) {
+Error checkDownloadedFormat(const Probe& probe) {
   std::string_view names = probe.Format;
   while (!names.empty()) {
     const auto comma = names.find(',');

@@ -34,7 +34,7 @@ Result<encoder::JobResult> standinRun(const Context::Ptr& ctx, const encoder::Em
           {"category", o.CategoryID},
           {"watermark", o.Watermark},
           {"force", o.Force},
-          {"profile", app::ProfileJSON(o.Profile)},
+          {"profile", app::profileJSON(o.Profile)},
           {"ytdlp", o.YTDLP},
           {"ffmpeg", o.FFmpeg},
           {"work", o.WorkDir},

@@ -55,7 +55,7 @@ Error Client::Do(const Context::Ptr& ctx, const std::string& method, const std::
   return api.error();
 }
 
-std::shared_ptr<http::HttpClient> newJobHttp(int workers) {
+std::shared_ptr<http::HttpClient> newJobHTTP(int workers) {
   http::HttpClient::Options o;
   o.connectTimeout = std::chrono::seconds(15);
   o.maxIdleHandles = static_cast<std::size_t>(2 * std::max(workers, 4));

@@ -55,7 +55,7 @@ class Client {
 
 // The job's connection pool for `workers` upload workers: direct or through the environment's
 // proxies, 15 s to connect, idle connections kept for the workers to reuse.
-std::shared_ptr<http::HttpClient> newJobHttp(int workers);
+std::shared_ptr<http::HttpClient> newJobHTTP(int workers);
 
 // "连接服务器失败: " followed by the failure's text, the failure kept underneath.
 Error connectFailed(const Error& transport);

@@ -17,7 +17,7 @@ Result<config::Transcode> buildTranscode(const ServerConfig& config, const JobOp
   t.FFprobe = options.FFprobe;
   if (!options.Preset.empty()) t.Preset = options.Preset;
   if (t.HLSTime < 1 || t.Renditions.empty()) return Error(kIncompleteSettings);
-  if (Error err = config::CheckRenditionNames(t.Renditions)) return err;
+  if (Error err = config::checkRenditionNames(t.Renditions)) return err;
   return t;
 }
 

@@ -58,7 +58,7 @@ void DevFixture::startServer(devserver::DevConfig config) {
   ASSERT_FALSE(server_->start());
   client.Server = server_->apiURL();
   client.Session = kSession;
-  client.HTTP = encoder::newJobHttp(4);
+  client.HTTP = encoder::newJobHTTP(4);
 }
 
 void DevFixture::fault(const std::string& path, const std::string& action, int status, int times,

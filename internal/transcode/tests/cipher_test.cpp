@@ -61,9 +61,9 @@ TEST(CipherTest, PlaylistReaders) {
   EXPECT_EQ(r.Bytes, 4000);
   EXPECT_EQ(r.Average, 12800);  // 32000 bits over 2.5 s
   EXPECT_EQ(r.Peak, 12800);     // the 0.5 s segment is too short to count; a.ts gives 4000
-  EXPECT_DOUBLE_EQ(PlaylistSeconds(m3u8), 2.5);
-  EXPECT_EQ((*FirstKeyIV(m3u8))[15], 10);
-  EXPECT_FALSE(FirstKeyIV("#EXT-X-KEY:METHOD=AES-128,URI=\"key\"\n"));
+  EXPECT_DOUBLE_EQ(playlistSeconds(m3u8), 2.5);
+  EXPECT_EQ((*firstKeyIV(m3u8))[15], 10);
+  EXPECT_FALSE(firstKeyIV("#EXT-X-KEY:METHOD=AES-128,URI=\"key\"\n"));
 }
 
 }  // namespace

@@ -133,7 +133,7 @@ void interrupt(const std::string& folder, int keep) {
   const std::string text = test::readText(folder + "/index.m3u8");
   std::string cut;
   int seen = 0;
-  for (auto line : PlaylistLines(text)) {
+  for (auto line : playlistLines(text)) {
     if (line.starts_with("#EXTINF") && ++seen > keep) break;
     if (line.starts_with("#EXT-X-ENDLIST")) break;
     cut += std::string(line) + "\n";

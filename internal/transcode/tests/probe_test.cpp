@@ -57,7 +57,7 @@ TEST(ProbeTest, RealFiles) {
 
 TEST(ProbeTest, CoverArtBeforeTheVideo) {
   // ffmpeg's own muxers put cover art last, other writers put it first.
-  auto p = ParseProbe(R"({"streams":[
+  auto p = parseProbe(R"({"streams":[
       {"index":0,"codec_type":"video","codec_name":"mjpeg","width":600,"height":600,"disposition":{"attached_pic":1}},
       {"index":1,"codec_type":"audio"},
       {"index":2,"codec_type":"video","codec_name":"h264","pix_fmt":"yuv420p","width":320,"height":240},
@@ -69,7 +69,7 @@ TEST(ProbeTest, CoverArtBeforeTheVideo) {
   EXPECT_EQ(p->videoMap(), "0:2");
   EXPECT_EQ(p->videoLabel(), "[0:2]");
   auto first =
-      ParseProbe(R"({"streams":[{"index":0,"codec_type":"video","codec_name":"h264","width":4,"height":2},
+      parseProbe(R"({"streams":[{"index":0,"codec_type":"video","codec_name":"h264","width":4,"height":2},
       {"index":1,"codec_type":"video","codec_name":"mjpeg","width":6,"height":6,"disposition":{"attached_pic":1}}]})",
                  0);
   ASSERT_TRUE(first.ok());
@@ -121,10 +121,10 @@ TEST(ProbeTest, DownloadedPlaylistsAreRefused) {
   auto p = ProbeFile(nullptr, ffprobe(), dir / "video.mp4");
   ASSERT_TRUE(p.ok()) << p.error().message();
   EXPECT_EQ(p->Format, "hls");
-  EXPECT_FALSE(CheckDownloadedFormat(*p).ok());
+  EXPECT_FALSE(checkDownloadedFormat(*p).ok());
   auto clip = ProbeFile(nullptr, ffprobe(), dir / "clip.ts");
   ASSERT_TRUE(clip.ok());
-  EXPECT_TRUE(CheckDownloadedFormat(*clip).ok());
+  EXPECT_TRUE(checkDownloadedFormat(*clip).ok());
 }
 
 TEST(ProbeTest, ReportFields) {
@@ -157,15 +157,15 @@ TEST(ProbeTest, ReportFields) {
        1'000'000, 0, 936000, 8, 0},
   };
   for (const auto& c : cases) {
-    auto p = ParseProbe(c.json, c.fileSize);
+    auto p = parseProbe(c.json, c.fileSize);
     ASSERT_TRUE(p.ok()) << c.what << ": " << p.error().message();
     EXPECT_EQ(p->Rotation, c.rotation) << c.what;
     EXPECT_EQ(p->VBitrate, c.vbitrate) << c.what;
     EXPECT_DOUBLE_EQ(p->Duration, c.duration) << c.what;
     EXPECT_DOUBLE_EQ(p->FPS, c.fps) << c.what;
   }
-  EXPECT_EQ(ParseProbe("{\"streams\":[]}", 0).error().message(), kNoVideoStream);
-  EXPECT_EQ(ParseProbe("not json", 0).error().message().rfind("解析 ffprobe 输出失败: ", 0), 0u);
+  EXPECT_EQ(parseProbe("{\"streams\":[]}", 0).error().message(), kNoVideoStream);
+  EXPECT_EQ(parseProbe("not json", 0).error().message().rfind("解析 ffprobe 输出失败: ", 0), 0u);
 }
 
 }  // namespace

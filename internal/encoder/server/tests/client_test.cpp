@@ -42,7 +42,7 @@ class RecordingServer {
 Client clientFor(const std::string& server) {
   Client c;
   c.Server = server;
-  c.HTTP = newJobHttp(4);
+  c.HTTP = newJobHTTP(4);
   return c;
 }
 
