@@ -71,6 +71,14 @@ void AppModel::setUsername(const QString &value)
     emit changed();
 }
 
+void AppModel::clearLoadError()
+{
+    if (loadError_.isEmpty())
+        return;
+    loadError_.clear();
+    emit changed();
+}
+
 void AppModel::setOptions(const JobOptions &value)
 {
     options_ = value;

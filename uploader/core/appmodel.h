@@ -44,6 +44,8 @@ public:
     const QList<Category> &categories() const { return categories_; }
     const std::optional<LocalConfig> &config() const { return config_; }
     QString loadError() const { return loadError_; }
+    // The login screen empties the last start-up failure when a login starts.
+    void clearLoadError();
     const JobOptions &options() const { return options_; }
     void setOptions(const JobOptions &value);
     Queue *queue() const { return queue_; }
