@@ -149,9 +149,13 @@ QWidget *SettingsPane::group(const QString &title, const QString &symbol, std::i
 {
     auto *box = new QWidget;
     auto *column = bare(new QVBoxLayout(box), 8);
-    column->addWidget(new SymbolLabel(symbol, title, Fonts::system(12, Fonts::Weight::Medium), Theme::text2(), box));
+    auto *label = new SymbolLabel(symbol, title, Fonts::system(12, Fonts::Weight::Medium), Theme::text2(), box);
+    column->addWidget(label);
     for (QWidget *w : content)
         column->addWidget(w);
+    // The title names the section's first control (a picker reads out its choice as its name).
+    if (content.size() > 0)
+        label->setBuddy(*content.begin());
     return box;
 }
 

@@ -12,17 +12,18 @@ constexpr double kGap = 6;
 
 SymbolLabel::SymbolLabel(const QString &symbol, const QString &text, const QFont &font, const QColor &color,
                          QWidget *parent)
-    : QWidget(parent), m_symbol(symbol), m_text(text), m_color(color)
+    : QLabel(parent), m_symbol(symbol), m_color(color)
 {
+    setTextFormat(Qt::PlainText);
+    setText(text);
     setFont(font);
-    setAccessibleName(text);
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
 }
 
 QSize SymbolLabel::sizeHint() const
 {
     const QFontMetricsF fm(font());
-    return QSize(int(std::ceil(fm.height() + kGap + fm.horizontalAdvance(m_text))), int(std::ceil(fm.height())));
+    return QSize(int(std::ceil(fm.height() + kGap + fm.horizontalAdvance(text()))), int(std::ceil(fm.height())));
 }
 
 void SymbolLabel::paintEvent(QPaintEvent *)
@@ -35,5 +36,5 @@ void SymbolLabel::paintEvent(QPaintEvent *)
     IconSet::paint(p, m_symbol, QRectF(0, mid - icon / 2, icon, icon), m_color);
     p.setFont(font());
     p.setPen(m_color);
-    p.drawText(QPointF(fm.height() + kGap, mid - fm.height() / 2 + fm.ascent()), m_text);
+    p.drawText(QPointF(fm.height() + kGap, mid - fm.height() / 2 + fm.ascent()), text());
 }

@@ -1,9 +1,10 @@
 #pragma once
 
-#include <QWidget>
+#include <QLabel>
 
-// A kit symbol followed by a line of text: the titles of the settings' sections.
-class SymbolLabel : public QWidget
+// A kit symbol followed by a line of plain text: the titles of the settings' sections. A label, so
+// it can name the control it is the buddy of over accessibility.
+class SymbolLabel : public QLabel
 {
     Q_OBJECT
 
@@ -11,7 +12,6 @@ public:
     SymbolLabel(const QString &symbol, const QString &text, const QFont &font, const QColor &color,
                 QWidget *parent = nullptr);
 
-    QString text() const { return m_text; }
     QString symbol() const { return m_symbol; }
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }
@@ -21,6 +21,5 @@ protected:
 
 private:
     QString m_symbol;
-    QString m_text;
     QColor m_color;
 };
