@@ -14,7 +14,7 @@
 
 UploaderShell::UploaderShell(std::unique_ptr<AppModel> model, std::unique_ptr<QuitQuestion> question, QObject *parent)
     : QObject(parent), m_model(std::move(model)), m_delegate(std::make_unique<AppDelegate>(std::move(question))),
-      m_main(new QWidget)
+      m_main(new QWidget), m_quit([] { QCoreApplication::quit(); })
 {
     m_main->setWindowTitle(title);
     m_main->setAttribute(Qt::WA_DeleteOnClose, false);
@@ -69,7 +69,7 @@ bool UploaderShell::requestQuit()
     if (!m_delegate->shouldTerminate())
         return false;
     m_quitting = true;
-    QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+    QTimer::singleShot(0, this, [this] { m_quit(); });
     return true;
 }
 

@@ -4,6 +4,7 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <functional>
 #include <memory>
 
 class AppDelegate;
@@ -31,6 +32,9 @@ public:
     // The guard decides; true when the application is quitting.
     bool requestQuit();
 
+    // What quitting does; the application's event loop ends unless a test says otherwise.
+    void setQuitAction(std::function<void()> quit) { m_quit = std::move(quit); }
+
     AppModel *model() const { return m_model.get(); }
     AppDelegate *delegate() const { return m_delegate.get(); }
     QWidget *mainWindow() const { return m_main; }
@@ -49,4 +53,5 @@ private:
     RootView *m_root;
     QPointer<QWidget> m_collector;
     bool m_quitting = false;
+    std::function<void()> m_quit;
 };
