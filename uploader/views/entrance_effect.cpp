@@ -2,6 +2,7 @@
 
 #include <QPainter>
 #include <algorithm>
+#include <cmath>
 
 EntranceEffect::EntranceEffect(double offsetFrom, double scaleFrom, QObject *parent)
     : QGraphicsEffect(parent), m_offsetFrom(offsetFrom), m_scaleFrom(scaleFrom)
@@ -10,6 +11,9 @@ EntranceEffect::EntranceEffect(double offsetFrom, double scaleFrom, QObject *par
 void EntranceEffect::setProgress(double progress)
 {
     m_progress = progress;
+    // Once in place the widget paints directly: a picture of it would go stale under effects of
+    // its own children.
+    setEnabled(std::abs(progress - 1) > 1e-3);
     update();
 }
 

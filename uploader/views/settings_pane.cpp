@@ -114,11 +114,11 @@ SettingsPane::SettingsPane(AppModel *model, QWidget *parent) : QWidget(parent), 
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setWidgetResizable(true);
-    scroll->viewport()->setAutoFillBackground(false);
-    scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
     QWidget *body = options();
-    body->setAutoFillBackground(false);
     scroll->setWidget(body);
+    // The pane's glass shows through; setWidget turned the body's own fill on.
+    scroll->viewport()->setAutoFillBackground(false);
+    body->setAutoFillBackground(false);
     column->addWidget(scroll, 1);
 
     column->addWidget(rule(this));
