@@ -196,9 +196,12 @@ QWidget *LoginView::form()
 
     m_shake = new Shake(8, 0, box);
     box->setGraphicsEffect(m_shake);
+    // At rest the form paints directly; an effect inside the entrance's picture paints it twice.
+    m_shake->setEnabled(false);
     m_shaking = new QPropertyAnimation(m_shake, "animatableData", this);
     m_shaking->setDuration(kShakeMs);
     m_shaking->setEasingCurve(QEasingCurve::Linear);
+    connect(m_shaking, &QAbstractAnimation::finished, m_shake, [this] { m_shake->setEnabled(false); });
 
     auto *entrance = new EntranceEffect(24, 1, host);
     host->setGraphicsEffect(entrance);
@@ -290,6 +293,7 @@ void LoginView::failed(const QString &text)
     m_error = text;
     const double from = m_shake->animatableData();
     m_shaking->stop();
+    m_shake->setEnabled(true);
     m_shaking->setStartValue(from);
     m_shaking->setEndValue(std::floor(from) + 1);
     m_shaking->start();
