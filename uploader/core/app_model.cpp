@@ -75,6 +75,14 @@ void AppModel::setUsername(const QString &value)
     emit changed();
 }
 
+void AppModel::clearLoadError()
+{
+    if (m_loadError.isEmpty())
+        return;
+    m_loadError.clear();
+    emit changed();
+}
+
 void AppModel::setOptions(const JobOptions &value)
 {
     m_options = value;

@@ -44,6 +44,8 @@ public:
     const QList<Category> &categories() const { return m_categories; }
     const std::optional<LocalConfig> &config() const { return m_config; }
     QString loadError() const { return m_loadError; }
+    // The login screen empties the last start-up failure when a login starts.
+    void clearLoadError();
     const JobOptions &options() const { return m_options; }
     void setOptions(const JobOptions &value);
     Queue *queue() const { return m_queue; }

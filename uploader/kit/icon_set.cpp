@@ -29,6 +29,57 @@ M11 6.5h2v6.7l2.8-2.8l1.4 1.4L12 17l-5.2-5.2l1.4-1.4l2.8 2.8Z"/></svg>)"},
         {QStringLiteral("checkmark"), R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 24 24">
 <path fill="none" stroke="#000" stroke-width="2.2" stroke-linecap="round" stroke-linejoin="round"
 d="M5 12.8l4.4 4.4L19 7.2"/></svg>)"},
+        {QStringLiteral("server.rack"), R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 24 24">
+<g fill="none" stroke="#000" stroke-width="1.7" stroke-linejoin="round"><rect x="3.5" y="4" width="17"
+height="6.5" rx="1.6"/><rect x="3.5" y="13.5" width="17" height="6.5" rx="1.6"/></g> <circle cx="7" cy="7.25"
+r="1.1"/><circle cx="7" cy="16.75" r="1.1"/> <path fill="none" stroke="#000" stroke-width="1.5"
+stroke-linecap="round" d="M11 7.25h6M11 16.75h6"/></svg>)"},
+        {QStringLiteral("checkmark.shield.fill"), R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 24 24">
+<path fill-rule="evenodd" d="M12 2.2l8 3v6.2c0 5-3.4 8.9-8 10.4c-4.6-1.5-8-5.4-8-10.4V5.2Z M7.6
+12.1l1.4-1.4l2.2 2.2l4-4l1.4 1.4l-5.4 5.4Z"/></svg>)"},
+        {QStringLiteral("chevron.right"), R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 24 24">
+<path fill="none" stroke="#000" stroke-width="2.4" stroke-linecap="round" stroke-linejoin="round" d="M9
+4.5l7.5 7.5L9 19.5"/></svg>)"},
+        {QStringLiteral("arrow.right"), R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 24 24">
+<path fill="none" stroke="#000" stroke-width="2.4" stroke-linecap="round" stroke-linejoin="round" d="M4
+12h15.5M13 5.5l6.5 6.5l-6.5 6.5"/></svg>)"},
+        {QStringLiteral("folder"), R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 24 24">
+<path fill="none" stroke="#000" stroke-width="1.7" stroke-linejoin="round" d="M3 6.5a1.8 1.8 0 0 1
+1.8-1.8h4.6l2 2.2h7.8A1.8 1.8 0 0 1 21 8.7v9.5a1.8 1.8 0 0 1-1.8 1.8H4.8A1.8 1.8 0 0 1 3 18.2Z"/></svg>)"},
+        {QStringLiteral("dial.medium"), R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 24 24">
+<circle cx="12" cy="12" r="8.6" fill="none" stroke="#000" stroke-width="1.7"/> <path fill="none" stroke="#000"
+stroke-width="2" stroke-linecap="round" d="M12 12l4-4"/><circle cx="12" cy="12" r="1.8"/></svg>)"},
+        {QStringLiteral("speedometer"), R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 24 24">
+<path fill="none" stroke="#000" stroke-width="1.7" stroke-linecap="round" d="M3.6 17.5a9 9 0 1 1 16.8 0"/>
+<path fill="none" stroke="#000" stroke-width="2" stroke-linecap="round" d="M12 15l4.2-5.2"/><circle cx="12"
+cy="15" r="1.8"/></svg>)"},
+        {QStringLiteral("drop.halffull"), R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 24 24">
+<path fill="none" stroke="#000" stroke-width="1.7" stroke-linejoin="round" d="M12 2.8c3.6 4.4 6.4 8 6.4
+11.4a6.4 6.4 0 0 1-12.8 0C5.6 10.8 8.4 7.2 12 2.8Z"/> <path d="M5.6 14.2h12.8a6.4 6.4 0 0 1-12.8 0Z"/></svg>)"},
+        {QStringLiteral("rectangle.stack"), R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 24 24">
+<g fill="none" stroke="#000" stroke-width="1.7" stroke-linejoin="round" stroke-linecap="round"> <rect x="3.5"
+y="9" width="17" height="11" rx="2"/><path d="M5.5 6h13M7.5 3h9"/></g></svg>)"},
+        {QStringLiteral("photo"), R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 24 24">
+<g fill="none" stroke="#000" stroke-width="1.7" stroke-linejoin="round"><rect x="3" y="4.5" width="18"
+height="15" rx="2.2"/> <path d="M3.5 17l5-5l4 4l2.5-2.5l5.5 5"/></g><circle cx="15.5" cy="9" r="1.7"/></svg>)"},
+        {QStringLiteral("photo.badge.plus"), R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 24 24">
+<g fill="none" stroke="#000" stroke-width="1.7" stroke-linejoin="round" stroke-linecap="round"> <path d="M13
+5H5.2A2.2 2.2 0 0 0 3 7.2v11A2.2 2.2 0 0 0 5.2 20.4h11.6A2.2 2.2 0 0 0 19 18.2V12"/> <path d="M3.5
+17.5l4.5-4.5l3.6 3.6l2.4-2.4l4.5 4.5"/><path d="M18.5 2.5v7M15 6h7"/></g></svg>)"},
+        {QStringLiteral("desktopcomputer"), R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 24 24">
+<g fill="none" stroke="#000" stroke-width="1.7" stroke-linejoin="round" stroke-linecap="round"> <rect x="2.5"
+y="3.5" width="19" height="13" rx="2"/><path d="M9.5 16.5l-1 4h7l-1-4M7 20.5h10"/></g></svg>)"},
+        {QStringLiteral("square.stack.3d.up"), R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 24 24">
+<g fill="none" stroke="#000" stroke-width="1.7" stroke-linejoin="round"><path d="M12 3l8.5 4.2L12 11.4L3.5
+7.2Z"/> <path d="M3.5 11.6L12 15.8l8.5-4.2"/><path d="M3.5 16L12 20.2L20.5 16"/></g></svg>)"},
+        {QStringLiteral("xmark.circle.fill"), R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 24 24">
+<path fill-rule="evenodd" d="M2 12a10 10 0 1 0 20 0a10 10 0 1 0 -20 0Z M8.1 9.5l1.4-1.4l2.5 2.5l2.5-2.5l1.4
+1.4l-2.5 2.5l2.5 2.5l-1.4 1.4l-2.5-2.5l-2.5 2.5l-1.4-1.4l2.5-2.5Z"/></svg>)"},
+        {QStringLiteral("rectangle.portrait.and.arrow.right"),
+         R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 24 24">
+<g fill="none" stroke="#000" stroke-width="1.7" stroke-linejoin="round" stroke-linecap="round"> <path d="M14
+7V5a1.8 1.8 0 0 0-1.8-1.8H5.3A1.8 1.8 0 0 0 3.5 5v14a1.8 1.8 0 0 0 1.8 1.8h6.9A1.8 1.8 0 0 0 14 19v-2"/> <path
+d="M9 12h12M17.5 8.5L21 12l-3.5 3.5"/></g></svg>)"},
     };
     return svgs;
 }

@@ -1,0 +1,29 @@
+// TavoUploader: one instance per user, the dark look, and the shell around the one model.
+#include "uploader/app/message_box_quit_question.h"
+#include "uploader/app/uploader_shell.h"
+#include "uploader/core/app_model.h"
+#include "uploader/core/desktop/instance_lock.h"
+#include "uploader/views/dark_look.h"
+
+#include <QApplication>
+#include <QMessageBox>
+
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    QCoreApplication::setOrganizationName(QStringLiteral("VelmoraTavo"));
+    QCoreApplication::setApplicationName(QStringLiteral("TavoUploader"));
+    QGuiApplication::setApplicationDisplayName(UploaderShell::title);
+    applyDarkLook(app);
+
+    InstanceLock lock;
+    if (!lock.acquire()) {
+        QMessageBox box(QMessageBox::Information, UploaderShell::title, InstanceLock::kAlreadyRunningText);
+        box.setTextFormat(Qt::PlainText);
+        box.exec();
+        return 1;
+    }
+    UploaderShell shell(std::make_unique<AppModel>(), std::make_unique<MessageBoxQuitQuestion>());
+    shell.start();
+    return app.exec();
+}

@@ -1,0 +1,24 @@
+#include "uploader/app/message_box_quit_question.h"
+
+#include <QAbstractButton>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTimer>
+
+int MessageBoxQuitQuestion::ask(const QString &message, const QString &informative, const QStringList &buttons)
+{
+    QMessageBox box(QMessageBox::Warning, QStringLiteral("Velmora Tavo"), message);
+    box.setTextFormat(Qt::PlainText);
+    box.setInformativeText(informative);
+    QList<QAbstractButton *> added;
+    for (const QString &title : buttons)
+        added << box.addButton(title, QMessageBox::AcceptRole);
+    if (!added.isEmpty())
+        box.setDefaultButton(qobject_cast<QPushButton *>(added.constFirst()));
+    if (m_shown)
+        QTimer::singleShot(0, &box, [this, &box] { m_shown(box); });
+    box.exec();
+    // Closing the box without a button keeps the first answer, the safe one.
+    const qsizetype chosen = added.indexOf(box.clickedButton());
+    return chosen < 0 ? 0 : int(chosen);
+}

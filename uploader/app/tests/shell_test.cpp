@@ -1,0 +1,118 @@
+// The application shell: its windows, the collector by identifier, and the quit guard.
+#include "uploader/app/message_box_quit_question.h"
+#include "uploader/app/uploader_shell.h"
+#include "uploader/core/app_delegate.h"
+#include "uploader/core/tests/model_fixture.h"
+#include "uploader/views/login_view.h"
+#include "uploader/views/main_placeholder.h"
+#include "uploader/views/root_view.h"
+
+#include <QAbstractButton>
+#include <QMessageBox>
+#include <QTest>
+
+using namespace tavo::test;
+
+namespace {
+
+class ShellFixture : public ModelFixture
+{
+public:
+    // A shell over a model restored with a session (or not), its question answered by `answer`.
+    void open(bool session, const QString &answer = {})
+    {
+        auto question = std::make_unique<MessageBoxQuitQuestion>();
+        question->setOnShown([this, answer](QMessageBox &box) {
+            asked << box.text();
+            for (QAbstractButton *b : box.buttons())
+                if (b->text() == answer)
+                    b->click();
+        });
+        shell = std::make_unique<UploaderShell>(session ? restored() : start({}, {}), std::move(question));
+        shell->setQuitAction([this] { ++quits; });
+        shell->start();
+        QVERIFY(QTest::qWaitForWindowExposed(shell->mainWindow()));
+    }
+
+    std::unique_ptr<UploaderShell> shell;
+    QStringList asked;
+    int quits = 0;
+};
+
+}  // namespace
+
+class ShellTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void mainWindowShowsTheScreenOfTheSession()
+    {
+        ShellFixture f;
+        f.open(false);
+        QCOMPARE(f.shell->mainWindow()->windowTitle(), QStringLiteral("Velmora Tavo"));
+        QVERIFY(qobject_cast<LoginView *>(f.shell->rootView()->current()));
+        QVERIFY(f.shell->mainWindow()->minimumSize().width() >= 900);
+        QVERIFY(f.shell->mainWindow()->minimumSize().height() >= 600);
+        // Until the logged-in screen has appeared the guard has no model: quitting needs no question.
+        QVERIFY(f.shell->delegate()->shouldTerminate());
+    }
+
+    void savedSessionGoesStraightToTheMainScreen()
+    {
+        ShellFixture f;
+        f.open(true);
+        QVERIFY(qobject_cast<MainPlaceholder *>(f.shell->rootView()->current()));
+        QCOMPARE(f.shell->rootView()->findChildren<LoginView *>().size(), 0);
+    }
+
+    void collectorOpensByItsIdentifier()
+    {
+        ShellFixture f;
+        f.open(true);
+        QVERIFY(!f.shell->openWindow(QStringLiteral("settings")));
+        QVERIFY(!f.shell->collectorWindow());
+        QVERIFY(f.shell->openWindow(QStringLiteral("douban")));
+        QWidget *collector = f.shell->collectorWindow();
+        QVERIFY(collector);
+        QCOMPARE(collector->windowTitle(), QStringLiteral("豆瓣采集"));
+        QVERIFY(collector->isVisible());
+        QVERIFY(f.shell->openWindow(QStringLiteral("douban")));
+        QCOMPARE(f.shell->collectorWindow(), collector);
+        // With the collector still open, closing the main window quits nothing.
+        QVERIFY(f.shell->mainWindow()->close());
+        QTest::qWait(20);
+        QCOMPARE(f.quits, 0);
+        QVERIFY(collector->close());
+        QTRY_COMPARE(f.quits, 1);
+    }
+
+    void closingTheLastWindowAsksWhileJobsRun()
+    {
+        ShellFixture f;
+        f.script(QStringLiteral("long.mp4"), {QStringLiteral("waitfile go")});
+        f.open(true, AppDelegate::kKeepButton);
+        QTRY_VERIFY(f.shell->model()->config().has_value());
+        f.shell->model()->queue()->add({f.video(QStringLiteral("long.mp4"))}, JobOptions{});
+        QTRY_COMPARE(f.shell->model()->queue()->running(), 1);
+
+        QVERIFY(!f.shell->mainWindow()->close());
+        QCOMPARE(f.asked, QStringList{QStringLiteral("还有 1 个视频正在处理")});
+        QVERIFY(f.shell->mainWindow()->isVisible());
+        QCOMPARE(f.quits, 0);
+        QCOMPARE(f.shell->model()->queue()->running(), 1);
+        f.release(QStringLiteral("go"));
+    }
+
+    void closingWithNothingRunningQuitsAtOnce()
+    {
+        ShellFixture f;
+        f.open(true);
+        QVERIFY(f.shell->mainWindow()->close());
+        QVERIFY(f.asked.isEmpty());
+        QTRY_COMPARE(f.quits, 1);
+    }
+};
+
+QTEST_MAIN(ShellTest)
+#include "shell_test.moc"

@@ -1,0 +1,46 @@
+#include "uploader/views/entrance_effect.h"
+
+#include <QPainter>
+#include <algorithm>
+#include <cmath>
+
+EntranceEffect::EntranceEffect(double offsetFrom, double scaleFrom, QObject *parent)
+    : QGraphicsEffect(parent), m_offsetFrom(offsetFrom), m_scaleFrom(scaleFrom)
+{}
+
+void EntranceEffect::setProgress(double progress)
+{
+    m_progress = progress;
+    // Once in place the widget paints directly: a picture of it would go stale under effects of
+    // its own children.
+    setEnabled(std::abs(progress - 1) > 1e-3);
+    update();
+}
+
+double EntranceEffect::opacity() const { return std::clamp(m_progress, 0.0, 1.0); }
+double EntranceEffect::offset() const { return m_offsetFrom * (1 - m_progress); }
+double EntranceEffect::scale() const { return m_scaleFrom + (1 - m_scaleFrom) * m_progress; }
+
+QRectF EntranceEffect::boundingRectFor(const QRectF &rect) const
+{
+    // Room for the spring's overshoot in both directions.
+    const double grow = std::max(0.0, scale() - 1) * std::max(rect.width(), rect.height());
+    return rect.adjusted(-grow, -grow - std::abs(offset()), grow, grow + std::abs(offset()));
+}
+
+void EntranceEffect::draw(QPainter *painter)
+{
+    if (opacity() <= 0)
+        return;
+    QPoint origin;
+    const QPixmap pixmap = sourcePixmap(Qt::LogicalCoordinates, &origin, QGraphicsEffect::PadToEffectiveBoundingRect);
+    const QRectF box = sourceBoundingRect(Qt::LogicalCoordinates);
+    painter->save();
+    painter->setOpacity(painter->opacity() * opacity());
+    painter->setRenderHint(QPainter::SmoothPixmapTransform);
+    painter->translate(box.center() + QPointF(0, offset()));
+    painter->scale(scale(), scale());
+    painter->translate(-box.center());
+    painter->drawPixmap(origin, pixmap);
+    painter->restore();
+}

@@ -1,0 +1,347 @@
+#include "uploader/views/login_view.h"
+
+#include "uploader/components/neon_field.h"
+#include "uploader/components/shake.h"
+#include "uploader/core/app_model.h"
+#include "uploader/kit/app_mark.h"
+#include "uploader/kit/aurora_background.h"
+#include "uploader/kit/fonts.h"
+#include "uploader/kit/ghost_button_style.h"
+#include "uploader/kit/shine_text.h"
+#include "uploader/kit/spring_animation.h"
+#include "uploader/kit/theme.h"
+#include "uploader/kit/typing_text.h"
+#include "uploader/views/color_dot.h"
+#include "uploader/views/entrance_effect.h"
+#include "uploader/views/login_button.h"
+#include "uploader/views/plain_label.h"
+#include "uploader/views/server_row_button.h"
+
+#include <QApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPropertyAnimation>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr int kEntranceDelayMs = 50;
+
+// Blanks and line breaks at both ends, then "/" at both ends.
+QString trimmedAddress(const QString &text)
+{
+    QString s = text.trimmed();
+    qsizetype begin = 0;
+    qsizetype end = s.size();
+    while (begin < end && s.at(begin) == QLatin1Char('/'))
+        ++begin;
+    while (end > begin && s.at(end - 1) == QLatin1Char('/'))
+        --end;
+    return s.mid(begin, end - begin);
+}
+
+QLineEdit *loginField(const QString &name, const QString &prompt)
+{
+    auto *edit = new QLineEdit;
+    edit->setAccessibleName(name);
+    edit->setPlaceholderText(prompt);
+    QPalette pal = edit->palette();
+    pal.setColor(QPalette::PlaceholderText, Theme::white(0.5));
+    edit->setPalette(pal);
+    return edit;
+}
+
+QVBoxLayout *column(QWidget *box, int spacing)
+{
+    auto *layout = new QVBoxLayout(box);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(spacing);
+    return layout;
+}
+
+}  // namespace
+
+LoginView::LoginView(AppModel *model, QWidget *parent)
+    : QWidget(parent), m_model(model),
+      // A first address can be typed to its end: with none saved the field starts open.
+      m_editServer(model->server().isEmpty()), m_entrance(new SpringAnimation(0.7, 0.8, 0, this))
+{
+    auto *backdrop = new AuroraBackground(0.45, this);
+    auto *whole = new QVBoxLayout(this);
+    whole->setContentsMargins(0, 0, 0, 0);
+    whole->addWidget(backdrop);
+
+    auto *page = new QVBoxLayout(backdrop);
+    page->setContentsMargins(0, 0, 0, 0);
+    page->setSpacing(0);
+    page->addStretch(1);
+    page->addSpacing(20);
+    auto *card = new QWidget(backdrop);
+    card->setFixedWidth(380);
+    auto *cardColumn = column(card, 30);
+    cardColumn->addWidget(header());
+    cardColumn->addWidget(form());
+    page->addWidget(card, 0, Qt::AlignHCenter);
+    page->addSpacing(20);
+    page->addStretch(1);
+    page->addWidget(footer(), 0, Qt::AlignHCenter);
+
+    connect(m_entrance, &SpringAnimation::valueChanged, this, [this](double v) {
+        for (EntranceEffect *e : m_entering)
+            e->setProgress(v);
+    });
+    connect(m_model, &AppModel::changed, this, &LoginView::sync);
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *now) { trackFocus(now); });
+    sync();
+}
+
+QWidget *LoginView::header()
+{
+    auto *box = new QWidget;
+    auto *layout = column(box, 18);
+
+    auto *markHost = new QWidget(box);
+    auto *markRow = new QHBoxLayout(markHost);
+    markRow->setContentsMargins(0, 0, 0, 0);
+    markRow->addWidget(new AppMark(62, true, markHost), 0, Qt::AlignCenter);
+    auto *markEntrance = new EntranceEffect(0, 0.6, markHost);
+    markHost->setGraphicsEffect(markEntrance);
+    layout->addWidget(markHost);
+
+    auto *titles = new QWidget(box);
+    auto *titleColumn = column(titles, 8);
+    titleColumn->addWidget(new ShineText(QStringLiteral("Velmora Tavo"), 36, titles), 0, Qt::AlignHCenter);
+    auto *tagline = new TypingText(QStringLiteral("本机转码 · 直传存储 · 链接下载"), titles);
+    QFont mono = Fonts::system(14, Fonts::Weight::Medium);
+    mono.setStyleHint(QFont::Monospace);
+    mono.setFamilies({QStringLiteral("Noto Sans Mono CJK SC"), mono.family()});
+    tagline->setFont(mono);
+    setTextColor(tagline, Theme::white(0.85));
+    titleColumn->addWidget(tagline, 0, Qt::AlignHCenter);
+    auto *titleEntrance = new EntranceEffect(12, 1, titles);
+    titles->setGraphicsEffect(titleEntrance);
+    layout->addWidget(titles);
+
+    m_entering << markEntrance << titleEntrance;
+    return box;
+}
+
+QWidget *LoginView::form()
+{
+    auto *host = new QWidget;
+    auto *hostColumn = column(host, 0);
+    hostColumn->setContentsMargins(6, 0, 6, 0);
+    auto *box = new QWidget(host);
+    hostColumn->addWidget(box);
+    auto *layout = column(box, 12);
+
+    m_serverRow = new ServerRowButton(box);
+    connect(m_serverRow, &QAbstractButton::clicked, this, &LoginView::editAddress);
+    layout->addWidget(m_serverRow);
+
+    auto *serverContent = new QWidget;
+    auto *serverLine = new QHBoxLayout(serverContent);
+    serverLine->setContentsMargins(0, 0, 0, 0);
+    serverLine->setSpacing(8);
+    m_server = loginField(addressName, addressPrompt);
+    m_done = new StyledButton(QStringLiteral("完成"), GhostButtonStyle(Theme::accent2()).look(), serverContent);
+    serverLine->addWidget(m_server, 1);
+    serverLine->addWidget(m_done);
+    serverContent->setFocusProxy(m_server);
+    m_serverNeon = new NeonField(QStringLiteral("server.rack"), serverContent, box);
+    // The neon field styles its content; the inner line edit needs the same look.
+    m_server->setFont(serverContent->font());
+    m_server->setFrame(false);
+    QPalette pal = m_server->palette();
+    pal.setColor(QPalette::Text, Qt::white);
+    pal.setColor(QPalette::Base, Qt::transparent);
+    m_server->setPalette(pal);
+    layout->addWidget(m_serverNeon);
+    connect(m_server, &QLineEdit::textChanged, this, [this](const QString &text) {
+        if (text != m_model->server())
+            m_model->setServer(text);
+    });
+    connect(m_server, &QLineEdit::returnPressed, this, &LoginView::finishServerEdit);
+    connect(m_done, &QAbstractButton::clicked, this, &LoginView::finishServerEdit);
+
+    m_username = loginField(QStringLiteral("用户名"), QStringLiteral("用户名"));
+    m_usernameNeon = new NeonField(QStringLiteral("person"), m_username, box);
+    layout->addWidget(m_usernameNeon);
+    connect(m_username, &QLineEdit::textChanged, this, [this](const QString &text) {
+        if (text != m_model->username())
+            m_model->setUsername(text);
+    });
+    connect(m_username, &QLineEdit::returnPressed, this, [this] { setFocusTo(Field::password); });
+
+    m_password = loginField(QStringLiteral("密码"), QStringLiteral("密码"));
+    // Password echo also refuses copy, cut and dragging the text out.
+    m_password->setEchoMode(QLineEdit::Password);
+    m_passwordNeon = new NeonField(QStringLiteral("lock"), m_password, box);
+    layout->addWidget(m_passwordNeon);
+    connect(m_password, &QLineEdit::textChanged, this, &LoginView::sync);
+    connect(m_password, &QLineEdit::returnPressed, this, &LoginView::submit);
+
+    m_login = new LoginButton(box);
+    connect(m_login, &QAbstractButton::clicked, this, &LoginView::submit);
+    layout->addSpacing(6);
+    layout->addWidget(m_login);
+
+    m_message = wrappingLabel(QStringLiteral(" "), Fonts::system(13, Fonts::Weight::Medium), Theme::bad(), box);
+    m_message->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    m_message->setMinimumHeight(18);
+    layout->addWidget(m_message);
+
+    m_shake = new Shake(8, 0, box);
+    box->setGraphicsEffect(m_shake);
+    // At rest the form paints directly; an effect inside the entrance's picture paints it twice.
+    m_shake->setEnabled(false);
+    m_shaking = new QPropertyAnimation(m_shake, "animatableData", this);
+    m_shaking->setDuration(kShakeMs);
+    m_shaking->setEasingCurve(QEasingCurve::Linear);
+    connect(m_shaking, &QAbstractAnimation::finished, m_shake, [this] { m_shake->setEnabled(false); });
+
+    auto *entrance = new EntranceEffect(24, 1, host);
+    host->setGraphicsEffect(entrance);
+    m_entering << entrance;
+    return host;
+}
+
+QWidget *LoginView::footer()
+{
+    auto *box = new QWidget;
+    auto *row = new QHBoxLayout(box);
+    row->setContentsMargins(0, 0, 0, 20);
+    row->setSpacing(6);
+    row->addWidget(new ColorDot(6, Theme::ok(), box), 0, Qt::AlignVCenter);
+    row->addWidget(plainLabel(footerText, Fonts::system(12.5), Theme::white(0.7), box));
+    auto *entrance = new EntranceEffect(0, 1, box);
+    box->setGraphicsEffect(entrance);
+    m_entering << entrance;
+    return box;
+}
+
+double LoginView::appeared() const { return m_entrance->value(); }
+
+bool LoginView::canSubmit() const
+{
+    // Untrimmed on purpose: a password of blanks is a password.
+    return !m_busy && !m_model->server().isEmpty() && !m_model->username().isEmpty() && !m_password->text().isEmpty();
+}
+
+QString LoginView::message() const { return m_error.isEmpty() ? m_model->loadError() : m_error; }
+
+void LoginView::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (m_started)
+        return;
+    m_started = true;
+    QTimer::singleShot(kEntranceDelayMs, this, [this] { m_entrance->animateTo(1); });
+    QTimer::singleShot(kFocusDelayMs, this, [this] {
+        if (m_model->server().isEmpty())
+            setFocusTo(Field::server);
+        else if (m_model->username().isEmpty())
+            setFocusTo(Field::username);
+        else
+            setFocusTo(Field::password);
+    });
+}
+
+void LoginView::editAddress()
+{
+    m_editServer = true;
+    sync();
+    QTimer::singleShot(kEditFocusDelayMs, this, [this] { setFocusTo(Field::server); });
+}
+
+void LoginView::finishServerEdit()
+{
+    const QString address = trimmedAddress(m_model->server());
+    m_model->setServer(address);
+    m_editServer = address.isEmpty();
+    sync();
+    setFocusTo(Field::username);
+}
+
+void LoginView::submit()
+{
+    if (!canSubmit())
+        return;
+    m_editServer = false;
+    m_busy = true;
+    m_error.clear();
+    m_model->clearLoadError();
+    sync();
+    const QPointer<LoginView> self(this);
+    m_model->login(m_password->text(), [self](const std::optional<APIError> &error) {
+        if (!self)
+            return;
+        if (error)
+            return self->failed(error->errorDescription());
+        // setText, unlike clear(), also drops the undo history that would still hold the password.
+        self->m_password->setText(QString());
+        self->m_busy = false;
+        self->sync();
+    });
+}
+
+void LoginView::failed(const QString &text)
+{
+    m_error = text;
+    const double from = m_shake->animatableData();
+    m_shaking->stop();
+    m_shake->setEnabled(true);
+    m_shaking->setStartValue(from);
+    m_shaking->setEndValue(std::floor(from) + 1);
+    m_shaking->start();
+    m_busy = false;
+    sync();
+    setFocusTo(Field::password);
+}
+
+void LoginView::setFocusTo(Field field)
+{
+    QLineEdit *target = field == Field::server ? m_server : field == Field::username ? m_username : m_password;
+    m_focus = field;
+    if (target->isVisibleTo(this))
+        target->setFocus(Qt::OtherFocusReason);
+    m_serverNeon->setFocused(field == Field::server);
+    m_usernameNeon->setFocused(field == Field::username);
+    m_passwordNeon->setFocused(field == Field::password);
+}
+
+void LoginView::trackFocus(QWidget *now)
+{
+    if (!now || !isAncestorOf(now))
+        return;
+    if (now == m_server)
+        m_focus = Field::server;
+    else if (now == m_username)
+        m_focus = Field::username;
+    else if (now == m_password)
+        m_focus = Field::password;
+    else
+        m_focus.reset();
+    m_serverNeon->setFocused(m_focus == Field::server);
+    m_usernameNeon->setFocused(m_focus == Field::username);
+    m_passwordNeon->setFocused(m_focus == Field::password);
+}
+
+void LoginView::sync()
+{
+    const QString server = m_model->server();
+    if (m_server->text() != server)
+        m_server->setText(server);
+    if (m_username->text() != m_model->username())
+        m_username->setText(m_model->username());
+    const bool collapsed = !m_editServer && !server.isEmpty();
+    m_serverRow->setVisible(collapsed);
+    m_serverNeon->setVisible(!collapsed);
+    m_done->setVisible(m_editServer && !server.isEmpty());
+    m_login->setState(canSubmit(), m_busy);
+    const QString text = message();
+    m_message->setText(text.isEmpty() ? QStringLiteral(" ") : text);
+}

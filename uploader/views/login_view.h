@@ -1,0 +1,94 @@
+#pragma once
+
+#include <QWidget>
+
+#include <optional>
+
+class AppModel;
+class EntranceEffect;
+class LoginButton;
+class NeonField;
+class QLabel;
+class QLineEdit;
+class QPropertyAnimation;
+class ServerRowButton;
+class Shake;
+class SpringAnimation;
+class StyledButton;
+
+// The screen shown while no account is logged in: server address, user name and password handed
+// to the model's login, the failure shown under the button. Only the password and the state of
+// its own controls live here; address and user name are the model's fields.
+class LoginView : public QWidget
+{
+    Q_OBJECT
+
+public:
+    enum class Field { server, username, password };
+
+    static inline const QString addressName = QStringLiteral("服务器地址");
+    static inline const QString addressPrompt = QStringLiteral("服务器地址，例如 http://192.168.1.10:8080");
+    static inline const QString footerText = QStringLiteral("账号需要“上传视频”权限 · 凭证保存在系统密钥环");
+    static constexpr int kFocusDelayMs = 300;
+    static constexpr int kEditFocusDelayMs = 100;
+    static constexpr int kShakeMs = 450;
+
+    explicit LoginView(AppModel *model, QWidget *parent = nullptr);
+
+    bool canSubmit() const;
+    QString message() const;
+    bool isBusy() const { return m_busy; }
+    bool editServer() const { return m_editServer; }
+    std::optional<Field> focus() const { return m_focus; }
+    double appeared() const;
+
+    // Return in the address field, or "完成".
+    void finishServerEdit();
+    // The login button, Return in the password field.
+    void submit();
+
+    ServerRowButton *serverRow() const { return m_serverRow; }
+    NeonField *serverNeon() const { return m_serverNeon; }
+    QLineEdit *serverField() const { return m_server; }
+    StyledButton *doneButton() const { return m_done; }
+    QLineEdit *usernameField() const { return m_username; }
+    QLineEdit *passwordField() const { return m_password; }
+    LoginButton *loginButton() const { return m_login; }
+    QLabel *messageLabel() const { return m_message; }
+    Shake *shake() const { return m_shake; }
+
+protected:
+    void showEvent(QShowEvent *event) override;
+
+private:
+    QWidget *header();
+    QWidget *form();
+    QWidget *footer();
+    void editAddress();
+    void setFocusTo(Field field);
+    void trackFocus(QWidget *now);
+    void failed(const QString &text);
+    void sync();
+
+    AppModel *m_model;
+    QString m_error;
+    bool m_busy = false;
+    bool m_editServer;
+    bool m_started = false;
+    std::optional<Field> m_focus;
+
+    ServerRowButton *m_serverRow = nullptr;
+    NeonField *m_serverNeon = nullptr;
+    QLineEdit *m_server = nullptr;
+    StyledButton *m_done = nullptr;
+    NeonField *m_usernameNeon = nullptr;
+    QLineEdit *m_username = nullptr;
+    NeonField *m_passwordNeon = nullptr;
+    QLineEdit *m_password = nullptr;
+    LoginButton *m_login = nullptr;
+    QLabel *m_message = nullptr;
+    Shake *m_shake = nullptr;
+    QPropertyAnimation *m_shaking = nullptr;
+    SpringAnimation *m_entrance = nullptr;
+    QList<EntranceEffect *> m_entering;
+};

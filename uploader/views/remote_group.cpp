@@ -1,0 +1,102 @@
+#include "uploader/views/remote_group.h"
+
+#include "uploader/core/remote.h"
+#include "uploader/kit/fonts.h"
+#include "uploader/kit/ghost_button_style.h"
+#include "uploader/kit/styled_button.h"
+#include "uploader/kit/theme.h"
+#include "uploader/views/elided_label.h"
+#include "uploader/views/file_picker.h"
+#include "uploader/views/heartbeat_dot.h"
+#include "uploader/views/inline_field.h"
+#include "uploader/views/plain_label.h"
+#include "uploader/views/switch_toggle.h"
+
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QVBoxLayout>
+
+namespace {
+
+QWidget *hbox(QWidget *parent, int spacing)
+{
+    auto *box = new QWidget(parent);
+    auto *row = new QHBoxLayout(box);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(spacing);
+    return box;
+}
+
+}  // namespace
+
+RemoteGroup::RemoteGroup(Remote *remote, QWidget *parent)
+    : QWidget(parent), m_remote(remote),
+      m_toggle(new SwitchToggle(QStringLiteral("desktopcomputer"), QStringLiteral("接受后台远程转码"), this)),
+      m_details(new QWidget(this)), m_name(inlineField(QStringLiteral("这台电脑的名字"), m_details))
+{
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(8);
+    column->addWidget(m_toggle, 0, Qt::AlignLeft);
+
+    auto *details = new QVBoxLayout(m_details);
+    details->setContentsMargins(0, 0, 0, 0);
+    details->setSpacing(8);
+    details->addWidget(m_name);
+
+    QWidget *folderRow = hbox(m_details, 8);
+    m_folderButton = new StyledButton(QString(), GhostButtonStyle(Qt::white).look(), folderRow);
+    m_folderButton->setFont(Fonts::system(12.5));
+    m_folderButton->setSymbol(QStringLiteral("folder"));
+    m_folder = new ElidedLabel(folderRow);
+    m_folder->setFont(Fonts::system(12));
+    m_folder->setColor(Theme::text2());
+    folderRow->layout()->addWidget(m_folderButton);
+    folderRow->layout()->addWidget(m_folder);
+    details->addWidget(folderRow);
+
+    m_statusRow = hbox(m_details, 6);
+    m_dot = new HeartbeatDot(m_statusRow);
+    m_status = wrappingLabel(QString(), Fonts::system(11), Theme::text2(), m_statusRow);
+    m_statusRow->layout()->addWidget(m_dot);
+    m_statusRow->layout()->addWidget(m_status);
+    static_cast<QHBoxLayout *>(m_statusRow->layout())->setStretch(1, 1);
+    details->addWidget(m_statusRow);
+    column->addWidget(m_details);
+
+    column->addWidget(wrappingLabel(explanation, Fonts::system(11), Theme::text3(), this));
+
+    connect(m_toggle, &QAbstractButton::toggled, m_remote, &Remote::setEnabled);
+    connect(m_name, &QLineEdit::textChanged, this, [this](const QString &text) {
+        if (text != m_remote->name())
+            m_remote->setName(text);
+    });
+    connect(m_folderButton, &QAbstractButton::clicked, this, &RemoteGroup::chooseFolder);
+    connect(m_remote, &Remote::changed, this, &RemoteGroup::sync);
+    sync();
+}
+
+void RemoteGroup::sync()
+{
+    m_toggle->setCheckedQuietly(m_remote->enabled());
+    m_details->setVisible(m_remote->enabled());
+    if (m_name->text() != m_remote->name())
+        m_name->setText(m_remote->name());
+    const QString folder = m_remote->folder();
+    m_folderButton->setText(folder.isEmpty() ? QStringLiteral("选择监控文件夹") : QStringLiteral("更换"));
+    m_folder->setText(folder.isEmpty() ? QString() : QFileInfo(folder).fileName());
+    m_folder->setVisible(!folder.isEmpty());
+    m_status->setText(m_remote->status());
+    m_statusRow->setVisible(!m_remote->status().isEmpty());
+    m_dot->setLastBeat(m_remote->lastBeat());
+}
+
+void RemoteGroup::chooseFolder()
+{
+    const std::optional<QString> folder =
+        FilePicker::shared().chooseFolder(window(), Remote::kFolderPanelButton, Remote::kFolderPanelMessage);
+    if (folder)
+        m_remote->setFolder(*folder);
+}

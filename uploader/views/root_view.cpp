@@ -1,0 +1,60 @@
+#include "uploader/views/root_view.h"
+
+#include "uploader/core/app_model.h"
+#include "uploader/kit/theme.h"
+#include "uploader/views/login_view.h"
+#include "uploader/views/screen_transition.h"
+
+#include <QPainter>
+
+RootView::RootView(AppModel *model, MainFactory makeMain, QWidget *parent)
+    : QWidget(parent), m_model(model), m_makeMain(std::move(makeMain)), m_transition(new ScreenTransition(this))
+{
+    setMinimumSize(kMinimumWidth, kMinimumHeight);
+    swap(false);
+    connect(m_model, &AppModel::changed, this, &RootView::follow);
+}
+
+void RootView::follow()
+{
+    if (m_model->loggedIn() != m_showsMain)
+        swap(isVisible());
+}
+
+void RootView::swap(bool animate)
+{
+    const QPixmap outgoing = animate && m_current ? m_current->grab() : QPixmap();
+    delete m_current;
+    m_showsMain = m_model->loggedIn();
+    m_current = m_showsMain ? m_makeMain(m_model, this) : new LoginView(m_model, this);
+    m_current->setGeometry(rect());
+    m_current->show();
+    m_current->lower();
+    if (animate) {
+        // The logged-in screen settles from 1.03; the login screen leaves shrinking to 0.97.
+        ScreenTransition::Motion motion;
+        motion.outgoingScale = m_showsMain ? 0.97 : 1;
+        motion.incomingScale = m_showsMain ? 1.03 : 1;
+        m_transition->run(outgoing, m_current, motion);
+    }
+    if (m_showsMain && isVisible())
+        emit mainShown();
+}
+
+void RootView::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (m_showsMain)
+        emit mainShown();
+}
+
+void RootView::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    if (m_current)
+        m_current->setGeometry(rect());
+    if (m_transition->isVisible())
+        m_transition->setGeometry(rect());
+}
+
+void RootView::paintEvent(QPaintEvent *) { QPainter(this).fillRect(rect(), Theme::bg()); }

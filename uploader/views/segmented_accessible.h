@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QAccessibleWidget>
+
+class SegmentedChoice;
+
+// A segmented choice over accessibility: a group named by the control's accessible name whose
+// children are one radio button per item, checked when selected, pressed to choose it.
+class SegmentedAccessible : public QAccessibleWidget
+{
+public:
+    explicit SegmentedAccessible(SegmentedChoice *choice);
+    ~SegmentedAccessible() override;
+
+    // Registers the factory once per process.
+    static void install();
+
+    SegmentedChoice *choice() const;
+    int childCount() const override;
+    QAccessibleInterface *child(int index) const override;
+    int indexOfChild(const QAccessibleInterface *child) const override;
+    QAccessibleInterface *childAt(int x, int y) const override;
+
+private:
+    mutable QList<QAccessible::Id> m_children;
+};

@@ -1,0 +1,89 @@
+#pragma once
+
+#include <QWidget>
+
+class AppModel;
+class ElidedLabel;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class RemoteGroup;
+class SegmentedChoice;
+class Stepper;
+class StyledButton;
+class SwitchToggle;
+class JobOptions;
+
+// The left pane of the main window: the options of the next added jobs, the remote agent, the
+// number of jobs run at once, and the signed-in account with the log-out button. Every control
+// reads and writes the model's options or the queue's concurrency directly.
+class SettingsPane : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit SettingsPane(AppModel *model, QWidget *parent = nullptr);
+
+    // The note under the transcoding mode for the model's current options and settings.
+    QString profileNote() const;
+
+    QLabel *versionLabel() const { return m_version; }
+    QComboBox *categoryPicker() const { return m_category; }
+    SegmentedChoice *profileChoice() const { return m_profile; }
+    QLabel *profileNoteLabel() const { return m_profileNote; }
+    QComboBox *presetPicker() const { return m_preset; }
+    SwitchToggle *watermarkSwitch() const { return m_watermark; }
+    QLineEdit *seriesField() const { return m_series; }
+    QWidget *seriesRows() const { return m_seriesRows; }
+    Stepper *seasonStepper() const { return m_season; }
+    Stepper *episodeStepper() const { return m_episode; }
+    QLabel *episodeNote() const { return m_episodeNote; }
+    StyledButton *posterButton() const { return m_posterButton; }
+    ElidedLabel *posterName() const { return m_posterName; }
+    StyledButton *posterClear() const { return m_posterClear; }
+    QLabel *posterNote() const { return m_posterNote; }
+    RemoteGroup *remoteGroup() const { return m_remote; }
+    Stepper *concurrencyStepper() const { return m_concurrency; }
+    QLabel *accountName() const { return m_account; }
+    QLabel *accountState() const { return m_accountState; }
+    QString badgeText() const;
+    StyledButton *logoutButton() const { return m_logout; }
+
+protected:
+    void showEvent(QShowEvent *event) override;
+
+private:
+    QWidget *header();
+    QWidget *options();
+    QWidget *footer();
+    QWidget *group(const QString &title, const QString &symbol, std::initializer_list<QWidget *> content);
+    QWidget *seriesSection();
+    QWidget *posterSection();
+    void edit(const std::function<void(JobOptions &)> &change);
+    void sync();
+    void syncCategories();
+    void choosePoster();
+
+    AppModel *m_model;
+    QLabel *m_version = nullptr;
+    QComboBox *m_category = nullptr;
+    SegmentedChoice *m_profile = nullptr;
+    QLabel *m_profileNote = nullptr;
+    QComboBox *m_preset = nullptr;
+    SwitchToggle *m_watermark = nullptr;
+    QLineEdit *m_series = nullptr;
+    QWidget *m_seriesRows = nullptr;
+    Stepper *m_season = nullptr;
+    Stepper *m_episode = nullptr;
+    QLabel *m_episodeNote = nullptr;
+    StyledButton *m_posterButton = nullptr;
+    ElidedLabel *m_posterName = nullptr;
+    StyledButton *m_posterClear = nullptr;
+    QLabel *m_posterNote = nullptr;
+    RemoteGroup *m_remote = nullptr;
+    Stepper *m_concurrency = nullptr;
+    QWidget *m_badge = nullptr;
+    QLabel *m_account = nullptr;
+    QLabel *m_accountState = nullptr;
+    StyledButton *m_logout = nullptr;
+};

@@ -1,0 +1,159 @@
+#include "uploader/views/stepper.h"
+
+#include "uploader/kit/fonts.h"
+#include "uploader/kit/ghost_button_style.h"
+#include "uploader/kit/styled_button.h"
+#include "uploader/kit/theme.h"
+#include "uploader/views/plain_label.h"
+
+#include <QAccessible>
+#include <QAccessibleValueInterface>
+#include <QAccessibleWidget>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPainter>
+#include <algorithm>
+
+namespace {
+
+class StepperAccessible : public QAccessibleWidget, public QAccessibleValueInterface
+{
+public:
+    explicit StepperAccessible(Stepper *stepper) : QAccessibleWidget(stepper, QAccessible::SpinBox) {}
+
+    Stepper *stepper() const { return static_cast<Stepper *>(widget()); }
+
+    QString text(QAccessible::Text t) const override
+    {
+        if (t == QAccessible::Name)
+            return stepper()->label();
+        if (t == QAccessible::Value)
+            return QString::number(stepper()->value());
+        return QAccessibleWidget::text(t);
+    }
+    void *interface_cast(QAccessible::InterfaceType type) override
+    {
+        if (type == QAccessible::ValueInterface)
+            return static_cast<QAccessibleValueInterface *>(this);
+        return QAccessibleWidget::interface_cast(type);
+    }
+    QVariant currentValue() const override { return stepper()->value(); }
+    void setCurrentValue(const QVariant &value) override { stepper()->stepBy(value.toInt() - stepper()->value()); }
+    QVariant maximumValue() const override { return stepper()->maximum(); }
+    QVariant minimumValue() const override { return stepper()->minimum(); }
+    QVariant minimumStepSize() const override { return 1; }
+};
+
+QAccessibleInterface *accessibleFactory(const QString &key, QObject *object)
+{
+    if (key == QLatin1String("Stepper"))
+        if (auto *stepper = qobject_cast<Stepper *>(object))
+            return new StepperAccessible(stepper);
+    return nullptr;
+}
+
+StyledButton *stepButton(const QString &text, const QString &name, QWidget *parent)
+{
+    ButtonLook look = GhostButtonStyle(Qt::white).look();
+    look.horizontalPadding = 9;
+    look.minimumHeight = 24;
+    auto *button = new StyledButton(text, look, parent);
+    button->setFocusPolicy(Qt::NoFocus);
+    button->setAccessibleName(name);
+    button->setAutoRepeat(true);
+    return button;
+}
+
+}  // namespace
+
+Stepper::Stepper(int minimum, int maximum, QWidget *parent)
+    : QWidget(parent), m_minimum(minimum), m_maximum(std::max(minimum, maximum)), m_value(minimum),
+      m_label(plainLabel(QString(), Fonts::system(12.5), Qt::white)),
+      m_down(stepButton(QStringLiteral("−"), QStringLiteral("减少"), this)),
+      m_up(stepButton(QStringLiteral("+"), QStringLiteral("增加"), this))
+{
+    static const bool installed = (QAccessible::installFactory(accessibleFactory), true);
+    Q_UNUSED(installed);
+    setFocusPolicy(Qt::StrongFocus);
+    auto *row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(6);
+    row->addWidget(m_label, 1);
+    row->addWidget(m_down);
+    row->addWidget(m_up);
+    connect(m_down, &QAbstractButton::clicked, this, [this] { stepBy(-1); });
+    connect(m_up, &QAbstractButton::clicked, this, [this] { stepBy(1); });
+    updateButtons();
+}
+
+void Stepper::setValueQuietly(int value)
+{
+    m_value = std::clamp(value, m_minimum, m_maximum);
+    updateButtons();
+}
+
+void Stepper::stepBy(int delta)
+{
+    const int next = std::clamp(m_value + delta, m_minimum, m_maximum);
+    if (next == m_value)
+        return;
+    m_value = next;
+    updateButtons();
+    QAccessibleValueChangeEvent change(this, m_value);
+    QAccessible::updateAccessibility(&change);
+    emit valueEdited(m_value);
+}
+
+void Stepper::setLabel(const QString &text)
+{
+    if (text == m_label->text())
+        return;
+    m_label->setText(text);
+    QAccessibleEvent change(this, QAccessible::NameChanged);
+    QAccessible::updateAccessibility(&change);
+}
+
+QString Stepper::label() const { return m_label->text(); }
+
+void Stepper::updateButtons()
+{
+    m_down->setEnabled(m_value > m_minimum);
+    m_up->setEnabled(m_value < m_maximum);
+}
+
+void Stepper::keyPressEvent(QKeyEvent *event)
+{
+    switch (event->key()) {
+    case Qt::Key_Up:
+    case Qt::Key_Right:
+    case Qt::Key_Plus: stepBy(1); return;
+    case Qt::Key_Down:
+    case Qt::Key_Left:
+    case Qt::Key_Minus: stepBy(-1); return;
+    default: QWidget::keyPressEvent(event);
+    }
+}
+
+void Stepper::focusInEvent(QFocusEvent *event)
+{
+    QWidget::focusInEvent(event);
+    update();
+}
+
+void Stepper::focusOutEvent(QFocusEvent *event)
+{
+    QWidget::focusOutEvent(event);
+    update();
+}
+
+void Stepper::paintEvent(QPaintEvent *)
+{
+    if (!hasFocus())
+        return;
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(Theme::withOpacity(Theme::accent2(), 0.7), 1));
+    p.setBrush(Qt::NoBrush);
+    p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 6, 6);
+}

@@ -1,0 +1,293 @@
+// The login screen against the stand-in video server run in this process.
+#include "uploader/components/neon_field.h"
+#include "uploader/components/shake.h"
+#include "uploader/core/tests/standin_fixture.h"
+#include "uploader/core/tests/stub_server.h"
+#include "uploader/kit/styled_button.h"
+#include "uploader/views/login_button.h"
+#include "uploader/views/login_view.h"
+#include "uploader/views/server_row_button.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QTcpServer>
+#include <QTest>
+
+using namespace tavo::test;
+
+namespace {
+
+using tavo::devserver::Account;
+
+// "ann" may upload, "bob" may not.
+class LoginFixture : public StandInFixture
+{
+public:
+    LoginFixture()
+        : StandInFixture(
+              {Account{"ann", "tok-ann", "", {"video.upload"}, "pw"}, Account{"bob", "tok-bob", "", {}, "pw"}}, false)
+    {}
+
+    // A model with the given saved address and user name, and its login screen on screen.
+    LoginView *open(const QString &server, const QString &user)
+    {
+        model = start({}, server);
+        model->setUsername(user);
+        view = std::make_unique<LoginView>(model.get());
+        view->resize(900, 600);
+        view->show();
+        view->activateWindow();
+        if (!QTest::qWaitForWindowActive(view.get()))
+            qWarning("login screen not active");
+        return view.get();
+    }
+    LoginView *openReady()
+    {
+        LoginView *v = open(base, QStringLiteral("ann"));
+        if (!QTest::qWaitFor([v] { return v->focus() == LoginView::Field::password; }))
+            qWarning("password field never focused");
+        return v;
+    }
+
+    std::unique_ptr<AppModel> model;
+    std::unique_ptr<LoginView> view;
+};
+
+QString closedPortAddress()
+{
+    QTcpServer probe;
+    probe.listen(QHostAddress::LocalHost);
+    const quint16 port = probe.serverPort();
+    probe.close();
+    return QStringLiteral("http://127.0.0.1:%1").arg(port);
+}
+
+}  // namespace
+
+class LoginViewTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void firstStartKeepsTheAddressFieldOpenWhileTyping()
+    {
+        LoginFixture f;
+        LoginView *v = f.open(QString(), QString());
+        QVERIFY(v->serverField()->isVisible());
+        QVERIFY(!v->serverRow()->isVisible());
+        QTRY_VERIFY(v->focus() == LoginView::Field::server);
+        QVERIFY(v->serverField()->hasFocus());
+        QVERIFY(v->serverNeon()->isFocused());
+        QTest::keyClicks(v->serverField(), QStringLiteral("http://"));
+        QCOMPARE(f.model->server(), QStringLiteral("http://"));
+        QVERIFY(v->serverField()->isVisible());
+        QVERIFY(v->serverField()->hasFocus());
+        QVERIFY(v->doneButton()->isVisible());
+    }
+
+    void focusLandsOnTheFirstMissingInput_data()
+    {
+        QTest::addColumn<bool>("server");
+        QTest::addColumn<QString>("user");
+        QTest::addColumn<int>("field");
+        QTest::newRow("address and name saved") << true << "ann" << int(LoginView::Field::password);
+        QTest::newRow("name missing") << true << "" << int(LoginView::Field::username);
+        QTest::newRow("nothing saved") << false << "" << int(LoginView::Field::server);
+    }
+    void focusLandsOnTheFirstMissingInput()
+    {
+        QFETCH(bool, server);
+        QFETCH(QString, user);
+        QFETCH(int, field);
+        LoginFixture f;
+        LoginView *v = f.open(server ? f.base : QString(), user);
+        QCOMPARE(v->serverRow()->isVisible(), server);
+        QTRY_VERIFY(v->focus().has_value());
+        QCOMPARE(int(*v->focus()), field);
+        QLineEdit *expected = field == 0 ? v->serverField() : field == 1 ? v->usernameField() : v->passwordField();
+        QVERIFY(expected->hasFocus());
+        QTRY_VERIFY(v->appeared() > 0.95);
+    }
+
+    void addressIsTrimmedOnReturn_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("stored");
+        QTest::newRow("blanks, line break and slashes") << "  http://10.0.0.2:8080//  \n"
+                                                        << "http://10.0.0.2:8080";
+        QTest::newRow("leading slash") << "/http://a"
+                                       << "http://a";
+        QTest::newRow("only blanks") << "   "
+                                     << "";
+    }
+    void addressIsTrimmedOnReturn()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, stored);
+        LoginFixture f;
+        LoginView *v = f.open(QString(), QString());
+        QTRY_VERIFY(v->serverField()->hasFocus());
+        v->serverField()->setText(typed);
+        QTest::keyClick(v->serverField(), Qt::Key_Return);
+        QCOMPARE(f.model->server(), stored);
+        QCOMPARE(v->editServer(), stored.isEmpty());
+        QCOMPARE(v->serverRow()->isVisible(), !stored.isEmpty());
+        QCOMPARE(v->serverField()->isVisible(), stored.isEmpty());
+        QVERIFY(v->usernameField()->hasFocus());
+    }
+
+    void changeOpensTheAddressAgain()
+    {
+        LoginFixture f;
+        LoginView *v = f.openReady();
+        QTest::mouseClick(v->serverRow(), Qt::LeftButton);
+        QVERIFY(v->serverField()->isVisible());
+        QVERIFY(v->doneButton()->isVisible());
+        QTRY_VERIFY(v->serverField()->hasFocus());
+        v->serverField()->setText(f.base + QStringLiteral("/"));
+        QTest::mouseClick(v->doneButton(), Qt::LeftButton);
+        QCOMPARE(f.model->server(), f.base);
+        QVERIFY(v->serverRow()->isVisible());
+        QVERIFY(v->usernameField()->hasFocus());
+    }
+
+    void buttonNeedsEveryInput()
+    {
+        LoginFixture f;
+        LoginView *v = f.open(f.base, QString());
+        QTRY_VERIFY(v->usernameField()->hasFocus());
+        QVERIFY(!v->loginButton()->isEnabled());
+        QTest::keyClicks(v->usernameField(), QStringLiteral("ann"));
+        QTest::keyClick(v->usernameField(), Qt::Key_Return);
+        QVERIFY(v->passwordField()->hasFocus());
+        QVERIFY(!v->canSubmit());
+        // Blanks count: the password is sent as typed.
+        QTest::keyClicks(v->passwordField(), QStringLiteral("  "));
+        QVERIFY(v->canSubmit());
+        QVERIFY(v->loginButton()->isEnabled());
+        QCOMPARE(f.model->username(), QStringLiteral("ann"));
+    }
+
+    void refusedLoginShowsTheServersTextAndShakes_data()
+    {
+        QTest::addColumn<QString>("user");
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("wrong password") << "ann"
+                                        << "nope"
+                                        << "用户名或密码错误";
+        QTest::newRow("no upload permission") << "bob"
+                                              << "pw" << AppModel::kNoUploadText;
+    }
+    void refusedLoginShowsTheServersTextAndShakes()
+    {
+        QFETCH(QString, user);
+        QFETCH(QString, password);
+        QFETCH(QString, message);
+        LoginFixture f;
+        LoginView *v = f.open(f.base, user);
+        QTRY_VERIFY(v->passwordField()->hasFocus());
+        QTest::keyClicks(v->passwordField(), password);
+        QTest::keyClick(v->passwordField(), Qt::Key_Return);
+        QVERIFY(v->isBusy());
+        QCOMPARE(v->loginButton()->text(), LoginButton::busyText);
+        QTRY_VERIFY(!v->isBusy());
+        QCOMPARE(v->messageLabel()->text(), message);
+        QCOMPARE(v->loginButton()->text(), LoginButton::idleText);
+        QVERIFY(!f.model->loggedIn());
+        QCOMPARE(v->passwordField()->text(), password);
+        QVERIFY(v->passwordField()->hasFocus());
+        // One swing out and back, twice to each side, ending at rest.
+        QVERIFY(v->shake()->animatableData() < 1);
+        QTRY_COMPARE(v->shake()->animatableData(), 1.0);
+        QCOMPARE(v->shake()->offset(), 0.0);
+        QVERIFY(f.tokens->token.isEmpty());
+    }
+
+    void unreachableServerIsReported()
+    {
+        LoginFixture f;
+        LoginView *v = f.open(closedPortAddress(), QStringLiteral("ann"));
+        QTRY_VERIFY(v->passwordField()->hasFocus());
+        QTest::keyClicks(v->passwordField(), QStringLiteral("pw"));
+        v->submit();
+        QTRY_VERIFY(!v->isBusy());
+        QVERIFY2(v->messageLabel()->text().startsWith(QStringLiteral("连接服务器失败：")),
+                 qPrintable(v->messageLabel()->text()));
+    }
+
+    void serverTextIsShownAsPlainText()
+    {
+        LoginFixture f;
+        StubServer stub([](const StubServer::Request &) {
+            return StubServer::json(403, R"({"error":"<b>账号</b>已停用<br>请联系管理员"})");
+        });
+        LoginView *v = f.open(stub.base(), QStringLiteral("ann"));
+        QTRY_VERIFY(v->passwordField()->hasFocus());
+        QTest::keyClicks(v->passwordField(), QStringLiteral("pw"));
+        v->submit();
+        QTRY_VERIFY(!v->isBusy());
+        QCOMPARE(v->messageLabel()->text(), QStringLiteral("<b>账号</b>已停用<br>请联系管理员"));
+        QCOMPARE(v->messageLabel()->textFormat(), Qt::PlainText);
+    }
+
+    void secondReturnStartsNoSecondLogin()
+    {
+        LoginFixture f;
+        LoginView *v = f.openReady();
+        QTest::keyClicks(v->passwordField(), QStringLiteral("pw"));
+        QTest::keyClick(v->passwordField(), Qt::Key_Return);
+        QTest::keyClick(v->passwordField(), Qt::Key_Return);
+        QTest::mouseClick(v->loginButton(), Qt::LeftButton);
+        v->submit();
+        QTRY_VERIFY(f.model->loggedIn());
+        QTRY_VERIFY(!v->isBusy());
+        QCOMPARE(f.seen("POST", "/api/login"), 1);
+    }
+
+    void successForgetsThePassword()
+    {
+        LoginFixture f;
+        LoginView *v = f.openReady();
+        QTest::keyClicks(v->passwordField(), QStringLiteral("pw"));
+        QTest::keyClick(v->passwordField(), Qt::Key_Return);
+        QTRY_VERIFY(f.model->loggedIn());
+        QTRY_VERIFY(!v->isBusy());
+        QCOMPARE(v->passwordField()->text(), QString());
+        // Neither the undo history nor the clipboard can bring it back.
+        QVERIFY(!v->passwordField()->isUndoAvailable());
+        QCOMPARE(v->passwordField()->echoMode(), QLineEdit::Password);
+        QCOMPARE(f.tokens->token, QStringLiteral("tok-ann"));
+        QCOMPARE(v->messageLabel()->text(), QStringLiteral(" "));
+    }
+
+    void startupFailureShowsUntilALoginStarts()
+    {
+        LoginFixture f;
+        f.server->state().accounts.expire(true);
+        auto model = f.start(QStringLiteral("tok-ann"), f.base);
+        QTRY_VERIFY(!model->loggedIn());
+        LoginView view(model.get());
+        view.show();
+        QCOMPARE(view.messageLabel()->text(), AppModel::kExpiredText);
+        f.server->state().accounts.expire(false);
+        model->setUsername(QStringLiteral("ann"));
+        view.passwordField()->setText(QStringLiteral("nope"));
+        view.submit();
+        QCOMPARE(model->loadError(), QString());
+        QCOMPARE(view.messageLabel()->text(), QStringLiteral(" "));
+        QTRY_VERIFY(!view.isBusy());
+        QCOMPARE(view.messageLabel()->text(), QStringLiteral("用户名或密码错误"));
+    }
+
+    void emptyMessageKeepsItsHeight()
+    {
+        LoginFixture f;
+        LoginView *v = f.openReady();
+        QCOMPARE(v->messageLabel()->text(), QStringLiteral(" "));
+        QVERIFY(v->messageLabel()->height() >= 18);
+    }
+};
+
+QTEST_MAIN(LoginViewTest)
+#include "login_view_test.moc"

@@ -1,0 +1,271 @@
+// The settings pane's bindings to the model's options and the queue's concurrency.
+#include "uploader/core/tests/model_fixture.h"
+#include "uploader/kit/styled_button.h"
+#include "uploader/views/elided_label.h"
+#include "uploader/views/segmented_choice.h"
+#include "uploader/views/settings_pane.h"
+#include "uploader/views/stepper.h"
+#include "uploader/views/switch_toggle.h"
+#include "uploader/views/tests/fake_picker.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTest>
+
+using namespace tavo::test;
+
+namespace {
+
+const QByteArray kLadder = R"({"version":"3.1.0","transcode":{"mode":"auto","crf":23,"preset":"veryfast",
+    "renditions":[{"name":"1080p","height":1080,"bitrate":"5000k"},{"name":"720p","height":720,"bitrate":"2500k"},
+    {"name":"480p","height":480,"bitrate":"1000k"}],"hls_time":6,"hevc":true},
+    "watermark":{"enabled":true},"has_watermark_image":true})";
+
+// A logged-in model whose refresh has read the given settings, and its pane.
+class PaneFixture : public ModelFixture
+{
+public:
+    explicit PaneFixture(const QByteArray &settings = kLadder, bool wait = true)
+    {
+        http.settings = settings;
+        model = restored();
+        if (wait)
+            QTRY_VERIFY(model->config().has_value());
+        pane = std::make_unique<SettingsPane>(model.get());
+        pane->resize(262, 900);
+    }
+    void show()
+    {
+        pane->show();
+        QVERIFY(QTest::qWaitForWindowExposed(pane.get()));
+    }
+    const JobOptions &options() const { return model->options(); }
+
+    std::unique_ptr<AppModel> model;
+    std::unique_ptr<SettingsPane> pane;
+};
+
+}  // namespace
+
+class SettingsPaneTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void headerAndFooterFollowTheSettings()
+    {
+        PaneFixture f(kLadder, false);
+        QCOMPARE(f.pane->versionLabel()->text(), QStringLiteral("连接中…"));
+        QCOMPARE(f.pane->accountState()->text(), QStringLiteral("连接中…"));
+        QVERIFY(!f.pane->watermarkSwitch()->isVisibleTo(f.pane.get()));
+        QCOMPARE(f.pane->profileNote(), QString());
+        QTRY_VERIFY(f.model->config().has_value());
+        QCOMPARE(f.pane->versionLabel()->text(), QStringLiteral("服务器 3.1.0"));
+        QCOMPARE(f.pane->accountState()->text(), QStringLiteral("已连接"));
+        QCOMPARE(f.pane->accountName()->text(), QStringLiteral("ann"));
+        QCOMPARE(f.pane->badgeText(), QStringLiteral("A"));
+        QVERIFY(f.pane->watermarkSwitch()->isVisibleTo(f.pane.get()));
+    }
+
+    void categoryPickerWritesTheId()
+    {
+        PaneFixture f;
+        QComboBox *picker = f.pane->categoryPicker();
+        QCOMPARE(picker->count(), 3);
+        QCOMPARE(picker->itemText(0), QStringLiteral("未分类"));
+        QCOMPARE(picker->itemText(2), QStringLiteral("剧集"));
+        picker->setCurrentIndex(2);
+        emit picker->activated(2);
+        QCOMPARE(f.options().categoryID, qint64(2));
+        emit picker->activated(0);
+        QCOMPARE(f.options().categoryID, qint64(0));
+        // An id the server does not list selects nothing and stays as it is.
+        JobOptions o = f.options();
+        o.categoryID = 77;
+        f.model->setOptions(o);
+        QCOMPARE(picker->currentIndex(), -1);
+        QCOMPARE(f.options().categoryID, qint64(77));
+    }
+
+    void transcodingModeAndItsNote()
+    {
+        PaneFixture f;
+        QCOMPARE(f.pane->profileNoteLabel()->text(),
+                 QStringLiteral("1080p / 720p / 480p + H.265（比源视频大的档位自动跳过）"));
+        f.pane->profileChoice()->choose(1);
+        QCOMPARE(f.options().profile, QStringLiteral("original"));
+        QCOMPARE(f.pane->profileNoteLabel()->text(), QStringLiteral("不缩放不降码率，H.264/H.265 直接切片，最快"));
+        QTest::keyClick(f.pane->profileChoice(), Qt::Key_Left);
+        QCOMPARE(f.options().profile, QStringLiteral("default"));
+    }
+
+    void noteWithoutRenditions()
+    {
+        PaneFixture f(R"({"version":"1","transcode":{"mode":"auto","crf":23,"preset":"fast","renditions":[],
+            "hls_time":6,"hevc":true},"watermark":{"enabled":false},"has_watermark_image":false})");
+        QCOMPARE(f.pane->profileNote(), QStringLiteral(" + H.265（比源视频大的档位自动跳过）"));
+    }
+
+    void encodingSpeedWritesThePreset_data()
+    {
+        QTest::addColumn<int>("index");
+        QTest::addColumn<QString>("preset");
+        QTest::newRow("server") << 0 << "";
+        QTest::newRow("faster") << 1 << "veryfast";
+        QTest::newRow("balanced") << 2 << "medium";
+        QTest::newRow("smaller") << 3 << "slow";
+    }
+    void encodingSpeedWritesThePreset()
+    {
+        QFETCH(int, index);
+        QFETCH(QString, preset);
+        PaneFixture f;
+        JobOptions o = f.options();
+        o.preset = QStringLiteral("medium");
+        f.model->setOptions(o);
+        QCOMPARE(f.pane->presetPicker()->currentIndex(), 2);
+        emit f.pane->presetPicker()->activated(index);
+        QCOMPARE(f.options().preset, preset);
+    }
+
+    void watermarkDefaultAppliesWhenThePaneAppears()
+    {
+        PaneFixture f;
+        QVERIFY(!f.options().watermark);
+        f.show();
+        QVERIFY(f.options().watermark);
+        QVERIFY(f.pane->watermarkSwitch()->isChecked());
+        QTest::keyClick(f.pane->watermarkSwitch(), Qt::Key_Space);
+        QVERIFY(!f.options().watermark);
+    }
+
+    void watermarkHiddenWithoutAnImage()
+    {
+        PaneFixture f(R"({"version":"1","transcode":{"mode":"auto","crf":23,"preset":"fast","renditions":[],
+            "hls_time":6,"hevc":false},"watermark":{"enabled":true},"has_watermark_image":false})");
+        f.show();
+        QVERIFY(!f.pane->watermarkSwitch()->isVisible());
+        QVERIFY(!f.options().watermark);
+    }
+
+    void seriesRowsAndEpisodeNumbering()
+    {
+        PaneFixture f;
+        f.show();
+        QVERIFY(!f.pane->seriesRows()->isVisible());
+        f.pane->seriesField()->setText(QStringLiteral("山海"));
+        QCOMPARE(f.options().seriesTitle, QStringLiteral("山海"));
+        QVERIFY(f.pane->seriesRows()->isVisible());
+        QCOMPARE(f.pane->seasonStepper()->label(), QStringLiteral("季：按文件名识别"));
+        QCOMPARE(f.pane->episodeStepper()->label(), QStringLiteral("集数：自动"));
+        QVERIFY(f.pane->episodeNote()->text().startsWith(QStringLiteral("自动：按文件名识别")));
+
+        f.pane->episodeStepper()->stepBy(1);
+        QCOMPARE(f.options().episode, std::optional<int>(1));
+        QCOMPARE(f.pane->episodeStepper()->label(), QStringLiteral("从第 1 集开始"));
+        f.pane->episodeStepper()->stepBy(-1);
+        QCOMPARE(f.options().episode, std::nullopt);
+        f.pane->episodeStepper()->stepBy(-1);
+        QCOMPARE(f.options().episode, std::nullopt);
+        f.pane->episodeStepper()->stepBy(5);
+        QCOMPARE(f.pane->episodeNote()->text(), QStringLiteral("这一批按列表顺序依次编成第 5、6、7… 集，不看文件名"));
+        f.pane->episodeStepper()->stepBy(20000);
+        QCOMPARE(f.options().episode, std::optional<int>(9999));
+        QCOMPARE(f.pane->episodeStepper()->label(), QStringLiteral("从第 9999 集开始"));
+
+        QTest::keyClick(f.pane->seasonStepper(), Qt::Key_Up);
+        QTest::keyClick(f.pane->seasonStepper(), Qt::Key_Up);
+        QCOMPARE(f.options().season, 2);
+        QCOMPARE(f.pane->seasonStepper()->label(), QStringLiteral("第 2 季"));
+        f.pane->seasonStepper()->stepBy(500);
+        QCOMPARE(f.options().season, 99);
+
+        f.pane->seriesField()->clear();
+        QCOMPARE(f.options().seriesTitle, QString());
+        QVERIFY(!f.pane->seriesRows()->isVisible());
+        QCOMPARE(f.options().season, 99);
+        QCOMPARE(f.options().episode, std::optional<int>(9999));
+    }
+
+    void posterChoiceAndClear()
+    {
+        tavo::test::FakePicker picker;
+        PaneFixture f;
+        f.show();
+        QCOMPARE(f.pane->posterButton()->text(), QStringLiteral("选择图片"));
+        QVERIFY(!f.pane->posterClear()->isVisible());
+        QVERIFY(f.pane->posterNote()->text().startsWith(QStringLiteral("竖版图片最好")));
+        QTest::mouseClick(f.pane->posterButton(), Qt::LeftButton);
+        QCOMPARE(picker.asked, QStringList{QStringLiteral("选择海报")});
+        QCOMPARE(f.options().posterPath, std::nullopt);
+
+        picker.answer = QStringLiteral("/films/海报 <b>1.png");
+        QTest::mouseClick(f.pane->posterButton(), Qt::LeftButton);
+        QCOMPARE(f.options().posterPath, std::optional<QString>(QStringLiteral("/films/海报 <b>1.png")));
+        QCOMPARE(f.pane->posterButton()->text(), QStringLiteral("更换"));
+        QCOMPARE(f.pane->posterName()->text(), QStringLiteral("海报 <b>1.png"));
+        QVERIFY(f.pane->posterClear()->isVisible());
+        QVERIFY(f.pane->posterNote()->text().startsWith(QStringLiteral("只用于接下来添加的影片")));
+
+        picker.answer.reset();
+        QTest::mouseClick(f.pane->posterButton(), Qt::LeftButton);
+        QVERIFY(f.options().posterPath.has_value());
+        QTest::mouseClick(f.pane->posterClear(), Qt::LeftButton);
+        QCOMPARE(f.options().posterPath, std::nullopt);
+        QCOMPARE(f.pane->posterButton()->text(), QStringLiteral("选择图片"));
+    }
+
+    void concurrencyStepperStopsAtOneAndFour()
+    {
+        PaneFixture f;
+        Stepper *stepper = f.pane->concurrencyStepper();
+        QCOMPARE(stepper->label(), QStringLiteral("1 个任务"));
+        stepper->stepBy(-1);
+        QCOMPARE(f.model->queue()->concurrency(), 1);
+        for (int i = 0; i < 6; ++i)
+            stepper->stepBy(1);
+        QCOMPARE(f.model->queue()->concurrency(), 4);
+        QCOMPARE(stepper->label(), QStringLiteral("4 个任务"));
+        QCOMPARE(QSettings().value(QStringLiteral("concurrency")).toInt(), 4);
+        f.model->queue()->setConcurrency(2);
+        QCOMPARE(stepper->value(), 2);
+    }
+
+    void storedConcurrencyOutsideTheRangeIsClamped_data()
+    {
+        QTest::addColumn<int>("stored");
+        QTest::addColumn<int>("shown");
+        QTest::newRow("zero") << 0 << 1;
+        QTest::newRow("negative") << -3 << 1;
+        QTest::newRow("too many") << 40 << 4;
+    }
+    void storedConcurrencyOutsideTheRangeIsClamped()
+    {
+        QFETCH(int, stored);
+        QFETCH(int, shown);
+        ModelFixture f;
+        QSettings().setValue(QStringLiteral("concurrency"), stored);
+        auto model = f.restored();
+        SettingsPane pane(model.get());
+        QCOMPARE(model->queue()->concurrency(), shown);
+        QCOMPARE(pane.concurrencyStepper()->value(), shown);
+    }
+
+    void logoutButtonEndsTheSession()
+    {
+        PaneFixture f;
+        QCOMPARE(f.pane->logoutButton()->toolTip(), QStringLiteral("退出登录"));
+        f.show();
+        QTest::mouseClick(f.pane->logoutButton(), Qt::LeftButton);
+        QVERIFY(!f.model->loggedIn());
+        QVERIFY(f.tokens->token.isEmpty());
+        // Without the account the typed user name stands in.
+        f.model->setUsername(QStringLiteral("émile"));
+        QCOMPARE(f.pane->accountName()->text(), QStringLiteral("émile"));
+        QCOMPARE(f.pane->badgeText(), QStringLiteral("É"));
+    }
+};
+
+QTEST_MAIN(SettingsPaneTest)
+#include "settings_pane_test.moc"
