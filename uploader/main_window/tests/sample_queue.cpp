@@ -18,13 +18,14 @@ QList<HistoryRecord> sampleHistory(int count, const QDateTime &newest)
         const QString name = names[i % names.size()];
         r.url = QUrl::fromLocalFile(
                     QStringLiteral("/srv/videos/%1 E%2.mp4").arg(name).arg(i % 40 + 1, 2, 10, QLatin1Char('0')))
-                    .toString();
+                    .toString(QUrl::FullyEncoded);
         r.title = QStringLiteral("%1 第%2集").arg(name).arg(i % 40 + 1);
         r.options.categoryID = 2;
         r.options.categoryName = QStringLiteral("剧集");
         r.options.seriesTitle = name;
         r.options.episode = i % 40 + 1;
         r.finishedAt = newest.addSecs(-60 * i);
+        r.finishedAt.setTime(QTime(r.finishedAt.time().hour(), r.finishedAt.time().minute()));
         r.srcBytes = 1'400'000'000 + qint64(i) * 7'000'000;
         switch (i % 7) {
         case 3:
