@@ -23,10 +23,12 @@ void dress(QLabel *label, const QFont &font, const QColor &color)
 void recolor(QLabel *label, const QColor &color)
 {
     QPalette palette = label->palette();
-    if (palette.color(QPalette::WindowText) == color)
+    if (palette.color(QPalette::WindowText) == color && label->foregroundRole() == QPalette::WindowText)
         return;
     palette.setColor(QPalette::WindowText, color);
     label->setPalette(palette);
+    // Inside the list's viewport a label would take the viewport's Text role.
+    label->setForegroundRole(QPalette::WindowText);
 }
 
 }  // namespace CardFonts
