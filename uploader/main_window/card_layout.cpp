@@ -14,7 +14,14 @@ namespace CardLayout {
 
 namespace {
 int lineHeight(const QFont &font) { return int(std::ceil(QFontMetricsF(font).height())); }
+
 }  // namespace
+
+QFont titleFont()
+{
+    static const QFont font = Fonts::system(14, Fonts::Weight::Semibold);
+    return font;
+}
 
 QFont metaFont()
 {
@@ -28,6 +35,22 @@ QFont statusFont(bool monospaced)
     static const QFont mono = CardFonts::mono(12);
     return monospaced ? mono : plain;
 }
+
+namespace {
+
+// Every card's rows use the same few fonts; their heights are worked out once.
+struct Heights {
+    int title = lineHeight(titleFont()) + 2;
+    int meta = lineHeight(metaFont());
+    int buttons = CardButtons::height();
+};
+
+const Heights &heights()
+{
+    static const Heights h;
+    return h;
+}
+}  // namespace
 
 int statusLines(const CardStatus &status, int width)
 {
@@ -46,9 +69,9 @@ Rows rows(const Column &column, int width)
     constexpr int gap = CardFrame::kSpacing;
     Rows r;
     int y = CardFrame::kPadding;
-    r.title = QRect(0, y, width, lineHeight(column.title) + 2);
+    r.title = QRect(0, y, width, heights().title);
     y = r.title.bottom() + 1 + gap;
-    r.meta = QRect(0, y, width, lineHeight(metaFont()));
+    r.meta = QRect(0, y, width, heights().meta);
     y = r.meta.bottom() + 1 + gap;
     if (column.stages) {
         r.stages = QRect(0, y, width, StageLine::lineHeight());
@@ -62,7 +85,7 @@ Rows rows(const Column &column, int width)
     const int lines = statusLines(column.status, width);
     r.status = QRect(0, y, width, int(std::ceil(fm.lineSpacing() * (lines - 1) + fm.height())));
     const int content = r.status.bottom() + 1;
-    const int tallest = CardFrame::kPadding + std::max(CardFrame::kIcon, CardButtons::height());
+    const int tallest = CardFrame::kPadding + std::max(CardFrame::kIcon, heights().buttons);
     r.height = std::max(content, tallest) + CardFrame::kPadding;
     return r;
 }

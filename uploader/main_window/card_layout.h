@@ -10,7 +10,6 @@
 namespace CardLayout {
 
 struct Column {
-    QFont title;
     bool stages = false;
     bool progress = false;
     CardStatus status;
@@ -21,6 +20,7 @@ struct Rows {
     int height = 0;  // of the whole card
 };
 
+QFont titleFont();
 QFont metaFont();
 QFont statusFont(bool monospaced);
 // Lines the status takes at width, at most its maxLines.

@@ -16,6 +16,8 @@ namespace {
 constexpr int kSpares = 4;
 // A new row glides in from this far above its place.
 constexpr int kEnterTravel = 24;
+// Rows this close to the view are measured for real before they show.
+constexpr int kOverscan = 400;
 }  // namespace
 
 CardList::CardList(AppModel *model, QWidget *parent)
@@ -70,7 +72,7 @@ void CardList::rebuild()
     place();
 }
 
-int CardList::measure(const ListRow &row, int width)
+int CardList::measure(const ListRow &row, int width, bool exact)
 {
     switch (row.kind) {
     case ListRow::Kind::HistoryHeader: return HistoryHeader::rowHeight();
@@ -79,46 +81,91 @@ int CardList::measure(const ListRow &row, int width)
     case ListRow::Kind::Job: break;
     }
     const Job &job = *row.job;
-    // A card's height follows its state and status text; the same text at the same width needs no new
-    // measurement.
+    // A card's height follows its state and status text: the same text at the same width needs no new
+    // measurement, and a row out of sight takes the height of a one-line status until it comes near.
     const QString signature =
         QString::number(int(job.state().kind())) + QLatin1Char('|') + JobCardText::status(job).text;
     Measured &known = m_measured[job.id()];
-    if (known.width != width || known.signature != signature) {
-        known.signature = signature;
-        known.width = width;
-        known.height = JobCard::heightFor(job, width);
-    }
+    if (known.width == width && known.signature == signature)
+        return known.height;
+    if (!exact)
+        return -JobCard::estimatedHeight(job.state().kind(), width);
+    known.signature = signature;
+    known.width = width;
+    known.height = JobCard::heightFor(job, width);
     return known.height;
 }
 
 void CardList::measureAll()
 {
     const int width = viewport()->width();
-    m_tops.resize(m_rows.size());
     m_heights.resize(m_rows.size());
-    const bool active = ListRows::hasActive(m_rows);
-    int y = 0;
+    m_estimated.fill(false, m_rows.size());
     QSet<QUuid> present;
     for (int i = 0; i < m_rows.size(); ++i) {
         const ListRow &row = m_rows[i];
-        if (i > 0)
-            y += kSpacing;
-        if (row.kind == ListRow::Kind::HistoryHeader && active)
-            y += kHistoryGap;
-        m_tops[i] = y;
-        m_heights[i] = measure(row, width);
-        y += m_heights[i];
+        const int height = measure(row, width, false);
+        m_estimated[i] = height < 0;
+        m_heights[i] = std::abs(height);
         if (row.kind == ListRow::Kind::Job)
             present.insert(row.job->id());
     }
-    m_total = m_rows.isEmpty() ? 0 : y + kSpacing;
     for (auto it = m_measured.begin(); it != m_measured.end();) {
         it = present.contains(it.key()) ? std::next(it) : m_measured.erase(it);
     }
+    stack();
+}
+
+void CardList::stack()
+{
+    m_tops.resize(m_rows.size());
+    const bool active = ListRows::hasActive(m_rows);
+    int y = 0;
+    for (int i = 0; i < m_rows.size(); ++i) {
+        if (i > 0)
+            y += kSpacing;
+        if (m_rows[i].kind == ListRow::Kind::HistoryHeader && active)
+            y += kHistoryGap;
+        m_tops[i] = y;
+        y += m_heights[i];
+    }
+    m_total = m_rows.isEmpty() ? 0 : y + kSpacing;
     QScrollBar *bar = verticalScrollBar();
+    const QSignalBlocker quiet(bar);
     bar->setPageStep(viewport()->height());
     bar->setRange(0, std::max(0, m_total - viewport()->height()));
+}
+
+bool CardList::measureExactly(int from, int to)
+{
+    const int width = viewport()->width();
+    const int scroll = verticalScrollBar()->value();
+    const bool atEnd = scroll > 0 && scroll == verticalScrollBar()->maximum();
+    int shift = 0;
+    bool changed = false;
+    for (int i = from; i < to; ++i) {
+        if (!m_estimated[i])
+            continue;
+        m_estimated[i] = false;
+        const int height = measure(m_rows[i], width, true);
+        if (height == m_heights[i])
+            continue;
+        // A row above the top edge that grows pushes the view down with it, so what is on screen stays put.
+        if (m_tops[i] < scroll)
+            shift += height - m_heights[i];
+        m_heights[i] = height;
+        changed = true;
+    }
+    if (!changed)
+        return false;
+    stack();
+    // A view scrolled to the end stays at the end.
+    const int target = atEnd ? verticalScrollBar()->maximum() : scroll + shift;
+    if (target != scroll) {
+        const QSignalBlocker quiet(verticalScrollBar());
+        verticalScrollBar()->setValue(target);
+    }
+    return true;
 }
 
 int CardList::shownTop(int index) const
@@ -132,6 +179,17 @@ int CardList::shownTop(int index) const
 
 void CardList::place()
 {
+    // Rows measured for real as they come near may change the stack; a second pass places them.
+    for (int pass = 0; pass < 3; ++pass) {
+        const int scroll = verticalScrollBar()->value();
+        const auto first = std::upper_bound(m_tops.begin(), m_tops.end(), scroll - kOverscan);
+        const int from = std::max(0, int(first - m_tops.begin()) - 1);
+        int to = from;
+        while (to < m_rows.size() && m_tops[to] < scroll + viewport()->height() + kOverscan)
+            ++to;
+        if (!measureExactly(from, to))
+            break;
+    }
     const int scroll = verticalScrollBar()->value();
     const int viewHeight = viewport()->height();
     const int width = viewport()->width();

@@ -27,7 +27,7 @@ public:
 
     explicit CardList(AppModel *model, QWidget *parent = nullptr);
 
-    // Re-reads the queue and the remote agent.
+    // Re-reads the queue and the remote agent; the list is empty until the first call.
     void rebuild();
     const QList<ListRow> &rows() const { return m_rows; }
     int contentHeight() const { return m_total; }
@@ -53,8 +53,12 @@ private:
         int height = 0;
     };
 
-    int measure(const ListRow &row, int width);
+    // Negative: an estimate, for a row out of sight.
+    int measure(const ListRow &row, int width, bool exact);
     void measureAll();
+    void stack();
+    // Replaces the estimates of rows from…to (exclusive) by real heights; true when one differed.
+    bool measureExactly(int from, int to);
     void place();
     QWidget *widgetFor(const ListRow &row);
     void release(QWidget *widget);
@@ -66,6 +70,7 @@ private:
     QHash<QString, int> m_taskIndex;
     QVector<int> m_tops;
     QVector<int> m_heights;
+    QVector<bool> m_estimated;
     int m_total = 0;
     QHash<QUuid, Measured> m_measured;
     QHash<QString, QWidget *> m_alive;

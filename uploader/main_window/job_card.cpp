@@ -20,6 +20,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <array>
 
 namespace {
 
@@ -28,7 +29,6 @@ const QString kCancel = QStringLiteral("取消");
 const QString kRetry = QStringLiteral("重试");
 const QString kRemove = QStringLiteral("删除这条记录");
 
-QFont titleFont() { return Fonts::system(14, Fonts::Weight::Semibold); }
 QFont speedFont() { return CardFonts::mono(12, true); }
 
 int actionsWidthFor(JobState::Kind kind)
@@ -48,7 +48,6 @@ CardLayout::Column columnFor(const Job &job, const CardStatus &status)
 {
     const JobState::Kind kind = job.state().kind();
     CardLayout::Column column;
-    column.title = titleFont();
     column.stages = kind != JobState::Waiting;
     column.progress = kind == JobState::Running;
     column.status = status;
@@ -69,14 +68,14 @@ JobCard::JobCard(Queue *queue, AppModel *model, QWidget *parent)
     m_titleEdit->setPlaceholderText(QStringLiteral("标题"));
     m_titleEdit->setAccessibleName(QStringLiteral("标题"));
     m_titleEdit->setFrame(false);
-    m_titleEdit->setFont(titleFont());
+    m_titleEdit->setFont(CardLayout::titleFont());
     m_titleEdit->setAcceptDrops(false);
     QPalette palette = m_titleEdit->palette();
     palette.setColor(QPalette::Base, Qt::transparent);
     palette.setColor(QPalette::Text, Qt::white);
     palette.setColor(QPalette::PlaceholderText, Theme::text3());
     m_titleEdit->setPalette(palette);
-    CardFonts::dress(m_title, titleFont(), Qt::white);
+    CardFonts::dress(m_title, CardLayout::titleFont(), Qt::white);
     CardFonts::dress(m_speed, speedFont(), Theme::accent2());
     CardFonts::dress(m_meta, CardLayout::metaFont(), Theme::text3());
     CardFonts::dress(m_status, CardLayout::statusFont(false), Theme::text3());
@@ -121,6 +120,22 @@ int JobCard::heightFor(const Job &job, int width)
     const CardStatus status = JobCardText::status(job);
     return CardLayout::height(columnFor(job, status),
                               CardFrame::columnWidth(width, actionsWidthFor(job.state().kind())));
+}
+
+int JobCard::estimatedHeight(JobState::Kind kind, int width)
+{
+    static int knownWidth = -1;
+    static std::array<int, 5> heights{};
+    if (width != knownWidth) {
+        knownWidth = width;
+        for (int k = 0; k < int(heights.size()); ++k) {
+            CardLayout::Column column;
+            column.stages = k != JobState::Waiting;
+            column.progress = k == JobState::Running;
+            heights[k] = CardLayout::height(column, CardFrame::columnWidth(width, actionsWidthFor(JobState::Kind(k))));
+        }
+    }
+    return heights[std::clamp(int(kind), 0, int(heights.size()) - 1)];
 }
 
 void JobCard::refresh()

@@ -32,6 +32,8 @@ public:
 
     // The card's height for job at width, computed without building a card.
     static int heightFor(const Job &job, int width);
+    // The height of a card in that state whose status takes one line.
+    static int estimatedHeight(JobState::Kind kind, int width);
 
     // Parts tests and assistive tools read.
     QString titleText() const;

@@ -56,9 +56,9 @@ MainWindow::MainWindow(AppModel *model, std::unique_ptr<FilePicker> picker, QWid
     connect(m_header, &MainHeader::collectorRequested, this, &MainWindow::collectorRequested);
     connect(m_header, &MainHeader::addRequested, this, &MainWindow::choose);
     connect(model, &AppModel::changed, this, &MainWindow::refresh);
-    connect(model->queue(), &Queue::changed, this, &MainWindow::refresh);
-    connect(model->remote(), &Remote::changed, this, &MainWindow::refresh);
-    refresh();
+    connect(model->queue(), &Queue::changed, this, &MainWindow::refreshList);
+    connect(model->remote(), &Remote::changed, this, &MainWindow::refreshList);
+    refreshList();
 }
 
 MainWindow::~MainWindow() = default;
@@ -119,6 +119,11 @@ void MainWindow::refresh()
     m_header->refresh();
     m_linkBar->refresh();
     m_empty->refresh();
+}
+
+void MainWindow::refreshList()
+{
+    refresh();
     const bool empty = m_model->queue()->jobs().isEmpty() && m_model->remote()->tasks().isEmpty();
     m_stack->setCurrentWidget(empty ? static_cast<QWidget *>(m_empty) : m_list);
     m_list->rebuild();

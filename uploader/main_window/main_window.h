@@ -61,6 +61,8 @@ protected:
 
 private:
     void refresh();
+    // Also re-reads the jobs and remote tasks.
+    void refreshList();
     void setDropping(bool dropping);
 
     AppModel *m_model;

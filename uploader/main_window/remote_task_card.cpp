@@ -23,8 +23,6 @@ const QString kTrash = QStringLiteral("trash");
 // The button's spacer before it keeps at least this much room.
 constexpr int kSpacer = 8;
 
-QFont titleFont() { return Fonts::system(14, Fonts::Weight::Semibold); }
-
 bool showsCopy(const RemoteTask &task) { return task.state == QLatin1String("done") && task.vid.has_value(); }
 bool showsTrash(const RemoteTask &task) { return task.isFinished() && !showsCopy(task); }
 
@@ -40,7 +38,6 @@ int buttonWidth(const RemoteTask &task)
 CardLayout::Column columnFor(const RemoteTask &task)
 {
     CardLayout::Column column;
-    column.title = titleFont();
     column.progress = task.state == QLatin1String("running");
     column.status = RemoteCardText::status(task);
     return column;
@@ -54,7 +51,7 @@ RemoteTaskCard::RemoteTaskCard(Remote *remote, QWidget *parent)
       m_status(new QLabel(this)), m_copy(ghostButton(kCopyId, Theme::ok())),
       m_trash(ghostButton({}, Qt::white, kTrash, QStringLiteral("删除")))
 {
-    CardFonts::dress(m_title, titleFont(), Qt::white);
+    CardFonts::dress(m_title, CardLayout::titleFont(), Qt::white);
     CardFonts::dress(m_meta, CardLayout::metaFont(), Theme::text3());
     CardFonts::dress(m_status, CardLayout::statusFont(false), Theme::text3());
     m_status->setAlignment(Qt::AlignLeft | Qt::AlignTop);

@@ -16,7 +16,12 @@ constexpr double kItemGap = 6;
 constexpr double kConnector = 16;
 constexpr double kRingScale = 2.4;
 
-QFont titleFont(bool active) { return Fonts::system(11, active ? Fonts::Weight::Semibold : Fonts::Weight::Regular); }
+QFont titleFont(bool active)
+{
+    static const QFont regular = Fonts::system(11);
+    static const QFont semibold = Fonts::system(11, Fonts::Weight::Semibold);
+    return active ? semibold : regular;
+}
 }  // namespace
 
 StageLine::StageLine(QWidget *parent)
@@ -89,7 +94,11 @@ void StageLine::setJob(bool link, const QString &stageKey, bool running)
 double StageLine::ringScale() const { return 1 + (kRingScale - 1) * m_pulse->value(); }
 double StageLine::ringOpacity() const { return 1 - m_pulse->value(); }
 
-int StageLine::lineHeight() { return int(std::ceil(QFontMetricsF(titleFont(true)).height())); }
+int StageLine::lineHeight()
+{
+    static const int height = int(std::ceil(QFontMetricsF(titleFont(true)).height()));
+    return height;
+}
 
 QSize StageLine::sizeHint() const
 {

@@ -427,10 +427,15 @@ private slots:
         QCOMPARE(fx_->queue().jobs().size(), 2);
     }
 
-    // A long history: the list sizes every row but builds cards only for the few in view.
+    // A long history: the list sizes every row but builds cards only for the few in view. Rows out of sight
+    // are sized as one-line cards until they come near; the oldest one here needs three lines.
     void thousandsOfEntries()
     {
-        History::save(tavo::test::sampleHistory(3000, QDateTime::currentDateTimeUtc()));
+        QList<HistoryRecord> records = tavo::test::sampleHistory(3000, QDateTime::currentDateTimeUtc());
+        records.last().status = QStringLiteral("failed");
+        records.last().vid.reset();
+        records.last().error = QStringLiteral("转码失败：") + QString(400, QChar(0x6ce2));
+        History::save(records);
         QVERIFY(fx_->open());
         CardList &list = fx_->list();
         QCOMPARE(list.rows().size(), 3001);
@@ -441,13 +446,18 @@ private slots:
         QScrollBar *bar = list.verticalScrollBar();
         QVERIFY(bar->maximum() > 3000 * 60);
         bar->setValue(bar->maximum() / 2);
-        bar->setValue(bar->maximum());
         QVERIFY(list.cardWidgets() < 40);
+        bar->setValue(bar->maximum());
         Job *last = list.rows().last().job;
         JobCard *card = list.cardFor(last);
         QVERIFY(card);
         QCOMPARE(card->titleText(), last->displayTitle());
-        QVERIFY(card->geometry().bottom() <= list.viewport()->height());
+        QCOMPARE(card->height(), JobCard::heightFor(*last, list.viewport()->width()));
+        QVERIFY(card->height() > JobCard::estimatedHeight(JobState::Failed, list.viewport()->width()));
+        // The end of the content is the end of the view: the range followed the real height.
+        QCOMPARE(bar->value(), bar->maximum());
+        QCOMPARE(card->geometry().bottom() + 1 + CardList::kSpacing, list.viewport()->height());
+        QVERIFY(list.cardWidgets() < 40);
         QVERIFY(!list.historyHeader());
     }
 
