@@ -1,6 +1,7 @@
 #pragma once
 
 #include "uploader/core/joboptions.h"
+#include "uploader/main_window/file_picker.h"
 
 #include <QWidget>
 #include <memory>
@@ -9,7 +10,7 @@ class AppModel;
 class CardList;
 class DropOverlay;
 class EmptyState;
-class FilePicker;
+
 class LinkBar;
 class MainHeader;
 class QMimeData;
