@@ -68,6 +68,10 @@ void MainHeader::refresh()
     m_waiting->setValue(countIn(jobs, JobState::Waiting));
     m_done->setValue(countIn(jobs, JobState::Done));
     m_failed->setValue(countIn(jobs, JobState::Failed));
+    // The counters are drawn by hand; assistive tools read them by name.
+    for (const auto &[stat, label] : {std::pair{m_running, "处理中"}, std::pair{m_waiting, "等待"},
+                                      std::pair{m_done, "完成"}, std::pair{m_failed, "失败"}})
+        stat->setAccessibleName(QStringLiteral("%1 %2").arg(QString::fromUtf8(label)).arg(stat->value()));
 
     const auto &me = m_model->me();
     m_collector->setVisible(me && me->can(QStringLiteral("meta.manage")));

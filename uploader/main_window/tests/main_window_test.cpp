@@ -156,6 +156,7 @@ private slots:
         QCOMPARE(header->waiting()->value(), 1);
         QCOMPARE(header->done()->value(), 1);
         QCOMPARE(header->failed()->value(), 2);
+        QCOMPARE(header->failed()->accessibleName(), QStringLiteral("失败 2"));
 
         HistoryHeader *history = fx_->list().historyHeader();
         QVERIFY(history);
