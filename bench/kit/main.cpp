@@ -1,6 +1,7 @@
 // kit-bench [seconds]: measures the backdrop's frame time on one core against the 33 ms frame budget
 // (target ≤ 16 ms median) and how busy a window full of animated widgets keeps the main thread at 30 frames
 // a second (target under half). Run offscreen: QT_QPA_PLATFORM=offscreen kit-bench
+#include "bench/support/cpu_clock.h"
 #include "uploader/components/flow_progress.h"
 #include "uploader/components/glass.h"
 #include "uploader/components/pulsing_icon.h"
@@ -20,27 +21,9 @@
 #include <QVBoxLayout>
 #include <algorithm>
 #include <cstdio>
-#include <ctime>
-#include <sched.h>
 #include <vector>
 
 namespace {
-
-double threadCpuSeconds()
-{
-    timespec ts{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
-    return double(ts.tv_sec) + double(ts.tv_nsec) / 1e9;
-}
-
-void pinToOneCore()
-{
-    cpu_set_t set;
-    CPU_ZERO(&set);
-    CPU_SET(0, &set);
-    if (sched_setaffinity(0, sizeof(set), &set) != 0)
-        std::fprintf(stderr, "kit-bench: could not pin to one core; numbers may be optimistic\n");
-}
 
 void benchBackdrop()
 {
@@ -93,11 +76,11 @@ void benchWindow(int seconds)
     int frames = 0;
     QObject::connect(&FrameClock::instance(), &FrameClock::frame, &window, [&] { ++frames; });
     QElapsedTimer wall;
-    const double cpu0 = threadCpuSeconds();
+    const double cpu0 = bench::threadCpuSeconds();
     wall.start();
     QTimer::singleShot(seconds * 1000, qApp, &QCoreApplication::quit);
     QApplication::exec();
-    const double cpu = threadCpuSeconds() - cpu0;
+    const double cpu = bench::threadCpuSeconds() - cpu0;
     const double elapsed = wall.nsecsElapsed() / 1e9;
     const double busy = cpu / elapsed;
     std::printf("animated window 1200x800 (backdrop, 12 running cards): %.1f frames/s, main thread %.0f %% busy "
@@ -109,7 +92,7 @@ void benchWindow(int seconds)
 
 int main(int argc, char **argv)
 {
-    pinToOneCore();
+    bench::pinToOneCore("kit-bench");
     QApplication app(argc, argv);
     const int seconds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
     benchBackdrop();

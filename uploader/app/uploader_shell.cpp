@@ -3,8 +3,9 @@
 #include "uploader/app/collector_window.h"
 #include "uploader/core/app_delegate.h"
 #include "uploader/core/app_model.h"
-#include "uploader/views/main_placeholder.h"
+#include "uploader/main_window/main_window.h"
 #include "uploader/views/root_view.h"
+#include "uploader/views/settings_pane.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -19,7 +20,14 @@ UploaderShell::UploaderShell(std::unique_ptr<AppModel> model, std::unique_ptr<Qu
     m_main->setWindowTitle(title);
     m_main->setAttribute(Qt::WA_DeleteOnClose, false);
     m_root = new RootView(
-        m_model.get(), [](AppModel *model, QWidget *parent) { return new MainPlaceholder(model, parent); }, m_main);
+        m_model.get(),
+        [this](AppModel *model, QWidget *parent) {
+            auto *window = new MainWindow(model, {}, parent);
+            window->setSettingsPane(new SettingsPane(model));
+            connect(window, &MainWindow::collectorRequested, this, [this] { openWindow(collectorId); });
+            return window;
+        },
+        m_main);
     auto *layout = new QVBoxLayout(m_main);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_root);

@@ -29,15 +29,33 @@ Stat::Stat(const QString &label, int value, const QColor &color, bool pulse, QWi
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     m_roll->setTolerance(1e-3);
     connect(m_roll, &SpringAnimation::valueChanged, this, qOverload<>(&QWidget::update));
-    if (pulse) {
-        connect(m_breath, &LoopAnimation::valueChanged, this, [this] {
-            update();
-            graphicsEffect()->update();
-        });
-        const double reach = ShadowCache::reach(kGlow) + kDot;
-        setGraphicsEffect(new OverflowEffect(
-            QMarginsF(reach, reach, reach, reach), [this](QPainter &p) { paintGlow(p); }, this));
-    }
+    if (pulse)
+        installGlow();
+}
+
+void Stat::installGlow()
+{
+    connect(m_breath, &LoopAnimation::valueChanged, this, [this] {
+        update();
+        graphicsEffect()->update();
+    });
+    const double reach = ShadowCache::reach(kGlow) + kDot;
+    setGraphicsEffect(new OverflowEffect(
+        QMarginsF(reach, reach, reach, reach), [this](QPainter &p) { paintGlow(p); }, this));
+}
+
+void Stat::setPulse(bool pulse)
+{
+    if (pulse == m_pulse)
+        return;
+    m_pulse = pulse;
+    if (pulse && !graphicsEffect())
+        installGlow();
+    if (pulse && isVisible())
+        m_breath->start();
+    else if (!pulse)
+        m_breath->stop();
+    update();
 }
 
 double Stat::breath() const { return m_pulse ? m_breath->value() : 0; }

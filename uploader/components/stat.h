@@ -17,6 +17,8 @@ public:
     int value() const { return m_value; }
     void setValue(int value);
     bool pulse() const { return m_pulse; }
+    // Starts or stops the breathing, as when the view came on screen with that flag.
+    void setPulse(bool pulse);
     // Breathing state 0…1 (the on state, eased in and out every 0.9 s).
     double breath() const;
     // Scale and glow radius of the dot now.
@@ -33,6 +35,7 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
+    void installGlow();
     void paintGlow(QPainter &painter) const;
     QRectF dotRect() const;
     void paintNumber(QPainter &painter, double x, double baseline) const;

@@ -4,7 +4,7 @@
 #include "uploader/core/app_delegate.h"
 #include "uploader/core/tests/model_fixture.h"
 #include "uploader/views/login_view.h"
-#include "uploader/views/main_placeholder.h"
+#include "uploader/main_window/main_window.h"
 #include "uploader/views/root_view.h"
 
 #include <QAbstractButton>
@@ -62,7 +62,7 @@ private slots:
     {
         ShellFixture f;
         f.open(true);
-        QVERIFY(qobject_cast<MainPlaceholder *>(f.shell->rootView()->current()));
+        QVERIFY(qobject_cast<MainWindow *>(f.shell->rootView()->current()));
         QCOMPARE(f.shell->rootView()->findChildren<LoginView *>().size(), 0);
     }
 

@@ -17,6 +17,7 @@ class StatusTest : public QObject
 private slots:
     void stillDotNeverBreathes();
     void pulsingDotBreathes();
+    void pulseSwitchesWhileShown();
     void numberRollsWithSpring();
     void rippleRingsAreStaggered();
     void iconHeightIsFixed();
@@ -55,6 +56,23 @@ void StatusTest::pulsingDotBreathes()
     QVERIFY(stat.dotScale() > 1.1);
     stat.hide();
     QCOMPARE(stat.dotScale(), 1.0);
+}
+
+// The header's running counter starts and stops breathing as jobs start and end.
+void StatusTest::pulseSwitchesWhileShown()
+{
+    ManualAnimationDriver driver;
+    Stat stat(QStringLiteral("处理中"), 0, Theme::accent2(), false);
+    stat.show();
+    driver.step(900);
+    QCOMPARE(stat.dotScale(), 1.0);
+    stat.setPulse(true);
+    driver.step(900);
+    QVERIFY(std::abs(stat.dotScale() - 1.35) < 0.01);
+    stat.setPulse(false);
+    QCOMPARE(stat.dotScale(), 1.0);
+    driver.step(450);
+    QCOMPARE(stat.dotGlow(), 0.0);
 }
 
 void StatusTest::numberRollsWithSpring()

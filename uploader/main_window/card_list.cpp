@@ -1,0 +1,336 @@
+#include "uploader/main_window/card_list.h"
+
+#include "uploader/core/app_model.h"
+#include "uploader/kit/spring_animation.h"
+#include "uploader/main_window/history_header.h"
+#include "uploader/main_window/job_card.h"
+#include "uploader/main_window/job_card_text.h"
+#include "uploader/main_window/remote_task_card.h"
+
+#include <QApplication>
+#include <QScrollBar>
+#include <algorithm>
+
+namespace {
+// Spare cards kept for reuse while scrolling; beyond this they are deleted.
+constexpr int kSpares = 4;
+// A new row glides in from this far above its place.
+constexpr int kEnterTravel = 24;
+// Rows this close to the view are measured for real before they show.
+constexpr int kOverscan = 400;
+}  // namespace
+
+CardList::CardList(AppModel *model, QWidget *parent)
+    : QAbstractScrollArea(parent), m_model(model), m_header(new HistoryHeader(model, viewport())),
+      m_motion(new SpringAnimation(0.45, 0.85, 1, this))
+{
+    setFrameShape(QFrame::NoFrame);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    viewport()->setAutoFillBackground(false);
+    setAutoFillBackground(false);
+    verticalScrollBar()->setSingleStep(40);
+    m_header->hide();
+    connect(m_motion, &SpringAnimation::valueChanged, this, &CardList::place);
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *now) { ensureFocusVisible(now); });
+    rebuild();
+}
+
+void CardList::rebuild()
+{
+    QHash<QString, int> before;
+    for (int i = 0; i < m_rows.size(); ++i)
+        before.insert(m_rows[i].key, shownTop(i));
+    const bool animate = !m_rows.isEmpty() && isVisible();
+
+    Queue *queue = m_model->queue();
+    Remote *remote = m_model->remote();
+    m_rows = ListRows::build(queue->ordered(), remote->tasks());
+    m_taskIndex.clear();
+    const QList<RemoteTask> &tasks = remote->tasks();
+    for (int i = int(tasks.size()) - 1; i >= 0; --i)
+        m_taskIndex.insert(tasks[i].id, i);
+    measureAll();
+
+    m_offsets.clear();
+    if (animate) {
+        for (int i = 0; i < m_rows.size(); ++i) {
+            const auto it = before.constFind(m_rows[i].key);
+            const int offset = it != before.constEnd() ? *it - m_tops[i] : -kEnterTravel;
+            if (offset != 0)
+                m_offsets.insert(m_rows[i].key, offset);
+        }
+    }
+    m_header->setCount(ListRows::historyCount(m_rows));
+    m_header->refresh();
+    if (!m_offsets.isEmpty()) {
+        m_motion->jumpTo(0);
+        m_motion->animateTo(1);
+    } else {
+        m_motion->jumpTo(1);
+    }
+    place();
+}
+
+int CardList::measure(const ListRow &row, int width, bool exact)
+{
+    switch (row.kind) {
+    case ListRow::Kind::HistoryHeader: return HistoryHeader::rowHeight();
+    case ListRow::Kind::RemoteTask:
+        return RemoteTaskCard::heightFor(m_model->remote()->tasks().at(m_taskIndex.value(row.taskId)), width);
+    case ListRow::Kind::Job: break;
+    }
+    const Job &job = *row.job;
+    // A card's height follows its state and status text: the same text at the same width needs no new
+    // measurement, and a row out of sight takes the height of a one-line status until it comes near.
+    const QString signature =
+        QString::number(int(job.state().kind())) + QLatin1Char('|') + JobCardText::status(job).text;
+    Measured &known = m_measured[job.id()];
+    if (known.width == width && known.signature == signature)
+        return known.height;
+    if (!exact)
+        return -JobCard::estimatedHeight(job.state().kind(), width);
+    known.signature = signature;
+    known.width = width;
+    known.height = JobCard::heightFor(job, width);
+    return known.height;
+}
+
+void CardList::measureAll()
+{
+    const int width = viewport()->width();
+    m_heights.resize(m_rows.size());
+    m_estimated.fill(false, m_rows.size());
+    QSet<QUuid> present;
+    for (int i = 0; i < m_rows.size(); ++i) {
+        const ListRow &row = m_rows[i];
+        const int height = measure(row, width, false);
+        m_estimated[i] = height < 0;
+        m_heights[i] = std::abs(height);
+        if (row.kind == ListRow::Kind::Job)
+            present.insert(row.job->id());
+    }
+    for (auto it = m_measured.begin(); it != m_measured.end();) {
+        it = present.contains(it.key()) ? std::next(it) : m_measured.erase(it);
+    }
+    stack();
+}
+
+void CardList::stack()
+{
+    m_tops.resize(m_rows.size());
+    const bool active = ListRows::hasActive(m_rows);
+    int y = 0;
+    for (int i = 0; i < m_rows.size(); ++i) {
+        if (i > 0)
+            y += kSpacing;
+        if (m_rows[i].kind == ListRow::Kind::HistoryHeader && active)
+            y += kHistoryGap;
+        m_tops[i] = y;
+        y += m_heights[i];
+    }
+    m_total = m_rows.isEmpty() ? 0 : y + kSpacing;
+    QScrollBar *bar = verticalScrollBar();
+    const QSignalBlocker quiet(bar);
+    bar->setPageStep(viewport()->height());
+    bar->setRange(0, std::max(0, m_total - viewport()->height()));
+}
+
+bool CardList::measureExactly(int from, int to)
+{
+    const int width = viewport()->width();
+    const int scroll = verticalScrollBar()->value();
+    const bool atEnd = scroll > 0 && scroll == verticalScrollBar()->maximum();
+    int shift = 0;
+    bool changed = false;
+    for (int i = from; i < to; ++i) {
+        if (!m_estimated[i])
+            continue;
+        m_estimated[i] = false;
+        const int height = measure(m_rows[i], width, true);
+        if (height == m_heights[i])
+            continue;
+        // A row above the top edge that grows pushes the view down with it, so what is on screen stays put.
+        if (m_tops[i] < scroll)
+            shift += height - m_heights[i];
+        m_heights[i] = height;
+        changed = true;
+    }
+    if (!changed)
+        return false;
+    stack();
+    // A view scrolled to the end stays at the end.
+    const int target = atEnd ? verticalScrollBar()->maximum() : scroll + shift;
+    if (target != scroll) {
+        const QSignalBlocker quiet(verticalScrollBar());
+        verticalScrollBar()->setValue(target);
+    }
+    return true;
+}
+
+int CardList::shownTop(int index) const
+{
+    const int top = m_tops.value(index);
+    const auto it = m_offsets.constFind(m_rows[index].key);
+    if (it == m_offsets.constEnd())
+        return top;
+    return top + int(std::lround(*it * (1 - m_motion->value())));
+}
+
+void CardList::place()
+{
+    // Rows measured for real as they come near may change the stack; a second pass places them.
+    for (int pass = 0; pass < 3; ++pass) {
+        const int scroll = verticalScrollBar()->value();
+        const auto first = std::upper_bound(m_tops.begin(), m_tops.end(), scroll - kOverscan);
+        const int from = std::max(0, int(first - m_tops.begin()) - 1);
+        int to = from;
+        while (to < m_rows.size() && m_tops[to] < scroll + viewport()->height() + kOverscan)
+            ++to;
+        if (!measureExactly(from, to))
+            break;
+    }
+    const int scroll = verticalScrollBar()->value();
+    const int viewHeight = viewport()->height();
+    const int width = viewport()->width();
+    // Rows whose settled place is in view, plus those still gliding through it.
+    const auto first = std::upper_bound(m_tops.begin(), m_tops.end(), scroll);
+    int from = std::max(0, int(first - m_tops.begin()) - 1);
+    QHash<QString, int> wanted;
+    for (int i = from; i < m_rows.size() && m_tops[i] < scroll + viewHeight; ++i)
+        wanted.insert(m_rows[i].key, i);
+    for (auto it = m_offsets.constBegin(); it != m_offsets.constEnd(); ++it) {
+        // Only a few rows move at once; find each one's index lazily.
+        for (int i = 0; i < m_rows.size(); ++i) {
+            if (m_rows[i].key != it.key())
+                continue;
+            const int top = shownTop(i);
+            if (top + m_heights[i] > scroll && top < scroll + viewHeight)
+                wanted.insert(it.key(), i);
+            break;
+        }
+    }
+
+    const QList<QString> alive = m_alive.keys();
+    for (const QString &key : alive) {
+        const auto it = wanted.constFind(key);
+        if (it == wanted.constEnd())
+            release(m_alive.take(key));
+    }
+    for (auto it = wanted.constBegin(); it != wanted.constEnd(); ++it) {
+        const int i = it.value();
+        QWidget *widget = widgetFor(m_rows[i]);
+        widget->setGeometry(0, shownTop(i) - scroll, width, m_heights[i]);
+        if (widget->isHidden())
+            widget->show();
+    }
+}
+
+QWidget *CardList::widgetFor(const ListRow &row)
+{
+    const QString key = row.key;
+    QWidget *widget = m_alive.value(key);
+    switch (row.kind) {
+    case ListRow::Kind::HistoryHeader: widget = m_header; break;
+    case ListRow::Kind::Job: {
+        auto *card = static_cast<JobCard *>(widget);
+        if (!card) {
+            card = m_spareJobs.isEmpty() ? new JobCard(m_model->queue(), m_model, viewport()) : m_spareJobs.takeLast();
+            widget = card;
+        }
+        if (card->job() == row.job)
+            card->refresh();
+        else
+            card->setJob(row.job);
+        break;
+    }
+    case ListRow::Kind::RemoteTask: {
+        auto *card = static_cast<RemoteTaskCard *>(widget);
+        if (!card) {
+            card = m_spareTasks.isEmpty() ? new RemoteTaskCard(m_model->remote(), viewport()) : m_spareTasks.takeLast();
+            widget = card;
+        }
+        card->setTask(m_model->remote()->tasks().at(m_taskIndex.value(row.taskId)));
+        break;
+    }
+    }
+    m_alive.insert(key, widget);
+    return widget;
+}
+
+void CardList::release(QWidget *widget)
+{
+    widget->hide();
+    if (widget == m_header)
+        return;
+    if (auto *card = qobject_cast<JobCard *>(widget)) {
+        card->setJob(nullptr);
+        if (m_spareJobs.size() < kSpares)
+            m_spareJobs.append(card);
+        else
+            card->deleteLater();
+    } else if (auto *card = qobject_cast<RemoteTaskCard *>(widget)) {
+        if (m_spareTasks.size() < kSpares)
+            m_spareTasks.append(card);
+        else
+            card->deleteLater();
+    }
+}
+
+int CardList::cardWidgets() const
+{
+    return int(viewport()->findChildren<CardFrame *>(Qt::FindDirectChildrenOnly).size());
+}
+
+JobCard *CardList::cardFor(const Job *job) const
+{
+    return job ? qobject_cast<JobCard *>(m_alive.value(QStringLiteral("j:") + job->id().toString())) : nullptr;
+}
+
+RemoteTaskCard *CardList::cardFor(const QString &taskId) const
+{
+    return qobject_cast<RemoteTaskCard *>(m_alive.value(QStringLiteral("t:") + taskId));
+}
+
+HistoryHeader *CardList::historyHeader() const { return m_header->isHidden() ? nullptr : m_header; }
+
+void CardList::scrollToRow(int index)
+{
+    if (index < 0 || index >= m_rows.size())
+        return;
+    QScrollBar *bar = verticalScrollBar();
+    const int top = m_tops[index];
+    const int bottom = top + m_heights[index];
+    if (top < bar->value())
+        bar->setValue(top);
+    else if (bottom > bar->value() + viewport()->height())
+        bar->setValue(bottom - viewport()->height());
+}
+
+void CardList::ensureFocusVisible(QWidget *focused)
+{
+    for (QWidget *w = focused; w; w = w->parentWidget()) {
+        if (w->parentWidget() != viewport())
+            continue;
+        for (auto it = m_alive.constBegin(); it != m_alive.constEnd(); ++it) {
+            if (it.value() != w)
+                continue;
+            for (int i = 0; i < m_rows.size(); ++i) {
+                if (m_rows[i].key == it.key()) {
+                    scrollToRow(i);
+                    return;
+                }
+            }
+        }
+        return;
+    }
+}
+
+void CardList::resizeEvent(QResizeEvent *event)
+{
+    QAbstractScrollArea::resizeEvent(event);
+    measureAll();
+    place();
+}
+
+void CardList::scrollContentsBy(int, int) { place(); }

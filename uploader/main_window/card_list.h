@@ -1,0 +1,82 @@
+#pragma once
+
+#include "uploader/main_window/list_rows.h"
+
+#include <QAbstractScrollArea>
+#include <QHash>
+#include <QList>
+#include <QUuid>
+#include <QVector>
+
+class AppModel;
+class HistoryHeader;
+class JobCard;
+class RemoteTaskCard;
+class SpringAnimation;
+
+// The scrolling list of remote tasks, jobs and the history header. Only the rows in view have widgets;
+// the others are sized from their content, so a history of thousands stays light. Rows glide to their new
+// places when the list changes.
+class CardList : public QAbstractScrollArea
+{
+    Q_OBJECT
+
+public:
+    static constexpr int kSpacing = 10;
+    static constexpr int kHistoryGap = 8;
+
+    explicit CardList(AppModel *model, QWidget *parent = nullptr);
+
+    // Re-reads the queue and the remote agent; the list is empty until the first call.
+    void rebuild();
+    const QList<ListRow> &rows() const { return m_rows; }
+    int contentHeight() const { return m_total; }
+    // Top of row index in content coordinates, where it settles.
+    int rowTop(int index) const { return m_tops.value(index); }
+
+    // Widgets alive now, spares included.
+    int cardWidgets() const;
+    JobCard *cardFor(const Job *job) const;
+    RemoteTaskCard *cardFor(const QString &taskId) const;
+    // The history header when it is in view.
+    HistoryHeader *historyHeader() const;
+    void scrollToRow(int index);
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+    void scrollContentsBy(int dx, int dy) override;
+
+private:
+    struct Measured {
+        QString signature;
+        int width = -1;
+        int height = 0;
+    };
+
+    // Negative: an estimate, for a row out of sight.
+    int measure(const ListRow &row, int width, bool exact);
+    void measureAll();
+    void stack();
+    // Replaces the estimates of rows from…to (exclusive) by real heights; true when one differed.
+    bool measureExactly(int from, int to);
+    void place();
+    QWidget *widgetFor(const ListRow &row);
+    void release(QWidget *widget);
+    int shownTop(int index) const;
+    void ensureFocusVisible(QWidget *focused);
+
+    AppModel *m_model;
+    QList<ListRow> m_rows;
+    QHash<QString, int> m_taskIndex;
+    QVector<int> m_tops;
+    QVector<int> m_heights;
+    QVector<bool> m_estimated;
+    int m_total = 0;
+    QHash<QUuid, Measured> m_measured;
+    QHash<QString, QWidget *> m_alive;
+    QList<JobCard *> m_spareJobs;
+    QList<RemoteTaskCard *> m_spareTasks;
+    HistoryHeader *m_header;
+    QHash<QString, int> m_offsets;  // key → where the row glides from, relative to its place
+    SpringAnimation *m_motion;
+};

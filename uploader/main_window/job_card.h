@@ -1,0 +1,77 @@
+#pragma once
+
+#include "uploader/main_window/card_frame.h"
+
+#include "uploader/core/job.h"
+
+#include <QPointer>
+
+class AppModel;
+class ElidingLabel;
+class FlowProgress;
+
+class QLabel;
+class QLineEdit;
+class Queue;
+class StageLine;
+class StyledButton;
+
+// The card of one local job: what it is, where it stands, and the operations that fit its state.
+// The list hands it a job and may hand it another one later.
+class JobCard : public CardFrame
+{
+    Q_OBJECT
+
+public:
+    JobCard(Queue *queue, AppModel *model, QWidget *parent = nullptr);
+
+    Job *job() const { return m_job; }
+    void setJob(Job *job);
+    // Re-reads the job; also for fields that change without notice (the finish time).
+    void refresh();
+
+    // The card's height for job at width, computed without building a card.
+    static int heightFor(const Job &job, int width);
+    // The height of a card in that state whose status takes one line.
+    static int estimatedHeight(JobState::Kind kind, int width);
+
+    // Parts tests and assistive tools read.
+    QString titleText() const;
+    bool titleEditable() const;
+    QLineEdit *titleEdit() const { return m_titleEdit; }
+    QString speedText() const;
+    QString metaText() const;
+    QString statusText() const;
+    StageLine *stageLine() const { return m_stages; }
+    FlowProgress *progress() const { return m_progress; }
+    // The visible buttons' texts (icon-only ones by their accessible name).
+    QStringList actionTexts() const;
+    StyledButton *action(const QString &text) const;
+
+protected:
+    void fillMenu(QMenu &menu) override;
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    void relayout();
+    int actionsWidth() const;
+    void copy(const QString &text) const;
+    void retry();
+    void remove();
+
+    Queue *m_queue;
+    AppModel *m_model;
+    QPointer<Job> m_job;
+    QMetaObject::Connection m_watch;
+    QLineEdit *m_titleEdit;
+    ElidingLabel *m_title;
+    QLabel *m_speed;
+    ElidingLabel *m_meta;
+    StageLine *m_stages;
+    FlowProgress *m_progress;
+    QLabel *m_status;
+    StyledButton *m_copy;
+    StyledButton *m_cancel;
+    StyledButton *m_retry;
+    StyledButton *m_trash;
+};

@@ -1,0 +1,188 @@
+#include "uploader/main_window/link_bar.h"
+
+#include "uploader/components/glass.h"
+#include "uploader/core/app_model.h"
+#include "uploader/core/text/graphemes.h"
+#include "uploader/kit/fonts.h"
+#include "uploader/kit/glow_button_style.h"
+#include "uploader/kit/overflow_effect.h"
+#include "uploader/kit/shadow_cache.h"
+#include "uploader/kit/styled_button.h"
+#include "uploader/kit/theme.h"
+#include "uploader/main_window/card_fonts.h"
+#include "uploader/main_window/card_frame.h"
+#include "uploader/main_window/symbol_view.h"
+
+#include <QClipboard>
+#include <QEvent>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr double kRadius = 16;
+constexpr double kGlow = 16;
+
+// Only spaces and tabs: a line break typed into the field stays part of the text.
+QString trimBlanks(const QString &text)
+{
+    qsizetype start = 0;
+    qsizetype end = text.size();
+    const auto blank = [](QChar c) { return c == QLatin1Char(' ') || c == QLatin1Char('\t'); };
+    while (start < end && blank(text[start]))
+        ++start;
+    while (end > start && blank(text[end - 1]))
+        --end;
+    return text.mid(start, end - start);
+}
+
+QLineEdit *plainField(const QString &prompt, double size)
+{
+    auto *field = new QLineEdit;
+    field->setPlaceholderText(prompt);
+    field->setAccessibleName(prompt);
+    field->setFrame(false);
+    field->setFont(Fonts::system(size));
+    // Drops belong to the window, which takes the whole drop as one batch.
+    field->setAcceptDrops(false);
+    QPalette palette = field->palette();
+    palette.setColor(QPalette::PlaceholderText, Theme::text3());
+    palette.setColor(QPalette::Text, Qt::white);
+    palette.setColor(QPalette::Base, Qt::transparent);
+    field->setPalette(palette);
+    return field;
+}
+
+}  // namespace
+
+LinkBar::LinkBar(AppModel *model, OptionsSource options, QWidget *parent)
+    : QWidget(parent), m_model(model), m_options(std::move(options)), m_glass(Glass::apply(this, kRadius)),
+      m_symbol(new SymbolView(QStringLiteral("link"), 16, Theme::text3())),
+      m_link(plainField(QStringLiteral("粘贴视频链接：m3u8、mp4 直链、播放页网址…（多个链接用空格或换行分开）"), 13.5)),
+      m_referer(plainField(QStringLiteral("来源页 Referer（可选），例如 https://www.example.com/play/123.html"), 12.5)),
+      m_refererRow(new QWidget), m_hint(new QLabel),
+      m_toggle(CardFrame::ghostButton({}, Qt::white, QStringLiteral("slider.horizontal.3"))),
+      m_download(new StyledButton(QStringLiteral("下载"), GlowButtonStyle(false).look()))
+{
+    m_toggle->setToolTip(QStringLiteral("设置来源页（Referer），有防盗链的网站需要"));
+    m_toggle->setAccessibleName(m_toggle->toolTip());
+    CardFonts::dress(m_hint, Fonts::system(12), Theme::text2());
+    m_hint->hide();
+
+    auto *top = new QHBoxLayout;
+    top->setSpacing(10);
+    top->addWidget(m_symbol);
+    top->addWidget(m_link, 1);
+    top->addWidget(m_toggle);
+    top->addWidget(m_download);
+
+    auto *refererLayout = new QHBoxLayout(m_refererRow);
+    refererLayout->setContentsMargins(0, 0, 0, 0);
+    refererLayout->setSpacing(10);
+    refererLayout->addWidget(new SymbolView(QStringLiteral("arrow.turn.down.right"), 12, Theme::text3()));
+    refererLayout->addWidget(m_referer, 1);
+    m_refererRow->hide();
+
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(16, 12, 16, 12);
+    column->setSpacing(8);
+    column->addLayout(top);
+    column->addWidget(m_refererRow);
+    column->addWidget(m_hint);
+
+    const double reach = ShadowCache::reach(kGlow);
+    setGraphicsEffect(new OverflowEffect(
+        QMarginsF(reach, reach, reach, reach),
+        [this](QPainter &p) {
+            if (m_focused)
+                ShadowCache::drawRoundedRect(p, QRectF(rect()), kRadius, kGlow,
+                                             Theme::withOpacity(Theme::accent(), 0.25));
+        },
+        this));
+
+    m_link->installEventFilter(this);
+    connect(m_link, &QLineEdit::returnPressed, this, &LinkBar::addLinks);
+    connect(m_link, &QLineEdit::textChanged, this, &LinkBar::refresh);
+    connect(m_download, &QAbstractButton::clicked, this, &LinkBar::addLinks);
+    connect(m_toggle, &QAbstractButton::clicked, this, [this] { m_refererRow->setVisible(m_refererRow->isHidden()); });
+    refresh();
+}
+
+void LinkBar::refresh()
+{
+    const bool ready = !trimBlanks(m_link->text()).isEmpty() && m_model->config().has_value();
+    if (m_download->isEnabled() != ready || m_download->look().glass.interactive != ready) {
+        m_download->setLook(GlowButtonStyle(ready).look());
+        m_download->setEnabled(ready);
+    }
+}
+
+void LinkBar::addLinks()
+{
+    const QString text = m_link->text();
+    const QString referer = trimBlanks(m_referer->text());
+    // The poster goes with this batch even when no link is recognised.
+    const JobOptions options = m_options();
+    const int added = m_model->queue()->add(text, referer, options);
+    if (added < 1) {
+        setHint(QStringLiteral("没有识别到 http/https 链接"));
+    } else {
+        m_link->clear();
+        setHint({});
+    }
+}
+
+void LinkBar::suggestFromClipboard()
+{
+    if (!m_link->text().isEmpty())
+        return;
+    const QString text = QGuiApplication::clipboard()->text().trimmed();
+    if (text.isEmpty() || Graphemes::count(text) > kClipboardLimit)
+        return;
+    const QString server = m_model->server();
+    if (!server.isEmpty() && text.contains(server))
+        return;
+    const QStringList links = Queue::extractLinks(text);
+    if (links.isEmpty())
+        return;
+    m_link->setText(links.join(QLatin1Char(' ')));
+    setHint(QStringLiteral("已从剪贴板填入链接，按回车开始下载"));
+}
+
+bool LinkBar::refererShown() const { return !m_refererRow->isHidden(); }
+QString LinkBar::hint() const { return m_hint->text(); }
+
+void LinkBar::setHint(const QString &text)
+{
+    m_hint->setText(text);
+    m_hint->setVisible(!text.isEmpty());
+}
+
+void LinkBar::setFocused(bool focused)
+{
+    if (focused == m_focused)
+        return;
+    m_focused = focused;
+    m_glass->setHighlight(focused);
+    m_symbol->setColor(focused ? std::nullopt : std::optional<QColor>(Theme::text3()));
+    if (graphicsEffect())
+        graphicsEffect()->update();
+    update();
+}
+
+void LinkBar::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    suggestFromClipboard();
+}
+
+bool LinkBar::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_link && (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut))
+        setFocused(event->type() == QEvent::FocusIn);
+    return QWidget::eventFilter(watched, event);
+}

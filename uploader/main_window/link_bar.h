@@ -1,0 +1,60 @@
+#pragma once
+
+#include "uploader/core/records/job_options.h"
+
+#include <QWidget>
+#include <functional>
+
+class AppModel;
+class Glass;
+class QLabel;
+class QLineEdit;
+class StyledButton;
+class SymbolView;
+
+// The bar where web links are pasted or typed, with an optional Referer row and a one-line hint; it
+// offers links found on the clipboard each time it comes on screen.
+class LinkBar : public QWidget
+{
+    Q_OBJECT
+
+public:
+    // Longest clipboard text that is looked at, in user-perceived characters.
+    static constexpr int kClipboardLimit = 3999;
+
+    using OptionsSource = std::function<JobOptions()>;
+    LinkBar(AppModel *model, OptionsSource options, QWidget *parent = nullptr);
+
+    // Adds the links of the field as one batch.
+    void addLinks();
+    // Fills an empty field with the links on the clipboard.
+    void suggestFromClipboard();
+    void refresh();
+
+    QLineEdit *linkField() const { return m_link; }
+    QLineEdit *refererField() const { return m_referer; }
+    StyledButton *downloadButton() const { return m_download; }
+    StyledButton *refererToggle() const { return m_toggle; }
+    bool refererShown() const;
+    QString hint() const;
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void setHint(const QString &text);
+    void setFocused(bool focused);
+
+    AppModel *m_model;
+    OptionsSource m_options;
+    Glass *m_glass;
+    SymbolView *m_symbol;
+    QLineEdit *m_link;
+    QLineEdit *m_referer;
+    QWidget *m_refererRow;
+    QLabel *m_hint;
+    StyledButton *m_toggle;
+    StyledButton *m_download;
+    bool m_focused = false;
+};

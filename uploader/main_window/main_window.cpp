@@ -1,0 +1,174 @@
+#include "uploader/main_window/main_window.h"
+
+#include "uploader/components/drop_overlay.h"
+#include "uploader/components/glass.h"
+#include "uploader/core/app_model.h"
+#include "uploader/kit/aurora_background.h"
+#include "uploader/main_window/card_list.h"
+#include "uploader/main_window/drop_intake.h"
+#include "uploader/main_window/empty_state.h"
+#include "uploader/main_window/link_bar.h"
+#include "uploader/main_window/main_header.h"
+#include "uploader/main_window/video_picker.h"
+
+#include <QDragEnterEvent>
+#include <QHBoxLayout>
+#include <QMimeData>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+
+MainWindow::MainWindow(AppModel *model, std::unique_ptr<VideoPicker> picker, QWidget *parent)
+    : QWidget(parent), m_model(model), m_picker(picker ? std::move(picker) : std::make_unique<DialogVideoPicker>()),
+      m_paneSlot(new QWidget), m_header(new MainHeader(model)),
+      m_linkBar(new LinkBar(model, [this] { return currentOptions(); })), m_content(new QWidget),
+      m_stack(new QStackedWidget(m_content)), m_empty(new EmptyState(model)), m_list(new CardList(model)),
+      m_overlay(new DropOverlay(m_content))
+{
+    setAcceptDrops(true);
+    auto *backdrop = new AuroraBackground(0.35);
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->addWidget(backdrop);
+
+    m_paneSlot->setFixedWidth(kPaneWidth);
+    Glass::apply(m_paneSlot, 20);
+    auto *paneLayout = new QVBoxLayout(m_paneSlot);
+    paneLayout->setContentsMargins(0, 0, 0, 0);
+
+    m_stack->addWidget(m_empty);
+    m_stack->addWidget(m_list);
+    m_overlay->hide();
+    m_content->installEventFilter(this);
+    m_content->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+
+    auto *right = new QVBoxLayout;
+    right->setSpacing(14);
+    right->addWidget(m_header);
+    right->addWidget(m_linkBar);
+    right->addWidget(m_content, 1);
+
+    auto *row = new QHBoxLayout(backdrop);
+    row->setContentsMargins(14, 14, 14, 14);
+    row->setSpacing(14);
+    row->addWidget(m_paneSlot);
+    row->addLayout(right, 1);
+
+    connect(m_header, &MainHeader::collectorRequested, this, &MainWindow::collectorRequested);
+    connect(m_header, &MainHeader::addRequested, this, &MainWindow::choose);
+    connect(model, &AppModel::changed, this, &MainWindow::refresh);
+    connect(model->queue(), &Queue::changed, this, &MainWindow::refreshList);
+    connect(model->remote(), &Remote::changed, this, &MainWindow::refreshList);
+    refreshList();
+}
+
+MainWindow::~MainWindow() = default;
+
+void MainWindow::setSettingsPane(QWidget *pane)
+{
+    if (m_pane == pane)
+        return;
+    delete m_pane;
+    m_pane = pane;
+    if (pane)
+        m_paneSlot->layout()->addWidget(pane);
+}
+
+JobOptions MainWindow::currentOptions()
+{
+    JobOptions options = m_model->options();
+    options.categoryName = QStringLiteral("未分类");
+    for (const Category &category : m_model->categories()) {
+        if (category.id == options.categoryID) {
+            options.categoryName = category.name;
+            break;
+        }
+    }
+    JobOptions cleared = m_model->options();
+    cleared.posterPath.reset();
+    m_model->setOptions(cleared);
+    return options;
+}
+
+void MainWindow::choose()
+{
+    if (!m_model->config())
+        return;
+    const std::optional<QList<QUrl>> urls = m_picker->choose(this);
+    if (!urls)
+        return;
+    m_model->queue()->add(*urls, currentOptions());
+}
+
+bool MainWindow::drop(const QMimeData *data)
+{
+    if (!m_model->config())
+        return false;
+    const DropIntake intake = DropIntake::from(data);
+    const JobOptions options = currentOptions();
+    if (!intake.files.isEmpty())
+        m_model->queue()->add(intake.files, options);
+    if (!intake.links.isEmpty())
+        m_model->queue()->add(intake.links, QString(), options);
+    return true;
+}
+
+bool MainWindow::showsList() const { return m_stack->currentWidget() == m_list; }
+
+void MainWindow::refresh()
+{
+    m_header->refresh();
+    m_linkBar->refresh();
+    m_empty->refresh();
+}
+
+void MainWindow::refreshList()
+{
+    refresh();
+    const bool empty = m_model->queue()->jobs().isEmpty() && m_model->remote()->tasks().isEmpty();
+    m_stack->setCurrentWidget(empty ? static_cast<QWidget *>(m_empty) : m_list);
+    m_list->rebuild();
+}
+
+void MainWindow::setDropping(bool dropping)
+{
+    if (dropping == m_dropping)
+        return;
+    m_dropping = dropping;
+    m_overlay->setVisible(dropping);
+    if (dropping)
+        m_overlay->raise();
+}
+
+void MainWindow::dragEnterEvent(QDragEnterEvent *event)
+{
+    if (!DropIntake::accepts(event->mimeData()))
+        return;
+    event->acceptProposedAction();
+    setDropping(true);
+}
+
+void MainWindow::dragMoveEvent(QDragMoveEvent *event)
+{
+    if (DropIntake::accepts(event->mimeData()))
+        event->acceptProposedAction();
+}
+
+void MainWindow::dragLeaveEvent(QDragLeaveEvent *) { setDropping(false); }
+
+void MainWindow::dropEvent(QDropEvent *event)
+{
+    setDropping(false);
+    if (drop(event->mimeData()))
+        event->acceptProposedAction();
+    else
+        event->ignore();
+}
+
+bool MainWindow::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_content && event->type() == QEvent::Resize) {
+        m_stack->setGeometry(m_content->rect());
+        m_overlay->setGeometry(m_content->rect());
+    }
+    return QWidget::eventFilter(watched, event);
+}

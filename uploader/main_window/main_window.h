@@ -1,0 +1,81 @@
+#pragma once
+
+#include "uploader/core/records/job_options.h"
+#include "uploader/main_window/video_picker.h"
+
+#include <QWidget>
+#include <memory>
+
+class AppModel;
+class CardList;
+class DropOverlay;
+class EmptyState;
+
+class LinkBar;
+class MainHeader;
+class QMimeData;
+class QStackedWidget;
+
+// The main window's content after login: the settings pane on the left, and on the right the header, the
+// link bar and the list of jobs and remote tasks (or the empty state), over the animated backdrop. The
+// whole window takes drops of files, folders and links.
+class MainWindow : public QWidget
+{
+    Q_OBJECT
+
+public:
+    static constexpr int kPaneWidth = 262;
+
+    // picker: how the add button asks for files; none means the dialog.
+    explicit MainWindow(AppModel *model, std::unique_ptr<VideoPicker> picker = {}, QWidget *parent = nullptr);
+    ~MainWindow() override;
+
+    // Puts the settings pane beside the list (the window takes it over).
+    void setSettingsPane(QWidget *pane);
+    QWidget *settingsPane() const { return m_pane; }
+
+    // The options for the next batch: the settings' options with the category's name; the settings'
+    // poster is used up by this call.
+    JobOptions currentOptions();
+    // Asks for files and folders and adds them as one batch.
+    void choose();
+    // Takes a drop; false, and nothing consumed, while the server settings are not there.
+    bool drop(const QMimeData *data);
+
+    MainHeader *header() const { return m_header; }
+    LinkBar *linkBar() const { return m_linkBar; }
+    CardList *list() const { return m_list; }
+    EmptyState *emptyState() const { return m_empty; }
+    bool showsList() const;
+    bool isDropping() const { return m_dropping; }
+
+signals:
+    // The header's collector button was pressed.
+    void collectorRequested();
+
+protected:
+    void dragEnterEvent(QDragEnterEvent *event) override;
+    void dragMoveEvent(QDragMoveEvent *event) override;
+    void dragLeaveEvent(QDragLeaveEvent *event) override;
+    void dropEvent(QDropEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void refresh();
+    // Also re-reads the jobs and remote tasks.
+    void refreshList();
+    void setDropping(bool dropping);
+
+    AppModel *m_model;
+    std::unique_ptr<VideoPicker> m_picker;
+    QWidget *m_paneSlot;
+    QWidget *m_pane = nullptr;
+    MainHeader *m_header;
+    LinkBar *m_linkBar;
+    QWidget *m_content;
+    QStackedWidget *m_stack;
+    EmptyState *m_empty;
+    CardList *m_list;
+    DropOverlay *m_overlay;
+    bool m_dropping = false;
+};

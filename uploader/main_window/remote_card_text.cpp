@@ -1,0 +1,60 @@
+#include "uploader/main_window/remote_card_text.h"
+
+#include "uploader/core/records/remote_task.h"
+#include "uploader/core/text/formatters.h"
+#include "uploader/kit/theme.h"
+#include "uploader/main_window/card_text.h"
+
+#include <QHash>
+
+namespace RemoteCardText {
+
+QString stageName(const QString &key)
+{
+    static const QHash<QString, QString> names = {
+        {QStringLiteral("prepare"), QStringLiteral("准备")},    {QStringLiteral("parse"), QStringLiteral("解析链接")},
+        {QStringLiteral("config"), QStringLiteral("读取设置")}, {QStringLiteral("download"), QStringLiteral("读取")},
+        {QStringLiteral("transcode"), QStringLiteral("转码")},  {QStringLiteral("init"), QStringLiteral("登记")},
+        {QStringLiteral("upload"), QStringLiteral("上传")},     {QStringLiteral("verify"), QStringLiteral("核对")},
+        {QStringLiteral("poster"), QStringLiteral("上传海报")}, {QStringLiteral("done"), QStringLiteral("完成")},
+    };
+    return names.value(key, key);
+}
+
+QString meta(const RemoteTask &task, const QDateTime &now)
+{
+    QStringList parts{QStringLiteral("后台下发")};
+    if (task.finishedAt)
+        parts << CardText::finishTime(*task.finishedAt, now);
+    if (task.srcBytes > 0)
+        parts << QStringLiteral("原片 ") + fmtBytes(double(task.srcBytes));
+    if (task.duration > 0)
+        parts << fmtMinutes(task.duration);
+    if (task.outBytes > 0)
+        parts << QStringLiteral("入库 ") + fmtBytes(double(task.outBytes));
+    if (!task.series.isEmpty()) {
+        QString series = QStringLiteral("剧集：") + task.series;
+        if (task.episode >= 1)
+            series += QStringLiteral(" 第 %1 集").arg(task.episode);
+        parts << series;
+    }
+    if (task.startedAt && task.finishedAt && task.state == QLatin1String("done"))
+        parts << QStringLiteral("用时 ") + fmtDuration(double(task.startedAt->secsTo(*task.finishedAt)));
+    return CardText::join(parts);
+}
+
+CardStatus status(const RemoteTask &task)
+{
+    const QString &state = task.state;
+    if (state == QLatin1String("queued"))
+        return {QStringLiteral("排队中（等前面的任务做完）"), Theme::text3()};
+    if (state == QLatin1String("running"))
+        return {CardText::stageWithPercent(stageName(task.stage), task.progress), Theme::text2(), 1, false, true};
+    if (state == QLatin1String("done"))
+        return {QStringLiteral("已入库  ·  ID ") + task.vid.value_or(QString()), Theme::withOpacity(Theme::ok(), 0.9)};
+    if (state == QLatin1String("failed"))
+        return {task.msg.value_or(QStringLiteral("失败")), Theme::bad(), 3, true};
+    return {task.msg.value_or(QStringLiteral("已中断")), Theme::text3()};
+}
+
+}  // namespace RemoteCardText

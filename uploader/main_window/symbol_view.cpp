@@ -1,0 +1,35 @@
+#include "uploader/main_window/symbol_view.h"
+
+#include "uploader/kit/icon_set.h"
+#include "uploader/kit/theme.h"
+
+#include <QPainter>
+#include <cmath>
+
+SymbolView::SymbolView(const QString &symbol, double size, const QColor &color, QWidget *parent)
+    : QWidget(parent), m_symbol(symbol), m_size(size), m_color(color)
+{
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+}
+
+void SymbolView::setColor(std::optional<QColor> color)
+{
+    if (color != m_color) {
+        m_color = color;
+        update();
+    }
+}
+
+QSize SymbolView::sizeHint() const
+{
+    const int side = int(std::ceil(m_size));
+    return QSize(side, side);
+}
+
+void SymbolView::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    const QRectF box(QPointF((width() - m_size) / 2, (height() - m_size) / 2), QSizeF(m_size, m_size));
+    IconSet::paint(p, m_symbol, box, m_color ? QBrush(*m_color) : QBrush(Theme::accentGradient(box)));
+}

@@ -1,0 +1,470 @@
+#include "uploader/components/stat.h"
+#include "uploader/core/history.h"
+#include "uploader/kit/styled_button.h"
+#include "uploader/main_window/empty_state.h"
+#include "uploader/main_window/history_header.h"
+#include "uploader/main_window/link_bar.h"
+#include "uploader/main_window/main_header.h"
+#include "uploader/main_window/tests/window_fixture.h"
+
+#include <QClipboard>
+#include <QDir>
+#include <QDropEvent>
+#include <QGuiApplication>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QMimeData>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QSignalSpy>
+
+using tavo::test::WindowFixture;
+
+namespace {
+
+constexpr int kWait = 15000;
+
+QStringList episodes(const Queue &queue)
+{
+    QStringList out;
+    for (const Job *job : queue.jobs()) {
+        const auto e = job->options().episode;
+        out << QUrl(job->url()).fileName() + QLatin1Char('=') + (e ? QString::number(*e) : QStringLiteral("-"));
+    }
+    return out;
+}
+
+// Drags data over the window and drops it, as a file manager or a browser would; returns whether the
+// window took the drop.
+bool dropOn(MainWindow &window, QMimeData *data, bool *overlayShown = nullptr)
+{
+    const QPoint at(window.width() / 2, window.height() / 2);
+    QDragEnterEvent enter(at, Qt::CopyAction, data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(&window, &enter);
+    if (overlayShown)
+        *overlayShown = window.isDropping();
+    QDropEvent drop(QPointF(at), Qt::CopyAction, data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(&window, &drop);
+    const bool taken = drop.isAccepted();
+    delete data;
+    return taken && !window.isDropping();
+}
+
+QMimeData *urls(const QList<QUrl> &list)
+{
+    auto *data = new QMimeData;
+    data->setUrls(list);
+    return data;
+}
+
+QMessageBox *openConfirmation(WindowFixture &f)
+{
+    HistoryHeader *header = f.list().historyHeader();
+    if (!header)
+        return nullptr;
+    QTest::mouseClick(header->clearButton(), Qt::LeftButton);
+    return header->confirmation();
+}
+
+QPushButton *button(QMessageBox *box, const QString &text)
+{
+    for (QAbstractButton *b : box->buttons()) {
+        if (b->text() == text)
+            return qobject_cast<QPushButton *>(b);
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+class MainWindowTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init()
+    {
+        // The bar looks at the clipboard when it comes on screen.
+        QGuiApplication::clipboard()->clear();
+        fx_ = std::make_unique<WindowFixture>();
+    }
+    void cleanup() { fx_.reset(); }
+
+    void emptyStateThenList()
+    {
+        QVERIFY(fx_->open());
+        QVERIFY(!fx_->window->showsList());
+        QVERIFY(fx_->window->emptyState()->errorText().isEmpty());
+
+        // One finished entry is enough for the list, which then starts with the history header at the top.
+        fx_->remote().applyTask(tavo::test::remoteTask(QStringLiteral("t1"), QStringLiteral("done")));
+        QVERIFY(fx_->window->showsList());
+        QCOMPARE(fx_->list().rows().first().kind, ListRow::Kind::HistoryHeader);
+        QCOMPARE(fx_->list().rowTop(0), 0);
+        QCOMPARE(fx_->list().historyHeader()->countText(), QStringLiteral("1 条"));
+
+        fx_->queue().setConcurrency(0);
+        fx_->queue().add({fx_->video(QStringLiteral("a.mp4"))}, {});
+        const QList<ListRow> rows = fx_->list().rows();
+        QCOMPARE(rows.size(), 3);
+        QCOMPARE(rows[1].kind, ListRow::Kind::HistoryHeader);
+        QCOMPARE(fx_->list().rowTop(1), fx_->list().rowTop(0) +
+                                            JobCard::heightFor(*rows[0].job, fx_->list().viewport()->width()) +
+                                            CardList::kSpacing + CardList::kHistoryGap);
+    }
+
+    void loadErrorAndRetry()
+    {
+        fx_->http.failWith.insert("/api/local/config", 500);
+        QVERIFY(fx_->open(QStringLiteral("tok-ann"), false));
+        QTRY_VERIFY_WITH_TIMEOUT(!fx_->model->loadError().isEmpty(), kWait);
+        EmptyState *empty = fx_->window->emptyState();
+        QCOMPARE(empty->errorText(), fx_->model->loadError());
+        QVERIFY(empty->retryButton()->isVisible());
+        QVERIFY(!fx_->window->header()->addButton()->isEnabled());
+
+        fx_->http.failWith.clear();
+        QTest::mouseClick(empty->retryButton(), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(fx_->model->config().has_value(), kWait);
+        QVERIFY(empty->errorText().isEmpty());
+        QVERIFY(!empty->retryButton()->isVisible());
+        QVERIFY(fx_->window->header()->addButton()->isEnabled());
+    }
+
+    // A duplicate stop counts as failed but is not retried; a cancelled job is in no counter.
+    void countersAndBulkActions()
+    {
+        QVERIFY(fx_->open());
+        fx_->queue().setConcurrency(3);
+        fx_->script(QStringLiteral("a.mp4"), {"out {\"event\":\"done\",\"vid\":\"v1\"}"});
+        fx_->script(QStringLiteral("b.mp4"), {"exit 5"});
+        fx_->script(QStringLiteral("c.mp4"), {"out {\"event\":\"error\",\"msg\":\"上传失败\"}", "exit 1"});
+        fx_->queue().add({fx_->video(QStringLiteral("a.mp4")), fx_->video(QStringLiteral("b.mp4")),
+                          fx_->video(QStringLiteral("c.mp4"))},
+                         {});
+        QTRY_COMPARE_WITH_TIMEOUT(fx_->queue().running(), 0, kWait);
+        fx_->queue().setConcurrency(1);
+        fx_->script(QStringLiteral("d.mp4"), {"out {\"event\":\"stage\",\"stage\":\"transcode\"}", "wait"});
+        fx_->queue().add({fx_->video(QStringLiteral("d.mp4")), fx_->video(QStringLiteral("e.mp4")),
+                          fx_->video(QStringLiteral("f.mp4"))},
+                         {});
+        fx_->queue().cancel(fx_->find(fx_->queue(), QStringLiteral("f.mp4")));
+
+        MainHeader *header = fx_->window->header();
+        QCOMPARE(header->running()->value(), 1);
+        QVERIFY(header->running()->pulse());
+        QCOMPARE(header->waiting()->value(), 1);
+        QCOMPARE(header->done()->value(), 1);
+        QCOMPARE(header->failed()->value(), 2);
+        QCOMPARE(header->failed()->accessibleName(), QStringLiteral("失败 2"));
+
+        HistoryHeader *history = fx_->list().historyHeader();
+        QVERIFY(history);
+        QCOMPARE(history->countText(), QStringLiteral("4 条"));
+        QCOMPARE(history->retryAllButton()->text(), QStringLiteral("重试全部失败的（1）"));
+        QVERIFY(history->retryAllButton()->isVisible());
+        QVERIFY(history->clearFailedButton()->isVisible());
+
+        fx_->script(QStringLiteral("c.mp4"), {"wait"});
+        QTest::mouseClick(history->retryAllButton(), Qt::LeftButton);
+        QVERIFY(fx_->find(fx_->queue(), QStringLiteral("c.mp4"))->state().isActive());
+        QCOMPARE(header->waiting()->value(), 2);
+        // Only the duplicate stop is left failed: no retry-all, but it can still be cleared.
+        QVERIFY(!history->retryAllButton()->isVisible());
+        QVERIFY(history->clearFailedButton()->isVisible());
+        QTest::mouseClick(history->clearFailedButton(), Qt::LeftButton);
+        QCOMPARE(header->failed()->value(), 0);
+        QVERIFY(!fx_->find(fx_->queue(), QStringLiteral("b.mp4")));
+        QVERIFY(!history->clearFailedButton()->isVisible());
+    }
+
+    void retryAllNeedsLogin()
+    {
+        QVERIFY(fx_->open());
+        fx_->script(QStringLiteral("c.mp4"), {"out {\"event\":\"error\",\"msg\":\"坏了\"}", "exit 1"});
+        fx_->queue().add({fx_->video(QStringLiteral("c.mp4"))}, {});
+        QTRY_COMPARE_WITH_TIMEOUT(fx_->window->header()->failed()->value(), 1, kWait);
+        fx_->model->logout();
+        QTest::mouseClick(fx_->list().historyHeader()->retryAllButton(), Qt::LeftButton);
+        QCOMPARE(fx_->window->header()->failed()->value(), 1);
+    }
+
+    void clearHistoryConfirmation()
+    {
+        QVERIFY(fx_->open());
+        fx_->script(QStringLiteral("a.mp4"), {"out {\"event\":\"done\",\"vid\":\"v1\"}"});
+        fx_->queue().add({fx_->video(QStringLiteral("a.mp4"))}, {});
+        QTRY_COMPARE_WITH_TIMEOUT(fx_->window->header()->done()->value(), 1, kWait);
+        fx_->queue().setConcurrency(0);
+        fx_->queue().add({fx_->video(QStringLiteral("w.mp4"))}, {});
+        fx_->remote().applyTask(tavo::test::remoteTask(QStringLiteral("r-done"), QStringLiteral("done")));
+        fx_->remote().applyTask(tavo::test::remoteTask(QStringLiteral("r-paused"), QStringLiteral("paused")));
+        fx_->remote().applyTask(tavo::test::remoteTask(QStringLiteral("r-run"), QStringLiteral("running")));
+
+        QMessageBox *box = openConfirmation(*fx_);
+        QVERIFY(box);
+        QCOMPARE(box->text(), QStringLiteral("清空全部 3 条历史记录？"));
+        QCOMPARE(
+            box->informativeText(),
+            QStringLiteral("只删除本机的记录，已经上传到服务器的视频不受影响。正在处理和排队的任务也不会被删除。"));
+        QTest::mouseClick(button(box, QStringLiteral("取消")), Qt::LeftButton);
+        QTRY_VERIFY(!fx_->list().historyHeader()->confirmation());
+        QCOMPARE(fx_->queue().jobs().size(), 2);
+        QCOMPARE(fx_->remote().tasks().size(), 3);
+
+        box = openConfirmation(*fx_);
+        QVERIFY(box);
+        QTest::mouseClick(button(box, QStringLiteral("清空")), Qt::LeftButton);
+        QCOMPARE(fx_->queue().jobs().size(), 1);
+        QVERIFY(fx_->queue().jobs().first()->state().isActive());
+        QCOMPARE(fx_->remote().tasks().size(), 1);
+        QCOMPARE(fx_->remote().tasks().first().id, QStringLiteral("r-run"));
+        QVERIFY(!fx_->list().historyHeader());
+    }
+
+    void collectorButton_data()
+    {
+        QTest::addColumn<QString>("token");
+        QTest::addColumn<bool>("shown");
+        QTest::newRow("may manage the film library") << "tok-ann" << true;
+        QTest::newRow("may not") << "tok-bob" << false;
+    }
+    void collectorButton()
+    {
+        QFETCH(QString, token);
+        QFETCH(bool, shown);
+        QVERIFY(fx_->open(token));
+        QTRY_VERIFY_WITH_TIMEOUT(fx_->model->me().has_value(), kWait);
+        StyledButton *collector = fx_->window->header()->collectorButton();
+        QCOMPARE(collector->isVisible(), shown);
+        if (shown) {
+            QSignalSpy opened(fx_->window.get(), &MainWindow::collectorRequested);
+            QTest::mouseClick(collector, Qt::LeftButton);
+            QCOMPARE(opened.size(), 1);
+        }
+    }
+
+    // One drop is one batch: files sorted by path and numbered across the whole drop.
+    void dropIsOneBatch()
+    {
+        QVERIFY(fx_->open());
+        fx_->queue().setConcurrency(0);
+        JobOptions options = fx_->model->options();
+        options.seriesTitle = QStringLiteral("长安");
+        options.episode = 1;
+        fx_->model->setOptions(options);
+
+        bool overlay = false;
+        QVERIFY(dropOn(*fx_->window,
+                       urls({fx_->video(QStringLiteral("c.mp4")), fx_->video(QStringLiteral("a.mp4")),
+                             fx_->video(QStringLiteral("b.mp4")), QUrl(QStringLiteral("https://v.example.com/x.mp4"))}),
+                       &overlay));
+        QVERIFY(overlay);
+        QCOMPARE(episodes(fx_->queue()), (QStringList{"a.mp4=1", "b.mp4=2", "c.mp4=3", "x.mp4=1"}));
+        // A dropped link takes no Referer, whatever the field holds.
+        for (const Job *job : fx_->queue().jobs())
+            QVERIFY(job->referer().isEmpty());
+
+        // A folder numbers its own videos and skips the rest.
+        const QString folder = fx_->home.path() + QStringLiteral("/season");
+        QVERIFY(QDir().mkpath(folder + QStringLiteral("/sub")));
+        for (const char *name : {"e2.mkv", "e1.mkv", "sub/e3.mkv", "notes.txt"}) {
+            QFile file(folder + QLatin1Char('/') + QLatin1String(name));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+        }
+        QVERIFY(dropOn(*fx_->window, urls({QUrl::fromLocalFile(folder)})));
+        QCOMPARE(episodes(fx_->queue()).mid(4), (QStringList{"e1.mkv=1", "e2.mkv=2", "e3.mkv=3"}));
+    }
+
+    void droppedTextAndPoster()
+    {
+        QVERIFY(fx_->open());
+        fx_->queue().setConcurrency(0);
+        fx_->window->linkBar()->refererField()->setText(QStringLiteral("https://page.example.com/"));
+        JobOptions options = fx_->model->options();
+        options.posterPath = QStringLiteral("/p/poster.jpg");
+        options.categoryID = 2;
+        fx_->model->setOptions(options);
+
+        auto *text = new QMimeData;
+        text->setText(QStringLiteral("看这个 https://a.example.com/1.m3u8，还有 https://b.example.com/2.mp4"));
+        QVERIFY(dropOn(*fx_->window, text));
+        QCOMPARE(fx_->queue().jobs().size(), 2);
+        for (const Job *job : fx_->queue().jobs()) {
+            QVERIFY(job->referer().isEmpty());
+            // Both links share the drop's one options value, poster included.
+            QCOMPARE(job->options().posterPath, std::optional<QString>(QStringLiteral("/p/poster.jpg")));
+            QCOMPARE(job->options().categoryName, QStringLiteral("剧集"));
+        }
+        QVERIFY(!fx_->model->options().posterPath);
+
+        options.categoryID = 99;
+        fx_->model->setOptions(options);
+        QVERIFY(dropOn(*fx_->window, urls({QUrl(QStringLiteral("https://c.example.com/3.mp4"))})));
+        QCOMPARE(fx_->queue().jobs().last()->options().categoryName, QStringLiteral("未分类"));
+    }
+
+    // Before the settings arrive a drop is refused and leaves the poster where it is; the link field's
+    // Return still adds links.
+    void beforeSettings()
+    {
+        fx_->http.failWith.insert("/api/local/config", 500);
+        QVERIFY(fx_->open(QStringLiteral("tok-ann"), false));
+        QTRY_VERIFY_WITH_TIMEOUT(!fx_->model->loadError().isEmpty(), kWait);
+        fx_->queue().setConcurrency(0);
+        JobOptions options = fx_->model->options();
+        options.posterPath = QStringLiteral("/p/poster.jpg");
+        fx_->model->setOptions(options);
+
+        bool overlay = false;
+        QVERIFY(!dropOn(*fx_->window, urls({fx_->video(QStringLiteral("a.mp4"))}), &overlay));
+        QVERIFY(overlay);
+        QVERIFY(fx_->queue().jobs().isEmpty());
+        QCOMPARE(fx_->model->options().posterPath, std::optional<QString>(QStringLiteral("/p/poster.jpg")));
+
+        LinkBar *bar = fx_->window->linkBar();
+        bar->linkField()->setText(QStringLiteral("https://a.example.com/1.mp4"));
+        QVERIFY(!bar->downloadButton()->isEnabled());
+        QTest::keyClick(bar->linkField(), Qt::Key_Return);
+        QCOMPARE(fx_->queue().jobs().size(), 1);
+        QVERIFY(bar->linkField()->text().isEmpty());
+    }
+
+    void linkBar()
+    {
+        QVERIFY(fx_->open());
+        fx_->queue().setConcurrency(0);
+        LinkBar *bar = fx_->window->linkBar();
+        QVERIFY(!bar->downloadButton()->isEnabled());
+        QTest::keyClick(bar->linkField(), Qt::Key_Return);
+        QCOMPARE(bar->hint(), QStringLiteral("没有识别到 http/https 链接"));
+
+        bar->linkField()->setText(QStringLiteral("  \t "));
+        QVERIFY(!bar->downloadButton()->isEnabled());
+        QTest::mouseClick(bar->refererToggle(), Qt::LeftButton);
+        QVERIFY(bar->refererShown());
+        bar->refererField()->setText(QStringLiteral("  https://page.example.com/p\t"));
+        bar->linkField()->setText(QStringLiteral("https://a.example.com/1.mp4 ftp://no https://b.example.com/2.mp4"));
+        QVERIFY(bar->downloadButton()->isEnabled());
+        QTest::mouseClick(bar->downloadButton(), Qt::LeftButton);
+        QCOMPARE(fx_->queue().jobs().size(), 2);
+        for (const Job *job : fx_->queue().jobs())
+            QCOMPARE(job->referer(), QStringLiteral("https://page.example.com/p"));
+        QVERIFY(bar->linkField()->text().isEmpty());
+        QVERIFY(bar->hint().isEmpty());
+        QCOMPARE(bar->refererField()->text(), QStringLiteral("  https://page.example.com/p\t"));
+
+        // Links already waiting are not added again: nothing recognised, the text stays.
+        bar->linkField()->setText(QStringLiteral("https://a.example.com/1.mp4"));
+        QTest::keyClick(bar->linkField(), Qt::Key_Return);
+        QCOMPARE(fx_->queue().jobs().size(), 2);
+        QCOMPARE(bar->hint(), QStringLiteral("没有识别到 http/https 链接"));
+        QCOMPARE(bar->linkField()->text(), QStringLiteral("https://a.example.com/1.mp4"));
+    }
+
+    void clipboardSuggestion_data()
+    {
+        const QString link = QStringLiteral("https://a.example.com/1.mp4");
+        QTest::addColumn<QString>("clipboard");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("field");
+        QTest::newRow("two links") << "  看 https://a.example.com/1.mp4\nhttps://b.example.com/2.mp4 \n"
+                                   << ""
+                                   << "https://a.example.com/1.mp4 https://b.example.com/2.mp4";
+        QTest::newRow("3999 characters are read")
+            << link + QString(3999 - link.size() - 1, QChar(0x4e00)).prepend(' ') << "" << link;
+        QTest::newRow("4000 are not") << link + QString(4000 - link.size() - 1, QChar(0x4e00)).prepend(' ') << ""
+                                      << "";
+        QTest::newRow("no link") << "只是文字"
+                                 << ""
+                                 << "";
+        QTest::newRow("the field holds text") << link << "我的"
+                                              << "我的";
+        QTest::newRow("the server's own address") << "SERVER/api/x"
+                                                  << ""
+                                                  << "";
+    }
+    void clipboardSuggestion()
+    {
+        QFETCH(QString, clipboard);
+        QFETCH(QString, typed);
+        QFETCH(QString, field);
+        QVERIFY(fx_->open());
+        clipboard.replace(QStringLiteral("SERVER"), fx_->model->server());
+        LinkBar *bar = fx_->window->linkBar();
+        bar->linkField()->setText(typed);
+        QGuiApplication::clipboard()->setText(clipboard);
+        // Each time the bar comes on screen it looks at the clipboard.
+        bar->hide();
+        bar->show();
+        QCOMPARE(bar->linkField()->text(), field);
+        QCOMPARE(bar->hint(),
+                 field.isEmpty() || field == typed ? QString() : QStringLiteral("已从剪贴板填入链接，按回车开始下载"));
+        QVERIFY(fx_->queue().jobs().isEmpty());
+    }
+
+    void addButton()
+    {
+        QVERIFY(fx_->open());
+        fx_->queue().setConcurrency(0);
+        JobOptions options = fx_->model->options();
+        options.posterPath = QStringLiteral("/p/poster.jpg");
+        fx_->model->setOptions(options);
+        StyledButton *add = fx_->window->header()->addButton();
+
+        // Cancelling the panel keeps the poster.
+        QTest::mouseClick(add, Qt::LeftButton);
+        QVERIFY(fx_->model->options().posterPath);
+        // Only non-video files: the poster is used up, nothing is added.
+        const QString text = fx_->home.path() + QStringLiteral("/notes.txt");
+        QFile(text).open(QIODevice::WriteOnly);
+        *fx_->pickerAnswer = QList<QUrl>{QUrl::fromLocalFile(text)};
+        QTest::mouseClick(add, Qt::LeftButton);
+        QVERIFY(!fx_->model->options().posterPath);
+        QVERIFY(fx_->queue().jobs().isEmpty());
+
+        *fx_->pickerAnswer = QList<QUrl>{fx_->video(QStringLiteral("b.mp4")), fx_->video(QStringLiteral("a.mp4"))};
+        QTest::mouseClick(add, Qt::LeftButton);
+        QCOMPARE(fx_->queue().jobs().size(), 2);
+    }
+
+    // A long history: the list sizes every row but builds cards only for the few in view. Rows out of sight
+    // are sized as one-line cards until they come near; the oldest one here needs three lines.
+    void thousandsOfEntries()
+    {
+        QList<HistoryRecord> records = tavo::test::sampleHistory(3000, QDateTime::currentDateTimeUtc());
+        records.last().status = QStringLiteral("failed");
+        records.last().vid.reset();
+        records.last().error = QStringLiteral("转码失败：") + QString(400, QChar(0x6ce2));
+        History::save(records);
+        QVERIFY(fx_->open());
+        CardList &list = fx_->list();
+        QCOMPARE(list.rows().size(), 3001);
+        QVERIFY(list.cardWidgets() > 3);
+        QVERIFY(list.cardWidgets() < 40);
+        QCOMPARE(list.historyHeader()->countText(), QStringLiteral("3000 条"));
+
+        QScrollBar *bar = list.verticalScrollBar();
+        QVERIFY(bar->maximum() > 3000 * 60);
+        bar->setValue(bar->maximum() / 2);
+        QVERIFY(list.cardWidgets() < 40);
+        bar->setValue(bar->maximum());
+        Job *last = list.rows().last().job;
+        JobCard *card = list.cardFor(last);
+        QVERIFY(card);
+        QCOMPARE(card->titleText(), last->displayTitle());
+        QCOMPARE(card->height(), JobCard::heightFor(*last, list.viewport()->width()));
+        QVERIFY(card->height() > JobCard::estimatedHeight(JobState::Failed, list.viewport()->width()));
+        // The end of the content is the end of the view: the range followed the real height.
+        QCOMPARE(bar->value(), bar->maximum());
+        QCOMPARE(card->geometry().bottom() + 1 + CardList::kSpacing, list.viewport()->height());
+        QVERIFY(list.cardWidgets() < 40);
+        QVERIFY(!list.historyHeader());
+    }
+
+private:
+    std::unique_ptr<WindowFixture> fx_;
+};
+
+QTEST_MAIN(MainWindowTest)
+#include "main_window_test.moc"
