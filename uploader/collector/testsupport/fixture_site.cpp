@@ -122,7 +122,9 @@ void FixtureSite::serve(QSslSocket *socket)
     if (!response.location.isEmpty())
         head += "Location: " + response.location + "\r\n";
     const qint64 length = response.claimedLength >= 0 ? response.claimedLength : response.body.size();
-    head += "Content-Length: " + QByteArray::number(length) + "\r\nConnection: close\r\n\r\n";
+    if (response.claimedLength != kNoLength)
+        head += "Content-Length: " + QByteArray::number(length) + "\r\n";
+    head += "Connection: close\r\n\r\n";
     socket->write(head + response.body);
     socket->disconnectFromHost();
 }

@@ -25,7 +25,7 @@ public:
         QByteArray contentType = "text/html; charset=utf-8";
         QByteArray body;
         QByteArray location;
-        // Sent as Content-Length without that many bytes when above body's size.
+        // The Content-Length sent: -1 the body's size, kNoLength none (the end of the connection ends the body).
         qint64 claimedLength = -1;
     };
     struct Request {
@@ -35,6 +35,8 @@ public:
         QByteArray referer;
         QByteArray userAgent;
     };
+
+    static constexpr qint64 kNoLength = -2;
 
     explicit FixtureSite(const QStringList &hosts, QObject *parent = nullptr);
 

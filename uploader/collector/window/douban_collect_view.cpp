@@ -350,6 +350,7 @@ void DoubanCollectView::refreshNames()
         button->setAccessibleName(entry.name);
         button->setToolTip(Qt::convertFromPlainText(entry.why));
         m_names->insertWidget(i, button);
+        button->show();
         connect(button, &QPushButton::clicked, this, [this, id = entry.id] {
             if (const auto page = DoubanSites::personPage(id, false))
                 m_model->load(page->toString());

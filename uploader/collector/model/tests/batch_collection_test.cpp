@@ -25,8 +25,10 @@ void answerBatch(CollectorHarness &h, Script &script)
             h.web->failing.append(main);
         if (what == "nopage")
             h.web->failing.append(movie);
-        if (what == "off-person")
+        if (what == "off-person") {
             h.web->finalAddress.insert(main, QUrl(QStringLiteral("https://www.douban.com/")));
+            h.web->finalAddress.insert(movie, QUrl(QStringLiteral("https://movie.douban.com/")));
+        }
         if (what == "redirect")
             h.web->finalAddress.insert(main, *DoubanSites::personPage(QStringLiteral("2000000"), false));
     }

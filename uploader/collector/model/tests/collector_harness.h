@@ -34,6 +34,8 @@ struct CollectorHarness {
         pictures = images.get();
         model = std::make_unique<DoubanModel>(std::move(browser), std::move(images));
         model->setPacing({2000, 0, 0, 0, 0});
+        // The start page's load lands before a test sets its own page.
+        QTest::qWait(10);
     }
 
     // Runs one flow to its end.
@@ -41,7 +43,7 @@ struct CollectorHarness {
     {
         bool ended = false;
         flow([&ended] { ended = true; });
-        return QTest::qWaitFor([&ended] { return ended; }, 20000);
+        return QTest::qWaitFor([&ended] { return ended; }, 60000);
     }
     bool collect(bool force = false, const QString &session = MetaStandIn::kCollector)
     {

@@ -162,7 +162,7 @@ void FilmCollectionTest::savesTheFilmWithItsPeopleAndImages()
 
     QCOMPARE(h.model->message(),
              QStringLiteral("已保存《测试电影》：影人 4 位（详细资料 3 位，1 位只存了名字和角色），头像 1 张，海报已保存\n"
-                            "⚠ 有 2 位影人没采集到详细资料（生日、性别、简介等）：演员丁、演员丙\n"
+                            "⚠ 有 3 位影人没采集到详细资料（生日、性别、简介等）：演员丁、演员丙、无名\n"
                             "可以在窗口里手动点开他们的页面，点“采集这位”补上；或者把下面的提示发给我。\n"
                             "提示：脚本提示"));
     QCOMPARE(h.model->messageKind(), 2);

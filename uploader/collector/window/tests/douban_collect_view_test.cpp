@@ -36,6 +36,8 @@ struct Window {
             std::move(model));
         view->resize(1000, 720);
         view->show();
+        // The start page's load lands before a test sets its own page.
+        QTest::qWait(10);
     }
     DoubanModel &model() { return *view->model(); }
     QPushButton *button(const QString &text) const
@@ -206,7 +208,8 @@ void DoubanCollectViewTest::pageTextsStayPlain()
     QPushButton *button = w.button(QStringLiteral("<b>A&&B</b>"));
     QVERIFY(button);
     QCOMPARE(button->accessibleName(), name);
-    QVERIFY(button->toolTip().contains(QStringLiteral("&lt;img src=x&gt;")));
+    QVERIFY(button->toolTip().contains(QStringLiteral("&lt;img")));
+    QVERIFY(!button->toolTip().contains(QStringLiteral("<img")));
     for (QLabel *label : w.view->findChildren<QLabel *>())
         QCOMPARE(label->textFormat(), Qt::PlainText);
     QVERIFY(w.labelWith(QStringLiteral("当前是影片页：<i>片名</i>")));
@@ -249,7 +252,10 @@ void DoubanCollectViewTest::duringABatch()
     QTRY_VERIFY(!w.model().batchRunning());
     QCOMPARE(w.model().message(), QStringLiteral("补采完成：成功 0 位，1 位没成功\n⏸ 已手动停止\n没成功：人1（没读到内容）"));
     QVERIFY(w.button(QStringLiteral("一键补采全部"))->isVisible());
-    QVERIFY(w.button(QStringLiteral("采集这部"))->isEnabled());
+    // The batch left the browser on a person page.
+    QVERIFY(w.button(QStringLiteral("采集这位"))->isVisible());
+    QVERIFY(w.button(QStringLiteral("采集这位"))->isEnabled());
+    QVERIFY(!w.button(QStringLiteral("采集这部"))->isEnabled());
 }
 
 void DoubanCollectViewTest::copiesTheOutline()
@@ -304,7 +310,9 @@ void DoubanCollectViewTest::everyControlHasAName()
     w.model().setNeedDetail(entries(3));
     w.model().setLastOutline(QStringLiteral("o"));
     for (QWidget *widget : w.view->findChildren<QWidget *>()) {
+        // A spin box speaks for its own line edit.
         if (!widget->isVisible() || widget->focusPolicy() == Qt::NoFocus ||
+            qobject_cast<QAbstractSpinBox *>(widget->parentWidget()) ||
             (!qobject_cast<QAbstractButton *>(widget) && !qobject_cast<QLineEdit *>(widget) &&
              !qobject_cast<QSpinBox *>(widget)))
             continue;
