@@ -78,7 +78,7 @@ bool WebEngineBrowser::canGoForward() const { return m_page->history()->canGoFor
 void WebEngineBrowser::load(const QUrl &url)
 {
     m_staleUrl = m_loading ? m_loadingUrl : QUrl();
-    m_ownLoad = OwnLoad::Requested;
+    m_ownLoad = true;
     m_page->load(url);
 }
 
@@ -94,19 +94,21 @@ void WebEngineBrowser::onLoading(const QWebEngineLoadingInfo &info)
         failAll(kNavigated);
         m_loading = true;
         m_loadingUrl = info.url();
-        if (m_ownLoad == OwnLoad::Requested)
-            m_ownLoad = OwnLoad::Running;
         emit stateChanged();
         return;
     }
     m_loading = false;
     emit stateChanged();
-    // The end of a load we replaced arrives late; it is not ours.
-    if (m_ownLoad != OwnLoad::Running || (!m_staleUrl.isEmpty() && info.url() == m_staleUrl)) {
+    // A load replaced by ours may still report its end (under its own address); a load that was under way when ours
+    // began may also report no start for ours. So ours ends with the first end that is not the replaced load's.
+    if (!m_ownLoad)
+        return;
+    if (!m_staleUrl.isEmpty() && info.url() == m_staleUrl) {
         m_staleUrl.clear();
         return;
     }
-    m_ownLoad = OwnLoad::None;
+    m_ownLoad = false;
+    m_staleUrl.clear();
     emit loadEnded(info.status() == QWebEngineLoadingInfo::LoadSucceededStatus && !info.isErrorPage());
 }
 

@@ -68,7 +68,7 @@ private:
     int m_callLimitMs = kCallLimitMs;
     bool m_loading = false;
     QUrl m_loadingUrl;
-    // Our own load: waiting for its start, then running until an end that is not the stale load's.
-    enum class OwnLoad { None, Requested, Running } m_ownLoad = OwnLoad::None;
+    // A load of ours is under way; m_staleUrl is the load it replaced, if one was under way.
+    bool m_ownLoad = false;
     QUrl m_staleUrl;
 };

@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QSslConfiguration>
 #include <QSslSocket>
+#include <QTimer>
 #include <QUrl>
 
 namespace tavo::test {
@@ -125,8 +126,10 @@ void FixtureSite::serve(QSslSocket *socket)
     if (response.claimedLength != kNoLength)
         head += "Content-Length: " + QByteArray::number(length) + "\r\n";
     head += "Connection: close\r\n\r\n";
-    socket->write(head + response.body);
-    socket->disconnectFromHost();
+    QTimer::singleShot(response.delayMs, socket, [socket, bytes = head + response.body] {
+        socket->write(bytes);
+        socket->disconnectFromHost();
+    });
 }
 
 }  // namespace tavo::test

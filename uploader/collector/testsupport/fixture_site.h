@@ -27,6 +27,8 @@ public:
         QByteArray location;
         // The Content-Length sent: -1 the body's size, kNoLength none (the end of the connection ends the body).
         qint64 claimedLength = -1;
+        // Held back this long before it is sent.
+        int delayMs = 0;
     };
     struct Request {
         QString host;

@@ -72,6 +72,7 @@ private slots:
     void thePageCannotForgeTheResult();
     void onlyTheFilmSiteIsOpened();
     void searchOpensTheSearchPage();
+    void aReplacedLoadDoesNotEndTheNextWait();
 
 private:
     std::unique_ptr<MetaStandIn> m_server;
@@ -276,6 +277,23 @@ void WebEngineTest::searchOpensTheSearchPage()
              QStringLiteral("测试 电影"));
     QVERIFY(!model->onMoviePage());
     QVERIFY(!model->onPersonPage());
+}
+
+void WebEngineTest::aReplacedLoadDoesNotEndTheNextWait()
+{
+    FixtureSite::Response slow;
+    slow.body = "<html><head><title>慢</title></head><body>slow</body></html>";
+    slow.delayMs = 1500;
+    EngineEnvironment::site()->page(kMovie, QStringLiteral("/subject/9999999/"), slow);
+    auto model = engineModel();
+    for (int round = 0; round < 2; ++round) {
+        // The slow load is under way when the wait's own load replaces it; its late end is not the wait's.
+        model->load(QStringLiteral("https://movie.douban.com/subject/9999999/"));
+        QTRY_VERIFY(model->loading());
+        QVERIFY(open(*model, QStringLiteral("https://movie.douban.com/celebrity/1000003/")));
+        QCOMPARE(model->web()->url(), QUrl(QStringLiteral("https://movie.douban.com/celebrity/1000003/")));
+        QVERIFY(model->onPersonPage());
+    }
 }
 
 int main(int argc, char **argv)
