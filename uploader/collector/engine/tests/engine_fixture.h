@@ -4,7 +4,7 @@
 #include "uploader/collector/model/douban_model.h"
 #include "uploader/collector/model/douban_sites.h"
 #include "uploader/collector/model/image_download.h"
-#include "uploader/collector/testsupport/fixture_site.h"
+#include "uploader/collector/testsupport/engine_environment.h"
 
 #include <QApplication>
 #include <QTest>
@@ -12,17 +12,6 @@
 #include <memory>
 
 namespace tavo::test {
-
-// Engine tests need their flags before the engine starts: the fixture site's port goes into the host-resolver rule
-// that sends every host to it, so no request of the engine leaves the machine.
-class EngineEnvironment
-{
-public:
-    static FixtureSite *site();
-    // Creates the site and sets the engine's flags; call after the application object exists.
-    static void prepare();
-    static ImageDownload::TestRoute imageRoute();
-};
 
 // A model on the real engine and the image downloader routed to the fixture site.
 inline std::unique_ptr<DoubanModel> engineModel()

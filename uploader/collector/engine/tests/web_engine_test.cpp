@@ -2,8 +2,6 @@
 
 #include "uploader/collector/testsupport/meta_stand_in.h"
 
-#include <QBuffer>
-#include <QImage>
 #include <QJsonArray>
 #include <QSettings>
 #include <QStandardPaths>
@@ -16,27 +14,6 @@ namespace {
 const QString kMovie = QStringLiteral("movie.douban.com");
 const QString kMain = QStringLiteral("www.douban.com");
 const QString kImages = QStringLiteral("img1.doubanio.com");
-
-QByteArray picture(int size, QColor color)
-{
-    QImage image(size, size, QImage::Format_RGB32);
-    for (int y = 0; y < size; ++y)
-        for (int x = 0; x < size; ++x)
-            image.setPixelColor(x, y, QColor::fromHsv((x * 7 + y * 13) % 360, 200, color.value()));
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
-}
-
-void servePicture(FixtureSite *site, const QString &path, int size)
-{
-    FixtureSite::Response r;
-    r.contentType = "image/png";
-    r.body = picture(size, Qt::white);
-    site->page(kImages, path, r);
-}
 
 QString personPath(int id) { return QStringLiteral("/celebrity/%1/").arg(id); }
 
@@ -81,27 +58,13 @@ private:
 void WebEngineTest::initTestCase()
 {
     FixtureSite *site = EngineEnvironment::site();
-    site->pageFile(kMovie, QStringLiteral("/"), QStringLiteral("start.html"));
-    site->pageFile(QStringLiteral("search.douban.com"), QStringLiteral("/movie/subject_search"),
-                   QStringLiteral("search.html"));
-    for (int id : {1000001, 1000002, 1000003, 1000006}) {
-        const QByteArray name = id == 1000001 ? "导演甲" : id == 1000002 ? "编剧乙" : id == 1000003 ? "演员丙" : "演员己";
-        site->pageFile(kMovie, personPath(id), QStringLiteral("person_full.html"),
-                       {{"name", name}, {"id", QByteArray::number(id)}});
-    }
-    site->pageFile(kMovie, personPath(1000005), QStringLiteral("person_partial.html"),
-                   {{"name", "演员戊"}, {"id", "1000005"}});
-    for (int id : {1000001, 1000002, 1000003, 1000005, 1000004, 1000009})
-        servePicture(site, QStringLiteral("/view/celebrity/raw/public/p%1.jpg").arg(id), 24);
-    for (const QString id : {"1234567", "2222222", "3333333"})
-        servePicture(site, QStringLiteral("/view/photo/l_ratio_poster/public/p%1.jpg").arg(id), 40);
+    EngineEnvironment::serveFilmSite(site);
     // Pages of the batch on the main host: one found there, one that moves to another id.
     site->pageFile(kMain, QStringLiteral("/personage/1000004/"), QStringLiteral("person_full.html"),
                    {{"name", "演员丁"}, {"id", "1000004"}});
     site->redirect(kMain, QStringLiteral("/personage/1000008/"), QStringLiteral("https://www.douban.com/personage/1000009/"));
     site->pageFile(kMain, QStringLiteral("/personage/1000009/"), QStringLiteral("person_full.html"),
                    {{"name", "演员庚"}, {"id", "1000009"}});
-    serveFilm(site, QStringLiteral("1234567"), "document.cookie = 'dbcl2=test-login; path=/';");
     serveFilm(site, QStringLiteral("2222222"),
               "if (!sessionStorage.getItem('reloaded')) { sessionStorage.setItem('reloaded', '1');"
               " setTimeout(function () { location.reload(); }, 1500); }");
