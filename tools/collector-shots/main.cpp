@@ -1,7 +1,7 @@
-// collector-shots <folder> [--show]: the collector window over the fixture pages, posting to an in-process stand-in;
-// saves one PNG per step (start page, film page, after collecting the film, a person page). --show keeps the window
-// open afterwards to try it by hand. collector-shots --live <server>: the window on the real film site, posting to
-// that server with the session in TAVO_SESSION.
+// collector-shots <folder> [--show]: the collector window over the fixture pages, posting to an in-process
+// stand-in; saves one PNG per step (start page, film page, after collecting the film, a person page). --show
+// keeps the window open afterwards to try it by hand. collector-shots --live <server>: the window on the real
+// film site, posting to that server with the session in TAVO_SESSION.
 #include "uploader/collector/engine/web_engine_browser.h"
 #include "uploader/collector/model/douban_model.h"
 #include "uploader/collector/model/douban_sites.h"

@@ -27,7 +27,8 @@ bool looksLikeImage(const std::string& b) {
 }
 
 // The record without its image text; the decoded image in `image`, a warning when it is unusable.
-Json withoutImage(const Json& record, const char* key, std::string& image, Json& warnings, const std::string& what) {
+Json withoutImage(const Json& record, const char* key, std::string& image, Json& warnings,
+                  const std::string& what) {
   Json out = record;
   if (!out.contains(key)) return out;
   std::optional<std::string> bytes =
@@ -80,7 +81,8 @@ void ingest(DevState& s, const Request& req, Response& res, const Json& body) {
   if (!movie.is_object() || !plainID(movie.value("douban_id", Json())))
     return sendError(res, 400, "影片资料不对（缺少编号）");
   const std::string id = movie["douban_id"].get<std::string>();
-  if (req.get_param_value("force") != "1" && s.meta.hasFilm(id)) return sendJSON(res, 200, {{"skipped", true}});
+  if (req.get_param_value("force") != "1" && s.meta.hasFilm(id))
+    return sendJSON(res, 200, {{"skipped", true}});
   Json warnings = Json::array();
   std::string poster;
   Json record = withoutImage(movie, "poster_b64", poster, warnings, "海报");
@@ -109,8 +111,9 @@ void person(DevState& s, Response& res, const Json& body) {
 std::optional<std::string> decodeBase64(const std::string& text) {
   if (text.empty() || text.size() % 4 != 0) return std::nullopt;
   std::string out(text.size() / 4 * 3, '\0');
-  const int n = EVP_DecodeBlock(reinterpret_cast<unsigned char*>(out.data()),
-                                reinterpret_cast<const unsigned char*>(text.data()), static_cast<int>(text.size()));
+  const int n =
+      EVP_DecodeBlock(reinterpret_cast<unsigned char*>(out.data()),
+                      reinterpret_cast<const unsigned char*>(text.data()), static_cast<int>(text.size()));
   if (n < 0) return std::nullopt;
   std::size_t padding = 0;
   if (text.back() == '=') ++padding;
@@ -120,13 +123,16 @@ std::optional<std::string> decodeBase64(const std::string& text) {
 }
 
 void installMetaRoutes(httplib::Server& server, DevState& s) {
-  server.Post("/api/meta/has",
-              apiRoute(s, guarded([&s](const Request&, Response& res, const Json& body) { has(s, res, body); })));
-  server.Post("/api/meta/ingest", apiRoute(s, guarded([&s](const Request& req, Response& res, const Json& body) {
-                ingest(s, req, res, body);
-              })));
-  server.Post("/api/meta/person",
-              apiRoute(s, guarded([&s](const Request&, Response& res, const Json& body) { person(s, res, body); })));
+  server.Post(
+      "/api/meta/has",
+      apiRoute(s, guarded([&s](const Request&, Response& res, const Json& body) { has(s, res, body); })));
+  server.Post("/api/meta/ingest",
+              apiRoute(s, guarded([&s](const Request& req, Response& res, const Json& body) {
+                         ingest(s, req, res, body);
+                       })));
+  server.Post(
+      "/api/meta/person",
+      apiRoute(s, guarded([&s](const Request&, Response& res, const Json& body) { person(s, res, body); })));
 
   server.Get("/dev/meta", [&s](const Request&, Response& res) { sendJSON(res, 200, s.meta.listing()); });
   server.Delete("/dev/meta", [&s](const Request&, Response& res) {

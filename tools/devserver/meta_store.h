@@ -17,8 +17,8 @@ class MetaStore {
   bool hasFilm(const std::string& id) const;
   // Stores the film; true when it is new. An empty poster keeps the one stored before.
   bool putFilm(const std::string& id, Json record, std::string poster);
-  // Merges the person into what is stored: empty texts and lists do not replace stored values. An empty photo keeps
-  // the stored one. True when the person is new.
+  // Merges the person into what is stored: empty texts and lists do not replace stored values. An empty photo
+  // keeps the stored one. True when the person is new.
   bool putPerson(const std::string& id, const Json& record, std::string photo);
 
   // Films and people without image bytes (their sizes instead), for the control API.

@@ -66,10 +66,11 @@ TEST_F(MetaRoutesTest, IngestStoresTheFilmPeopleAndImagesOnce) {
 }
 
 TEST_F(MetaRoutesTest, PeopleMergeWithoutLosingWhatIsKnown) {
-  post("/api/meta/person", {{"people", {{{"douban_id", "1000001"}, {"name", "甲"}, {"gender", "男"},
-                                         {"photo_b64", kPngB64}}}}});
-  Json reply = post("/api/meta/person", {{"people", {{{"douban_id", "1000001"}, {"name", "甲"}, {"gender", ""},
-                                                      {"birthday", "1970-01-01"}}}}});
+  post("/api/meta/person",
+       {{"people", {{{"douban_id", "1000001"}, {"name", "甲"}, {"gender", "男"}, {"photo_b64", kPngB64}}}}});
+  Json reply = post(
+      "/api/meta/person",
+      {{"people", {{{"douban_id", "1000001"}, {"name", "甲"}, {"gender", ""}, {"birthday", "1970-01-01"}}}}});
   EXPECT_EQ(reply["people"], 1);
   EXPECT_EQ(reply["photos"], 0);
   Json person = server_->state().meta.listing()["people"][0];

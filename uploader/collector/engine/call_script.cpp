@@ -44,8 +44,8 @@ QString build(int id, const QString &script, const QString &body, const QJsonObj
                           "  (async function () {\n")
                .arg(id)
                .arg(valuesLiteral) +
-           script +
-           QStringLiteral("\n;return await (async function (%1) {\n").arg(names.join(QLatin1Char(','))) + body +
+           script + QStringLiteral("\n;return await (async function (%1) {\n").arg(names.join(QLatin1Char(','))) +
+           body +
            QStringLiteral("\n}).apply(null, values);\n"
                           "  })().then(function (v) { bridge.done(id, typeof v === 'string' ? v : null); },\n"
                           "            function (e) { bridge.fail(id, String((e && e.message) || e)); });\n"

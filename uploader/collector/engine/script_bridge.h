@@ -12,7 +12,10 @@ public:
     using QObject::QObject;
 
     Q_INVOKABLE void done(int id, const QJsonValue &value) { emit finished(id, value, {}); }
-    Q_INVOKABLE void fail(int id, const QString &error) { emit finished(id, {}, error.isEmpty() ? QStringLiteral("?") : error); }
+    Q_INVOKABLE void fail(int id, const QString &error)
+    {
+        emit finished(id, {}, error.isEmpty() ? QStringLiteral("?") : error);
+    }
     Q_INVOKABLE void progress(int id, const QJsonValue &body) { emit progressed(id, body); }
 
 signals:

@@ -68,7 +68,7 @@ QString WebEngineBrowser::title() const
     // A page without a title reports its address instead.
     const QString title = m_page->title();
     return title == m_page->url().toString() || title == m_page->url().toString(QUrl::RemoveScheme).mid(2) ? QString()
-                                                                                                          : title;
+                                                                                                           : title;
 }
 
 bool WebEngineBrowser::canGoBack() const { return m_page->history()->canGoBack(); }

@@ -24,8 +24,7 @@ void BatchCollection::start(DoubanModel *model, std::shared_ptr<API> api, std::f
 
 BatchCollection::BatchCollection(DoubanModel *model, std::shared_ptr<API> api, std::function<void()> done)
     : m_model(model), m_api(std::move(api)), m_done(done ? std::move(done) : [] {})
-{
-}
+{}
 
 void BatchCollection::visit(int index)
 {
@@ -64,17 +63,17 @@ void BatchCollection::open(int index, bool onMovieHost)
 
 void BatchCollection::read(int index)
 {
-    m_model->runPageScript(PageScript::kCollectPerson, {},
-                           [self = shared_from_this(), index](const std::optional<QJsonObject> &result,
-                                                              const QString &error) {
-                               if (!self->m_model)
-                                   return;
-                               if (!error.isEmpty())
-                                   return self->failed(index, Failure{std::nullopt, error});
-                               if (!result)
-                                   return self->skip(index, QStringLiteral("没读到内容"));
-                               self->takeResult(index, *result);
-                           });
+    m_model->runPageScript(
+        PageScript::kCollectPerson, {},
+        [self = shared_from_this(), index](const std::optional<QJsonObject> &result, const QString &error) {
+            if (!self->m_model)
+                return;
+            if (!error.isEmpty())
+                return self->failed(index, Failure{std::nullopt, error});
+            if (!result)
+                return self->skip(index, QStringLiteral("没读到内容"));
+            self->takeResult(index, *result);
+        });
 }
 
 void BatchCollection::takeResult(int index, const QJsonObject &result)
@@ -164,7 +163,8 @@ void BatchCollection::finish()
     if (!m_failures.isEmpty())
         summary += QStringLiteral("\n没成功：") + m_failures.mid(0, 6).join(QStringLiteral("；"));
     if (!model->lastOutline().isEmpty())
-        summary += QStringLiteral("\n⚠ 有的影人页面读到了但没认出内容。点下面的“复制页面结构”，发给我，我对着真实页面改。");
+        summary +=
+            QStringLiteral("\n⚠ 有的影人页面读到了但没认出内容。点下面的“复制页面结构”，发给我，我对着真实页面改。");
     model->say(summary, !m_stopReason.isEmpty() || !m_failures.isEmpty() ? 2 : 1);
     model->setBatchRunning(false);
     model->setBatchText({});

@@ -160,15 +160,14 @@ std::optional<QString> DoubanModel::personID(const QUrl &url) { return DoubanSit
 
 void DoubanModel::runPageScript(const QString &body, const QJsonObject &args, ScriptDone done)
 {
-    m_web->callAsync(PageScript::text(), body, args,
-                     [done](const std::optional<QString> &text, const QString &error) {
-                         if (!error.isEmpty())
-                             return done(std::nullopt, error);
-                         if (!text)
-                             return done(std::nullopt, {});
-                         const QJsonDocument doc = QJsonDocument::fromJson(text->toUtf8());
-                         done(doc.isObject() ? std::optional<QJsonObject>(doc.object()) : std::nullopt, {});
-                     });
+    m_web->callAsync(PageScript::text(), body, args, [done](const std::optional<QString> &text, const QString &error) {
+        if (!error.isEmpty())
+            return done(std::nullopt, error);
+        if (!text)
+            return done(std::nullopt, {});
+        const QJsonDocument doc = QJsonDocument::fromJson(text->toUtf8());
+        done(doc.isObject() ? std::optional<QJsonObject>(doc.object()) : std::nullopt, {});
+    });
 }
 
 void DoubanModel::imageUserAgent(std::function<void(const QString &)> done)
@@ -191,8 +190,8 @@ void DoubanModel::onProgress(const QVariant &body)
     const QVariantMap map = body.toMap();
     const auto number = [&map](const char *key, double fallback) {
         const QVariant v = map.value(QLatin1String(key));
-        const bool numeric = v.typeId() == QMetaType::Double || v.typeId() == QMetaType::Int ||
-                             v.typeId() == QMetaType::LongLong;
+        const bool numeric =
+            v.typeId() == QMetaType::Double || v.typeId() == QMetaType::Int || v.typeId() == QMetaType::LongLong;
         return numeric ? v.toDouble() : fallback;
     };
     const double done = number("done", 0);

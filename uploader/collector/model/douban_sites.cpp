@@ -68,10 +68,7 @@ bool isPlainID(const QString &id)
     return std::all_of(id.begin(), id.end(), [](QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); });
 }
 
-std::optional<QString> subjectID(const QUrl &url)
-{
-    return pathID(url, {kMovieHost}, {QStringLiteral("subject")});
-}
+std::optional<QString> subjectID(const QUrl &url) { return pathID(url, {kMovieHost}, {QStringLiteral("subject")}); }
 
 std::optional<QString> personID(const QUrl &url)
 {

@@ -49,8 +49,7 @@ void FilmCollection::start(DoubanModel *model, std::shared_ptr<API> api, bool fo
 
 FilmCollection::FilmCollection(DoubanModel *model, std::shared_ptr<API> api, bool force, std::function<void()> done)
     : m_model(model), m_api(std::move(api)), m_force(force), m_done(done ? std::move(done) : [] {})
-{
-}
+{}
 
 void FilmCollection::checkLibrary()
 {
@@ -127,18 +126,19 @@ void FilmCollection::takeResult(const QJsonObject &result)
 
 void FilmCollection::fetchPoster()
 {
-    m_model->downloadImage(m_posterUrl, m_userAgent, [self = shared_from_this()](const std::optional<QByteArray> &bytes) {
-        if (!self->m_model)
-            return;
-        if (bytes) {
-            self->m_movie.insert(QStringLiteral("poster_b64"), QString::fromLatin1(bytes->toBase64()));
-            self->m_imageBytes = bytes->size();
-        } else {
-            self->m_notes.append(self->m_posterUrl.isEmpty() ? QStringLiteral("页面上没有找到海报")
-                                                             : QStringLiteral("海报没下载下来"));
-        }
-        self->fetchPortrait(0);
-    });
+    m_model->downloadImage(
+        m_posterUrl, m_userAgent, [self = shared_from_this()](const std::optional<QByteArray> &bytes) {
+            if (!self->m_model)
+                return;
+            if (bytes) {
+                self->m_movie.insert(QStringLiteral("poster_b64"), QString::fromLatin1(bytes->toBase64()));
+                self->m_imageBytes = bytes->size();
+            } else {
+                self->m_notes.append(self->m_posterUrl.isEmpty() ? QStringLiteral("页面上没有找到海报")
+                                                                 : QStringLiteral("海报没下载下来"));
+            }
+            self->fetchPortrait(0);
+        });
 }
 
 void FilmCollection::fetchPortrait(int index)
@@ -154,17 +154,19 @@ void FilmCollection::fetchPortrait(int index)
     const QString url = text(m_people.at(index).toObject().value(QStringLiteral("photo_url")));
     if (url.isEmpty())
         return fetchPortrait(index + 1);
-    m_model->downloadImage(url, m_userAgent, [self = shared_from_this(), index](const std::optional<QByteArray> &bytes) {
-        if (!self->m_model)
-            return;
-        if (bytes) {
-            QJsonObject person = self->m_people.at(index).toObject();
-            person.insert(QStringLiteral("photo_b64"), QString::fromLatin1(bytes->toBase64()));
-            self->m_people.replace(index, person);
-            self->m_imageBytes += bytes->size();
-        }
-        after(self->m_model, self->m_model->pacing().portraitGapMs, [self, index] { self->fetchPortrait(index + 1); });
-    });
+    m_model->downloadImage(url, m_userAgent,
+                           [self = shared_from_this(), index](const std::optional<QByteArray> &bytes) {
+                               if (!self->m_model)
+                                   return;
+                               if (bytes) {
+                                   QJsonObject person = self->m_people.at(index).toObject();
+                                   person.insert(QStringLiteral("photo_b64"), QString::fromLatin1(bytes->toBase64()));
+                                   self->m_people.replace(index, person);
+                                   self->m_imageBytes += bytes->size();
+                               }
+                               after(self->m_model, self->m_model->pacing().portraitGapMs,
+                                     [self, index] { self->fetchPortrait(index + 1); });
+                           });
 }
 
 void FilmCollection::save()
@@ -195,12 +197,15 @@ void FilmCollection::report(const QJsonObject &reply)
     const qint64 people = integer(reply.value(QStringLiteral("people")));
     const qint64 photos = integer(reply.value(QStringLiteral("photos")));
     const QString title = text(m_movie.value(QStringLiteral("title")));
-    QString s = reply.value(QStringLiteral("created")).toBool(false) ? QStringLiteral("已保存《") : QStringLiteral("已更新《");
-    s += title + QStringLiteral("》：影人 %1 位（详细资料 %2 位").arg(people).arg(std::max<qint64>(people - m_detailFailed, 0));
+    QString s =
+        reply.value(QStringLiteral("created")).toBool(false) ? QStringLiteral("已保存《") : QStringLiteral("已更新《");
+    s += title +
+         QStringLiteral("》：影人 %1 位（详细资料 %2 位").arg(people).arg(std::max<qint64>(people - m_detailFailed, 0));
     if (m_detailFailed > 0)
         s += QStringLiteral("，%1 位只存了名字和角色").arg(m_detailFailed);
     s += QStringLiteral("），头像 %1 张").arg(photos);
-    s += reply.value(QStringLiteral("poster")).toBool(false) ? QStringLiteral("，海报已保存") : QStringLiteral("，没有海报");
+    s += reply.value(QStringLiteral("poster")).toBool(false) ? QStringLiteral("，海报已保存")
+                                                             : QStringLiteral("，没有海报");
     const NeedDetailList &need = m_model->needDetail();
     if (!need.isEmpty()) {
         QStringList names;
@@ -211,8 +216,9 @@ void FilmCollection::report(const QJsonObject &reply)
              QStringLiteral("\n可以在窗口里手动点开他们的页面，点“采集这位”补上；或者把下面的提示发给我。");
     }
     if (m_blocked)
-        s += QStringLiteral("\n⚠ 采集到一半时豆瓣要求验证，已停下，只存了已读到的部分。完成验证后再点一次“采集这部”会补全"
-                            "（同一部会更新，不会重复）。");
+        s += QStringLiteral(
+            "\n⚠ 采集到一半时豆瓣要求验证，已停下，只存了已读到的部分。完成验证后再点一次“采集这部”会补全"
+            "（同一部会更新，不会重复）。");
     const QStringList notes = m_notes + texts(reply.value(QStringLiteral("warnings")));
     if (!notes.isEmpty())
         s += QStringLiteral("\n提示：") + notes.join(QStringLiteral("；"));

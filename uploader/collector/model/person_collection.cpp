@@ -25,8 +25,7 @@ void PersonCollection::start(DoubanModel *model, std::shared_ptr<API> api, std::
 
 PersonCollection::PersonCollection(DoubanModel *model, std::shared_ptr<API> api, std::function<void()> done)
     : m_model(model), m_api(std::move(api)), m_done(done ? std::move(done) : [] {})
-{
-}
+{}
 
 void PersonCollection::read()
 {
@@ -86,12 +85,13 @@ void PersonCollection::save(const QJsonObject &person)
              model->setNeedDetail(need);
              QString message = QStringLiteral("已保存影人「") + self->m_name + QStringLiteral("」的资料") +
                                (integer(reply->value(QStringLiteral("photos"))) >= 1 ? QStringLiteral("，头像已保存")
-                                                                                    : QStringLiteral("，没有头像"));
+                                                                                     : QStringLiteral("，没有头像"));
              int kind = 1;
              if (!self->m_missing.isEmpty()) {
                  message += QStringLiteral("\n⚠ 这一页没认出：") + self->m_missing.join(QStringLiteral("、"));
                  if (self->m_hasOutline) {
-                     model->setLastOutline(PersonReading::outlineReport(self->m_name, self->m_missing, self->m_outline));
+                     model->setLastOutline(
+                         PersonReading::outlineReport(self->m_name, self->m_missing, self->m_outline));
                      message += QStringLiteral("\n点下面的“复制页面结构”，发给我，我对着真实页面改。");
                  }
                  kind = 2;

@@ -9,10 +9,10 @@ QString outlineReport(const QString &name, const QStringList &missing, const QJs
     using FlowSupport::text;
     using FlowSupport::texts;
     return QStringLiteral("【") + name + QStringLiteral("】没认出：") + missing.join(QStringLiteral("、")) +
-           QStringLiteral("\n  标题：") + text(outline.value(QStringLiteral("title"))) + QStringLiteral("\n  小标题：") +
-           texts(outline.value(QStringLiteral("heads"))).join(QStringLiteral(" / ")) +
-           QStringLiteral("\n  带冒号的行：") + texts(outline.value(QStringLiteral("colon"))).join(QStringLiteral(" | ")) +
-           QLatin1Char('\n');
+           QStringLiteral("\n  标题：") + text(outline.value(QStringLiteral("title"))) +
+           QStringLiteral("\n  小标题：") + texts(outline.value(QStringLiteral("heads"))).join(QStringLiteral(" / ")) +
+           QStringLiteral("\n  带冒号的行：") +
+           texts(outline.value(QStringLiteral("colon"))).join(QStringLiteral(" | ")) + QLatin1Char('\n');
 }
 
 QJsonObject posted(QJsonObject person, const std::optional<QByteArray> &photo)

@@ -41,8 +41,9 @@ void EngineEnvironment::serveFilmSite(FixtureSite *site)
     site->pageFile(kMovie, QStringLiteral("/"), QStringLiteral("start.html"));
     site->pageFile(QStringLiteral("search.douban.com"), QStringLiteral("/movie/subject_search"),
                    QStringLiteral("search.html"));
-    site->pageFile(kMovie, QStringLiteral("/subject/1234567/"), QStringLiteral("film.html"),
-                   {{"title", "测试电影"}, {"id", "1234567"}, {"pagescript", "document.cookie = 'dbcl2=test-login; path=/';"}});
+    site->pageFile(
+        kMovie, QStringLiteral("/subject/1234567/"), QStringLiteral("film.html"),
+        {{"title", "测试电影"}, {"id", "1234567"}, {"pagescript", "document.cookie = 'dbcl2=test-login; path=/';"}});
     site->pageFile(kMovie, QStringLiteral("/subject/1234567/celebrities"), QStringLiteral("credits.html"));
     const QList<std::pair<int, QByteArray>> people{
         {1000001, "导演甲"}, {1000002, "编剧乙"}, {1000003, "演员丙"}, {1000006, "演员己"}};
@@ -66,11 +67,12 @@ FixtureSite *EngineEnvironment::site() { return g_site.get(); }
 
 void EngineEnvironment::prepare()
 {
-    g_site = std::make_unique<FixtureSite>(QStringList{QStringLiteral("*.douban.com"), QStringLiteral("douban.com"),
-                                                       QStringLiteral("*.doubanio.com"), QStringLiteral("evil.example")});
+    g_site =
+        std::make_unique<FixtureSite>(QStringList{QStringLiteral("*.douban.com"), QStringLiteral("douban.com"),
+                                                  QStringLiteral("*.doubanio.com"), QStringLiteral("evil.example")});
     const QByteArray port = QByteArray::number(g_site->port());
-    qputenv("QTWEBENGINE_CHROMIUM_FLAGS", "--ignore-certificate-errors --host-resolver-rules=\"MAP * 127.0.0.1:" + port +
-                                              "\" --disable-background-networking --disable-component-update");
+    qputenv("QTWEBENGINE_CHROMIUM_FLAGS", "--ignore-certificate-errors --host-resolver-rules=\"MAP * 127.0.0.1:" +
+                                              port + "\" --disable-background-networking --disable-component-update");
     // The engine's sandbox refuses to start as root.
     if (geteuid() == 0)
         qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");

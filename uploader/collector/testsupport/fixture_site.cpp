@@ -100,7 +100,8 @@ void FixtureSite::serve(QSslSocket *socket)
         const QByteArray name = line.left(colon).trimmed().toLower();
         const QByteArray value = line.mid(colon + 1).trimmed();
         if (name == "host")
-            request.host = QString::fromUtf8(value.left(value.lastIndexOf(':') > 0 ? value.lastIndexOf(':') : value.size()));
+            request.host =
+                QString::fromUtf8(value.left(value.lastIndexOf(':') > 0 ? value.lastIndexOf(':') : value.size()));
         else if (name == "cookie")
             request.cookie = value;
         else if (name == "referer")

@@ -54,10 +54,9 @@ TestCertificate TestCertificate::make(const QStringList &hosts)
 
     TestCertificate out;
     out.certificate = QSslCertificate(pem([&](BIO *b) { return PEM_write_bio_X509(b, cert.get()); }));
-    out.key = QSslKey(pem([&](BIO *b) {
-                          return PEM_write_bio_PrivateKey(b, key.get(), nullptr, nullptr, 0, nullptr, nullptr);
-                      }),
-                      QSsl::Ec);
+    out.key = QSslKey(
+        pem([&](BIO *b) { return PEM_write_bio_PrivateKey(b, key.get(), nullptr, nullptr, 0, nullptr, nullptr); }),
+        QSsl::Ec);
     return out;
 }
 

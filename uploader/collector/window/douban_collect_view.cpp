@@ -23,8 +23,9 @@
 
 namespace {
 
-const QString kFootnote = QStringLiteral("所有请求都在这个窗口里、用你自己的登录和验证发出，每次间隔约 1～3 秒；遇到验证会停下等你手动"
-                                         "处理，不会绕过。只在你点“采集”时才读取。");
+const QString kFootnote =
+    QStringLiteral("所有请求都在这个窗口里、用你自己的登录和验证发出，每次间隔约 1～3 秒；遇到验证会停下等你手动"
+                   "处理，不会绕过。只在你点“采集”时才读取。");
 
 QFrame *divider()
 {
@@ -85,8 +86,7 @@ std::unique_ptr<DoubanModel> realModel()
 
 DoubanCollectView::DoubanCollectView(AppModel *app, QWidget *parent)
     : DoubanCollectView([app] { return app->api(); }, realModel(), parent)
-{
-}
+{}
 
 DoubanCollectView::DoubanCollectView(ApiSource api, std::unique_ptr<DoubanModel> model, QWidget *parent)
     : QWidget(parent), m_api(std::move(api)), m_model(std::move(model))
@@ -191,8 +191,7 @@ QWidget *DoubanCollectView::buildPanel()
             m_model->setRecollect(on);
     });
     connect(m_collectPerson, &QPushButton::clicked, this, [this] { m_model->collectPerson(m_api()); });
-    connect(m_collectFilm, &QPushButton::clicked, this,
-            [this] { m_model->collect(m_api(), m_model->recollect()); });
+    connect(m_collectFilm, &QPushButton::clicked, this, [this] { m_model->collect(m_api(), m_model->recollect()); });
 
     m_progressRow = new QWidget;
     auto *progress = new QVBoxLayout(m_progressRow);
@@ -217,7 +216,8 @@ QWidget *DoubanCollectView::buildPanel()
     setColor(m_missingHeading, Theme::accent());
     m_stop = new QPushButton(QStringLiteral("停止"));
     m_startBatch = new QPushButton(QStringLiteral("一键补采全部"));
-    m_startBatch->setToolTip(QStringLiteral("依次在窗口里打开每位的页面、读取、保存，不用一个个点。遇到验证会停下等你。"));
+    m_startBatch->setToolTip(
+        QStringLiteral("依次在窗口里打开每位的页面、读取、保存，不用一个个点。遇到验证会停下等你。"));
     heading->addWidget(m_missingHeading);
     heading->addWidget(m_stop);
     heading->addWidget(m_startBatch);
@@ -298,7 +298,8 @@ void DoubanCollectView::refresh()
     const bool onPage = m.onMoviePage() || m.onPersonPage();
     m_statusIcon->setText(onPage ? QStringLiteral("✔") : QStringLiteral("ℹ"));
     setColor(m_statusIcon, onPage ? Theme::ok() : Theme::text2());
-    m_status->setText(m_status->fontMetrics().elidedText(statusText(), Qt::ElideRight, std::max(m_status->width(), 40)));
+    m_status->setText(
+        m_status->fontMetrics().elidedText(statusText(), Qt::ElideRight, std::max(m_status->width(), 40)));
     m_status->setAccessibleName(statusText());
     if (m_maxPeople->value() != m.maxPeople())
         m_maxPeople->setValue(m.maxPeople());

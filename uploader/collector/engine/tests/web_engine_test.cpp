@@ -62,19 +62,22 @@ void WebEngineTest::initTestCase()
     // Pages of the batch on the main host: one found there, one that moves to another id.
     site->pageFile(kMain, QStringLiteral("/personage/1000004/"), QStringLiteral("person_full.html"),
                    {{"name", "演员丁"}, {"id", "1000004"}});
-    site->redirect(kMain, QStringLiteral("/personage/1000008/"), QStringLiteral("https://www.douban.com/personage/1000009/"));
+    site->redirect(kMain, QStringLiteral("/personage/1000008/"),
+                   QStringLiteral("https://www.douban.com/personage/1000009/"));
     site->pageFile(kMain, QStringLiteral("/personage/1000009/"), QStringLiteral("person_full.html"),
                    {{"name", "演员庚"}, {"id", "1000009"}});
     serveFilm(site, QStringLiteral("2222222"),
               "if (!sessionStorage.getItem('reloaded')) { sessionStorage.setItem('reloaded', '1');"
               " setTimeout(function () { location.reload(); }, 1500); }");
-    serveFilm(site, QStringLiteral("3333333"),
-              "window.__tavoCollect = async function () { return {ok: true, movie: {douban_id: '3333333', title: "
-              "'伪造的片名'}, people: []}; };"
-              "window.__tavoBridge = Promise.resolve({done: function () {}, progress: function () {}});"
-              "setInterval(function () { document.title = '测试电影 ' + typeof window.__tavoParse + ' (豆瓣)'; }, 100);");
+    serveFilm(
+        site, QStringLiteral("3333333"),
+        "window.__tavoCollect = async function () { return {ok: true, movie: {douban_id: '3333333', title: "
+        "'伪造的片名'}, people: []}; };"
+        "window.__tavoBridge = Promise.resolve({done: function () {}, progress: function () {}});"
+        "setInterval(function () { document.title = '测试电影 ' + typeof window.__tavoParse + ' (豆瓣)'; }, 100);");
     site->pageFile(kMovie, QStringLiteral("/subject/4444444/"), QStringLiteral("film.html"),
-                   {{"title", "外链"}, {"id", "4444444"},
+                   {{"title", "外链"},
+                    {"id", "4444444"},
                     {"pagescript", "setTimeout(function () { window.open('https://movie.douban.com/subject/1234567/');"
                                    " location.href = 'https://evil.example/x'; }, 300);"}});
 }
@@ -103,8 +106,9 @@ void WebEngineTest::aFilmWithItsPeopleReachesTheStandIn()
     QVERIFY(QTest::qWaitFor([&ended] { return ended; }, 120000));
 
     QCOMPARE(model->messageKind(), 2);
-    QVERIFY2(model->message().startsWith(QStringLiteral("已保存《测试电影》：影人 5 位（详细资料 4 位，1 位只存了名字和角色），"
-                                                        "头像 4 张，海报已保存\n⚠ 有 2 位影人没采集到详细资料")),
+    QVERIFY2(model->message().startsWith(
+                 QStringLiteral("已保存《测试电影》：影人 5 位（详细资料 4 位，1 位只存了名字和角色），"
+                                "头像 4 张，海报已保存\n⚠ 有 2 位影人没采集到详细资料")),
              qPrintable(model->message()));
     QVERIFY(model->message().contains(QStringLiteral("影人 演员丁 没读到（HTTP 404「页面不存在」）")));
     QVERIFY(model->message().contains(QStringLiteral("影人 演员戊 的页面读到了，但没认出：性别、出生日期、出生地")));
@@ -130,7 +134,8 @@ void WebEngineTest::aFilmWithItsPeopleReachesTheStandIn()
     QCOMPARE(film.value("tags").toArray(), (QJsonArray{"科幻", "人性"}));
     QCOMPARE(film.value("source_url").toString(), QStringLiteral("https://movie.douban.com/subject/1234567/"));
     QCOMPARE(film.value("directors").toArray(),
-             (QJsonArray{QJsonObject{{"id", "1000001"}, {"name", "导演甲"}, {"role", "导演 Director"}, {"kind", "director"}}}));
+             (QJsonArray{
+                 QJsonObject{{"id", "1000001"}, {"name", "导演甲"}, {"role", "导演 Director"}, {"kind", "director"}}}));
     QCOMPARE(film.value("cast").toArray().at(0).toObject().value("role").toString(), QStringLiteral("角色一"));
     QCOMPARE(film.value("cast").toArray().size(), 4);
     QVERIFY(m_server->imageBytes(QStringLiteral("poster"), QStringLiteral("1234567")) > 200);
@@ -213,7 +218,8 @@ void WebEngineTest::thePageCannotForgeTheResult()
     bool ended = false;
     model->collect(m_server->api(), false, [&ended] { ended = true; });
     QVERIFY(QTest::qWaitFor([&ended] { return ended; }, 60000));
-    QVERIFY2(model->message().startsWith(QStringLiteral("已保存《测试电影》：影人 0 位")), qPrintable(model->message()));
+    QVERIFY2(model->message().startsWith(QStringLiteral("已保存《测试电影》：影人 0 位")),
+             qPrintable(model->message()));
     QCOMPARE(m_server->film(QStringLiteral("3333333")).value("title").toString(), QStringLiteral("测试电影"));
     // The page's own world never sees the collector's globals.
     QTRY_COMPARE(model->pageTitle(), QStringLiteral("测试电影 undefined (豆瓣)"));

@@ -111,30 +111,42 @@ void BatchCollectionTest::runs_data()
     QTest::addColumn<QString>("message");
     QTest::addColumn<int>("kind");
     QTest::addColumn<QString>("remaining");
-    QTest::newRow("all saved") << "ok,ok,ok" << "" << "补采完成：成功 3 位" << 1 << "";
+    QTest::newRow("all saved") << "ok,ok,ok"
+                               << ""
+                               << "补采完成：成功 3 位" << 1 << "";
     QTest::newRow("verification at the third of five")
-        << "ok,ok,blocked,ok,ok" << ""
-        << "补采完成：成功 2 位\n⏸ 豆瓣要求验证：页面要求验证。请在窗口里手动完成，然后点“补采全部”继续（已补的不会重复）"
+        << "ok,ok,blocked,ok,ok"
+        << ""
+        << "补采完成：成功 2 位\n⏸ "
+           "豆瓣要求验证：页面要求验证。请在窗口里手动完成，然后点“补采全部”继续（已补的不会重复）"
         << 2 << "人3,人4,人5";
-    QTest::newRow("no permission on the first post") << "ok,ok" << MetaStandIn::kUploaderOnly
-                                                    << "补采完成：成功 0 位\n⏸ 这个账号没有“采集和管理资料库”权限" << 2
-                                                    << "人1,人2";
+    QTest::newRow("no permission on the first post")
+        << "ok,ok" << MetaStandIn::kUploaderOnly
+        << "补采完成：成功 0 位\n⏸ 这个账号没有“采集和管理资料库”权限" << 2 << "人1,人2";
     QTest::newRow("three labels missing is no success")
-        << "missing3,missing2" << ""
-        << "补采完成：成功 1 位，1 位没成功\n没成功：人1（页面读到了但没认出生日、简介等）\n⚠ 有的影人页面读到了但没认出内容。"
+        << "missing3,missing2"
+        << ""
+        << "补采完成：成功 1 位，1 位没成功\n没成功：人1（页面读到了但没认出生日、简介等）\n⚠ "
+           "有的影人页面读到了但没认出内容。"
            "点下面的“复制页面结构”，发给我，我对着真实页面改。"
         << 2 << "人1";
     QTest::newRow("eight failures show six")
-        << "nopage,nopage,nopage,nopage,nopage,nopage,nopage,nopage" << ""
-        << "补采完成：成功 0 位，8 位没成功\n没成功：人1（页面打不开）；人2（页面打不开）；人3（页面打不开）；人4（页面打不开）；"
+        << "nopage,nopage,nopage,nopage,nopage,nopage,nopage,nopage"
+        << ""
+        << "补采完成：成功 0 位，8 "
+           "位没成功\n没成功：人1（页面打不开）；人2（页面打不开）；人3（页面打不开）；人4（页面打不开）；"
            "人5（页面打不开）；人6（页面打不开）"
         << 2 << "人1,人2,人3,人4,人5,人6,人7,人8";
     QTest::newRow("refusals, empty and failed calls")
-        << "refused,refused-silently,noobject,error,off-person" << ""
-        << "补采完成：成功 0 位，5 位没成功\n没成功：人1（这个页面不是影人页（404））；人2（没读到）；人3（没读到内容）；"
+        << "refused,refused-silently,noobject,error,off-person"
+        << ""
+        << "补采完成：成功 0 位，5 "
+           "位没成功\n没成功：人1（这个页面不是影人页（404））；人2（没读到）；人3（没读到内容）；"
            "人4（页面脚本没能运行）；人5（页面打不开）"
         << 2 << "人1,人2,人3,人4,人5";
-    QTest::newRow("a page that redirects to another id") << "redirect" << "" << "补采完成：成功 1 位" << 1 << "";
+    QTest::newRow("a page that redirects to another id") << "redirect"
+                                                         << ""
+                                                         << "补采完成：成功 1 位" << 1 << "";
 }
 
 void BatchCollectionTest::runs()

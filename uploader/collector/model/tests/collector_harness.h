@@ -1,10 +1,10 @@
 #pragma once
 
+#include "tools/devserver/fault_plan.h"
 #include "uploader/collector/model/douban_model.h"
 #include "uploader/collector/testsupport/fake_browser.h"
 #include "uploader/collector/testsupport/meta_stand_in.h"
 #include "uploader/core/api.h"
-#include "tools/devserver/fault_plan.h"
 
 #include <QCoreApplication>
 #include <QJsonArray>
@@ -93,7 +93,8 @@ inline QByteArray pngLike(qsizetype size, char fill = 'x')
 
 inline QJsonObject person(const QString &id, const QString &name, const QString &photo = {}, bool failed = false)
 {
-    QJsonObject p{{QStringLiteral("douban_id"), id}, {QStringLiteral("name"), name}, {QStringLiteral("photo_url"), photo}};
+    QJsonObject p{
+        {QStringLiteral("douban_id"), id}, {QStringLiteral("name"), name}, {QStringLiteral("photo_url"), photo}};
     if (failed)
         p.insert(QStringLiteral("detail_failed"), true);
     return p;

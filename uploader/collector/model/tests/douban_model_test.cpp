@@ -176,9 +176,8 @@ void DoubanModelTest::pageScriptResults()
         done(value.isValid() ? std::optional<QString>(value.toString()) : std::nullopt, error);
     };
     std::optional<std::pair<std::optional<QJsonObject>, QString>> got;
-    h.model->runPageScript(QStringLiteral("return 1"), {}, [&](const std::optional<QJsonObject> &r, const QString &e) {
-        got = std::make_pair(r, e);
-    });
+    h.model->runPageScript(QStringLiteral("return 1"), {},
+                           [&](const std::optional<QJsonObject> &r, const QString &e) { got = std::make_pair(r, e); });
     QVERIFY(QTest::qWaitFor([&] { return got.has_value(); }, 2000));
     QCOMPARE(got->first.has_value(), object);
     QCOMPARE(got->second, error);

@@ -44,19 +44,44 @@ void DoubanSitesTest::pageIDs_data()
     QTest::addColumn<QString>("address");
     QTest::addColumn<QString>("subject");
     QTest::addColumn<QString>("person");
-    QTest::newRow("film") << "https://movie.douban.com/subject/1234567/" << "1234567" << "";
-    QTest::newRow("film, further part") << "https://movie.douban.com/subject/1234567/celebrities" << "1234567" << "";
-    QTest::newRow("film, three digits, no slash") << "https://movie.douban.com/subject/123" << "123" << "";
-    QTest::newRow("two digits") << "https://movie.douban.com/subject/12/" << "" << "";
-    QTest::newRow("thirteen digits") << "https://movie.douban.com/subject/1234567890123/" << "" << "";
-    QTest::newRow("film path on the main host") << "https://www.douban.com/subject/1234567/" << "" << "";
-    QTest::newRow("Arabic-Indic digits") << QString::fromUtf8("https://movie.douban.com/subject/١٢٣٤/") << "" << "";
-    QTest::newRow("celebrity on movie host") << "https://movie.douban.com/celebrity/1000001/" << "" << "1000001";
-    QTest::newRow("personage on movie host") << "https://movie.douban.com/personage/1000001/" << "" << "1000001";
-    QTest::newRow("personage on main host") << "https://www.douban.com/personage/27260288/" << "" << "27260288";
-    QTest::newRow("celebrity on main host") << "https://www.douban.com/celebrity/1000001/" << "" << "1000001";
-    QTest::newRow("person on search host") << "https://search.douban.com/personage/1000001/" << "" << "";
-    QTest::newRow("start page") << "https://movie.douban.com/" << "" << "";
+    QTest::newRow("film") << "https://movie.douban.com/subject/1234567/"
+                          << "1234567"
+                          << "";
+    QTest::newRow("film, further part") << "https://movie.douban.com/subject/1234567/celebrities"
+                                        << "1234567"
+                                        << "";
+    QTest::newRow("film, three digits, no slash") << "https://movie.douban.com/subject/123"
+                                                  << "123"
+                                                  << "";
+    QTest::newRow("two digits") << "https://movie.douban.com/subject/12/"
+                                << ""
+                                << "";
+    QTest::newRow("thirteen digits") << "https://movie.douban.com/subject/1234567890123/"
+                                     << ""
+                                     << "";
+    QTest::newRow("film path on the main host") << "https://www.douban.com/subject/1234567/"
+                                                << ""
+                                                << "";
+    QTest::newRow("Arabic-Indic digits") << QString::fromUtf8("https://movie.douban.com/subject/١٢٣٤/") << ""
+                                         << "";
+    QTest::newRow("celebrity on movie host") << "https://movie.douban.com/celebrity/1000001/"
+                                             << ""
+                                             << "1000001";
+    QTest::newRow("personage on movie host") << "https://movie.douban.com/personage/1000001/"
+                                             << ""
+                                             << "1000001";
+    QTest::newRow("personage on main host") << "https://www.douban.com/personage/27260288/"
+                                            << ""
+                                            << "27260288";
+    QTest::newRow("celebrity on main host") << "https://www.douban.com/celebrity/1000001/"
+                                            << ""
+                                            << "1000001";
+    QTest::newRow("person on search host") << "https://search.douban.com/personage/1000001/"
+                                           << ""
+                                           << "";
+    QTest::newRow("start page") << "https://movie.douban.com/"
+                                << ""
+                                << "";
 }
 
 void DoubanSitesTest::pageIDs()

@@ -14,8 +14,10 @@ QJsonObject movie(const QString &title = QStringLiteral("测试电影"))
 QJsonObject finished(const QJsonArray &people, const QJsonArray &need = {}, const QJsonArray &notes = {},
                      const QJsonValue &poster = QJsonValue())
 {
-    QJsonObject r{{QStringLiteral("ok"), true},     {QStringLiteral("movie"), movie()},
-                  {QStringLiteral("people"), people}, {QStringLiteral("notes"), notes},
+    QJsonObject r{{QStringLiteral("ok"), true},
+                  {QStringLiteral("movie"), movie()},
+                  {QStringLiteral("people"), people},
+                  {QStringLiteral("notes"), notes},
                   {QStringLiteral("need_detail"), need}};
     if (!poster.isUndefined() && !poster.isNull())
         r.insert(QStringLiteral("poster_url"), poster);
@@ -117,13 +119,18 @@ void FilmCollectionTest::refusalsAndEmptyResults_data()
     QTest::addColumn<QString>("result");
     QTest::addColumn<QString>("message");
     QTest::addColumn<int>("kind");
-    QTest::newRow("no object") << "[]" << "没有读到内容（页面还没加载完？请稍等再点）" << 3;
-    QTest::newRow("not on a film page") << R"({"ok":false,"reason":"请先打开影片页"})" << "请先打开影片页" << 3;
-    QTest::newRow("refusal without reason") << R"({"ok":false})" << "采集失败" << 3;
+    QTest::newRow("no object") << "[]"
+                               << "没有读到内容（页面还没加载完？请稍等再点）" << 3;
+    QTest::newRow("not on a film page") << R"({"ok":false,"reason":"请先打开影片页"})"
+                                        << "请先打开影片页" << 3;
+    QTest::newRow("refusal without reason") << R"({"ok":false})"
+                                            << "采集失败" << 3;
     QTest::newRow("verification")
         << R"({"ok":false,"blocked":true,"reason":"当前页面页面要求验证，请先在窗口里手动完成，再点采集"})"
-        << "当前页面页面要求验证，请先在窗口里手动完成，再点采集\n在窗口里完成验证后，回到影片页再点一次“采集这部”。" << 2;
-    QTest::newRow("no movie") << R"({"ok":true,"people":[]})" << "没有读到影片资料" << 3;
+        << "当前页面页面要求验证，请先在窗口里手动完成，再点采集\n在窗口里完成验证后，回到影片页再点一次“采集这部”。"
+        << 2;
+    QTest::newRow("no movie") << R"({"ok":true,"people":[]})"
+                              << "没有读到影片资料" << 3;
     QTest::newRow("no title") << R"({"ok":true,"movie":{"douban_id":"1234567","title":""}})"
                               << "没有读到片名。豆瓣页面结构可能变了，或者页面还没加载完。" << 3;
 }
@@ -160,16 +167,16 @@ void FilmCollectionTest::savesTheFilmWithItsPeopleAndImages()
     h.answerWith(finished(people, need, {QStringLiteral("脚本提示")}, poster));
     QVERIFY(h.collect());
 
-    QCOMPARE(h.model->message(),
-             QStringLiteral("已保存《测试电影》：影人 4 位（详细资料 3 位，1 位只存了名字和角色），头像 1 张，海报已保存\n"
-                            "⚠ 有 3 位影人没采集到详细资料（生日、性别、简介等）：演员丁、演员丙、无名\n"
-                            "可以在窗口里手动点开他们的页面，点“采集这位”补上；或者把下面的提示发给我。\n"
-                            "提示：脚本提示"));
+    QCOMPARE(
+        h.model->message(),
+        QStringLiteral("已保存《测试电影》：影人 4 位（详细资料 3 位，1 位只存了名字和角色），头像 1 张，海报已保存\n"
+                       "⚠ 有 3 位影人没采集到详细资料（生日、性别、简介等）：演员丁、演员丙、无名\n"
+                       "可以在窗口里手动点开他们的页面，点“采集这位”补上；或者把下面的提示发给我。\n"
+                       "提示：脚本提示"));
     QCOMPARE(h.model->messageKind(), 2);
-    QCOMPARE(h.model->needDetail(),
-             (NeedDetailList{{"1000004", "演员丁", "HTTP 404「页面不存在」"},
-                             {"1000003", "演员丙", "页面读到了但没认出生日、简介等"},
-                             {"", "无名", "页面读到了但没认出生日、简介等"}}));
+    QCOMPARE(h.model->needDetail(), (NeedDetailList{{"1000004", "演员丁", "HTTP 404「页面不存在」"},
+                                                    {"1000003", "演员丙", "页面读到了但没认出生日、简介等"},
+                                                    {"", "无名", "页面读到了但没认出生日、简介等"}}));
     QVERIFY(!h.model->busy());
     QCOMPARE(h.model->progressValue(), 1.0);
     QCOMPARE(h.pictures->requested, (QStringList{poster, photo1, photo3}));
@@ -205,21 +212,23 @@ void FilmCollectionTest::summaryFollowsTheReply_data()
     QTest::newRow("never below zero")
         << R"({"people":2})" << 3 << 0
         << "已更新《测试电影》：影人 2 位（详细资料 0 位，3 位只存了名字和角色），头像 0 张，没有海报" << 1;
-    QTest::newRow("server warnings") << R"({"people":0,"warnings":["甲","乙"]})" << 0 << 0
-                                     << "已更新《测试电影》：影人 0 位（详细资料 0 位），头像 0 张，没有海报\n提示：甲；乙"
-                                     << 2;
-    QTest::newRow("eight missing")
-        << R"({"people":0})" << 0 << 8
-        << "已更新《测试电影》：影人 0 位（详细资料 0 位），头像 0 张，没有海报\n⚠ 有 8 位影人没采集到详细资料（生日、性别、"
-           "简介等）：人1、人2、人3、人4、人5、人6、人7、人8\n可以在窗口里手动点开他们的页面，点“采集这位”补上；或者把下面的提"
-           "示发给我。"
-        << 2;
-    QTest::newRow("nine missing")
-        << R"({"people":0})" << 0 << 9
-        << "已更新《测试电影》：影人 0 位（详细资料 0 位），头像 0 张，没有海报\n⚠ 有 9 位影人没采集到详细资料（生日、性别、"
-           "简介等）：人1、人2、人3、人4、人5、人6、人7、人8 等\n可以在窗口里手动点开他们的页面，点“采集这位”补上；或者把下面"
-           "的提示发给我。"
-        << 2;
+    QTest::newRow("server warnings")
+        << R"({"people":0,"warnings":["甲","乙"]})" << 0 << 0
+        << "已更新《测试电影》：影人 0 位（详细资料 0 位），头像 0 张，没有海报\n提示：甲；乙" << 2;
+    QTest::newRow("eight missing") << R"({"people":0})" << 0 << 8
+                                   << "已更新《测试电影》：影人 0 位（详细资料 0 位），头像 0 张，没有海报\n⚠ 有 8 "
+                                      "位影人没采集到详细资料（生日、性别、"
+                                      "简介等）：人1、人2、人3、人4、人5、人6、人7、人8\n可以在窗口里手动点开他们的页面"
+                                      "，点“采集这位”补上；或者把下面的提"
+                                      "示发给我。"
+                                   << 2;
+    QTest::newRow("nine missing") << R"({"people":0})" << 0 << 9
+                                  << "已更新《测试电影》：影人 0 位（详细资料 0 位），头像 0 张，没有海报\n⚠ 有 9 "
+                                     "位影人没采集到详细资料（生日、性别、"
+                                     "简介等）：人1、人2、人3、人4、人5、人6、人7、人8 "
+                                     "等\n可以在窗口里手动点开他们的页面，点“采集这位”补上；或者把下面"
+                                     "的提示发给我。"
+                                  << 2;
     QTest::newRow("skipped") << R"({"skipped":true,"people":5})" << 0 << 0 << "这部已经采集过了，没有重复保存。" << 1;
 }
 
@@ -252,15 +261,17 @@ void FilmCollectionTest::aStoppedCollectionIsSavedAndEmptiesTheList()
     CollectorHarness h;
     h.web->setPage(QUrl(kFilmPage));
     h.model->setNeedDetail({{"1", "旧的", ""}});
-    QJsonObject result{{"ok", true},     {"blocked", true},     {"reason", "页面要求验证"}, {"partial", true},
-                       {"movie", movie()}, {"people", QJsonArray{person("1000001", "导演甲")}}, {"notes", QJsonArray{}}};
+    QJsonObject result{{"ok", true},           {"blocked", true},  {"reason", "页面要求验证"},
+                       {"partial", true},      {"movie", movie()}, {"people", QJsonArray{person("1000001", "导演甲")}},
+                       {"notes", QJsonArray{}}};
     h.answerWith(result);
     QVERIFY(h.collect());
     QVERIFY(h.model->needDetail().isEmpty());
     QCOMPARE(h.model->message(),
-             QStringLiteral("已保存《测试电影》：影人 1 位（详细资料 1 位），头像 0 张，没有海报\n"
-                            "⚠ 采集到一半时豆瓣要求验证，已停下，只存了已读到的部分。完成验证后再点一次“采集这部”会补全（同一部会"
-                            "更新，不会重复）。\n提示：页面上没有找到海报"));
+             QStringLiteral(
+                 "已保存《测试电影》：影人 1 位（详细资料 1 位），头像 0 张，没有海报\n"
+                 "⚠ 采集到一半时豆瓣要求验证，已停下，只存了已读到的部分。完成验证后再点一次“采集这部”会补全（同一部会"
+                 "更新，不会重复）。\n提示：页面上没有找到海报"));
     QCOMPARE(h.model->messageKind(), 2);
     QVERIFY(!h.server.person(QStringLiteral("1000001")).isEmpty());
 }
@@ -293,12 +304,17 @@ void FilmCollectionTest::failures_data()
     QTest::addColumn<QString>("setup");
     QTest::addColumn<QString>("message");
     QTest::addColumn<bool>("scriptRan");
-    QTest::newRow("expired login") << "expire" << "登录已过期，请回到主窗口重新登录" << false;
-    QTest::newRow("missing permission")
-        << "uploader" << "这个账号没有“采集和管理资料库”权限，请让管理员在“用户”里给角色勾上。" << false;
-    QTest::newRow("server error on save") << "fail-ingest" << "采集失败：故障演练：500" << true;
-    QTest::newRow("bad server address") << "bad-address" << "采集失败：服务器地址格式不对" << false;
-    QTest::newRow("script failure") << "script" << "采集失败：页面在读取时跳转或刷新了，这次读取已中止" << true;
+    QTest::newRow("expired login") << "expire"
+                                   << "登录已过期，请回到主窗口重新登录" << false;
+    QTest::newRow("missing permission") << "uploader"
+                                        << "这个账号没有“采集和管理资料库”权限，请让管理员在“用户”里给角色勾上。"
+                                        << false;
+    QTest::newRow("server error on save") << "fail-ingest"
+                                          << "采集失败：故障演练：500" << true;
+    QTest::newRow("bad server address") << "bad-address"
+                                        << "采集失败：服务器地址格式不对" << false;
+    QTest::newRow("script failure") << "script"
+                                    << "采集失败：页面在读取时跳转或刷新了，这次读取已中止" << true;
 }
 
 void FilmCollectionTest::failures()

@@ -14,8 +14,8 @@ QJsonObject readPerson(const QStringList &missing = {}, bool withOutline = false
                   {"missing", QJsonArray::fromStringList(missing)},
                   {"photo_url", kPhoto}};
     r.insert("outline", withOutline ? QJsonValue(QJsonObject{{"title", "演员戊 - 豆瓣电影"},
-                                                               {"heads", QJsonArray{"演员戊", "影人简介"}},
-                                                               {"colon", QJsonArray{"职业: 演员", "星座: 白羊座"}}})
+                                                             {"heads", QJsonArray{"演员戊", "影人简介"}},
+                                                             {"colon", QJsonArray{"职业: 演员", "星座: 白羊座"}}})
                                     : QJsonValue(QJsonValue::Null));
     return r;
 }
@@ -77,8 +77,9 @@ void PersonCollectionTest::missingItemsWriteTheOutlineReport()
     QCOMPARE(h.model->message(), QStringLiteral("已保存影人「演员戊」的资料，没有头像\n⚠ 这一页没认出：出生地、简介\n"
                                                 "点下面的“复制页面结构”，发给我，我对着真实页面改。"));
     QCOMPARE(h.model->messageKind(), 2);
-    QCOMPARE(h.model->lastOutline(), QStringLiteral("【演员戊】没认出：出生地、简介\n  标题：演员戊 - 豆瓣电影\n"
-                                                    "  小标题：演员戊 / 影人简介\n  带冒号的行：职业: 演员 | 星座: 白羊座\n"));
+    QCOMPARE(h.model->lastOutline(),
+             QStringLiteral("【演员戊】没认出：出生地、简介\n  标题：演员戊 - 豆瓣电影\n"
+                            "  小标题：演员戊 / 影人简介\n  带冒号的行：职业: 演员 | 星座: 白羊座\n"));
     QVERIFY(h.model->needDetail().isEmpty());
 }
 
@@ -99,15 +100,27 @@ void PersonCollectionTest::refusalsAndFailures_data()
     QTest::addColumn<QString>("session");
     QTest::addColumn<QString>("message");
     QTest::addColumn<int>("kind");
-    QTest::newRow("no object") << "null" << "" << "没有读到内容（页面还没加载完？）" << 3;
-    QTest::newRow("verification") << R"({"ok":false,"blocked":true,"reason":"当前页面页面要求验证，请先在窗口里手动完成"})"
-                                  << "" << "当前页面页面要求验证，请先在窗口里手动完成" << 2;
-    QTest::newRow("refusal without reason") << R"({"ok":false,"reason":7})" << "" << "采集失败" << 3;
-    QTest::newRow("no person") << R"({"ok":true})" << "" << "没有读到影人资料" << 3;
-    QTest::newRow("person without id") << R"({"ok":true,"person":{"douban_id":5,"name":"x"}})" << ""
+    QTest::newRow("no object") << "null"
+                               << ""
+                               << "没有读到内容（页面还没加载完？）" << 3;
+    QTest::newRow("verification")
+        << R"({"ok":false,"blocked":true,"reason":"当前页面页面要求验证，请先在窗口里手动完成"})"
+        << ""
+        << "当前页面页面要求验证，请先在窗口里手动完成" << 2;
+    QTest::newRow("refusal without reason") << R"({"ok":false,"reason":7})"
+                                            << ""
+                                            << "采集失败" << 3;
+    QTest::newRow("no person") << R"({"ok":true})"
+                               << ""
+                               << "没有读到影人资料" << 3;
+    QTest::newRow("person without id") << R"({"ok":true,"person":{"douban_id":5,"name":"x"}})"
+                                       << ""
                                        << "没有读到影人资料" << 3;
-    QTest::newRow("expired login") << "" << "expired" << "采集失败：未登录或登录已过期" << 3;
-    QTest::newRow("missing permission") << "" << MetaStandIn::kUploaderOnly << "这个账号没有“采集和管理资料库”权限" << 3;
+    QTest::newRow("expired login") << ""
+                                   << "expired"
+                                   << "采集失败：未登录或登录已过期" << 3;
+    QTest::newRow("missing permission") << "" << MetaStandIn::kUploaderOnly << "这个账号没有“采集和管理资料库”权限"
+                                        << 3;
 }
 
 void PersonCollectionTest::refusalsAndFailures()

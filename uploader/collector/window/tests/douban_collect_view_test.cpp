@@ -99,10 +99,7 @@ private slots:
     void everyControlHasAName();
 };
 
-void DoubanCollectViewTest::init()
-{
-    QSettings().clear();
-}
+void DoubanCollectViewTest::init() { QSettings().clear(); }
 
 void DoubanCollectViewTest::statusFollowsThePage_data()
 {
@@ -111,13 +108,17 @@ void DoubanCollectViewTest::statusFollowsThePage_data()
     QTest::addColumn<QString>("status");
     QTest::addColumn<bool>("filmEnabled");
     QTest::addColumn<bool>("personShown");
-    QTest::newRow("start page") << "https://movie.douban.com/" << "豆瓣电影" << "先登录豆瓣、搜索并打开某部影片的详情页"
-                                << false << false;
-    QTest::newRow("search page") << "https://search.douban.com/movie/subject_search?search_text=x" << "搜索"
+    QTest::newRow("start page") << "https://movie.douban.com/"
+                                << "豆瓣电影"
+                                << "先登录豆瓣、搜索并打开某部影片的详情页" << false << false;
+    QTest::newRow("search page") << "https://search.douban.com/movie/subject_search?search_text=x"
+                                 << "搜索"
                                  << "先登录豆瓣、搜索并打开某部影片的详情页" << false << false;
-    QTest::newRow("film page") << "https://movie.douban.com/subject/1234567/" << "测试电影 (豆瓣)"
+    QTest::newRow("film page") << "https://movie.douban.com/subject/1234567/"
+                               << "测试电影 (豆瓣)"
                                << "当前是影片页：测试电影" << true << false;
-    QTest::newRow("person page") << "https://www.douban.com/personage/27260288/" << "演员丙 - 豆瓣电影"
+    QTest::newRow("person page") << "https://www.douban.com/personage/27260288/"
+                                 << "演员丙 - 豆瓣电影"
                                  << "当前是影人页：演员丙" << false << true;
 }
 
@@ -203,7 +204,8 @@ void DoubanCollectViewTest::pageTextsStayPlain()
     Window w;
     const QString name = QStringLiteral("<b>A&B</b>");
     w.model().setNeedDetail({{"1000001", name, QStringLiteral("<img src=x>")}});
-    w.web->setPage(QUrl(QStringLiteral("https://movie.douban.com/subject/1234567/")), QStringLiteral("<i>片名</i> (豆瓣)"));
+    w.web->setPage(QUrl(QStringLiteral("https://movie.douban.com/subject/1234567/")),
+                   QStringLiteral("<i>片名</i> (豆瓣)"));
     w.model().say(QStringLiteral("<a href='x'>链接</a>"), 0);
     QPushButton *button = w.button(QStringLiteral("<b>A&&B</b>"));
     QVERIFY(button);
@@ -218,7 +220,8 @@ void DoubanCollectViewTest::pageTextsStayPlain()
 void DoubanCollectViewTest::anExpiredLoginIsShownHere()
 {
     Window w;
-    w.web->setPage(QUrl(QStringLiteral("https://movie.douban.com/subject/1234567/")), QStringLiteral("测试电影 (豆瓣)"));
+    w.web->setPage(QUrl(QStringLiteral("https://movie.douban.com/subject/1234567/")),
+                   QStringLiteral("测试电影 (豆瓣)"));
     w.server.state().accounts.expire(true);
     w.button(QStringLiteral("采集这部"))->click();
     QTRY_VERIFY(w.labelWith(QStringLiteral("登录已过期，请回到主窗口重新登录")));
@@ -232,7 +235,8 @@ void DoubanCollectViewTest::anExpiredLoginIsShownHere()
 void DoubanCollectViewTest::duringABatch()
 {
     Window w;
-    w.web->setPage(QUrl(QStringLiteral("https://movie.douban.com/subject/1234567/")), QStringLiteral("测试电影 (豆瓣)"));
+    w.web->setPage(QUrl(QStringLiteral("https://movie.douban.com/subject/1234567/")),
+                   QStringLiteral("测试电影 (豆瓣)"));
     std::optional<Browser::CallDone> held;
     w.web->answer = [&held](const FakeBrowser::Call &, Browser::CallDone done) { held = done; };
     w.model().setNeedDetail(entries(2));
@@ -250,7 +254,8 @@ void DoubanCollectViewTest::duringABatch()
     QVERIFY(w.model().batchStop());
     (*held)(std::nullopt, {});
     QTRY_VERIFY(!w.model().batchRunning());
-    QCOMPARE(w.model().message(), QStringLiteral("补采完成：成功 0 位，1 位没成功\n⏸ 已手动停止\n没成功：人1（没读到内容）"));
+    QCOMPARE(w.model().message(), QStringLiteral("补采完成：成功 0 位，1 位没成功\n⏸ "
+                                                 "已手动停止\n没成功：人1（没读到内容）"));
     QVERIFY(w.button(QStringLiteral("一键补采全部"))->isVisible());
     // The batch left the browser on a person page.
     QVERIFY(w.button(QStringLiteral("采集这位"))->isVisible());
