@@ -2,6 +2,8 @@
 
 #include "uploader/collector/testsupport/meta_stand_in.h"
 
+#include <QJsonObject>
+
 #include <QJsonArray>
 #include <QSettings>
 #include <QStandardPaths>
@@ -50,6 +52,8 @@ private slots:
     void onlyTheFilmSiteIsOpened();
     void searchOpensTheSearchPage();
     void aReplacedLoadDoesNotEndTheNextWait();
+    void callsAnswerOrFail_data();
+    void callsAnswerOrFail();
 
 private:
     std::unique_ptr<MetaStandIn> m_server;
@@ -263,6 +267,56 @@ void WebEngineTest::aReplacedLoadDoesNotEndTheNextWait()
         QCOMPARE(model->web()->url(), QUrl(QStringLiteral("https://movie.douban.com/celebrity/1000003/")));
         QVERIFY(model->onPersonPage());
     }
+}
+
+void WebEngineTest::callsAnswerOrFail_data()
+{
+    QTest::addColumn<QString>("script");
+    QTest::addColumn<QString>("body");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("error");
+    QTest::newRow("a text") << "window.__x = 'v';"
+                            << "return window.__x + opts.n;"
+                            << "v7"
+                            << "";
+    QTest::newRow("no text") << ""
+                             << "return 5;"
+                             << "<none>"
+                             << "";
+    QTest::newRow("a throw") << ""
+                             << "throw new Error('坏了');"
+                             << "<none>"
+                             << "坏了";
+    QTest::newRow("a script that does not parse") << "function ("
+                                                  << "return 'x';"
+                                                  << "<none>"
+                                                  << "页面脚本没能运行";
+    QTest::newRow("never answers") << ""
+                                   << "await new Promise(function () {}); return 'x';"
+                                   << "<none>"
+                                   << "页面太久没有给出结果，这次读取已中止";
+}
+
+void WebEngineTest::callsAnswerOrFail()
+{
+    QFETCH(QString, script);
+    QFETCH(QString, body);
+    QFETCH(QString, text);
+    QFETCH(QString, error);
+    WebEngineBrowser browser(&DoubanSites::isAllowed);
+    browser.setCallLimit(1500);
+    std::optional<bool> loaded;
+    connect(&browser, &Browser::loadEnded, this, [&](bool ok) { loaded = ok; });
+    browser.load(QUrl(QStringLiteral("https://movie.douban.com/")));
+    QTRY_VERIFY_WITH_TIMEOUT(loaded.has_value(), 20000);
+    std::optional<std::pair<QString, QString>> got;
+    browser.callAsync(script, body, {{"opts", QJsonObject{{"n", 7}}}},
+                      [&](const std::optional<QString> &value, const QString &why) {
+                          got = std::make_pair(value.value_or(QStringLiteral("<none>")), why);
+                      });
+    QTRY_VERIFY_WITH_TIMEOUT(got.has_value(), 10000);
+    QCOMPARE(got->first, text);
+    QCOMPARE(got->second, error);
 }
 
 int main(int argc, char **argv)
