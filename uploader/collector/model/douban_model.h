@@ -15,7 +15,7 @@
 class API;
 
 // The collector window's state: mirrors the browser for the window, holds what the collection flows write, and
-// gives the flows the pieces they share (opening a page and waiting, the page script, image downloads). Lives on
+// gives the flows what they share (opening a page and waiting, the page script, image downloads). Lives on
 // the main thread; every change emits changed().
 class DoubanModel : public QObject
 {
