@@ -6,6 +6,7 @@
 #include "tools/devserver/account_routes.h"
 #include "tools/devserver/control_routes.h"
 #include "tools/devserver/job_routes.h"
+#include "tools/devserver/meta_routes.h"
 #include "tools/devserver/storage_routes.h"
 
 namespace tavo::devserver {
@@ -31,6 +32,7 @@ DevServer::DevServer(DevConfig config) {
         installAccountRoutes(server, s);
         installServerUploadRoutes(server, s);
         installControlRoutes(server, s);
+        installMetaRoutes(server, s);
       },
       32);
   storage_ = std::make_unique<Listener>(

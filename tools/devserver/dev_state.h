@@ -7,6 +7,7 @@
 #include "tools/devserver/duplicate_registry.h"
 #include "tools/devserver/fault_plan.h"
 #include "tools/devserver/listener.h"
+#include "tools/devserver/meta_store.h"
 #include "tools/devserver/request_log.h"
 #include "tools/devserver/slot_signer.h"
 #include "tools/devserver/video_store.h"
@@ -27,6 +28,7 @@ struct DevState {
   FaultPlan faults;
   RequestLog log;
   VideoStore store;
+  MetaStore meta;
   DuplicateRegistry duplicates;
   SlotSigner signer;
   Listener* api = nullptr;

@@ -1,11 +1,10 @@
 #include "uploader/app/collector_window.h"
 
-#include <QWidget>
+#include "uploader/collector/window/douban_collect_view.h"
 
 QWidget *makeCollectorWindow(AppModel *model)
 {
-    Q_UNUSED(model);
-    auto *window = new QWidget;
+    auto *window = new DoubanCollectView(model);
     window->setWindowTitle(QStringLiteral("豆瓣采集"));
     window->resize(1100, 760);
     return window;

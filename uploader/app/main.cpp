@@ -8,8 +8,15 @@
 #include <QApplication>
 #include <QMessageBox>
 
+#include <unistd.h>
+
 int main(int argc, char **argv)
 {
+    // The collector's web engine needs both before the application object exists; its sandbox
+    // cannot start as root.
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    if (geteuid() == 0 && qEnvironmentVariableIsEmpty("QTWEBENGINE_DISABLE_SANDBOX"))
+        qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
     QApplication app(argc, argv);
     QCoreApplication::setOrganizationName(QStringLiteral("VelmoraTavo"));
     QCoreApplication::setApplicationName(QStringLiteral("TavoUploader"));

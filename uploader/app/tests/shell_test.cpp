@@ -3,13 +3,15 @@
 #include "uploader/app/uploader_shell.h"
 #include "uploader/core/app_delegate.h"
 #include "uploader/core/tests/model_fixture.h"
-#include "uploader/views/login_view.h"
 #include "uploader/main_window/main_window.h"
+#include "uploader/views/login_view.h"
 #include "uploader/views/root_view.h"
 
 #include <QAbstractButton>
 #include <QMessageBox>
 #include <QTest>
+
+#include <unistd.h>
 
 using namespace tavo::test;
 
@@ -114,5 +116,17 @@ private slots:
     }
 };
 
-QTEST_MAIN(ShellTest)
+int main(int argc, char **argv)
+{
+    // The collector window holds a web engine: it needs shared contexts before the application
+    // exists, no sandbox as root, and no way out of the machine.
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    qputenv("QTWEBENGINE_CHROMIUM_FLAGS", "--host-resolver-rules=\"MAP * ~NOTFOUND\" "
+                                          "--disable-background-networking --disable-component-update");
+    if (geteuid() == 0)
+        qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+    QApplication app(argc, argv);
+    ShellTest test;
+    return QTest::qExec(&test, argc, argv);
+}
 #include "shell_test.moc"

@@ -1,0 +1,370 @@
+#include "uploader/collector/window/douban_collect_view.h"
+
+#include "uploader/collector/engine/web_engine_browser.h"
+#include "uploader/collector/model/douban_model.h"
+#include "uploader/collector/model/douban_sites.h"
+#include "uploader/collector/model/image_download.h"
+#include "uploader/components/flow_progress.h"
+#include "uploader/core/app_model.h"
+#include "uploader/kit/theme.h"
+
+#include <QCheckBox>
+#include <QClipboard>
+#include <QFrame>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTextDocument>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+const QString kFootnote =
+    QStringLiteral("所有请求都在这个窗口里、用你自己的登录和验证发出，每次间隔约 1～3 秒；遇到验证会停下等你手动"
+                   "处理，不会绕过。只在你点“采集”时才读取。");
+
+QFrame *divider()
+{
+    auto *line = new QFrame;
+    line->setFrameShape(QFrame::HLine);
+    line->setFrameShadow(QFrame::Plain);
+    return line;
+}
+
+// Page texts are shown as they are: never as markup.
+QLabel *plainLabel(const QString &text = {})
+{
+    auto *label = new QLabel(text);
+    label->setTextFormat(Qt::PlainText);
+    return label;
+}
+
+void setPointSize(QWidget *widget, double points, QFont::Weight weight = QFont::Normal)
+{
+    QFont font = widget->font();
+    font.setPointSizeF(points);
+    font.setWeight(weight);
+    widget->setFont(font);
+}
+
+void setColor(QWidget *widget, const QColor &color)
+{
+    QPalette palette = widget->palette();
+    palette.setColor(QPalette::WindowText, color);
+    palette.setColor(QPalette::Text, color);
+    widget->setPalette(palette);
+}
+
+QToolButton *toolButton(const QString &glyph, const QString &name)
+{
+    auto *button = new QToolButton;
+    button->setText(glyph);
+    button->setToolTip(name);
+    button->setAccessibleName(name);
+    button->setFocusPolicy(Qt::StrongFocus);
+    return button;
+}
+
+// A button text shows '&' as a shortcut marker; a name from a page must show as written.
+QString buttonText(const QString &text)
+{
+    QString out = text;
+    return out.replace(QLatin1Char('&'), QStringLiteral("&&"));
+}
+
+std::unique_ptr<DoubanModel> realModel()
+{
+    return std::make_unique<DoubanModel>(std::make_unique<WebEngineBrowser>(&DoubanSites::isAllowed),
+                                         std::make_unique<ImageDownload>());
+}
+
+}  // namespace
+
+DoubanCollectView::DoubanCollectView(AppModel *app, QWidget *parent)
+    : DoubanCollectView([app] { return app->api(); }, realModel(), parent)
+{}
+
+DoubanCollectView::DoubanCollectView(ApiSource api, std::unique_ptr<DoubanModel> model, QWidget *parent)
+    : QWidget(parent), m_api(std::move(api)), m_model(std::move(model))
+{
+    setWindowTitle(QStringLiteral("豆瓣采集"));
+    setMinimumSize(kMinWidth, kMinHeight);
+    auto *root = new QVBoxLayout(this);
+    root->setContentsMargins(0, 0, 0, 0);
+    root->setSpacing(0);
+
+    auto *toolbar = new QHBoxLayout;
+    toolbar->setContentsMargins(10, 10, 10, 10);
+    toolbar->setSpacing(8);
+    buildToolbar(toolbar);
+    root->addLayout(toolbar);
+    root->addWidget(divider());
+    QWidget *page = m_model->web()->view();
+    if (!page)
+        page = new QWidget;
+    page->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    root->addWidget(page, 1);
+    root->addWidget(divider());
+    root->addWidget(buildPanel());
+
+    connect(m_model.get(), &DoubanModel::changed, this, &DoubanCollectView::refresh);
+    refresh();
+}
+
+DoubanCollectView::~DoubanCollectView()
+{
+    // The page widget belongs to the browser, which goes with the model.
+    if (QWidget *page = m_model->web()->view())
+        page->setParent(nullptr);
+    m_model.reset();
+}
+
+void DoubanCollectView::buildToolbar(QHBoxLayout *row)
+{
+    m_back = toolButton(QStringLiteral("‹"), QStringLiteral("后退"));
+    m_forward = toolButton(QStringLiteral("›"), QStringLiteral("前进"));
+    m_reload = toolButton(QStringLiteral("⟳"), QStringLiteral("刷新"));
+    auto *home = new QPushButton(QStringLiteral("豆瓣电影"));
+    m_search = new QLineEdit;
+    m_search->setPlaceholderText(QStringLiteral("在豆瓣搜索电影（也可以直接用页面上的搜索框）"));
+    m_search->setAccessibleName(m_search->placeholderText());
+    auto *search = new QPushButton(QStringLiteral("搜索"));
+    for (QWidget *w : std::initializer_list<QWidget *>{m_back, m_forward, m_reload, home})
+        row->addWidget(w);
+    row->addWidget(m_search, 1);
+    row->addWidget(search);
+
+    Browser *web = m_model->web();
+    connect(m_back, &QToolButton::clicked, web, &Browser::back);
+    connect(m_forward, &QToolButton::clicked, web, &Browser::forward);
+    // Reload in both looks: the page loads again; a load in progress is not stopped.
+    connect(m_reload, &QToolButton::clicked, web, &Browser::reload);
+    connect(home, &QPushButton::clicked, this, [this] { m_model->load(DoubanSites::startPage().toString()); });
+    const auto doSearch = [this] { m_model->search(m_search->text()); };
+    connect(m_search, &QLineEdit::returnPressed, this, doSearch);
+    connect(search, &QPushButton::clicked, this, doSearch);
+}
+
+QWidget *DoubanCollectView::buildPanel()
+{
+    auto *panel = new QWidget;
+    auto *column = new QVBoxLayout(panel);
+    column->setContentsMargins(12, 12, 12, 12);
+    column->setSpacing(8);
+
+    auto *collectRow = new QHBoxLayout;
+    collectRow->setSpacing(12);
+    m_statusIcon = plainLabel();
+    m_status = plainLabel();
+    m_status->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    m_maxPeople = new QSpinBox;
+    m_maxPeople->setRange(0, 60);
+    m_maxPeople->setSingleStep(5);
+    m_maxPeople->setPrefix(QStringLiteral("最多采集 "));
+    m_maxPeople->setSuffix(QStringLiteral(" 位影人"));
+    m_maxPeople->setToolTip(QStringLiteral("导演、编剧排在前面，然后是演员。人越多，读取越慢（每位约 2 秒）"));
+    m_maxPeople->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    m_recollect = new QCheckBox(QStringLiteral("已采集过的也重新采集"));
+    m_recollect->setToolTip(QStringLiteral("默认已经采集过的会跳过，不重复读取和上传"));
+    m_collectPerson = new QPushButton(QStringLiteral("采集这位"));
+    m_collectPerson->setToolTip(QStringLiteral("只采集眼前这位演员 / 导演：生日、性别、出生地、简介、头像"));
+    m_collectFilm = new QPushButton(QStringLiteral("采集这部"));
+    m_collectFilm->setDefault(true);
+    collectRow->addWidget(m_statusIcon);
+    collectRow->addWidget(m_status, 1);
+    collectRow->addWidget(m_maxPeople);
+    collectRow->addWidget(m_recollect);
+    collectRow->addWidget(m_collectPerson);
+    collectRow->addWidget(m_collectFilm);
+    column->addLayout(collectRow);
+
+    connect(m_maxPeople, &QSpinBox::valueChanged, this, [this](int value) {
+        if (value != m_model->maxPeople())
+            m_model->setMaxPeople(value);
+    });
+    connect(m_recollect, &QCheckBox::toggled, this, [this](bool on) {
+        if (on != m_model->recollect())
+            m_model->setRecollect(on);
+    });
+    connect(m_collectPerson, &QPushButton::clicked, this, [this] { m_model->collectPerson(m_api()); });
+    connect(m_collectFilm, &QPushButton::clicked, this, [this] { m_model->collect(m_api(), m_model->recollect()); });
+
+    m_progressRow = new QWidget;
+    auto *progress = new QVBoxLayout(m_progressRow);
+    progress->setContentsMargins(0, 0, 0, 0);
+    m_progress = new FlowProgress(0, false);
+    m_progress->setAccessibleName(QStringLiteral("采集进度"));
+    m_progressText = plainLabel();
+    setPointSize(m_progressText, 12);
+    setColor(m_progressText, Theme::text2());
+    progress->addWidget(m_progress);
+    progress->addWidget(m_progressText);
+    column->addWidget(m_progressRow);
+
+    m_missing = new QWidget;
+    auto *missing = new QVBoxLayout(m_missing);
+    missing->setContentsMargins(0, 0, 0, 0);
+    missing->setSpacing(4);
+    auto *heading = new QHBoxLayout;
+    heading->setSpacing(10);
+    m_missingHeading = plainLabel();
+    setPointSize(m_missingHeading, 12, QFont::DemiBold);
+    setColor(m_missingHeading, Theme::accent());
+    m_stop = new QPushButton(QStringLiteral("停止"));
+    m_startBatch = new QPushButton(QStringLiteral("一键补采全部"));
+    m_startBatch->setToolTip(
+        QStringLiteral("依次在窗口里打开每位的页面、读取、保存，不用一个个点。遇到验证会停下等你。"));
+    heading->addWidget(m_missingHeading);
+    heading->addWidget(m_stop);
+    heading->addWidget(m_startBatch);
+    heading->addStretch(1);
+    missing->addLayout(heading);
+    m_names = new QHBoxLayout;
+    m_names->setSpacing(6);
+    m_moreNames = plainLabel();
+    setPointSize(m_moreNames, 11);
+    setColor(m_moreNames, Theme::text2());
+    m_names->addWidget(m_moreNames);
+    m_names->addStretch(1);
+    missing->addLayout(m_names);
+    column->addWidget(m_missing);
+    connect(m_stop, &QPushButton::clicked, this, [this] { m_model->setBatchStop(true); });
+    connect(m_startBatch, &QPushButton::clicked, this, [this] { m_model->collectAllMissing(m_api()); });
+
+    m_outlineRow = new QWidget;
+    auto *outline = new QHBoxLayout(m_outlineRow);
+    outline->setContentsMargins(0, 0, 0, 0);
+    auto *outlineText = plainLabel(QStringLiteral("有页面没认出内容"));
+    setPointSize(outlineText, 12);
+    setColor(outlineText, Theme::accent());
+    auto *copy = new QPushButton(QStringLiteral("复制页面结构"));
+    outline->addWidget(outlineText);
+    outline->addWidget(copy);
+    outline->addStretch(1);
+    column->addWidget(m_outlineRow);
+    connect(copy, &QPushButton::clicked, this, &DoubanCollectView::copyOutline);
+
+    m_message = plainLabel();
+    m_message->setWordWrap(true);
+    m_message->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    m_message->setFocusPolicy(Qt::StrongFocus);
+    setPointSize(m_message, 12.5);
+    column->addWidget(m_message);
+
+    auto *footnote = plainLabel(kFootnote);
+    footnote->setWordWrap(true);
+    setPointSize(footnote, 11);
+    setColor(footnote, Theme::text3());
+    column->addWidget(footnote);
+    return panel;
+}
+
+QString DoubanCollectView::statusText(bool onMoviePage, bool onPersonPage, const QString &pageTitle)
+{
+    QString title = pageTitle;
+    if (onMoviePage)
+        return QStringLiteral("当前是影片页：") + title.remove(QStringLiteral(" (豆瓣)"));
+    if (onPersonPage)
+        return QStringLiteral("当前是影人页：") + title.remove(QStringLiteral(" - 豆瓣电影"));
+    return QStringLiteral("先登录豆瓣、搜索并打开某部影片的详情页");
+}
+
+QString DoubanCollectView::statusText() const
+{
+    return statusText(m_model->onMoviePage(), m_model->onPersonPage(), m_model->pageTitle());
+}
+
+QColor DoubanCollectView::messageColor(int kind)
+{
+    switch (std::clamp(kind, 0, 3)) {
+    case 1: return Theme::ok();
+    case 2: return Theme::accent();
+    case 3: return Theme::bad();
+    default: return QGuiApplication::palette().color(QPalette::WindowText);
+    }
+}
+
+void DoubanCollectView::refresh()
+{
+    DoubanModel &m = *m_model;
+    m_back->setEnabled(m.canGoBack());
+    m_forward->setEnabled(m.canGoForward());
+    m_reload->setText(m.loading() ? QStringLiteral("✕") : QStringLiteral("⟳"));
+
+    const bool onPage = m.onMoviePage() || m.onPersonPage();
+    m_statusIcon->setText(onPage ? QStringLiteral("✔") : QStringLiteral("ℹ"));
+    setColor(m_statusIcon, onPage ? Theme::ok() : Theme::text2());
+    m_status->setText(
+        m_status->fontMetrics().elidedText(statusText(), Qt::ElideRight, std::max(m_status->width(), 40)));
+    m_status->setAccessibleName(statusText());
+    if (m_maxPeople->value() != m.maxPeople())
+        m_maxPeople->setValue(m.maxPeople());
+    m_maxPeople->setAccessibleName(QStringLiteral("最多采集 %1 位影人").arg(m.maxPeople()));
+    m_recollect->setChecked(m.recollect());
+    m_collectPerson->setVisible(m.onPersonPage());
+    m_collectPerson->setEnabled(!m.busy());
+    m_collectFilm->setText(m.busy() ? QStringLiteral("采集中…") : QStringLiteral("采集这部"));
+    m_collectFilm->setEnabled(m.onMoviePage() && !m.busy());
+
+    m_progressRow->setVisible(m.busy());
+    m_progress->setValue(m.progressValue());
+    m_progressText->setText(m.progressText());
+
+    m_missing->setVisible(!m.needDetail().isEmpty());
+    m_missingHeading->setText(QStringLiteral("没采集到详细资料的影人（%1）").arg(m.needDetail().size()));
+    m_stop->setVisible(m.batchRunning());
+    m_startBatch->setVisible(!m.batchRunning());
+    m_startBatch->setEnabled(!m.busy());
+    refreshNames();
+
+    m_outlineRow->setVisible(!m.lastOutline().isEmpty());
+    m_message->setVisible(!m.message().isEmpty());
+    m_message->setText(m.message());
+    setColor(m_message, messageColor(m.messageKind()));
+}
+
+void DoubanCollectView::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    refresh();
+}
+
+void DoubanCollectView::refreshNames()
+{
+    const NeedDetailList &need = m_model->needDetail();
+    if (need == m_shownNames)
+        return;
+    m_shownNames = need;
+    while (m_names->count() > 2) {
+        QLayoutItem *item = m_names->takeAt(0);
+        delete item->widget();
+        delete item;
+    }
+    const int shown = int(std::min<qsizetype>(need.size(), kNameButtons));
+    for (int i = 0; i < shown; ++i) {
+        const NeedDetail entry = need.at(i);
+        auto *button = new QPushButton(buttonText(entry.name));
+        button->setAccessibleName(entry.name);
+        button->setToolTip(Qt::convertFromPlainText(entry.why));
+        m_names->insertWidget(i, button);
+        button->show();
+        connect(button, &QPushButton::clicked, this, [this, id = entry.id] {
+            if (const auto page = DoubanSites::personPage(id, false))
+                m_model->load(page->toString());
+        });
+    }
+    m_moreNames->setVisible(need.size() > kNameButtons);
+    m_moreNames->setText(QStringLiteral("等 %1 位").arg(need.size()));
+}
+
+void DoubanCollectView::copyOutline()
+{
+    QClipboard *clipboard = QGuiApplication::clipboard();
+    clipboard->clear();
+    clipboard->setText(m_model->lastOutline());
+    m_model->say(QStringLiteral("已复制，粘贴发给我就行"), 1);
+}

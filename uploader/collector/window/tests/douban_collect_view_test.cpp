@@ -1,0 +1,341 @@
+#include "uploader/collector/window/douban_collect_view.h"
+
+#include "uploader/collector/model/douban_model.h"
+#include "uploader/collector/testsupport/fake_browser.h"
+#include "uploader/collector/testsupport/meta_stand_in.h"
+
+#include <QAccessible>
+#include <QApplication>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSettings>
+#include <QSpinBox>
+#include <QStandardPaths>
+#include <QTest>
+#include <QToolButton>
+
+using namespace tavo::test;
+
+namespace {
+
+struct Window {
+    Window()
+    {
+        auto browser = std::make_unique<FakeBrowser>();
+        web = browser.get();
+        auto model = std::make_unique<DoubanModel>(std::move(browser), std::make_unique<FakeImages>());
+        model->setPacing({2000, 0, 0, 0, 0});
+        view = std::make_unique<DoubanCollectView>(
+            [this] {
+                ++apiReads;
+                return server.api();
+            },
+            std::move(model));
+        view->resize(1000, 720);
+        view->show();
+        // The start page's load lands before a test sets its own page.
+        QTest::qWait(10);
+    }
+    DoubanModel &model() { return *view->model(); }
+    QPushButton *button(const QString &text) const
+    {
+        for (QPushButton *b : view->findChildren<QPushButton *>())
+            if (b->text() == text)
+                return b;
+        return nullptr;
+    }
+    QList<QPushButton *> visibleButtons() const
+    {
+        QList<QPushButton *> out;
+        for (QPushButton *b : view->findChildren<QPushButton *>())
+            if (b->isVisible())
+                out.append(b);
+        return out;
+    }
+    QLabel *labelWith(const QString &text) const
+    {
+        for (QLabel *l : view->findChildren<QLabel *>())
+            if (l->isVisible() && l->text() == text)
+                return l;
+        return nullptr;
+    }
+
+    MetaStandIn server;
+    FakeBrowser *web;
+    std::unique_ptr<DoubanCollectView> view;
+    int apiReads = 0;
+};
+
+NeedDetailList entries(int n)
+{
+    NeedDetailList list;
+    for (int i = 1; i <= n; ++i)
+        list.append({QString::number(1000000 + i), QStringLiteral("人%1").arg(i), QStringLiteral("原因%1").arg(i)});
+    return list;
+}
+
+}  // namespace
+
+class DoubanCollectViewTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void statusFollowsThePage_data();
+    void statusFollowsThePage();
+    void messageColours_data();
+    void messageColours();
+    void namesShowTwelveAndTheTotal_data();
+    void namesShowTwelveAndTheTotal();
+    void pageTextsStayPlain();
+    void anExpiredLoginIsShownHere();
+    void duringABatch();
+    void copiesTheOutline();
+    void toolbarAndSettings();
+    void everyControlHasAName();
+};
+
+void DoubanCollectViewTest::init() { QSettings().clear(); }
+
+void DoubanCollectViewTest::statusFollowsThePage_data()
+{
+    QTest::addColumn<QString>("url");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("status");
+    QTest::addColumn<bool>("filmEnabled");
+    QTest::addColumn<bool>("personShown");
+    QTest::newRow("start page") << "https://movie.douban.com/"
+                                << "豆瓣电影"
+                                << "先登录豆瓣、搜索并打开某部影片的详情页" << false << false;
+    QTest::newRow("search page") << "https://search.douban.com/movie/subject_search?search_text=x"
+                                 << "搜索"
+                                 << "先登录豆瓣、搜索并打开某部影片的详情页" << false << false;
+    QTest::newRow("film page") << "https://movie.douban.com/subject/1234567/"
+                               << "测试电影 (豆瓣)"
+                               << "当前是影片页：测试电影" << true << false;
+    QTest::newRow("person page") << "https://www.douban.com/personage/27260288/"
+                                 << "演员丙 - 豆瓣电影"
+                                 << "当前是影人页：演员丙" << false << true;
+}
+
+void DoubanCollectViewTest::statusFollowsThePage()
+{
+    QFETCH(QString, url);
+    QFETCH(QString, title);
+    QFETCH(QString, status);
+    QFETCH(bool, filmEnabled);
+    QFETCH(bool, personShown);
+    Window w;
+    w.web->setPage(QUrl(url), title);
+    QCOMPARE(w.view->statusText(), status);
+    QVERIFY(w.labelWith(status));
+    QVERIFY(w.labelWith(filmEnabled || personShown ? QStringLiteral("✔") : QStringLiteral("ℹ")));
+    QCOMPARE(w.button(QStringLiteral("采集这部"))->isEnabled(), filmEnabled);
+    QCOMPARE(w.button(QStringLiteral("采集这位"))->isVisible(), personShown);
+}
+
+void DoubanCollectViewTest::messageColours_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<int>("as");
+    QTest::newRow("neutral") << 0 << 0;
+    QTest::newRow("success") << 1 << 1;
+    QTest::newRow("attention") << 2 << 2;
+    QTest::newRow("failure") << 3 << 3;
+    QTest::newRow("below") << -4 << 0;
+    QTest::newRow("above") << 9 << 3;
+}
+
+void DoubanCollectViewTest::messageColours()
+{
+    QFETCH(int, kind);
+    QFETCH(int, as);
+    Window w;
+    w.model().say(QStringLiteral("消息"), kind);
+    QLabel *label = w.labelWith(QStringLiteral("消息"));
+    QVERIFY(label);
+    QCOMPARE(label->palette().color(QPalette::WindowText), DoubanCollectView::messageColor(as));
+    QVERIFY(DoubanCollectView::messageColor(3) != DoubanCollectView::messageColor(0));
+    w.model().say({}, 0);
+    QVERIFY(!w.labelWith(QStringLiteral("消息")));
+}
+
+void DoubanCollectViewTest::namesShowTwelveAndTheTotal_data()
+{
+    QTest::addColumn<int>("count");
+    QTest::addColumn<int>("buttons");
+    QTest::addColumn<QString>("more");
+    QTest::newRow("none") << 0 << 0 << "";
+    QTest::newRow("twelve") << 12 << 12 << "";
+    QTest::newRow("thirteen") << 13 << 12 << "等 13 位";
+    QTest::newRow("twenty") << 20 << 12 << "等 20 位";
+}
+
+void DoubanCollectViewTest::namesShowTwelveAndTheTotal()
+{
+    QFETCH(int, count);
+    QFETCH(int, buttons);
+    QFETCH(QString, more);
+    Window w;
+    w.model().setNeedDetail(entries(count));
+    int names = 0;
+    for (QPushButton *b : w.visibleButtons())
+        names += b->text().startsWith(QStringLiteral("人")) ? 1 : 0;
+    QCOMPARE(names, buttons);
+    QCOMPARE(w.labelWith(QStringLiteral("没采集到详细资料的影人（%1）").arg(count)) != nullptr, count > 0);
+    if (!more.isEmpty())
+        QVERIFY(w.labelWith(more));
+    else
+        QVERIFY(!w.labelWith(QStringLiteral("等 %1 位").arg(count)));
+    if (count > 0) {
+        QPushButton *first = w.button(QStringLiteral("人1"));
+        QCOMPARE(first->toolTip(), Qt::convertFromPlainText(QStringLiteral("原因1")));
+        first->click();
+        QCOMPARE(w.web->loads.last(), QUrl(QStringLiteral("https://www.douban.com/personage/1000001/")));
+    }
+}
+
+void DoubanCollectViewTest::pageTextsStayPlain()
+{
+    Window w;
+    const QString name = QStringLiteral("<b>A&B</b>");
+    w.model().setNeedDetail({{"1000001", name, QStringLiteral("<img src=x>")}});
+    w.web->setPage(QUrl(QStringLiteral("https://movie.douban.com/subject/1234567/")),
+                   QStringLiteral("<i>片名</i> (豆瓣)"));
+    w.model().say(QStringLiteral("<a href='x'>链接</a>"), 0);
+    QPushButton *button = w.button(QStringLiteral("<b>A&&B</b>"));
+    QVERIFY(button);
+    QCOMPARE(button->accessibleName(), name);
+    QVERIFY(button->toolTip().contains(QStringLiteral("&lt;img")));
+    QVERIFY(!button->toolTip().contains(QStringLiteral("<img")));
+    for (QLabel *label : w.view->findChildren<QLabel *>())
+        QCOMPARE(label->textFormat(), Qt::PlainText);
+    QVERIFY(w.labelWith(QStringLiteral("当前是影片页：<i>片名</i>")));
+}
+
+void DoubanCollectViewTest::anExpiredLoginIsShownHere()
+{
+    Window w;
+    w.web->setPage(QUrl(QStringLiteral("https://movie.douban.com/subject/1234567/")),
+                   QStringLiteral("测试电影 (豆瓣)"));
+    w.server.state().accounts.expire(true);
+    w.button(QStringLiteral("采集这部"))->click();
+    QTRY_VERIFY(w.labelWith(QStringLiteral("登录已过期，请回到主窗口重新登录")));
+    QCOMPARE(w.labelWith(QStringLiteral("登录已过期，请回到主窗口重新登录"))->palette().color(QPalette::WindowText),
+             DoubanCollectView::messageColor(3));
+    QCOMPARE(w.apiReads, 1);
+    QVERIFY(w.web->calls.isEmpty());
+    QVERIFY(w.button(QStringLiteral("采集这部"))->isEnabled());
+}
+
+void DoubanCollectViewTest::duringABatch()
+{
+    Window w;
+    w.web->setPage(QUrl(QStringLiteral("https://movie.douban.com/subject/1234567/")),
+                   QStringLiteral("测试电影 (豆瓣)"));
+    std::optional<Browser::CallDone> held;
+    w.web->answer = [&held](const FakeBrowser::Call &, Browser::CallDone done) { held = done; };
+    w.model().setNeedDetail(entries(2));
+    w.button(QStringLiteral("一键补采全部"))->click();
+    QTRY_VERIFY(held.has_value());
+    QVERIFY(w.button(QStringLiteral("停止"))->isVisible());
+    QVERIFY(!w.button(QStringLiteral("一键补采全部"))->isVisible());
+    QVERIFY(w.button(QStringLiteral("采集中…")));
+    QVERIFY(!w.button(QStringLiteral("采集中…"))->isEnabled());
+    QVERIFY(w.labelWith(QStringLiteral("补采影人 1/2：人1")));
+    QVERIFY(w.button(QStringLiteral("人2"))->isEnabled());
+    QVERIFY(w.view->findChild<QSpinBox *>()->isEnabled());
+
+    w.button(QStringLiteral("停止"))->click();
+    QVERIFY(w.model().batchStop());
+    (*held)(std::nullopt, {});
+    QTRY_VERIFY(!w.model().batchRunning());
+    QCOMPARE(w.model().message(), QStringLiteral("补采完成：成功 0 位，1 位没成功\n⏸ "
+                                                 "已手动停止\n没成功：人1（没读到内容）"));
+    QVERIFY(w.button(QStringLiteral("一键补采全部"))->isVisible());
+    // The batch left the browser on a person page.
+    QVERIFY(w.button(QStringLiteral("采集这位"))->isVisible());
+    QVERIFY(w.button(QStringLiteral("采集这位"))->isEnabled());
+    QVERIFY(!w.button(QStringLiteral("采集这部"))->isEnabled());
+}
+
+void DoubanCollectViewTest::copiesTheOutline()
+{
+    Window w;
+    QVERIFY(!w.button(QStringLiteral("复制页面结构"))->isVisible());
+    const QString outline = QStringLiteral("【人1】没认出：性别\n  标题：x\n");
+    w.model().setLastOutline(outline);
+    QGuiApplication::clipboard()->setText(QStringLiteral("旧的"));
+    w.button(QStringLiteral("复制页面结构"))->click();
+    QCOMPARE(QGuiApplication::clipboard()->text(), outline);
+    QCOMPARE(w.model().message(), QStringLiteral("已复制，粘贴发给我就行"));
+    QCOMPARE(w.model().messageKind(), 1);
+}
+
+void DoubanCollectViewTest::toolbarAndSettings()
+{
+    Window w;
+    auto *search = w.view->findChild<QLineEdit *>();
+    search->setText(QStringLiteral("  "));
+    QTest::keyClick(search, Qt::Key_Return);
+    QCOMPARE(w.web->loads.size(), 1);
+    search->setText(QStringLiteral("测试"));
+    QTest::keyClick(search, Qt::Key_Return);
+    w.button(QStringLiteral("搜索"))->click();
+    QCOMPARE(w.web->loads.size(), 3);
+    QCOMPARE(w.web->loads.last().host(), QStringLiteral("search.douban.com"));
+    w.button(QStringLiteral("豆瓣电影"))->click();
+    QCOMPARE(w.web->loads.last(), QUrl(QStringLiteral("https://movie.douban.com/")));
+    for (QToolButton *b : w.view->findChildren<QToolButton *>())
+        if (b->accessibleName() == QStringLiteral("刷新"))
+            b->click();
+    QCOMPARE(w.web->reloads, 1);
+
+    auto *stepper = w.view->findChild<QSpinBox *>();
+    QCOMPARE(stepper->minimum(), 0);
+    QCOMPARE(stepper->maximum(), 60);
+    QCOMPARE(stepper->singleStep(), 5);
+    QCOMPARE(stepper->value(), 30);
+    stepper->setValue(0);
+    QCOMPARE(w.model().maxPeople(), 0);
+    QCOMPARE(QSettings().value(DoubanModel::kMaxPeopleKey).toInt(), 0);
+    QCOMPARE(stepper->accessibleName(), QStringLiteral("最多采集 0 位影人"));
+    w.view->findChild<QCheckBox *>()->setChecked(true);
+    QVERIFY(w.model().recollect());
+}
+
+void DoubanCollectViewTest::everyControlHasAName()
+{
+    Window w;
+    w.web->setPage(QUrl(QStringLiteral("https://www.douban.com/personage/27260288/")), QStringLiteral("x"));
+    w.model().setNeedDetail(entries(3));
+    w.model().setLastOutline(QStringLiteral("o"));
+    for (QWidget *widget : w.view->findChildren<QWidget *>()) {
+        // A spin box speaks for its own line edit.
+        if (!widget->isVisible() || widget->focusPolicy() == Qt::NoFocus ||
+            qobject_cast<QAbstractSpinBox *>(widget->parentWidget()) ||
+            (!qobject_cast<QAbstractButton *>(widget) && !qobject_cast<QLineEdit *>(widget) &&
+             !qobject_cast<QSpinBox *>(widget)))
+            continue;
+        QAccessibleInterface *a = QAccessible::queryAccessibleInterface(widget);
+        QVERIFY(a);
+        QVERIFY2(!a->text(QAccessible::Name).isEmpty(), widget->metaObject()->className());
+        QVERIFY(widget->focusPolicy() & Qt::TabFocus);
+    }
+}
+
+int main(int argc, char **argv)
+{
+    QStandardPaths::setTestModeEnabled(true);
+    QApplication app(argc, argv);
+    QCoreApplication::setOrganizationName(QStringLiteral("tavo-collector-test"));
+    QCoreApplication::setApplicationName(QStringLiteral("window-test"));
+    DoubanCollectViewTest test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "douban_collect_view_test.moc"
