@@ -137,7 +137,8 @@ void Remote::restart()
     }
     m_process = run;
     setStatus(QStringLiteral("正在连接服务器…"));
-    QTimer::singleShot(kHealthySeconds * m_secondMs, this, [this, weak = QPointer<EncoderRun>(run)] {
+    const int healthyMs = m_healthyMs.value_or(kHealthySeconds * m_secondMs);
+    QTimer::singleShot(healthyMs, this, [this, weak = QPointer<EncoderRun>(run)] {
         if (weak && weak == m_process && weak->isRunning())
             m_retryDelay = kFirstRetry;
     });

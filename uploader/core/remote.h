@@ -49,8 +49,12 @@ public:
     bool isRunning() const;
 
     void setOnSessionExpired(std::function<void()> callback) { m_onSessionExpired = std::move(callback); }
-    // Milliseconds per second of every pause and check; tests shorten it.
+    // Milliseconds per second of every pause, and of the health check unless set below; tests
+    // shorten it.
     void setSecondMs(int ms) { m_secondMs = ms; }
+    // Milliseconds a child must run before the pause starts over; tests set it apart from the
+    // pauses, so that a loaded machine cannot make a child that dies at once look healthy.
+    void setHealthyMs(int ms) { m_healthyMs = ms; }
 
     // Called after each successful refresh; restarts unless the same login already runs.
     void apply(const QString &server, const QString &session);
@@ -88,5 +92,6 @@ private:
     bool m_stopping = false;
     int m_retryDelay = kFirstRetry;
     int m_secondMs = 1000;
+    std::optional<int> m_healthyMs;
     std::function<void()> m_onSessionExpired;
 };

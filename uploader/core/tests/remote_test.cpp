@@ -53,6 +53,19 @@ QStringList statuses(Remote &remote, const std::function<bool(const QStringList 
     return seen;
 }
 
+// The pauses, in seconds, that the interruption lines among `seen` announce.
+QStringList waits(const QStringList &seen)
+{
+    QStringList out;
+    for (const QString &s : seen.filter(QStringLiteral("后台连接中断")))
+        out.append(s.section(QLatin1Char(' '), 0, 0).section(QStringLiteral("，"), 1));
+    return out;
+}
+
+// The pauses are 5 ms a second, but a child counts as healthy only after far longer than one that
+// dies at once takes to start and end on a loaded machine.
+constexpr int kHealthyMs = 3000;
+
 }  // namespace
 
 class RemoteTest : public QObject
@@ -214,16 +227,14 @@ private slots:
         RemoteFixture f;
         f.watchScript({"die 9"});
         auto remote = f.makeRemote(5);
+        remote->setHealthyMs(kHealthyMs);
         remote->apply(server, QStringLiteral("s"));
+        // Six pauses at the limit outlast the health checks of the first children (3.75 s of pauses
+        // against 3 s): they find their child gone and must leave the pause as it is.
         const QStringList seen = statuses(*remote, [](const QStringList &s) {
-            return s.count(QStringLiteral("后台连接中断，120 秒后自动重连…")) >= 2;
+            return s.count(QStringLiteral("后台连接中断，120 秒后自动重连…")) >= 6;
         });
-        QStringList waits;
-        for (const QString &s : seen) {
-            if (s.startsWith(QStringLiteral("后台连接中断")))
-                waits.append(s.section(QLatin1Char(' '), 0, 0).section(QStringLiteral("，"), 1));
-        }
-        QCOMPARE(waits, (QStringList{"10", "20", "40", "80", "120", "120"}));
+        QCOMPARE(waits(seen), (QStringList{"10", "20", "40", "80", "120", "120", "120", "120", "120", "120"}));
         remote->stop();
     }
 
@@ -231,16 +242,19 @@ private slots:
     {
         RemoteFixture f;
         f.watchScript({"die 9"});
-        // The fourth child outlives the 60-second check (300 ms here).
-        f.watchScript({"out {\"event\":\"watching\"}", "sleep 1500", "exit 1"}, 4);
+        // The fourth child runs until released, once it has outlived the health check.
+        f.watchScript({"out {\"event\":\"watching\"}", "waitfile healthy", "exit 1"}, 4);
         auto remote = f.makeRemote(5);
+        remote->setHealthyMs(kHealthyMs);
         remote->apply(server, QStringLiteral("s"));
-        QStringList waits;
-        const QStringList seen = statuses(
-            *remote, [](const QStringList &s) { return s.filter(QStringLiteral("后台连接中断")).size() >= 5; });
-        for (const QString &s : seen.filter(QStringLiteral("后台连接中断")))
-            waits.append(s.section(QLatin1Char(' '), 0, 0).section(QStringLiteral("，"), 1));
-        QCOMPARE(waits.mid(0, 5), (QStringList{"10", "20", "40", "10", "20"}));
+        QStringList seen = statuses(*remote, [&](const QStringList &) { return f.starts() >= 4; });
+        // Its check was set at its launch, before its start could show here: it has found the child
+        // running once this wait is over.
+        QTest::qWait(kHealthyMs + 500);
+        f.release(QStringLiteral("healthy"));
+        seen += statuses(*remote,
+                         [](const QStringList &s) { return s.filter(QStringLiteral("后台连接中断")).size() >= 2; });
+        QCOMPARE(waits(seen).mid(0, 5), (QStringList{"10", "20", "40", "10", "20"}));
         remote->stop();
     }
 
