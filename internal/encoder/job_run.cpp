@@ -98,6 +98,9 @@ Result<JobResult> JobRun::steps() {
 
 Error JobRun::prepare() {
   if (o_.Server.empty()) return Error("没有设置服务器地址");
+  if (o_.APIKey.empty()) {
+    if (Error e = checkSessionToken(o_.Session)) return e;
+  }
   if (o_.Workers < 1) o_.Workers = contract::kDefaultUploadWorkers;
   client_ = Client{o_.Server, o_.Session, o_.APIKey, newJobHTTP(o_.Workers)};
 
