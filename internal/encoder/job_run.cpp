@@ -22,6 +22,7 @@
 #include "internal/encoder/server/job_endpoints.h"
 #include "internal/encoder/upload/poster.h"
 #include "internal/encoder/upload/uploader.h"
+#include "internal/platform/base/errno_error.h"
 #include "internal/platform/base/throttle.h"
 #include "internal/platform/json/record_writer.h"
 #include "internal/transcode/probe.h"
@@ -117,7 +118,7 @@ Error JobRun::prepare() {
   jobDir_ = (fs::path(o_.WorkDir) / jobFolderName(fingerprint)).string();
   std::error_code ec;
   fs::create_directories(jobDir_, ec);
-  if (ec) return Error("创建任务文件夹失败：" + ec.message());
+  if (ec) return errnoError(ec.value(), "mkdir", jobDir_);
   // Another process on the same job keeps its folder untouched.
   auto lock = JobLock::acquire(jobDir_);
   if (!lock.ok()) return lock.error();
