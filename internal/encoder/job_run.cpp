@@ -198,6 +198,7 @@ Error JobRun::checkDuplicate() {
   form.Size = fileSize(o_.Input);
   auto probe = transcode::ProbeFile(ctx_, o_.FFprobe, o_.Input);
   form.Duration = probe.ok() ? probe->Duration : 0;
+  if (probe.ok()) sourceProbe_ = *probe;
   form.Title = o_.Title.empty() ? baseName_ : o_.Title;
   form.ClientID = o_.ClientID;
   form.ClientName = o_.ClientName;
@@ -229,6 +230,7 @@ Error JobRun::encode() {
   eo.KeyHex = state_.KeyHex;
   eo.SkipEncode = state_.Phase == "encoded";
   eo.Downloaded = IsURL(original_.Input);
+  eo.SourceProbe = sourceProbe_;
   eo.OnKey = [this](const std::string& key) {
     newKey_ = true;
     state_.KeyHex = key;
