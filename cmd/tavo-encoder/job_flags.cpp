@@ -7,6 +7,24 @@
 #include "internal/app/encoder_contract.h"
 
 namespace tavo::cmd {
+namespace {
+
+// Children run in other folders (the output folder, the download folder), so a relative path
+// from the caller is fixed against the caller's folder once, before any of them starts.
+std::string absoluteFromHere(const std::string& path) {
+  if (path.empty() || path.front() == '/') return path;
+  std::error_code ec;
+  auto abs = std::filesystem::absolute(path, ec);
+  return ec ? path : abs.lexically_normal().string();
+}
+
+// Bare names are looked up on PATH; anything with a "/" is a path.
+std::string toolPath(const std::string& value) {
+  std::string found = resolveTool(value);
+  return found.find('/') == std::string::npos ? found : absoluteFromHere(found);
+}
+
+}  // namespace
 
 void ToolFlags::declareWork(flags::FlagSet& set) {
   set.addString("work", &work, defaultWorkDir(), "临时目录");
@@ -26,11 +44,11 @@ void ToolFlags::declareYTDLP(flags::FlagSet& set) {
 }
 
 void ToolFlags::fill(encoder::JobOptions& options) const {
-  options.WorkDir = work;
-  options.FFmpeg = resolveTool(ffmpeg);
-  options.FFprobe = resolveTool(ffprobe);
+  options.WorkDir = absoluteFromHere(work);
+  options.FFmpeg = toolPath(ffmpeg);
+  options.FFprobe = toolPath(ffprobe);
   options.Workers = workers;
-  std::string ytdlpPath = resolveTool(ytdlp);
+  std::string ytdlpPath = toolPath(ytdlp);
   std::error_code ec;
   options.YTDLP = !ytdlpPath.empty() && std::filesystem::exists(ytdlpPath, ec) ? ytdlpPath : "";
 }

@@ -22,7 +22,8 @@ struct ToolFlags {
   void declareTools(flags::FlagSet& set);  // -ffmpeg, -ffprobe
   void declareWorkers(flags::FlagSet& set);
   void declareYTDLP(flags::FlagSet& set);
-  // Copies the values into the options: bare tool names resolved, a missing yt-dlp emptied.
+  // Copies the values into the options: bare tool names resolved, relative tool and work
+  // paths made absolute against the caller's folder, a missing yt-dlp emptied.
   void fill(encoder::JobOptions& options) const;
   // Refuses an unsafe default work folder (an explicit -work is the caller's choice).
   Error checkWorkFolder() const;

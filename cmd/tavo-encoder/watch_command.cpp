@@ -8,6 +8,7 @@
 #include "cmd/tavo-encoder/signal_watch.h"
 #include "internal/app/encoder_contract.h"
 #include "internal/encoder/core/events.h"
+#include "internal/encoder/server/client.h"
 #include "internal/encoder/server/errors.h"
 
 namespace tavo::cmd {
@@ -46,6 +47,7 @@ int cmdWatch(const std::vector<std::string>& args, const Commands& commands) {
   out.emit(encoder::watchingEvent(w.Folder));
 
   Error err = tools.checkWorkFolder();
+  if (!err && w.Base.APIKey.empty()) err = encoder::checkSessionToken(w.Base.Session);
   if (!err) err = commands.watch(ctx, w);
   if (err) {
     if (err.is<encoder::DeviceDisabledError>()) {

@@ -22,6 +22,7 @@
 #include "internal/encoder/server/job_endpoints.h"
 #include "internal/encoder/upload/poster.h"
 #include "internal/encoder/upload/uploader.h"
+#include "internal/platform/base/errno_error.h"
 #include "internal/platform/base/throttle.h"
 #include "internal/platform/json/record_writer.h"
 #include "internal/transcode/probe.h"
@@ -98,6 +99,9 @@ Result<JobResult> JobRun::steps() {
 
 Error JobRun::prepare() {
   if (o_.Server.empty()) return Error("没有设置服务器地址");
+  if (o_.APIKey.empty()) {
+    if (Error e = checkSessionToken(o_.Session)) return e;
+  }
   if (o_.Workers < 1) o_.Workers = contract::kDefaultUploadWorkers;
   client_ = Client{o_.Server, o_.Session, o_.APIKey, newJobHTTP(o_.Workers)};
 
@@ -114,7 +118,7 @@ Error JobRun::prepare() {
   jobDir_ = (fs::path(o_.WorkDir) / jobFolderName(fingerprint)).string();
   std::error_code ec;
   fs::create_directories(jobDir_, ec);
-  if (ec) return Error("创建任务文件夹失败：" + ec.message());
+  if (ec) return errnoError(ec.value(), "mkdir", jobDir_);
   // Another process on the same job keeps its folder untouched.
   auto lock = JobLock::acquire(jobDir_);
   if (!lock.ok()) return lock.error();
@@ -194,6 +198,7 @@ Error JobRun::checkDuplicate() {
   form.Size = fileSize(o_.Input);
   auto probe = transcode::ProbeFile(ctx_, o_.FFprobe, o_.Input);
   form.Duration = probe.ok() ? probe->Duration : 0;
+  if (probe.ok()) sourceProbe_ = *probe;
   form.Title = o_.Title.empty() ? baseName_ : o_.Title;
   form.ClientID = o_.ClientID;
   form.ClientName = o_.ClientName;
@@ -225,6 +230,7 @@ Error JobRun::encode() {
   eo.KeyHex = state_.KeyHex;
   eo.SkipEncode = state_.Phase == "encoded";
   eo.Downloaded = IsURL(original_.Input);
+  eo.SourceProbe = sourceProbe_;
   eo.OnKey = [this](const std::string& key) {
     newKey_ = true;
     state_.KeyHex = key;

@@ -50,6 +50,8 @@ class JobRun {
   std::optional<JobLock> lock_;
   jobState state_;
   std::optional<transcode::Watermark> watermark_;
+  // The duplicate check's probe of the source, reused by the encode of the same file.
+  std::optional<transcode::Probe> sourceProbe_;
   std::unique_ptr<DuplicateClaim> claim_;
   transcode::EncodeResult result_;
   bool newKey_ = false;

@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <future>
 
 #include "internal/platform/base/errno_error.h"
 #include "internal/platform/base/file_io.h"
@@ -38,7 +39,8 @@ Result<EncodeResult> Encode(const Context::Ptr& ctx, const std::string& source, 
   if (Error err = makeFolder(outDir)) return err;
 
   const config::Transcode& base = options.Transcode;
-  auto probe = ProbeFile(ctx, base.FFprobe, source);
+  Result<Probe> probe =
+      options.SourceProbe ? Result<Probe>(*options.SourceProbe) : ProbeFile(ctx, base.FFprobe, source);
   if (!probe) return probe.error();
   if (options.Downloaded)
     if (Error err = checkDownloadedFormat(*probe)) return err;
@@ -62,6 +64,13 @@ Result<EncodeResult> Encode(const Context::Ptr& ctx, const std::string& source, 
   if (Error err = checkOutputNames(plan)) return err;
   const auto thumbs = settings.Thumbs ? PlanThumbs(*probe) : std::nullopt;
 
+  // The cover reads only the source: taken beside the encode rather than after it.
+  const std::string cover = outDir + "/cover.jpg";
+  std::future<Error> coverTaken;
+  if (!nonEmptyFile(cover))
+    coverTaken = std::async(std::launch::async,
+                            [&] { return Cover(ctx, source, cover, probe->Duration, settings, *probe); });
+
   const bool encoding = !(resume && options.SkipEncode);
   if (encoding) {
     int64_t kept = 0;
@@ -75,8 +84,7 @@ Result<EncodeResult> Encode(const Context::Ptr& ctx, const std::string& source, 
     if (kept > 0 && thumbs)
       if (Error err = ThumbsOnly(ctx, source, outDir, *probe, *thumbs, settings)) return err;
   }
-  const std::string cover = outDir + "/cover.jpg";
-  if (!nonEmptyFile(cover)) (void)Cover(ctx, source, cover, probe->Duration, settings, *probe);
+  if (coverTaken.valid()) (void)coverTaken.get();  // a missing cover only goes unsent
 
   EncodeResult result;
   result.Dir = outDir;

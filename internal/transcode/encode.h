@@ -13,6 +13,7 @@
 #include "internal/platform/base/result.h"
 #include "internal/platform/json/record.h"
 #include "internal/transcode/hls_multi.h"
+#include "internal/transcode/probe.h"
 #include "internal/transcode/watermark.h"
 
 namespace tavo::transcode {
@@ -32,6 +33,8 @@ struct EncodeOptions {
   std::function<void(int64_t)> OnResume;
   // The source was downloaded from a link: a playlist in its place is refused.
   bool Downloaded = false;
+  // The source's probe when the caller already took one of the unchanged file; else probed here.
+  std::optional<Probe> SourceProbe;
 };
 
 // One file of the package to upload.

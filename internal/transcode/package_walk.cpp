@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <future>
 
 #include "internal/platform/base/errno_error.h"
 #include "internal/platform/base/file_io.h"
@@ -76,8 +77,26 @@ Error PackageWalk::rendition(const Output& o, EncodeResult& result) const {
 }
 
 Error PackageWalk::renditions(const std::vector<Output>& plan, EncodeResult& result) const {
-  for (const auto& o : plan)
-    if (Error err = rendition(o, result)) return err;
+  // Each rendition's decrypt and probes wait on ffprobe alone: all of them run at once, and the
+  // parts are joined in plan order so the result is the same as one after another.
+  std::vector<EncodeResult> parts(plan.size());
+  std::vector<std::future<Error>> walks;
+  for (std::size_t i = 0; i < plan.size(); ++i) {
+    parts[i].StartTime = -1;
+    walks.push_back(
+        std::async(std::launch::async, [this, &plan, &parts, i] { return rendition(plan[i], parts[i]); }));
+  }
+  std::vector<Error> errors;
+  for (auto& w : walks) errors.push_back(w.get());
+  for (std::size_t i = 0; i < plan.size(); ++i) {
+    if (errors[i]) return errors[i];
+    EncodeResult& part = parts[i];
+    result.Files.insert(result.Files.end(), part.Files.begin(), part.Files.end());
+    result.StorageBytes += part.StorageBytes;
+    result.SegCount = std::max(result.SegCount, part.SegCount);
+    if (result.StartTime < 0) result.StartTime = part.StartTime;
+    for (auto& v : part.Variants) result.Variants.push_back(std::move(v));
+  }
   return {};
 }
 

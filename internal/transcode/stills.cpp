@@ -60,10 +60,20 @@ Error Cover(const Context::Ptr& ctx, const std::string& source, const std::strin
   // A "%" in the folder would make the image muxer read the path as a pattern: run beside the file.
   const std::filesystem::path cover(toolPath(coverPath));
   cmd.dir = cover.parent_path().string();
+  // Written under a passing name: a run stopped mid-write or a full disk never leaves a cut
+  // picture under the final name, which a later run would take as done.
+  std::filesystem::path part = cover;
+  part.replace_extension(".part" + cover.extension().string());
   cmd.args.insert(cmd.args.end(), {"-frames:v", "1", "-vf", "scale='min(640,iw)':-2", "-q:v", "3",
-                                   "./" + cover.filename().string()});
+                                   "./" + part.filename().string()});
   auto outcome = ToolRun{"截图失败", "截图失败", 300}(ctx, cmd);
-  return outcome.ok() ? Error() : outcome.error();
+  std::error_code ec;
+  if (outcome.ok()) {
+    std::filesystem::rename(part, cover, ec);
+    if (!ec) return {};
+  }
+  std::filesystem::remove(part, ec);
+  return outcome.ok() ? Error("截图失败: " + ec.message()) : outcome.error();
 }
 
 }  // namespace tavo::transcode

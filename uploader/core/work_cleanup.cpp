@@ -8,15 +8,6 @@
 #include <cerrno>
 #include <csignal>
 
-namespace {
-
-bool isOwnEntry(const QString &name)
-{
-    return name.startsWith(QLatin1String("preview-")) || name.startsWith(QLatin1String("src-"));
-}
-
-}  // namespace
-
 int WorkCleanup::processNumber(const QString &name)
 {
     const QStringList pieces = name.split(QLatin1Char('-'), Qt::SkipEmptyParts);
@@ -45,7 +36,7 @@ void WorkCleanup::run(const QString &folder)
         return;
     const QStringList names = dir.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
     for (const QString &name : names) {
-        if (name.startsWith(QLatin1String("job-")) || !isOwnEntry(name))
+        if (name.startsWith(QLatin1String("job-")))
             continue;
         const int pid = processNumber(name);
         if (pid < 0)

@@ -131,6 +131,50 @@ TEST(CommandLineTest, FlagsAndEnvironmentFillTheJobOptions) {
   EXPECT_EQ(nlohmann::json::parse(test::lines(d.out).at(1))["profile"], "{\"mode\":\"default\"}");
 }
 
+// Children start in the output or download folder, so relative paths must not reach them as such.
+TEST(CommandLineTest, RelativeToolAndWorkPathsBecomeAbsolute) {
+  std::string here = ::testing::TempDir() + "relative-paths";
+  auto made = run({"/bin/sh", "-c",
+                   "mkdir -p \"$1/bin\" && ln -sf /usr/bin/ffmpeg \"$1/bin/ffmpeg\" && "
+                   "ln -sf /usr/bin/ffprobe \"$1/ffprobe\" && : > \"$1/bin/yt-dlp\"",
+                   "sh", here});
+  ASSERT_EQ(made.code, 0) << made.err;
+  auto r = run({"/bin/sh", "-c",
+                "cd \"$1\" && exec \"$2\" run -ffmpeg ./bin/ffmpeg -ffprobe ffprobe.d/../ffprobe "
+                "-ytdlp bin/yt-dlp -work jobs options",
+                "sh", here, kStandin},
+               {{"PATH", "/nowhere"}});
+  ASSERT_EQ(r.code, 0) << r.out << r.err;
+  auto j = nlohmann::json::parse(test::lines(r.out).at(1));
+  EXPECT_EQ(j["ffmpeg"], here + "/bin/ffmpeg");
+  EXPECT_EQ(j["ffprobe"], here + "/ffprobe");
+  EXPECT_EQ(j["ytdlp"], here + "/bin/yt-dlp");
+  EXPECT_EQ(j["work"], here + "/jobs");
+}
+
+// Port 1 has no server: reaching it would fail with a connection text instead.
+TEST(CommandLineTest, SessionTokenACookieCannotCarryIsRefusedUpFront) {
+  const std::string refused =
+      "登录信息不对（TAVO_SESSION 里有不能放进 Cookie 的字符，例如空格、分号或换行），请重新登录";
+  for (const std::string token :
+       {"abc;admin=1", "abc\n", "abc\r\nX-Evil: 1", "a b", "a\"b", "a,b", "a\\b", "令牌", "a\tb"}) {
+    SCOPED_TRACE(::testing::PrintToString(token));
+    auto r = run({kEncoder, "run", "-server", "http://127.0.0.1:1", "clip.mp4"},
+                 {{"TMPDIR", ::testing::TempDir()}, {"TAVO_SESSION", token}, {"TAVO_API_KEY", std::nullopt}});
+    EXPECT_EQ(r.code, 1);
+    EXPECT_EQ(r.out, "{\"event\":\"error\",\"msg\":\"" + refused + "\"}\n");
+    auto w = run({kEncoder, "watch", "-server", "http://127.0.0.1:1", "-folder", "/x"},
+                 {{"TMPDIR", ::testing::TempDir()}, {"TAVO_SESSION", token}});
+    EXPECT_EQ(w.code, 1);
+    EXPECT_EQ(nlohmann::json::parse(test::lines(w.out).at(1))["msg"], refused);
+  }
+  auto fine = run({kEncoder, "run", "-server", "http://127.0.0.1:1", "clip.mp4"},
+                  {{"TMPDIR", ::testing::TempDir()}, {"TAVO_SESSION", "abc.DEF-123_~!"}});
+  EXPECT_TRUE(nlohmann::json::parse(test::lines(fine.out).back())["msg"].get<std::string>().starts_with(
+      "连接服务器失败"))
+      << fine.out;
+}
+
 TEST(CommandLineTest, WatchEndings) {
   struct Case {
     std::string folder;

@@ -37,6 +37,7 @@ Result<encoder::JobResult> standinRun(const Context::Ptr& ctx, const encoder::Em
           {"profile", app::profileJSON(o.Profile)},
           {"ytdlp", o.YTDLP},
           {"ffmpeg", o.FFmpeg},
+          {"ffprobe", o.FFprobe},
           {"work", o.WorkDir},
           {"workers", o.Workers}});
     return encoder::JobResult{"v1", o.Title};

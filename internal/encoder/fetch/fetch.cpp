@@ -18,6 +18,7 @@
 #include "internal/encoder/fetch/stream_fetch.h"
 #include "internal/encoder/fetch/ytdlp_fetch.h"
 #include "internal/platform/base/ascii.h"
+#include "internal/platform/base/errno_error.h"
 
 namespace tavo::encoder {
 namespace {
@@ -52,7 +53,7 @@ Result<FetchResult> fetch(const Context::Ptr& ctx, int depth, FetchOptions o);
 Result<FetchResult> Fetch(const Context::Ptr& ctx, FetchOptions o) {
   std::error_code ec;
   std::filesystem::create_directories(o.Dir, ec);
-  if (ec) return Error("创建下载文件夹失败：" + ec.message());
+  if (ec) return errnoError(ec.value(), "mkdir", o.Dir);
   if (o.UserAgent.empty()) o.UserAgent = kDefaultUserAgent;
   // Both go into HTTP headers and ffmpeg's header text, where a line break would add fields.
   if (hasControl(o.Referer)) return Error("Referer 里不能有换行或控制字符");

@@ -24,6 +24,15 @@ std::string Client::url(std::string_view path) const {
   return base + std::string(path);
 }
 
+Error checkSessionToken(std::string_view session) {
+  bool fits = std::all_of(session.begin(), session.end(), [](char ch) {
+    auto c = static_cast<unsigned char>(ch);
+    return c > 0x20 && c < 0x7f && c != '"' && c != ',' && c != ';' && c != '\\';
+  });
+  if (fits) return {};
+  return Error("登录信息不对（TAVO_SESSION 里有不能放进 Cookie 的字符，例如空格、分号或换行），请重新登录");
+}
+
 Error connectFailed(const Error& transport) {
   return Error::wrap("连接服务器失败: ", transport);
 }

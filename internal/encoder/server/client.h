@@ -57,6 +57,10 @@ class Client {
 // proxies, 15 s to connect, idle connections kept for the workers to reuse.
 std::shared_ptr<http::HttpClient> newJobHTTP(int workers);
 
+// The session travels as a cookie value; one holding what a cookie value cannot carry (white
+// space, control or non-ASCII characters, quotes, ",", ";" or "\\") is refused before any call.
+Error checkSessionToken(std::string_view session);
+
 // "连接服务器失败: " followed by the failure's text, the failure kept underneath.
 Error connectFailed(const Error& transport);
 

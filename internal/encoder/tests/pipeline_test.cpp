@@ -149,6 +149,18 @@ TEST_F(PipelineTest, IncompleteSettingsFailBeforeAnyJobFolder) {
   EXPECT_TRUE(log.all().empty());
 }
 
+TEST_F(PipelineTest, JobFolderThatCannotBeMadeFailsWithTheSystemText) {
+  start();
+  JobOptions o = options();
+  o.WorkDir = work / "a-file";
+  std::ofstream(o.WorkDir) << "x";
+  auto r = run(o);
+  ASSERT_FALSE(r.ok());
+  const std::string msg = r.error().message();
+  EXPECT_TRUE(msg.starts_with("mkdir " + o.WorkDir + "/job-")) << msg;
+  EXPECT_TRUE(msg.ends_with(": Not a directory")) << msg;
+}
+
 TEST_F(PipelineTest, DuplicateCheckStopsWarnsOrStaysSilent) {
   start();
   // A failed check (404) is silent and holds no claim.

@@ -73,11 +73,12 @@ private slots:
         make(outside + QStringLiteral("/precious"), false);
 
         const QStringList kept = {"job-abc-" + dead,      "preview-" + alive, "preview-3000000000",
-                                  "src-" + dead + ".mp4", "preview-0",        dead,
-                                  "other-" + dead};
+                                  "src-" + dead + ".mp4", "preview-0",        "other-" + alive};
+        const QStringList gone = {"src-" + dead, ".preview-x-" + dead, "other-" + dead + "-", "+" + dead};
         make(work + "/preview-" + dead, true);
-        make(work + "/src-" + dead, false);
-        make(work + "/.preview-x-" + dead, false);
+        make(work + '/' + dead, true);
+        for (const QString &name : gone)
+            make(work + '/' + name, false);
         for (const QString &name : kept)
             make(work + '/' + name,
                  name.startsWith(QLatin1String("job-")) || name.startsWith(QLatin1String("preview")));
@@ -92,7 +93,9 @@ private slots:
             QVERIFY2(left.contains(name), qPrintable(name));
         QVERIFY(!left.contains("preview-link-" + dead));
         QVERIFY(!left.contains("preview-" + dead));
-        QVERIFY(!left.contains("src-" + dead));
+        QVERIFY(!left.contains(dead));  // a whole name that is the number of an ended process
+        for (const QString &name : gone)
+            QVERIFY2(!left.contains(name), qPrintable(name));
         QVERIFY(QFile::exists(outside + QStringLiteral("/precious")));
     }
 

@@ -3,7 +3,6 @@
 #include "uploader/core/text/ascii.h"
 #include "uploader/core/text/graphemes.h"
 
-#include <QRegularExpression>
 #include <QUrl>
 
 namespace {
@@ -30,6 +29,22 @@ QString percentEncodedForQuery(const QString &text)
     return QString::fromLatin1(QUrl::toPercentEncoding(text, kAllowed));
 }
 
+// Every Unicode space and line or paragraph separator (em and thin spaces, U+2028, U+0085…)
+// parts two links, not only ASCII white space.
+QStringList splitAtSpace(const QString &text)
+{
+    QStringList tokens;
+    qsizetype start = 0;
+    for (qsizetype i = 0; i <= text.size(); ++i) {
+        if (i < text.size() && !text[i].isSpace())
+            continue;
+        if (i > start)
+            tokens.append(text.mid(start, i - start));
+        start = i + 1;
+    }
+    return tokens;
+}
+
 }  // namespace
 
 QStringList LinkExtractor::extract(const QString &input)
@@ -43,11 +58,11 @@ QStringList LinkExtractor::extract(const QString &input)
     for (QChar c : input) {
         if (kInvisible.contains(c))
             continue;
-        text.append(c == u'\u00A0' || c == u'\u3000' ? QChar(u' ') : c);
+        text.append(c);
     }
 
     QStringList links;
-    const QStringList tokens = text.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
+    const QStringList tokens = splitAtSpace(text);
     for (const QString &token : tokens) {
         const qsizetype plain = token.indexOf(QLatin1String("http://"), 0, Qt::CaseInsensitive);
         const qsizetype secure = token.indexOf(QLatin1String("https://"), 0, Qt::CaseInsensitive);
