@@ -4,7 +4,7 @@
 #include <iostream>
 
 #include "cmd/tavo-encoder/commands.h"
-#include "internal/encoder/device_agent.h"
+#include "internal/encoder/device/watch.h"
 #include "internal/encoder/pipeline.h"
 #include "internal/platform/http/http_global.h"
 #include "internal/platform/process/process_registry.h"
@@ -32,7 +32,9 @@ int main(int argc, char** argv) {
                     const tavo::encoder::JobOptions& options) {
     return tavo::encoder::Run(ctx, emit, options);
   };
-  commands.watch = tavo::encoder::Watch;
+  commands.watch = [](const tavo::Context::Ptr& ctx, const tavo::encoder::WatchOptions& options) {
+    return tavo::encoder::Watch(ctx, options);
+  };
   commands.probe = probeEvent;
   int code = tavo::cmd::encoderMain(std::vector<std::string>(argv + 1, argv + argc), commands);
   // No outside program outlives the encoder.

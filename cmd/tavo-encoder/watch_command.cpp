@@ -6,6 +6,7 @@
 #include "cmd/tavo-encoder/job_flags.h"
 #include "cmd/tavo-encoder/parent_watch.h"
 #include "cmd/tavo-encoder/signal_watch.h"
+#include "internal/app/encoder_contract.h"
 #include "internal/encoder/errors.h"
 
 namespace tavo::cmd {
@@ -32,7 +33,7 @@ int cmdWatch(const std::vector<std::string>& args, const Commands& commands) {
   w.Log = [&out](const std::string& msg) { out.emit({{"event", "log"}, {"msg", msg}}); };
   w.OnTask = out.sink();
   w.OnBeat = [&out](bool ok, const std::string& msg) {
-    out.emit({{"event", "beat"}, {"ok", ok}, {"msg", msg}});
+    out.emit({{"event", contract::event::kBeat}, {"ok", ok}, {"msg", msg}});
   };
 
   auto ctx = Context::withCancel(Context::background());
@@ -49,12 +50,12 @@ int cmdWatch(const std::vector<std::string>& args, const Commands& commands) {
   if (!err) err = commands.watch(ctx, w);
   if (err) {
     if (err.is<encoder::DeviceDisabledError>()) {
-      out.emit({{"event", "disabled"}, {"msg", err.message()}});
-      return 3;
+      out.emit({{"event", contract::event::kDisabled}, {"msg", err.message()}});
+      return contract::exit_code::kDisabled;
     }
     if (err.is<encoder::LoginExpiredError>()) {
-      out.emit({{"event", "expired"}, {"msg", err.message()}});
-      return 4;
+      out.emit({{"event", contract::event::kExpired}, {"msg", err.message()}});
+      return contract::exit_code::kExpired;
     }
     out.emit({{"event", "error"}, {"msg", err.message()}});
     return 1;

@@ -5,6 +5,7 @@
 
 #include "tools/devserver/account_routes.h"
 #include "tools/devserver/control_routes.h"
+#include "tools/devserver/device_routes.h"
 #include "tools/devserver/job_routes.h"
 #include "tools/devserver/storage_routes.h"
 
@@ -31,6 +32,8 @@ DevServer::DevServer(DevConfig config) {
         installAccountRoutes(server, s);
         installServerUploadRoutes(server, s);
         installControlRoutes(server, s);
+        installDeviceRoutes(server, s);
+        installDeviceControlRoutes(server, s);
       },
       32);
   storage_ = std::make_unique<Listener>(

@@ -4,6 +4,7 @@
 
 #include "tools/devserver/accounts.h"
 #include "tools/devserver/dev_config.h"
+#include "tools/devserver/device_state.h"
 #include "tools/devserver/duplicate_registry.h"
 #include "tools/devserver/fault_plan.h"
 #include "tools/devserver/listener.h"
@@ -29,6 +30,7 @@ struct DevState {
   VideoStore store;
   DuplicateRegistry duplicates;
   SlotSigner signer;
+  DeviceBoard devices;
   Listener* api = nullptr;
   Listener* storage = nullptr;
 };
