@@ -111,9 +111,15 @@ void preview(DevState& s, const Request& req, Response& res) {
   sendJSON(res, 200, {{"ok", true}});
 }
 
+// {"device": id, "task": {…}, "resolve": {"url", "title"}} or {"device": id, "tasks": [{…}, …]}.
 void queueTask(DevState& s, const Request& req, Response& res) {
   auto body = jsonBody(req);
-  if (!body || !body->contains("task") || !(*body)["task"].is_object())
+  if (!body) return sendError(res, 400, "请求不是 JSON 对象");
+  if (auto list = body->find("tasks"); list != body->end() && list->is_array()) {
+    s.devices.queueTasks(text(*body, "device"), list->get<std::vector<Json>>());
+    return sendJSON(res, 200, Json::object());
+  }
+  if (!body->contains("task") || !(*body)["task"].is_object())
     return sendError(res, 400, "需要 {\"task\":{…}}");
   Json task = (*body)["task"];
   if (auto r = body->find("resolve"); r != body->end() && r->is_object())

@@ -9,6 +9,11 @@ void DeviceBoard::queueTask(std::string device, Json task) {
   tasks_.push_back({std::move(device), std::move(task)});
 }
 
+void DeviceBoard::queueTasks(const std::string& device, std::vector<Json> tasks) {
+  std::lock_guard lock(mu_);
+  for (Json& t : tasks) tasks_.push_back({device, std::move(t)});
+}
+
 void DeviceBoard::queuePreview(std::string device, std::string path) {
   std::lock_guard lock(mu_);
   previewRequests_.push_back({std::move(device), Json(std::move(path))});

@@ -48,6 +48,8 @@ class DeviceBoard {
  public:
   // Control side. An empty device id means "whichever device beats first".
   void queueTask(std::string device, nlohmann::ordered_json task);
+  // Several at once, so one heartbeat hands them all over.
+  void queueTasks(const std::string& device, std::vector<nlohmann::ordered_json> tasks);
   void queuePreview(std::string device, std::string path);
   void setDisabled(bool disabled);
   void setResolve(std::string taskID, std::string url, std::string title);

@@ -111,6 +111,12 @@ class AgentFixture : public DevFixture {
 
   void startAgent(WatchOptions w, WatchTimings t = quickTimings()) {
     ctx_ = Context::withCancel(Context::background());
+    {
+      std::lock_guard lock(beatMu_);
+      ended_ = false;
+      result_ = Error();
+      beatTimes_.clear();
+    }
     agent_ = std::thread([this, w = std::move(w), t] {
       Error e = Watch(ctx_, w, t);
       std::lock_guard lock(beatMu_);
