@@ -36,7 +36,7 @@ class BoundedQueue {
   // The next item, waiting for one; nothing once ctx has ended.
   std::optional<T> pop(const Context& ctx) {
     std::unique_lock lock(mu_);
-    if (!ctx.wait(lock, cv_, [this] { return !items_.empty(); })) return std::nullopt;
+    if (!ctx.wait(lock, cv_, [this] { return !items_.empty(); }) || ctx.done()) return std::nullopt;
     T item = std::move(items_.front());
     items_.pop_front();
     return item;
@@ -46,7 +46,8 @@ class BoundedQueue {
   template <class Duration>
   std::optional<T> popFor(const Context& ctx, Duration d) {
     std::unique_lock lock(mu_);
-    if (!cv_.wait_for(lock, ctx.token(), d, [this] { return !items_.empty(); })) return std::nullopt;
+    if (!cv_.wait_for(lock, ctx.token(), d, [this] { return !items_.empty(); }) || ctx.done())
+      return std::nullopt;
     T item = std::move(items_.front());
     items_.pop_front();
     return item;

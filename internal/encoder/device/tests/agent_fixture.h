@@ -17,6 +17,7 @@ namespace tavo::encoder::testing {
 
 // A clip of `seconds` with sound, 320x180.
 inline bool makeClip(const std::string& path, int seconds) {
+  std::filesystem::create_directories(std::filesystem::path(path).parent_path());
   process::Command c;
   c.program = "/usr/bin/ffmpeg";
   const std::string d = std::to_string(seconds);
