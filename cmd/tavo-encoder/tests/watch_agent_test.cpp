@@ -53,9 +53,10 @@ class WatchAgentTest : public ::testing::Test {
   devserver::DevState& state() { return server_->state(); }
 
   testing::Child startWatch(const std::string& ffmpeg = "/usr/bin/ffmpeg") {
-    return testing::start({kEncoder, "watch", "-server", server_->apiURL(), "-id", kDevice, "-name", "构建机",
-                           "-folder", folder(), "-work", work(), "-ffmpeg", ffmpeg, "-ffprobe", "/usr/bin/ffprobe"},
-                          {{"TAVO_SESSION", kSession}});
+    return testing::start(
+        {kEncoder, "watch", "-server", server_->apiURL(), "-id", kDevice, "-name", "构建机", "-folder",
+         folder(), "-work", work(), "-ffmpeg", ffmpeg, "-ffprobe", "/usr/bin/ffprobe"},
+        {{"TAVO_SESSION", kSession}});
   }
 
   // Reads lines until one matches; every line read is kept.
@@ -108,8 +109,9 @@ TEST_F(WatchAgentTest, ServerEndsTheAgentWithItsOwnCode) {
 TEST_F(WatchAgentTest, SigtermDuringATaskPausesItAndEndsItsChildren) {
   // A clip the server keeps, and an ffmpeg that notes its pid and then waits for good.
   const std::string clip = fs::path(folder()).parent_path() / "orig.mp4";
-  process::Command make{"/usr/bin/ffmpeg",
-                        {"-v", "error", "-y", "-f", "lavfi", "-i", "testsrc2=size=160x90:rate=10:duration=1", clip}};
+  process::Command make{
+      "/usr/bin/ffmpeg",
+      {"-v", "error", "-y", "-f", "lavfi", "-i", "testsrc2=size=160x90:rate=10:duration=1", clip}};
   auto made = process::run(Context::background(), make);
   ASSERT_TRUE(made.ok() && made->status.success());
   const std::string pidFile = work() + "/../ffmpeg.pid";
@@ -117,7 +119,8 @@ TEST_F(WatchAgentTest, SigtermDuringATaskPausesItAndEndsItsChildren) {
   std::ofstream(fake) << "#!/bin/sh\necho $$ > '" << pidFile << "'\nexec sleep 300\n";
   fs::permissions(fake, fs::perms::owner_all);
   state().devices.addSource("orig00000001", {clip});
-  state().devices.queueTask(kDevice, {{"id", "t1"}, {"kind", "source"}, {"src_vid", "orig00000001"}, {"ext", ".mp4"}});
+  state().devices.queueTask(kDevice,
+                            {{"id", "t1"}, {"kind", "source"}, {"src_vid", "orig00000001"}, {"ext", ".mp4"}});
 
   auto child = startWatch(fake);
   ASSERT_TRUE(readUntil(child, [](const Json& e) { return e.value("stage", "") == "prepare"; }));

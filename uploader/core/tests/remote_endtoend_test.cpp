@@ -1,0 +1,116 @@
+// The remote agent running the real `tavo-encoder watch` against the stand-in video server.
+#include "uploader/core/remote.h"
+#include "uploader/core/remotehistory.h"
+#include "uploader/core/tests/standinfixture.h"
+
+#include <QDir>
+#include <QProcess>
+#include <QSettings>
+#include <QTest>
+
+namespace {
+
+using tavo::devserver::Account;
+
+// The encoder's job and a heartbeat or two, on a loaded machine.
+constexpr int taskWaitMs = 90000;
+
+class RemoteEndToEndFixture : public StandInFixture
+{
+public:
+    RemoteEndToEndFixture() : StandInFixture({Account{"ann", "tok-ann", "", {"video.upload"}, "pw"}}, true)
+    {
+        qputenv("TAVO_ENCODER", TAVO_ENCODER_PATH);
+        QDir().mkpath(watched());
+    }
+
+    QString watched() const { return home.path() + QStringLiteral("/watched"); }
+
+    // A 2-second clip in the watched folder.
+    bool clip(const QString &name) const
+    {
+        QProcess ffmpeg;
+        ffmpeg.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        ffmpeg.start(QStringLiteral("/usr/bin/ffmpeg"),
+                     {QStringLiteral("-nostdin"), QStringLiteral("-loglevel"), QStringLiteral("error"),
+                      QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+                      QStringLiteral("testsrc2=size=320x180:rate=25:duration=2"), QStringLiteral("-pix_fmt"),
+                      QStringLiteral("yuv420p"), watched() + QLatin1Char('/') + name});
+        return ffmpeg.waitForFinished(taskWaitMs) && ffmpeg.exitStatus() == QProcess::NormalExit &&
+               ffmpeg.exitCode() == 0;
+    }
+
+    std::unique_ptr<Remote> makeRemote()
+    {
+        QSettings settings;
+        settings.setValue(QStringLiteral("remote.enabled"), true);
+        settings.setValue(QStringLiteral("remote.folder"), watched());
+        return std::make_unique<Remote>();
+    }
+
+    static const RemoteTask *find(const Remote &remote, const QString &id)
+    {
+        for (const RemoteTask &t : remote.tasks()) {
+            if (t.id == id)
+                return &t;
+        }
+        return nullptr;
+    }
+};
+
+}  // namespace
+
+class RemoteEndToEndTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void realWatchRunsServerTasks()
+    {
+        RemoteEndToEndFixture f;
+        QVERIFY(f.clip(QStringLiteral("客厅.mp4")));
+        // Any device may take them: the first heartbeat hands both over.
+        f.server->state().devices.queueTask("", {{"id", "r1"}, {"file", "客厅.mp4"}, {"title", "客厅录像"}});
+        f.server->state().devices.queueTask("", {{"id", "r2"}, {"file", "没有这个.mp4"}});
+        auto remote = f.makeRemote();
+        remote->setName(QStringLiteral("测试电脑"));
+        remote->apply(f.base, QStringLiteral("tok-ann"));
+
+        QTRY_VERIFY_WITH_TIMEOUT(RemoteEndToEndFixture::find(*remote, QStringLiteral("r1")) &&
+                                     RemoteEndToEndFixture::find(*remote, QStringLiteral("r1"))->isFinished(),
+                                 taskWaitMs);
+        const RemoteTask done = *RemoteEndToEndFixture::find(*remote, QStringLiteral("r1"));
+        QCOMPARE(done.state, QStringLiteral("done"));
+        QCOMPARE(done.title, QStringLiteral("客厅录像"));
+        QVERIFY(done.vid.has_value());
+        const auto video = f.server->state().store.get(done.vid->toStdString());
+        QVERIFY(video.has_value());
+        QCOMPARE(video->Status, std::string("complete"));
+        QVERIFY(video->Verified);
+
+        QTRY_VERIFY_WITH_TIMEOUT(RemoteEndToEndFixture::find(*remote, QStringLiteral("r2")) &&
+                                     RemoteEndToEndFixture::find(*remote, QStringLiteral("r2"))->isFinished(),
+                                 taskWaitMs);
+        const RemoteTask failed = *RemoteEndToEndFixture::find(*remote, QStringLiteral("r2"));
+        QCOMPARE(failed.state, QStringLiteral("failed"));
+        QCOMPARE(failed.msg, std::optional<QString>(QStringLiteral("文件不在监控文件夹里，或已经被删除")));
+        QVERIFY(remote->lastBeat().has_value());
+        QVERIFY(remote->isRunning());
+
+        // The heartbeat carried the folder and the computer's name.
+        const auto beat = f.server->state().devices.describe()["devices"];
+        QCOMPARE(int(beat.size()), 1);
+        QCOMPARE(beat.begin().value()["last"]["name"].get<std::string>(), std::string("测试电脑"));
+
+        remote->stop();
+        QTRY_VERIFY_WITH_TIMEOUT(!remote->isRunning(), 15000);
+        // The finished tasks reached the remote history file.
+        int finished = 0;
+        for (const RemoteTask &t : RemoteHistory::load())
+            finished += t.isFinished() ? 1 : 0;
+        QCOMPARE(finished, 2);
+    }
+};
+
+QTEST_GUILESS_MAIN(RemoteEndToEndTest)
+#include "remote_endtoend_test.moc"
