@@ -10,22 +10,13 @@
 #include "internal/encoder/device/source_fetch.h"
 #include "internal/encoder/device/task_translator.h"
 #include "internal/encoder/errors.h"
+#include "internal/encoder/job_requests.h"
 #include "internal/encoder/pipeline.h"
 
 namespace tavo::encoder {
 namespace {
 
 constexpr const char* kNotInFolder = "文件不在监控文件夹里，或已经被删除";
-
-struct ResolveReply {
-  std::string URL;
-  std::string Title;
-  template <class F>
-  void fields(F& f) {
-    f("url", URL);
-    f("title", Title);
-  }
-};
 
 // Removes the downloaded source file when the task ends, whatever the outcome.
 struct RemoveOnExit {
@@ -86,7 +77,8 @@ class TaskRun {
         r.Stage = "parse";
       });
       core_.task("running", {{"stage", "parse"}, {"p", 0}}, t_);
-      ResolveReply reply;
+      // The resolve reply has the form of the link parser's.
+      ParseReply reply;
       Body body = nlohmann::ordered_json{{"id", core_.o.ID}, {"task", t_.ID}};
       if (Error e = core_.cl.Do(ctx_, "POST", "/api/device/resolve", body, reply))
         return stopBefore("解析链接失败：" + e.message());

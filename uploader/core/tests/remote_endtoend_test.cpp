@@ -4,7 +4,6 @@
 #include "uploader/core/tests/standinfixture.h"
 
 #include <QDir>
-#include <QProcess>
 #include <QSettings>
 #include <QTest>
 
@@ -26,19 +25,7 @@ public:
 
     QString watched() const { return home.path() + QStringLiteral("/watched"); }
 
-    // A 2-second clip in the watched folder.
-    bool clip(const QString &name) const
-    {
-        QProcess ffmpeg;
-        ffmpeg.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        ffmpeg.start(QStringLiteral("/usr/bin/ffmpeg"),
-                     {QStringLiteral("-nostdin"), QStringLiteral("-loglevel"), QStringLiteral("error"),
-                      QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
-                      QStringLiteral("testsrc2=size=320x180:rate=25:duration=2"), QStringLiteral("-pix_fmt"),
-                      QStringLiteral("yuv420p"), watched() + QLatin1Char('/') + name});
-        return ffmpeg.waitForFinished(taskWaitMs) && ffmpeg.exitStatus() == QProcess::NormalExit &&
-               ffmpeg.exitCode() == 0;
-    }
+    bool clip(const QString &name) const { return makeClip(watched() + QLatin1Char('/') + name, taskWaitMs); }
 
     std::unique_ptr<Remote> makeRemote()
     {

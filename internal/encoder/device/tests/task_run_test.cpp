@@ -152,6 +152,21 @@ TEST_F(TaskRunTest, StopDuringAJobPausesTheTask) {
         return std::find(s.begin(), s.end(), "upload") != s.end();
       },
       kJobWait));
+  // While the task runs the file list is sent only when the last one is old enough.
+  bool kept = false, fresh = false;
+  ASSERT_TRUE(eventually(
+      [&] {
+        Json beat = state().devices.lastBeat(kDevice);
+        if (beat["keep_files"] == true) {
+          kept = true;
+          EXPECT_TRUE(beat["files"].is_null());
+        } else if (beat["files"].is_array()) {
+          fresh = true;
+        }
+        return kept && fresh;
+      },
+      10s));
+  EXPECT_EQ(state().devices.lastBeat(kDevice)["busy"], 2);  // one running, one waiting
   stopAgent();
   Event last = taskLines("p1").back();
   EXPECT_EQ(last["state"], "paused");
