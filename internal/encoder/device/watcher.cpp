@@ -66,10 +66,10 @@ watcher::watcher(WatchOptions options, WatchTimings timings)
   hb_.HTTP = freshConnections();
 }
 
-milliseconds watcher::pauseAfter(int failures) const {
-  milliseconds interval = run_ > 0 ? core_.timings.busyInterval : core_.timings.idleInterval;
+milliseconds watcher::pauseAfter(const WatchTimings& t, bool busy, int failures) {
+  milliseconds interval = busy ? t.busyInterval : t.idleInterval;
   if (failures == 0) return interval;
-  milliseconds backoff = core_.timings.failureUnit * (1 << std::min(failures - 1, 3));
+  milliseconds backoff = t.failureUnit * (1 << std::min(failures - 1, 3));
   return std::min(backoff, interval);
 }
 
@@ -96,7 +96,7 @@ Error watcher::heartbeats(const Context::Ptr& ctx) {
       if (core_.o.OnBeat) core_.o.OnBeat(true, "");
       failures = 0;
     }
-    (void)kick_.popFor(*ctx, pauseAfter(failures));
+    (void)kick_.popFor(*ctx, pauseAfter(core_.timings, run_ > 0, failures));
     if (ctx->done()) return {};
   }
 }

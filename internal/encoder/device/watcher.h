@@ -31,12 +31,13 @@ class watcher {
   void runTasks(const Context::Ptr& ctx);
   void makePreviews(const Context::Ptr& ctx);
 
+  // The pause before the next heartbeat after `failures` failures in a row (0: a success).
+  static std::chrono::milliseconds pauseAfter(const WatchTimings& t, bool busy, int failures);
+
   AgentCore& core() { return core_; }
   int running() const { return run_.load(); }
 
  private:
-  std::chrono::milliseconds pauseAfter(int failures) const;
-
   AgentCore core_;
   std::shared_ptr<DirWatcher> dw_;
   FolderScan scan_;

@@ -7,6 +7,7 @@
 #include "internal/encoder/device/source_fetch.h"
 #include "internal/encoder/device/task_runner.h"
 #include "internal/encoder/device/task_translator.h"
+#include "internal/encoder/device/watcher.h"
 #include "internal/encoder/errors.h"
 #include "internal/encoder/tests/dev_fixture.h"
 #include "internal/platform/http/http_error.h"
@@ -59,6 +60,22 @@ TEST(BeatMessageTest, FolderLabel) {
       {"C:\\Users\\a\\下载\\", "下载"}, {"plain", "plain"},           {"", ""},
   };
   for (const auto& [folder, label] : cases) EXPECT_EQ(folderLabel(folder), label) << folder;
+}
+
+TEST(BeatPauseTest, BacksOffUpToTheInterval) {
+  const WatchTimings t;  // the real waits
+  struct Case {
+    bool busy;
+    int failures;
+    int tenths;  // of a second
+  };
+  const Case cases[] = {
+      {false, 0, 200},  {false, 1, 50}, {false, 2, 100}, {false, 3, 200}, {false, 4, 200},
+      {false, 30, 200}, {true, 0, 60},  {true, 1, 50},   {true, 2, 60},   {true, 3, 60},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(watcher::pauseAfter(t, c.busy, c.failures), std::chrono::milliseconds(c.tenths * 100))
+        << c.busy << " " << c.failures;
 }
 
 TEST(SourceFetchTest, ExtensionAndIdRules) {
