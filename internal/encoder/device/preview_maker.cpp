@@ -36,6 +36,10 @@ std::string systemTemp() {
 
 }  // namespace
 
+double previewStart(double duration) {
+  return duration > kLongFile ? kStartShare * duration : 0;
+}
+
 std::vector<std::string> previewArgs(double start, const std::string& input, const std::string& output) {
   return {
       "-hide_banner", "-loglevel",
@@ -86,7 +90,7 @@ void makePreview(const Context::Ptr& ctx, AgentCore& core, const DirWatcher& dw,
 
   double start = 0;
   auto probe = transcode::ProbeFile(ctx, core.o.Base.FFprobe, *file);
-  if (probe.ok() && probe->Duration > kLongFile) start = kStartShare * probe->Duration;
+  if (probe.ok()) start = previewStart(probe->Duration);
 
   std::optional<std::string> folder;
   if (!core.o.Base.WorkDir.empty()) folder = makeFolder(core.o.Base.WorkDir);

@@ -13,6 +13,9 @@ namespace tavo::encoder {
 // A whole preview upload may take this long.
 inline constexpr std::chrono::seconds kPreviewUploadLimit{180};
 
+// Where a preview of a file of `duration` seconds starts: at 30 % for files over two minutes.
+double previewStart(double duration);
+
 // The ffmpeg arguments of a preview of `input` from `start` seconds, written to `output`.
 std::vector<std::string> previewArgs(double start, const std::string& input, const std::string& output);
 

@@ -1,5 +1,7 @@
 #include "internal/encoder/device/watcher.h"
 
+#include <sys/utsname.h>
+
 #include <algorithm>
 
 #include "internal/app/encoder_contract.h"
@@ -47,6 +49,15 @@ std::shared_ptr<HttpClient> freshConnections() {
   o.connectTimeout = kShortConnect;
   o.maxIdleHandles = 0;
   return std::make_shared<HttpClient>(std::move(o));
+}
+
+// The running system's name in lower case ("linux").
+std::string systemName() {
+  struct utsname u {};
+  std::string name = ::uname(&u) == 0 ? u.sysname : "linux";
+  for (char& c : name)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return name;
 }
 
 int statusOf(const Error& e) {
@@ -114,7 +125,7 @@ Error watcher::beat(const Context::Ptr& ctx, DirWatcher::Time t) {
   nlohmann::ordered_json body = {
       {"id", core_.o.ID},
       {"name", core_.o.Name},
-      {"os", "linux"},
+      {"os", systemName()},
       {"version", kVersion},
       {"folder", folderLabel(core_.o.Folder)},
       {"busy", static_cast<int64_t>(q_.size()) + run_.load()},

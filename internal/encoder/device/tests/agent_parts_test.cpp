@@ -193,6 +193,8 @@ TEST(PreviewArgsTest, ExactCommand) {
                 "11534336",
                 "/out/p.mp4"}));
   EXPECT_EQ(previewArgs(0, "a", "b")[5], "0.0");
+  const std::pair<double, double> starts[] = {{60, 0}, {120, 0}, {600, 180}, {121, 36.3}, {0, 0}};
+  for (const auto& [duration, start] : starts) EXPECT_DOUBLE_EQ(previewStart(duration), start) << duration;
 }
 
 class TranslatorTest : public ::testing::Test {

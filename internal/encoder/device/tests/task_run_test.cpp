@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "internal/encoder/device/tests/agent_fixture.h"
+#include "internal/encoder/errors.h"
 
 namespace tavo::encoder {
 namespace {
@@ -176,6 +177,24 @@ TEST_F(TaskRunTest, StopDuringAJobPausesTheTask) {
   EXPECT_EQ(state().store.all().size(), 1u);
   EXPECT_NE(state().store.all().front().Status, "aborted");
   EXPECT_EQ(states("p2"), std::vector<std::string>{"queued"});
+}
+
+TEST_F(TaskRunTest, DisabledWhileATaskRunsEndsItAsPausedFirst) {
+  ASSERT_TRUE(testing::makeClip(folder / "clip.mp4", 2));
+  fault("/u/*", "delay", 200, 0, 60000);
+  queue({{"id", "d1"}, {"file", "clip.mp4"}});
+  startAgent();
+  ASSERT_TRUE(eventually(
+      [&] {
+        auto s = stages("d1");
+        return std::find(s.begin(), s.end(), "upload") != s.end();
+      },
+      kJobWait));
+  state().devices.setDisabled(true);
+  ASSERT_TRUE(eventually([&] { return ended(); }, 20s));
+  EXPECT_TRUE(result().is<DeviceDisabledError>());
+  // Watch returned only after the task's last line.
+  EXPECT_EQ(taskLines("d1").back()["state"], "paused");
 }
 
 }  // namespace
