@@ -10,8 +10,8 @@
 #include <string>
 #include <thread>
 
-#include "internal/encoder/fetch.h"
-#include "internal/encoder/tests/raw_http_server.h"
+#include "internal/encoder/fetch/fetch.h"
+#include "internal/encoder/fetch/tests/raw_http_server.h"
 #include "internal/platform/http/http_global.h"
 
 namespace {
@@ -23,9 +23,9 @@ char byteAt(long long i) {
   return static_cast<char>((i * 131 + i / 65536) & 0xFF);
 }
 
-void serveRange(const tavo::testing::RawRequest& r, tavo::testing::RawConn& c, long long size, double rate) {
+void serveRange(const tavo::test::RawRequest& r, tavo::test::RawConn& c, long long size, double rate) {
   long long first = 0, last = size - 1;
-  bool ranged = tavo::testing::parseRange(r.header("range"), size, first, last);
+  bool ranged = tavo::test::parseRange(r.header("range"), size, first, last);
   std::string head = ranged
                          ? "HTTP/1.1 206 Partial Content\r\nContent-Range: bytes " + std::to_string(first) +
                                "-" + std::to_string(last) + "/" + std::to_string(size) + "\r\n"
@@ -67,9 +67,9 @@ int main(int argc, char** argv) {
   long long mib = argc > 1 ? std::atoll(argv[1]) : 1024;
   double rate = (argc > 2 ? std::atof(argv[2]) : 40) * 1048576.0;
   long long size = mib << 20;
-  tavo::httpGlobalInit();
-  tavo::testing::RawHttpServer server(
-      [&](const tavo::testing::RawRequest& r, tavo::testing::RawConn& c) { serveRange(r, c, size, rate); });
+  tavo::http::httpGlobalInit();
+  tavo::test::RawHttpServer server(
+      [&](const tavo::test::RawRequest& r, tavo::test::RawConn& c) { serveRange(r, c, size, rate); });
   auto dir = std::filesystem::temp_directory_path() / ("tavo-bench-fetch-" + std::to_string(::getpid()));
   std::filesystem::create_directories(dir);
   std::string url = server.url("/big.mp4");

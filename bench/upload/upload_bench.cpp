@@ -15,9 +15,9 @@
 #include <random>
 #include <string>
 
-#include "internal/encoder/client.h"
-#include "internal/encoder/job_endpoints.h"
-#include "internal/encoder/uploader.h"
+#include "internal/encoder/server/client.h"
+#include "internal/encoder/server/job_endpoints.h"
+#include "internal/encoder/upload/uploader.h"
 #include "internal/platform/flags/flag_set.h"
 #include "internal/platform/http/http_global.h"
 
@@ -93,12 +93,12 @@ int main(int argc, char** argv) {
   std::int64_t sizeMiB = 2048;
   int workers = 12;
   std::string devserver = TAVO_DEVSERVER_PATH;
-  FlagSet set("upload_bench");
+  flags::FlagSet set("upload_bench");
   set.addInt64("size-mib", &sizeMiB, 2048, "fake package size in MiB");
   set.addInt("workers", &workers, 12, "upload workers and curl connections");
   set.addString("devserver", &devserver, TAVO_DEVSERVER_PATH, "tavo-devserver program");
   set.parseOrExit(std::vector<std::string>(argv + 1, argv + argc));
-  httpGlobalInit();
+  http::httpGlobalInit();
 
   char tmpl[] = "/tmp/tavo-upload-bench-XXXXXX";
   if (!mkdtemp(tmpl)) return 1;
@@ -121,7 +121,7 @@ int main(int argc, char** argv) {
     Client cl;
     cl.Server = server.api;
     cl.Session = kSession;
-    cl.HTTP = NewJobHTTP(workers);
+    cl.HTTP = newJobHTTP(workers);
     Registration reg;
     reg.Files = files;
 

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "internal/encoder/emit.h"
-#include "internal/encoder/job_options.h"
+#include "internal/encoder/core/emit.h"
+#include "internal/encoder/core/job_options.h"
 #include "internal/platform/base/context.h"
 #include "internal/platform/base/result.h"
 

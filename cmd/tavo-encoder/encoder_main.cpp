@@ -1,14 +1,15 @@
 #include <iostream>
 
 #include "cmd/tavo-encoder/commands.h"
-#include "internal/encoder/version.h"
+#include "internal/app/encoder_contract.h"
+#include "internal/encoder/core/version.h"
 
 namespace tavo::cmd {
 
 int encoderMain(const std::vector<std::string>& args, const Commands& commands) {
   if (args.empty()) {
     std::cerr << "用法: tavo-encoder run|probe|version ..." << std::endl;
-    return 2;
+    return contract::exit_code::kUsage;
   }
   const std::string& command = args.front();
   std::vector<std::string> rest(args.begin() + 1, args.end());
@@ -17,10 +18,10 @@ int encoderMain(const std::vector<std::string>& args, const Commands& commands) 
   if (command == "watch") return cmdWatch(rest, commands);
   if (command == "version") {
     std::cout << encoder::kVersion << std::endl;
-    return 0;
+    return contract::exit_code::kDone;
   }
   std::cerr << "未知命令: " << command << std::endl;
-  return 2;
+  return contract::exit_code::kUsage;
 }
 
 }  // namespace tavo::cmd

@@ -1,8 +1,8 @@
 #include "cmd/tavo-encoder/event_writer.h"
 
 #include <unistd.h>
-#include <cerrno>
 
+#include "internal/platform/base/write_all.h"
 #include "internal/platform/json/json_writer.h"
 
 namespace tavo::cmd {
@@ -24,7 +24,7 @@ void EventWriter::emit(const encoder::Event& event) {
   std::function<void()> hook;
   {
     std::lock_guard lock(mu_);
-    if (writeAll(data)) return;
+    if (writeAll(fd_, data).ok()) return;
     hook = cancelHook_;
   }
   // Called outside the lock: cancelling may make other tasks emit.
@@ -34,17 +34,6 @@ void EventWriter::emit(const encoder::Event& event) {
 void EventWriter::setCancelHook(std::function<void()> hook) {
   std::lock_guard lock(mu_);
   cancelHook_ = std::move(hook);
-}
-
-bool EventWriter::writeAll(const std::string& data) {
-  size_t done = 0;
-  while (done < data.size()) {
-    ssize_t n = ::write(fd_, data.data() + done, data.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    done += static_cast<size_t>(n);
-  }
-  return true;
 }
 
 }  // namespace tavo::cmd

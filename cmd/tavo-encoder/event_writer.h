@@ -4,7 +4,7 @@
 #include <mutex>
 #include <string>
 
-#include "internal/encoder/emit.h"
+#include "internal/encoder/core/emit.h"
 
 namespace tavo::cmd {
 
@@ -28,8 +28,6 @@ class EventWriter {
   static std::string line(const encoder::Event& event);
 
  private:
-  bool writeAll(const std::string& data);
-
   int fd_;
   std::mutex mu_;
   std::function<void()> cancelHook_;

@@ -3,7 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "internal/encoder/job_options.h"
+#include "internal/app/encoder_contract.h"
+#include "internal/encoder/core/job_options.h"
 #include "internal/platform/base/error.h"
 #include "internal/platform/flags/flag_set.h"
 
@@ -14,13 +15,13 @@ struct ToolFlags {
   std::string work;
   std::string ffmpeg;
   std::string ffprobe;
-  int workers = 12;
+  int workers = contract::kDefaultUploadWorkers;
   std::string ytdlp;
 
-  void declareWork(FlagSet& set);
-  void declareTools(FlagSet& set);  // -ffmpeg, -ffprobe
-  void declareWorkers(FlagSet& set);
-  void declareYTDLP(FlagSet& set);
+  void declareWork(flags::FlagSet& set);
+  void declareTools(flags::FlagSet& set);  // -ffmpeg, -ffprobe
+  void declareWorkers(flags::FlagSet& set);
+  void declareYTDLP(flags::FlagSet& set);
   // Copies the values into the options: bare tool names resolved, a missing yt-dlp emptied.
   void fill(encoder::JobOptions& options) const;
   // Refuses an unsafe default work folder (an explicit -work is the caller's choice).

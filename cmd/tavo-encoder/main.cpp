@@ -4,6 +4,7 @@
 #include <iostream>
 
 #include "cmd/tavo-encoder/commands.h"
+#include "internal/encoder/core/events.h"
 #include "internal/encoder/device/watch.h"
 #include "internal/encoder/pipeline.h"
 #include "internal/platform/http/http_global.h"
@@ -13,20 +14,18 @@
 namespace {
 
 // The "probe" event of one file: display size, codec, HDR and sound.
-tavo::Result<tavo::encoder::Event> probeEvent(const tavo::Context::Ptr& ctx, const std::string& ffprobe,
-                                              const std::string& file) {
+tavo::Result<tavo::encoder::Event> probeFile(const tavo::Context::Ptr& ctx, const std::string& ffprobe,
+                                             const std::string& file) {
   auto p = tavo::transcode::ProbeFile(ctx, ffprobe, file);
   if (!p) return p.error();
-  return tavo::encoder::Event{{"event", "probe"},           {"duration", p->Duration},
-                              {"width", p->displayWidth()}, {"height", p->displayHeight()},
-                              {"vcodec", p->VCodec},        {"hdr", p->HDR},
-                              {"audio", p->HasAudio}};
+  return tavo::encoder::probeEvent(p->Duration, p->displayWidth(), p->displayHeight(), p->VCodec, p->HDR,
+                                   p->HasAudio);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  tavo::httpGlobalInit();
+  tavo::http::httpGlobalInit();
   tavo::cmd::Commands commands;
   commands.run = [](const tavo::Context::Ptr& ctx, const tavo::encoder::Emit& emit,
                     const tavo::encoder::JobOptions& options) {
@@ -35,7 +34,7 @@ int main(int argc, char** argv) {
   commands.watch = [](const tavo::Context::Ptr& ctx, const tavo::encoder::WatchOptions& options) {
     return tavo::encoder::Watch(ctx, options);
   };
-  commands.probe = probeEvent;
+  commands.probe = probeFile;
   int code = tavo::cmd::encoderMain(std::vector<std::string>(argv + 1, argv + argc), commands);
   // No outside program outlives the encoder.
   tavo::process::ProcessRegistry::global().killAll();

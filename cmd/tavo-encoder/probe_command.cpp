@@ -2,27 +2,29 @@
 #include "cmd/tavo-encoder/event_writer.h"
 #include "cmd/tavo-encoder/job_flags.h"
 #include "cmd/tavo-encoder/tool_lookup.h"
+#include "internal/app/encoder_contract.h"
+#include "internal/encoder/core/events.h"
 
 namespace tavo::cmd {
 
 int cmdProbe(const std::vector<std::string>& args, const Commands& commands) {
   std::string ffprobe;
-  FlagSet set("probe");
+  flags::FlagSet set("probe");
   set.addString("ffprobe", &ffprobe, defaultBin("ffprobe"), "ffprobe 路径");
   set.parseOrExit(args);
 
   EventWriter& out = EventWriter::standardOutput();
   if (set.positional().size() != 1) {
-    out.emit({{"event", "error"}, {"msg", "需要一个视频文件"}});
-    return 1;
+    out.emit(encoder::errorEvent("需要一个视频文件"));
+    return contract::exit_code::kError;
   }
   auto event = commands.probe(Context::background(), resolveTool(ffprobe), set.positional().front());
   if (!event.ok()) {
-    out.emit({{"event", "error"}, {"msg", event.error().message()}});
-    return 1;
+    out.emit(encoder::errorEvent(event.error().message()));
+    return contract::exit_code::kError;
   }
   out.emit(*event);
-  return 0;
+  return contract::exit_code::kDone;
 }
 
 }  // namespace tavo::cmd

@@ -6,7 +6,9 @@
 #include "cmd/tavo-encoder/job_flags.h"
 #include "cmd/tavo-encoder/parent_watch.h"
 #include "cmd/tavo-encoder/signal_watch.h"
-#include "internal/encoder/errors.h"
+#include "internal/app/encoder_contract.h"
+#include "internal/encoder/core/events.h"
+#include "internal/encoder/server/errors.h"
 
 namespace tavo::cmd {
 namespace {
@@ -17,8 +19,8 @@ std::string env(const char* name) {
 }
 
 int fail(EventWriter& out, const std::string& message) {
-  out.emit({{"event", "error"}, {"msg", message}});
-  return 1;
+  out.emit(encoder::errorEvent(message));
+  return contract::exit_code::kError;
 }
 
 }  // namespace
@@ -30,7 +32,7 @@ int cmdRun(const std::vector<std::string>& args, const Commands& commands) {
   encoder::JobOptions o;
   ToolFlags tools;
   std::string profile;
-  FlagSet set("run");
+  flags::FlagSet set("run");
   set.addString("server", &o.Server, "", "主服务器地址，例如 https://video.example.com");
   set.addString("title", &o.Title, "", "标题（留空用文件名）");
   set.addInt64("category", &o.CategoryID, 0, "分类 ID");
@@ -76,18 +78,18 @@ int cmdRun(const std::vector<std::string>& args, const Commands& commands) {
   if (!result.ok()) {
     const Error& err = result.error();
     if (const auto* dup = err.find<encoder::DuplicateStopError>()) {
-      out.emit({{"event", "duplicate_stop"}, {"kind", dup->Kind}, {"msg", dup->Message}});
-      return 5;
+      out.emit(encoder::duplicateStopEvent(dup->Kind, dup->Message));
+      return contract::exit_code::kDuplicate;
     }
     if (job->done()) {
-      out.emit({{"event", userCancelled->load() ? "cancelled" : "paused"}});
-      return 130;
+      out.emit(userCancelled->load() ? encoder::cancelledEvent() : encoder::pausedEvent());
+      return contract::exit_code::kStopped;
     }
     return fail(out, err.message());
   }
-  out.emit({{"event", "done"}, {"vid", result->VID}, {"title", result->Title}});
+  out.emit(encoder::doneEvent(result->VID, result->Title));
   job->cancel();
-  return 0;
+  return contract::exit_code::kDone;
 }
 
 }  // namespace tavo::cmd

@@ -7,7 +7,8 @@
 #include "cmd/tavo-encoder/parent_watch.h"
 #include "cmd/tavo-encoder/signal_watch.h"
 #include "internal/app/encoder_contract.h"
-#include "internal/encoder/errors.h"
+#include "internal/encoder/core/events.h"
+#include "internal/encoder/server/errors.h"
 
 namespace tavo::cmd {
 
@@ -16,7 +17,7 @@ int cmdWatch(const std::vector<std::string>& args, const Commands& commands) {
 
   encoder::WatchOptions w;
   ToolFlags tools;
-  FlagSet set("watch");
+  flags::FlagSet set("watch");
   set.addString("server", &w.Base.Server, "", "主服务器地址");
   set.addString("id", &w.ID, "", "这台电脑的固定编号（8～64 位字母数字）");
   set.addString("name", &w.Name, "", "电脑名字（第一次登记用，之后以后台改的为准）");
@@ -30,11 +31,9 @@ int cmdWatch(const std::vector<std::string>& args, const Commands& commands) {
   EventWriter& out = EventWriter::standardOutput();
   tools.fill(w.Base);
   if (const char* session = std::getenv("TAVO_SESSION")) w.Base.Session = session;
-  w.Log = [&out](const std::string& msg) { out.emit({{"event", "log"}, {"msg", msg}}); };
+  w.Log = [&out](const std::string& msg) { out.emit(encoder::logEvent(msg)); };
   w.OnTask = out.sink();
-  w.OnBeat = [&out](bool ok, const std::string& msg) {
-    out.emit({{"event", contract::event::kBeat}, {"ok", ok}, {"msg", msg}});
-  };
+  w.OnBeat = [&out](bool ok, const std::string& msg) { out.emit(encoder::beatEvent(ok, msg)); };
 
   auto ctx = Context::withCancel(Context::background());
   // Only the first signal counts; later ones change nothing.
@@ -44,24 +43,24 @@ int cmdWatch(const std::vector<std::string>& args, const Commands& commands) {
   });
   out.setCancelHook([ctx] { ctx->cancel(); });
   ParentWatch parent(ctx);
-  out.emit({{"event", "watching"}, {"folder", w.Folder}});
+  out.emit(encoder::watchingEvent(w.Folder));
 
   Error err = tools.checkWorkFolder();
   if (!err) err = commands.watch(ctx, w);
   if (err) {
     if (err.is<encoder::DeviceDisabledError>()) {
-      out.emit({{"event", contract::event::kDisabled}, {"msg", err.message()}});
+      out.emit(encoder::disabledEvent(err.message()));
       return contract::exit_code::kDisabled;
     }
     if (err.is<encoder::LoginExpiredError>()) {
-      out.emit({{"event", contract::event::kExpired}, {"msg", err.message()}});
+      out.emit(encoder::expiredEvent(err.message()));
       return contract::exit_code::kExpired;
     }
-    out.emit({{"event", "error"}, {"msg", err.message()}});
-    return 1;
+    out.emit(encoder::errorEvent(err.message()));
+    return contract::exit_code::kError;
   }
   ctx->cancel();
-  return 0;
+  return contract::exit_code::kDone;
 }
 
 }  // namespace tavo::cmd

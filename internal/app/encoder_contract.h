@@ -46,6 +46,46 @@ inline constexpr std::string_view kDisabled = "disabled";
 inline constexpr std::string_view kExpired = "expired";
 }  // namespace event
 
+// Keys of the events besides "event".
+namespace key {
+inline constexpr std::string_view kMsg = "msg";
+inline constexpr std::string_view kStage = "stage";
+inline constexpr std::string_view kP = "p";
+inline constexpr std::string_view kBytes = "bytes";
+inline constexpr std::string_view kTotalBytes = "total_bytes";
+inline constexpr std::string_view kSpeed = "speed";
+inline constexpr std::string_view kDone = "done";
+inline constexpr std::string_view kTotal = "total";
+inline constexpr std::string_view kPhase = "phase";
+inline constexpr std::string_view kVid = "vid";
+inline constexpr std::string_view kSegments = "segments";
+inline constexpr std::string_view kTitle = "title";
+inline constexpr std::string_view kKind = "kind";
+inline constexpr std::string_view kRenditions = "renditions";
+inline constexpr std::string_view kFiles = "files";
+inline constexpr std::string_view kDuration = "duration";
+inline constexpr std::string_view kMissing = "missing";
+inline constexpr std::string_view kOk = "ok";
+inline constexpr std::string_view kFolder = "folder";
+inline constexpr std::string_view kWidth = "width";
+inline constexpr std::string_view kHeight = "height";
+inline constexpr std::string_view kVcodec = "vcodec";
+inline constexpr std::string_view kHdr = "hdr";
+inline constexpr std::string_view kAudio = "audio";
+}  // namespace key
+
+// The stages of `run`, in the order they come.
+namespace stage {
+inline constexpr std::string_view kConfig = "config";
+inline constexpr std::string_view kDownload = "download";
+inline constexpr std::string_view kTranscode = "transcode";
+inline constexpr std::string_view kInit = "init";
+inline constexpr std::string_view kUpload = "upload";
+inline constexpr std::string_view kVerify = "verify";
+inline constexpr std::string_view kPoster = "poster";
+inline constexpr std::string_view kDone = "done";
+}  // namespace stage
+
 // Texts both sides must spell alike.
 inline constexpr std::string_view kLoginExpired = "登录已过期，请重新登录";
 // A job's error text holding this ends the uploader's session.

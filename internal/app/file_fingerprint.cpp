@@ -6,9 +6,10 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstring>
 #include <memory>
 #include <vector>
+
+#include "internal/platform/base/errno_error.h"
 
 namespace tavo::app {
 namespace {
@@ -23,17 +24,13 @@ struct Fd {
   }
 };
 
-Error sysError(const std::string& path) {
-  return Error("读取文件失败 " + path + ": " + std::strerror(errno));
-}
-
 }  // namespace
 
 Result<std::string> FileFingerprint(const std::string& path) {
   Fd f{::open(path.c_str(), O_RDONLY | O_CLOEXEC)};
-  if (f.fd < 0) return sysError(path);
+  if (f.fd < 0) return errnoError(errno, "读取文件失败", path);
   struct stat st {};
-  if (::fstat(f.fd, &st) != 0) return sysError(path);
+  if (::fstat(f.fd, &st) != 0) return errnoError(errno, "读取文件失败", path);
   const int64_t size = st.st_size;
 
   std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> md(EVP_MD_CTX_new(), &EVP_MD_CTX_free);
@@ -53,7 +50,7 @@ Result<std::string> FileFingerprint(const std::string& path) {
     while (length > 0) {
       const ssize_t n = ::pread(f.fd, buf.data(), std::min<int64_t>(length, buf.size()), offset);
       if (n < 0 && errno == EINTR) continue;
-      if (n < 0) return sysError(path);
+      if (n < 0) return errnoError(errno, "读取文件失败", path);
       if (n == 0) return Error("读取文件失败 " + path + ": 文件在读取时变短了");
       EVP_DigestUpdate(md.get(), buf.data(), static_cast<std::size_t>(n));
       offset += n;

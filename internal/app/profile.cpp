@@ -30,12 +30,12 @@ config::Transcode Profile::Apply(const config::Transcode& settings) const {
 
 Profile ParseProfile(std::string_view text) {
   Profile p;
-  if (!text.empty()) json::decodeText(text, p);  // errors ignored: keep what could be read
+  if (!text.empty()) (void)json::decodeText(text, p);  // errors ignored: keep what could be read
   if (p.Mode.empty()) p.Mode = "default";
   return p;
 }
 
-std::string ProfileJSON(const Profile& p) {
+std::string profileJSON(const Profile& p) {
   return json::encodeRecord(p).value();
 }
 

@@ -34,6 +34,6 @@ struct Profile {
 Profile ParseProfile(std::string_view text);
 
 // The profile's JSON form: keys in declaration order, empty and absent fields left out.
-std::string ProfileJSON(const Profile& profile);
+std::string profileJSON(const Profile& profile);
 
 }  // namespace tavo::app

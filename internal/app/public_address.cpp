@@ -1,7 +1,6 @@
 #include "internal/app/public_address.h"
 
-#include <algorithm>
-#include <cctype>
+#include "internal/platform/base/ascii.h"
 
 namespace tavo::app {
 namespace {
@@ -35,10 +34,6 @@ bool publicV4(const std::uint8_t* b) {
     if ((a & mask) == blk.net) return false;
   }
   return true;
-}
-
-bool endsWith(std::string_view s, std::string_view suffix) {
-  return s.size() >= suffix.size() && s.substr(s.size() - suffix.size()) == suffix;
 }
 
 Error badAddress(std::string_view address, std::string_view why) {
@@ -93,9 +88,8 @@ Error publicDialControl(std::string_view, std::string_view address) {
 }
 
 bool isLocalHostName(std::string_view host) {
-  std::string h(host);
-  std::transform(h.begin(), h.end(), h.begin(), [](unsigned char c) { return std::tolower(c); });
-  return h == "localhost" || endsWith(h, ".local") || endsWith(h, ".internal") || endsWith(h, ".lan");
+  const std::string h = toLowerAscii(host);
+  return h == "localhost" || h.ends_with(".local") || h.ends_with(".internal") || h.ends_with(".lan");
 }
 
 }  // namespace tavo::app

@@ -1,12 +1,12 @@
 #include "internal/app/task_url.h"
 
 #include <algorithm>
-#include <cctype>
 
 #include "internal/app/ip_address.h"
 #include "internal/app/public_address.h"
 #include "internal/app/unicode_text.h"
 #include "internal/app/url.h"
+#include "internal/platform/base/ascii.h"
 
 namespace tavo::app {
 namespace {
@@ -68,15 +68,9 @@ std::string normalise(std::string_view text) {
   return out;
 }
 
-std::size_t findNoCase(std::string_view hay, std::string_view needle) {
-  auto it = std::search(hay.begin(), hay.end(), needle.begin(), needle.end(),
-                        [](char a, char b) { return std::tolower(static_cast<unsigned char>(a)) == b; });
-  return it == hay.end() ? std::string_view::npos : static_cast<std::size_t>(it - hay.begin());
-}
-
 // The link a token holds, or empty.
 std::string_view linkIn(std::string_view token) {
-  std::size_t at = std::min(findNoCase(token, "http://"), findNoCase(token, "https://"));
+  std::size_t at = std::min(findIgnoreAsciiCase(token, "http://"), findIgnoreAsciiCase(token, "https://"));
   if (at == std::string_view::npos) return {};
   std::string_view link = token.substr(at);
   for (std::size_t i = 0; i < link.size();) {
@@ -130,8 +124,7 @@ Result<std::string> CleanTaskURL(std::string_view text) {
   if (!u.ok() || (u->scheme != "http" && u->scheme != "https") || u->host.empty())
     return Error("只支持 http / https 链接");
   if (u->hasUser) return Error("链接里不能带账号密码");
-  std::string host = u->hostname();
-  std::transform(host.begin(), host.end(), host.begin(), [](unsigned char c) { return std::tolower(c); });
+  const std::string host = toLowerAscii(u->hostname());
   if (isLocalHostName(host)) return Error("不能下载内网地址的视频");
   if (auto ip = IpAddress::parse(host); ip && !IsPublicIP(*ip)) return Error("不能下载内网地址的视频");
   return link;

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cctype>
 
+#include "internal/platform/base/ascii.h"
+
 namespace tavo::app {
 namespace {
 
@@ -137,10 +139,7 @@ Result<std::pair<std::string, std::string_view>> splitScheme(std::string_view ra
     }
     if (c == ':') {
       if (i == 0) return Error("链接缺少协议名");
-      std::string scheme(raw.substr(0, i));
-      std::transform(scheme.begin(), scheme.end(), scheme.begin(),
-                     [](unsigned char x) { return std::tolower(x); });
-      return std::pair{scheme, raw.substr(i + 1)};
+      return std::pair{toLowerAscii(raw.substr(0, i)), raw.substr(i + 1)};
     }
     break;
   }

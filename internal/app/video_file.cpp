@@ -3,6 +3,8 @@
 #include <array>
 #include <string>
 
+#include "internal/platform/base/ascii.h"
+
 namespace tavo::app {
 namespace {
 
@@ -13,9 +15,7 @@ constexpr std::array<std::string_view, 14> kVideoExtensions = {".mp4",  ".mkv", 
 }  // namespace
 
 bool isVideoExtension(std::string_view extension) {
-  std::string lower(extension);
-  for (char& c : lower)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  const std::string lower = toLowerAscii(extension);
   for (std::string_view v : kVideoExtensions)
     if (lower == v) return true;
   return false;

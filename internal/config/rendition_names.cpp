@@ -2,15 +2,10 @@
 
 #include <set>
 
+#include "internal/platform/base/ascii.h"
+
 namespace tavo::config {
 namespace {
-
-std::string lower(const std::string& s) {
-  std::string out = s;
-  for (char& c : out)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return out;
-}
 
 bool plainComponent(const std::string& name) {
   if (name.empty() || name.find('/') != std::string::npos || name.find('\\') != std::string::npos ||
@@ -23,10 +18,10 @@ bool plainComponent(const std::string& name) {
 
 }  // namespace
 
-Error CheckRenditionNames(const std::vector<Rendition>& renditions) {
+Error checkRenditionNames(const std::vector<Rendition>& renditions) {
   std::set<std::string> seen = {"thumbs"};
   for (const auto& r : renditions) {
-    if (!plainComponent(r.Name) || !seen.insert(lower(r.Name)).second)
+    if (!plainComponent(r.Name) || !seen.insert(toLowerAscii(r.Name)).second)
       return Error("服务器返回的转码设置不完整（清晰度名称不能用：\"" + r.Name + "\"）");
   }
   return {};

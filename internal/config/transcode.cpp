@@ -4,7 +4,7 @@
 
 namespace tavo::config {
 
-std::string TranscodeJSON(const Transcode& t) {
+std::string transcodeJSON(const Transcode& t) {
   // Only a non-finite number could fail to encode, and these are all integers.
   return json::encodeRecord(t).value();
 }

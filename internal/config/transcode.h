@@ -40,6 +40,6 @@ struct Transcode {
 
 // The JSON form that enters the job fingerprint: field names as keys in declaration order,
 // each rendition with the settings reply's keys.
-std::string TranscodeJSON(const Transcode& settings);
+std::string transcodeJSON(const Transcode& settings);
 
 }  // namespace tavo::config

@@ -3,17 +3,15 @@
 #include <openssl/evp.h>
 #include <sys/stat.h>
 
-#include <cctype>
-
-#include "internal/encoder/version.h"
+#include "internal/encoder/core/version.h"
+#include "internal/platform/base/ascii.h"
 
 namespace tavo::encoder {
 namespace {
 
 // An http or https address with a host.
 bool webLink(const std::string& input) {
-  std::string lower;
-  for (char c : input.substr(0, 8)) lower += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  const std::string lower = toLowerAscii(std::string_view(input).substr(0, 8));
   std::size_t rest = lower.starts_with("http://") ? 7 : lower.starts_with("https://") ? 8 : 0;
   if (rest == 0) return false;
   std::size_t end = input.find_first_of("/?#", rest);
@@ -50,7 +48,7 @@ std::string jobFingerprint(std::string_view settingsJSON, const JobOptions& o) {
   std::string text = o.Server + "\n" + inputKey(o.Input) + "\n" + o.Title + "\n" +
                      std::to_string(o.CategoryID) + "|" + o.SeriesTitle + "|" + std::to_string(o.Season) +
                      "|" + std::to_string(o.Episode) + "|" + (o.Watermark ? "true" : "false") + "|" +
-                     o.Preset + "|" + app::ProfileJSON(o.Profile) + "\n" + std::string(settingsJSON) + "\n" +
+                     o.Preset + "|" + app::profileJSON(o.Profile) + "\n" + std::string(settingsJSON) + "\n" +
                      kVersion;
   return sha256Hex(text).substr(0, 20);
 }

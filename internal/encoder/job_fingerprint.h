@@ -3,7 +3,7 @@
 #include <string>
 #include <string_view>
 
-#include "internal/encoder/job_options.h"
+#include "internal/encoder/core/job_options.h"
 
 namespace tavo::encoder {
 

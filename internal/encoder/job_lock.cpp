@@ -5,7 +5,8 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstring>
+
+#include "internal/platform/base/errno_error.h"
 
 namespace tavo::encoder {
 namespace {
@@ -19,12 +20,12 @@ int openFolder(const std::string& dir) {
 
 Result<JobLock> JobLock::acquire(const std::string& jobDir) {
   int fd = openFolder(jobDir);
-  if (fd < 0) return Error("打开任务文件夹失败: " + std::string(std::strerror(errno)));
+  if (fd < 0) return errnoError(errno, "打开任务文件夹失败");
   if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
     int err = errno;
     ::close(fd);
     if (err == EWOULDBLOCK) return Error(kJobBusy);
-    return Error("锁定任务文件夹失败: " + std::string(std::strerror(err)));
+    return errnoError(err, "锁定任务文件夹失败");
   }
   return JobLock(fd);
 }

@@ -8,18 +8,20 @@
 #include <filesystem>
 #include <system_error>
 
+#include "internal/app/encoder_contract.h"
 #include "internal/app/file_fingerprint.h"
 #include "internal/app/unicode_text.h"
-#include "internal/encoder/check_public_url.h"
-#include "internal/encoder/check_video.h"
 #include "internal/encoder/clean_old_jobs.h"
-#include "internal/encoder/errors.h"
-#include "internal/encoder/fetch.h"
-#include "internal/encoder/job_endpoints.h"
+#include "internal/encoder/core/events.h"
+#include "internal/encoder/fetch/check_public_url.h"
+#include "internal/encoder/fetch/check_video.h"
+#include "internal/encoder/fetch/fetch.h"
+#include "internal/encoder/fetch/link_rules.h"
 #include "internal/encoder/job_fingerprint.h"
-#include "internal/encoder/link_rules.h"
-#include "internal/encoder/poster.h"
-#include "internal/encoder/uploader.h"
+#include "internal/encoder/server/errors.h"
+#include "internal/encoder/server/job_endpoints.h"
+#include "internal/encoder/upload/poster.h"
+#include "internal/encoder/upload/uploader.h"
 #include "internal/platform/base/throttle.h"
 #include "internal/platform/json/record_writer.h"
 #include "internal/transcode/probe.h"
@@ -90,25 +92,25 @@ Result<JobResult> JobRun::steps() {
   if (Error e = upload()) return e;
   if (Error e = verify()) return e;
   poster();
-  emit_({{"event", "stage"}, {"stage", "done"}});
+  emit_(stageEvent(contract::stage::kDone));
   return JobResult{vid_, completeTitle_.empty() ? baseName_ : completeTitle_};
 }
 
 Error JobRun::prepare() {
   if (o_.Server.empty()) return Error("没有设置服务器地址");
-  if (o_.Workers < 1) o_.Workers = kDefaultUploadWorkers;
-  client_ = Client{o_.Server, o_.Session, o_.APIKey, NewJobHTTP(o_.Workers)};
+  if (o_.Workers < 1) o_.Workers = contract::kDefaultUploadWorkers;
+  client_ = Client{o_.Server, o_.Session, o_.APIKey, newJobHTTP(o_.Workers)};
 
-  emit_({{"event", "stage"}, {"stage", "config"}});
+  emit_(stageEvent(contract::stage::kConfig));
   auto config = fetchSettings(ctx_, client_);
   if (!config.ok()) return config.error();
   config_ = std::move(*config);
-  auto settings = BuildTranscode(config_, o_);
+  auto settings = buildTranscode(config_, o_);
   if (!settings.ok()) return settings.error();
   settings_ = std::move(*settings);
 
   baseName_ = baseNameOf(o_.Input);
-  std::string fingerprint = jobFingerprint(config::TranscodeJSON(settings_), original_);
+  std::string fingerprint = jobFingerprint(config::transcodeJSON(settings_), original_);
   jobDir_ = (fs::path(o_.WorkDir) / jobFolderName(fingerprint)).string();
   std::error_code ec;
   fs::create_directories(jobDir_, ec);
@@ -122,8 +124,7 @@ Error JobRun::prepare() {
   utimensat(AT_FDCWD, jobDir_.c_str(), nullptr, 0);
   state_ = loadState(jobDir_, fingerprint);
   folderAction_ = true;
-  if (!state_.VID.empty() || !state_.Phase.empty())
-    emit_({{"event", "resume"}, {"phase", state_.Phase}, {"vid", state_.VID}});
+  if (!state_.VID.empty() || !state_.Phase.empty()) emit_(resumeEvent(state_.Phase, state_.VID));
   return {};
 }
 
@@ -132,12 +133,12 @@ Error JobRun::fetchLink() {
     o_.Input = state_.SrcPath;
     o_.Title = state_.Title;
     baseName_ = state_.Title;
-    emit_({{"event", "title"}, {"title", o_.Title}});
+    emit_(titleEvent(o_.Title));
     return {};
   }
-  emit_({{"event", "stage"}, {"stage", "download"}});
+  emit_(stageEvent(contract::stage::kDownload));
   if (config_.ParseEnabled && !o_.PublicOnly && !isDirectMediaURL(o_.Input)) {
-    emit_({{"event", "log"}, {"msg", "用服务器解析链接"}});
+    emit_(logEvent("用服务器解析链接"));
     auto parsed = parseLink(ctx_, client_, o_.Input);
     if (!parsed.ok() || parsed->URL.empty()) {
       if (ctx_->done()) return ctx_->err();
@@ -145,7 +146,7 @@ Error JobRun::fetchLink() {
       if (!parsed.ok())
         if (const auto* api = parsed.error().find<APIError>(); api && !api->Msg.empty())
           msg += "（" + api->Msg + "）";
-      emit_({{"event", "log"}, {"msg", msg}});
+      emit_(logEvent(msg));
     } else {
       o_.Input = parsed->URL;
       o_.PublicOnly = true;
@@ -170,7 +171,7 @@ Error JobRun::fetchLink() {
   if (Error e = checkVideo(ctx_, o_.FFprobe, fetched->Path)) return e;
   if (o_.Title.empty()) o_.Title = std::string(app::trimUnicodeSpace(fetched->Title));
   if (o_.Title.empty()) o_.Title = linkTitleNow();
-  emit_({{"event", "title"}, {"title", o_.Title}});
+  emit_(titleEvent(o_.Title));
   baseName_ = o_.Title;
   o_.Input = fetched->Path;
   state_.SrcPath = fetched->Path;
@@ -180,10 +181,10 @@ Error JobRun::fetchLink() {
 }
 
 Error JobRun::prepareWatermark() {
-  if (!UsesWatermark(config_, o_)) return {};
+  if (!usesWatermark(config_, o_)) return {};
   std::string image = (fs::path(jobDir_) / "watermark.img").string();
   if (Error e = downloadWatermark(ctx_, client_, image)) return Error::wrap("下载水印图片失败: ", e);
-  watermark_ = transcode::BuildWatermark(config_.Watermark, image);
+  watermark_ = transcode::buildWatermark(config_.Watermark, image);
   return {};
 }
 
@@ -202,21 +203,21 @@ Error JobRun::checkDuplicate() {
   if (!reply.ok()) {
     const auto* api = reply.error().find<APIError>();
     if (api && api->Status != 404 && !ctx_->done())
-      emit_({{"event", "warn"}, {"msg", "重复检测没做成（" + api->text() + "），继续"}});
+      emit_(warnEvent("重复检测没做成（" + api->text() + "），继续"));
     return {};
   }
   if (reply->Action == "stop") {
-    emit_({{"event", "duplicate"}, {"kind", reply->StopKind}, {"msg", reply->Message}});
+    emit_(duplicateEvent(reply->StopKind, reply->Message));
     return Error::typed(reply->Message, DuplicateStopError{reply->StopKind, reply->Message});
   }
-  if (reply->Action == "warn") emit_({{"event", "warn"}, {"msg", reply->Message}});
+  if (reply->Action == "warn") emit_(warnEvent(reply->Message));
   claim_ = std::make_unique<DuplicateClaim>(ctx_, client_, form, emit_, timings_.claimRenewal);
   releaseAction_ = true;
   return {};
 }
 
 Error JobRun::encode() {
-  emit_({{"event", "stage"}, {"stage", "transcode"}});
+  emit_(stageEvent(contract::stage::kTranscode));
   transcode::EncodeOptions eo;
   eo.Transcode = settings_;
   eo.Profile = o_.Profile;
@@ -230,12 +231,10 @@ Error JobRun::encode() {
     state_.Phase = "transcoding";
     saveState();
   };
-  eo.OnResume = [this](int64_t segments) {
-    emit_({{"event", "resume"}, {"phase", "transcode"}, {"segments", segments}});
-  };
+  eo.OnResume = [this](int64_t segments) { emit_(resumeTranscodeEvent(segments)); };
   Throttle throttle(std::chrono::milliseconds(300), /*strict=*/true);
   auto progress = [this, &throttle](double p) {
-    if (throttle.allow()) emit_({{"event", "progress"}, {"stage", "transcode"}, {"p", p}});
+    if (throttle.allow()) emit_(progressEvent(contract::stage::kTranscode, p));
   };
   std::string outDir = (fs::path(jobDir_) / "out").string();
   auto result = transcode::Encode(ctx_, o_.Input, outDir, progress, eo);
@@ -255,16 +254,12 @@ Error JobRun::encode() {
     renditions.push_back(v.Name + " " + std::to_string(v.Width) + "x" + std::to_string(v.Height));
   state_.Phase = "encoded";
   saveState();
-  emit_({{"event", "encoded"},
-         {"renditions", renditions},
-         {"files", result_.Files.size()},
-         {"bytes", result_.StorageBytes},
-         {"duration", result_.Duration}});
+  emit_(encodedEvent(renditions, result_.Files.size(), result_.StorageBytes, result_.Duration));
   return {};
 }
 
 Error JobRun::registerVideo() {
-  emit_({{"event", "stage"}, {"stage", "init"}});
+  emit_(stageEvent(contract::stage::kInit));
   int64_t size = fileSize(o_.Input);
   std::string fingerprint = fingerprintOrEmpty(o_.Input);
 
@@ -277,7 +272,7 @@ Error JobRun::registerVideo() {
     Error e = confirmVideo(ctx_, client_, state_.VID);
     if (!e) {
       vid_ = state_.VID;
-      emit_({{"event", "resume"}, {"phase", "upload"}, {"vid", vid_}});
+      emit_(resumeEvent(contract::stage::kUpload, vid_));
       skipFirstPass_ = true;
     } else if (ctx_->done()) {
       return ctx_->err();
@@ -312,13 +307,13 @@ Error JobRun::registerVideo() {
     state_.VID = vid_;
     saveState();
   }
-  emit_({{"event", "registered"}, {"vid", vid_}});
+  emit_(registeredEvent(vid_));
   abandonAction_ = true;
   return {};
 }
 
 Error JobRun::upload() {
-  emit_({{"event", "stage"}, {"stage", "upload"}});
+  emit_(stageEvent(contract::stage::kUpload));
   std::map<std::string, int64_t> sizes;
   for (const auto& f : result_.Files) sizes[f.Path] = f.Size;
   uploader_ = std::make_unique<uploader>(client_, vid_, result_.Dir, std::move(sizes), emit_,
@@ -328,7 +323,7 @@ Error JobRun::upload() {
 }
 
 Error JobRun::verify() {
-  emit_({{"event", "stage"}, {"stage", "verify"}});
+  emit_(stageEvent(contract::stage::kVerify));
   Completion c;
   for (const auto& v : result_.Variants) c.Variants.push_back(json::toJson(v));
   c.KeyHex = result_.KeyHex;
@@ -349,7 +344,7 @@ Error JobRun::verify() {
     const auto* api = reply.error().find<APIError>();
     if (!api || api->Missing.empty() || extraPasses >= 3) return reply.error();
     const std::vector<std::string> missing = api->Missing;
-    emit_({{"event", "retry"}, {"missing", missing.size()}});
+    emit_(retryEvent(missing.size()));
     int64_t bytes = 0;
     for (const auto& p : missing)
       if (auto it = sizes.find(p); it != sizes.end()) bytes += it->second;
@@ -362,23 +357,19 @@ Error JobRun::verify() {
 
 void JobRun::poster() {
   if (o_.Poster.empty()) return;
-  emit_({{"event", "stage"}, {"stage", "poster"}});
+  emit_(stageEvent(contract::stage::kPoster));
   if (Error e = uploadPoster(ctx_, client_, vid_, o_.Poster)) {
     emit_(
-        {{"event", "warn"},
-         {"msg", "海报没有传上去：" + e.message() + "（视频已经正常入库，可以在后台影片详情里再上传海报）"}});
+        warnEvent("海报没有传上去：" + e.message() + "（视频已经正常入库，可以在后台影片详情里再上传海报）"));
     return;
   }
-  emit_({{"event", "poster"}, {"ok", true}});
+  emit_(posterEvent());
 }
 
 void JobRun::wayOut(const Error& outcome) {
   bool userCancelled = o_.UserCancelled && o_.UserCancelled->load();
   if (abandonAction_ && outcome) {
-    const auto* api = outcome.payload<APIError>();
-    bool refused =
-        api && api->Status >= 400 && api->Status <= 499 && api->Status != 401 && api->Status != 429;
-    if (userCancelled || refused) {
+    if (userCancelled || isOwnRefusal(outcome)) {
       abortVideo(client_, vid_);
       state_.VID.clear();
       state_.KeyHex.clear();

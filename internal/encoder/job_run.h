@@ -4,13 +4,13 @@
 #include <optional>
 #include <string>
 
-#include "internal/encoder/client.h"
-#include "internal/encoder/duplicate_claim.h"
 #include "internal/encoder/job_lock.h"
 #include "internal/encoder/job_state.h"
 #include "internal/encoder/pipeline.h"
-#include "internal/encoder/server_config.h"
-#include "internal/encoder/uploader.h"
+#include "internal/encoder/server/client.h"
+#include "internal/encoder/server/duplicate_claim.h"
+#include "internal/encoder/server/server_config.h"
+#include "internal/encoder/upload/uploader.h"
 #include "internal/transcode/encode.h"
 
 namespace tavo::encoder {

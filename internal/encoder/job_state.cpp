@@ -9,24 +9,11 @@
 #include <fstream>
 #include <sstream>
 
+#include "internal/platform/base/write_all.h"
 #include "internal/platform/json/record_reader.h"
 #include "internal/platform/json/record_writer.h"
 
 namespace tavo::encoder {
-namespace {
-
-bool writeAll(int fd, const std::string& data) {
-  std::size_t done = 0;
-  while (done < data.size()) {
-    ssize_t n = ::write(fd, data.data() + done, data.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    done += static_cast<std::size_t>(n);
-  }
-  return true;
-}
-
-}  // namespace
 
 void jobState::save(const std::string& jobDir) const {
   Result<std::string> text = json::encodeRecord(*this);
@@ -35,7 +22,7 @@ void jobState::save(const std::string& jobDir) const {
   int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600);
   if (fd < 0) return;
   // A file left by a crash may carry another mode; the key must not be readable by others.
-  bool ok = ::fchmod(fd, 0600) == 0 && writeAll(fd, *text) && ::fsync(fd) == 0;
+  bool ok = ::fchmod(fd, 0600) == 0 && writeAll(fd, *text).ok() && ::fsync(fd) == 0;
   ok = ::close(fd) == 0 && ok;
   if (!ok) return;
   (void)std::rename(tmp.c_str(), (jobDir + "/state.json").c_str());

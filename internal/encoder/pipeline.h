@@ -2,8 +2,8 @@
 
 #include <chrono>
 
-#include "internal/encoder/emit.h"
-#include "internal/encoder/job_options.h"
+#include "internal/encoder/core/emit.h"
+#include "internal/encoder/core/job_options.h"
 #include "internal/platform/base/context.h"
 #include "internal/platform/base/result.h"
 

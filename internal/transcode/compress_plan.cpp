@@ -1,7 +1,8 @@
+#include "internal/transcode/plan.h"
+
 #include <cstdlib>
 
 #include "internal/transcode/number_text.h"
-#include "internal/transcode/plan.h"
 #include "internal/transcode/plan_rules.h"
 #include "internal/transcode/rates.h"
 
@@ -76,28 +77,6 @@ std::vector<Output> PlanCompress(const Probe& p, bool watermark, const config::T
       plan.push_back(plan::hevcTwin(plan[i], plan[i].Bitrate.empty() ? top.Bitrate : plan[i].Bitrate));
   }
   return plan;
-}
-
-std::vector<Output> PlanOriginal(const Probe& p, bool watermark) {
-  const int64_t dw = p.displayWidth(), dh = p.displayHeight();
-  const std::string name = plan::heightName(even2(std::min(dw, dh)));
-  Output o;
-  if (!watermark && p.Rotation == 0 &&
-      ((p.VCodec == "h264" && p.PixFmt == "yuv420p") || p.VCodec == "hevc")) {
-    const bool hevc = p.VCodec == "hevc";
-    o.Name = hevc ? "hevc" + name : name;
-    o.Codec = hevc ? "hevc" : "h264";
-    o.Width = dw;
-    o.Height = dh;
-    o.Copy = true;
-    return {o};
-  }
-  o.Name = name;
-  o.Codec = "h264";
-  o.Width = even2(dw);
-  o.Height = even2(dh);
-  o.CRF = 18;
-  return {o};
 }
 
 }  // namespace tavo::transcode

@@ -6,8 +6,10 @@
 #include <cstring>
 #include <filesystem>
 
+#include "internal/platform/base/errno_error.h"
+#include "internal/platform/base/file_io.h"
 #include "internal/transcode/content_key.h"
-#include "internal/transcode/file_io.h"
+#include "internal/transcode/output_names.h"
 #include "internal/transcode/package_walk.h"
 #include "internal/transcode/plan.h"
 #include "internal/transcode/probe.h"
@@ -28,8 +30,7 @@ Result<EncodeResult> Encode(const Context::Ptr& ctx, const std::string& source, 
                             const Progress& progress, const EncodeOptions& options) {
   const bool resume = !options.KeyHex.empty();
   struct stat st {};
-  if (::stat(source.c_str(), &st) != 0)
-    return Error("源文件不存在: stat " + source + ": " + std::strerror(errno));
+  if (::stat(source.c_str(), &st) != 0) return errnoError(errno, "源文件不存在: stat", source);
   if (!resume) {
     std::error_code ec;
     std::filesystem::remove_all(outDir, ec);
@@ -40,7 +41,7 @@ Result<EncodeResult> Encode(const Context::Ptr& ctx, const std::string& source, 
   auto probe = ProbeFile(ctx, base.FFprobe, source);
   if (!probe) return probe.error();
   if (options.Downloaded)
-    if (Error err = CheckDownloadedFormat(*probe)) return err;
+    if (Error err = checkDownloadedFormat(*probe)) return err;
 
   ContentKey key;
   if (resume) {
@@ -58,7 +59,7 @@ Result<EncodeResult> Encode(const Context::Ptr& ctx, const std::string& source, 
   const bool watermark = options.Watermark.has_value();
   const auto plan = options.Profile.Mode == "original" ? PlanOriginal(*probe, watermark)
                                                        : Plan(*probe, watermark, settings);
-  if (Error err = CheckOutputNames(plan)) return err;
+  if (Error err = checkOutputNames(plan)) return err;
   const auto thumbs = settings.Thumbs ? PlanThumbs(*probe) : std::nullopt;
 
   const bool encoding = !(resume && options.SkipEncode);

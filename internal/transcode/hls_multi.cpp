@@ -4,7 +4,8 @@
 
 #include <memory>
 
-#include "internal/transcode/file_io.h"
+#include "internal/platform/base/ascii.h"
+#include "internal/platform/base/file_io.h"
 #include "internal/transcode/filters.h"
 #include "internal/transcode/hls_command.h"
 #include "internal/transcode/number_text.h"
@@ -67,7 +68,7 @@ Error HLSMulti(const Context::Ptr& ctx, const std::string& source, const std::st
   run.onLine = [&](std::string_view line) {
     constexpr std::string_view kTag = "out_time_us=";
     if (line.substr(0, kTag.size()) != kTag || duration <= 0) return;
-    const double us = parseFloat(trimSpace(line.substr(kTag.size()))).value_or(0);
+    const double us = parseFloat(trimAsciiSpace(line.substr(kTag.size()))).value_or(0);
     if (us > 0 && us < 1e18) meter.report((offset + us / 1'000'000) / duration);
   };
   auto outcome = ToolRun{"启动 ffmpeg 失败", "ffmpeg 失败", 800}(ctx, run);

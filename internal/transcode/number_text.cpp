@@ -88,11 +88,4 @@ std::string formatPlain(double x) {
   return std::string(buf, r.ptr);
 }
 
-std::string_view trimSpace(std::string_view text) {
-  const char* ws = " \t\n\r\f\v";
-  const auto b = text.find_first_not_of(ws);
-  if (b == std::string_view::npos) return {};
-  return text.substr(b, text.find_last_not_of(ws) - b + 1);
-}
-
 }  // namespace tavo::transcode

@@ -31,7 +31,4 @@ std::string formatFixed(double x, int decimals);
 // Shortest plain decimal text: 3, 1.5.
 std::string formatPlain(double x);
 
-// Surrounding ASCII white space removed.
-std::string_view trimSpace(std::string_view text);
-
 }  // namespace tavo::transcode

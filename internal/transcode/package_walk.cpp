@@ -8,25 +8,18 @@
 #include <cstring>
 #include <filesystem>
 
+#include "internal/platform/base/errno_error.h"
+#include "internal/platform/base/file_io.h"
 #include "internal/platform/json/record_writer.h"
-#include "internal/transcode/file_io.h"
 #include "internal/transcode/playlist.h"
 #include "internal/transcode/segment_cipher.h"
 #include "internal/transcode/stream_info.h"
 
 namespace tavo::transcode {
-namespace {
-
-bool endsWith(const std::string& s, std::string_view suffix) {
-  return s.size() >= suffix.size() && s.compare(s.size() - suffix.size(), suffix.size(), suffix) == 0;
-}
-
-}  // namespace
-
 Error PackageWalk::list(const std::string& relative, EncodeResult& result, int64_t* size) const {
   struct stat st {};
   if (::stat((outDir + "/" + relative).c_str(), &st) != 0)
-    return Error("读取文件大小失败 " + relative + ": " + std::strerror(errno));
+    return errnoError(errno, "读取文件大小失败", relative);
   result.Files.push_back({relative, static_cast<int64_t>(st.st_size)});
   if (size) *size = st.st_size;
   return {};
@@ -40,7 +33,7 @@ Error PackageWalk::rendition(const Output& o, EncodeResult& result) const {
   if (names.empty()) return Error(o.Name + " 没有生成分片");
   const bool hevc = o.Codec == "hevc";
   for (const auto& n : names)
-    if (n.find_first_of("/\\") != std::string::npos || !endsWith(n, hevc ? ".m4s" : ".ts"))
+    if (n.find_first_of("/\\") != std::string::npos || !n.ends_with(hevc ? ".m4s" : ".ts"))
       return Error("异常分片名: " + n);
 
   app::Variant v;
@@ -58,7 +51,7 @@ Error PackageWalk::rendition(const Output& o, EncodeResult& result) const {
     if (!keyed) return keyed.error();
     v.M3U8 = *keyed;
   } else {
-    const auto iv = FirstKeyIV(*playlist).value_or(positionIV(0));
+    const auto iv = firstKeyIV(*playlist).value_or(positionIV(0));
     if (auto clear = decryptTS(folder + "/" + names.front(), key, iv)) {
       v.Codecs = CodecString(ctx, ffprobe, *clear, audio);
       if (result.StartTime < 0) result.StartTime = StartTime(ctx, ffprobe, *clear);

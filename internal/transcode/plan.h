@@ -4,7 +4,6 @@
 #include <vector>
 
 #include "internal/config/transcode.h"
-#include "internal/platform/base/error.h"
 #include "internal/transcode/output.h"
 #include "internal/transcode/probe.h"
 
@@ -19,9 +18,5 @@ std::vector<Output> PlanCompress(const Probe& probe, bool watermark, const confi
 
 // The source kept as it is: one copied or one high-quality output.
 std::vector<Output> PlanOriginal(const Probe& probe, bool watermark);
-
-// Refuses a plan in which two outputs would share a folder (names compared without regard to
-// ASCII case), an output would take the sprite folder's name, or a name holds "%".
-Error CheckOutputNames(const std::vector<Output>& plan);
 
 }  // namespace tavo::transcode

@@ -4,30 +4,27 @@
 
 #include <algorithm>
 
+#include "internal/platform/base/ascii.h"
 #include "internal/transcode/content_key.h"
 #include "internal/transcode/number_text.h"
 
 namespace tavo::transcode {
 namespace {
 
-bool startsWith(std::string_view s, std::string_view p) {
-  return s.substr(0, p.size()) == p;
-}
-
 // The duration of an "#EXTINF:6.006," line; 0 when unreadable.
 double extinf(std::string_view line) {
   line.remove_prefix(8);
-  const double d = parseFloat(trimSpace(line.substr(0, line.find(',')))).value_or(0);
+  const double d = parseFloat(trimAsciiSpace(line.substr(0, line.find(',')))).value_or(0);
   return d == d && d < 1e12 && d > -1e12 ? d : 0;
 }
 
 }  // namespace
 
-std::vector<std::string_view> PlaylistLines(std::string_view playlist) {
+std::vector<std::string_view> playlistLines(std::string_view playlist) {
   std::vector<std::string_view> lines;
   while (!playlist.empty()) {
     const auto nl = playlist.find('\n');
-    lines.push_back(trimSpace(playlist.substr(0, nl)));
+    lines.push_back(trimAsciiSpace(playlist.substr(0, nl)));
     if (nl == std::string_view::npos) break;
     playlist.remove_prefix(nl + 1);
   }
@@ -36,7 +33,7 @@ std::vector<std::string_view> PlaylistLines(std::string_view playlist) {
 
 std::vector<std::string> Segments(std::string_view playlist) {
   std::vector<std::string> names;
-  for (auto line : PlaylistLines(playlist))
+  for (auto line : playlistLines(playlist))
     if (!line.empty() && line.front() != '#') names.emplace_back(line);
   return names;
 }
@@ -44,8 +41,8 @@ std::vector<std::string> Segments(std::string_view playlist) {
 Rates Bandwidth(const std::string& folder, std::string_view playlist) {
   Rates r;
   double d = 0, seconds = 0, peak = 0;
-  for (auto line : PlaylistLines(playlist)) {
-    if (startsWith(line, "#EXTINF:")) {
+  for (auto line : playlistLines(playlist)) {
+    if (line.starts_with("#EXTINF:")) {
       d = extinf(line);
       continue;
     }
@@ -66,16 +63,16 @@ Rates Bandwidth(const std::string& folder, std::string_view playlist) {
   return r;
 }
 
-double PlaylistSeconds(std::string_view playlist) {
+double playlistSeconds(std::string_view playlist) {
   double total = 0;
-  for (auto line : PlaylistLines(playlist))
-    if (startsWith(line, "#EXTINF:")) total += extinf(line);
+  for (auto line : playlistLines(playlist))
+    if (line.starts_with("#EXTINF:")) total += extinf(line);
   return total;
 }
 
-std::optional<std::array<unsigned char, 16>> FirstKeyIV(std::string_view playlist) {
-  for (auto line : PlaylistLines(playlist)) {
-    if (!startsWith(line, "#EXT-X-KEY:")) continue;
+std::optional<std::array<unsigned char, 16>> firstKeyIV(std::string_view playlist) {
+  for (auto line : playlistLines(playlist)) {
+    if (!line.starts_with("#EXT-X-KEY:")) continue;
     const auto at = line.find("IV=0x");
     const auto atUpper = line.find("IV=0X");
     const auto pos = at != std::string_view::npos ? at : atUpper;

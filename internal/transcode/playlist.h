@@ -23,12 +23,12 @@ struct Rates {
 Rates Bandwidth(const std::string& folder, std::string_view playlist);
 
 // Seconds of media the playlist lists so far (the sum of its EXTINF durations).
-double PlaylistSeconds(std::string_view playlist);
+double playlistSeconds(std::string_view playlist);
 
 // The explicit IV of the first key line, when it carries one.
-std::optional<std::array<unsigned char, 16>> FirstKeyIV(std::string_view playlist);
+std::optional<std::array<unsigned char, 16>> firstKeyIV(std::string_view playlist);
 
 // The playlist's lines (split at line breaks, trimmed).
-std::vector<std::string_view> PlaylistLines(std::string_view playlist);
+std::vector<std::string_view> playlistLines(std::string_view playlist);
 
 }  // namespace tavo::transcode

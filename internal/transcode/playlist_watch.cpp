@@ -29,7 +29,7 @@ void PlaylistWatch::loop(std::stop_token stop) {
     std::ostringstream text;
     text << in.rdbuf();
     lock.unlock();
-    onSeconds_(PlaylistSeconds(text.str()));
+    onSeconds_(playlistSeconds(text.str()));
     lock.lock();
   }
 }

@@ -6,6 +6,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "internal/platform/base/ascii.h"
 #include "internal/platform/json/json_reader.h"
 #include "internal/transcode/number_text.h"
 #include "internal/transcode/tool_run.h"
@@ -23,7 +24,7 @@ double number(const Json& obj, const char* key) {
   if (it->is_number())
     v = it->get<double>();
   else if (it->is_string())
-    v = parseFloat(trimSpace(it->get_ref<const std::string&>())).value_or(0);
+    v = parseFloat(trimAsciiSpace(it->get_ref<const std::string&>())).value_or(0);
   return std::isfinite(v) ? v : 0;
 }
 
@@ -35,7 +36,7 @@ std::string text(const Json& obj, const char* key) {
 double fraction(const std::string& s) {
   const auto slash = s.find('/');
   if (slash == std::string::npos) {
-    double v = parseFloat(trimSpace(s)).value_or(0);
+    double v = parseFloat(trimAsciiSpace(s)).value_or(0);
     return std::isfinite(v) ? v : 0;
   }
   double a = parseFloat(s.substr(0, slash)).value_or(0);
@@ -61,7 +62,7 @@ int64_t rotation(const Json& stream) {
   if (!found) {
     if (auto tags = stream.find("tags"); tags != stream.end() && tags->is_object()) {
       std::string t = text(*tags, "rotate");
-      if (!t.empty()) rot = parseFloat(trimSpace(t)).value_or(0);
+      if (!t.empty()) rot = parseFloat(trimAsciiSpace(t)).value_or(0);
     }
   }
   int64_t r = toInt64(roundHalfAway(std::isfinite(rot) ? std::fmod(rot, 360.0) : 0));
@@ -85,9 +86,9 @@ std::string Probe::videoLabel() const {
   return VideoIndex < 0 ? "[0:v]" : "[0:" + std::to_string(VideoIndex) + "]";
 }
 
-Result<Probe> ParseProbe(std::string_view jsonText, int64_t fileSize) {
+Result<Probe> parseProbe(std::string_view jsonText, int64_t fileSize) {
   auto tree = json::parse<Json>(jsonText);
-  if (!tree) return Error("解析 ffprobe 输出失败: " + tree.error().message(), tree.error());
+  if (!tree) return Error::wrap("解析 ffprobe 输出失败: ", tree.error());
   if (!tree->is_object()) return Error("解析 ffprobe 输出失败: 不是 JSON 对象");
   Probe p;
   double formatRate = 0;
@@ -147,10 +148,10 @@ Result<Probe> ProbeFile(const Context::Ptr& ctx, const std::string& ffprobe, con
   if (!outcome) return outcome.error();
   struct stat st {};
   const int64_t size = ::stat(file.c_str(), &st) == 0 ? static_cast<int64_t>(st.st_size) : 0;
-  return ParseProbe(outcome->output, size);
+  return parseProbe(outcome->output, size);
 }
 
-Error CheckDownloadedFormat(const Probe& probe) {
+Error checkDownloadedFormat(const Probe& probe) {
   std::string_view names = probe.Format;
   while (!names.empty()) {
     const auto comma = names.find(',');

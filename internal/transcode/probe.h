@@ -40,11 +40,11 @@ struct Probe {
 Result<Probe> ProbeFile(const Context::Ptr& ctx, const std::string& ffprobe, const std::string& path);
 
 // The Probe from ffprobe's JSON report of a file of `fileSize` bytes.
-Result<Probe> ParseProbe(std::string_view json, int64_t fileSize);
+Result<Probe> parseProbe(std::string_view json, int64_t fileSize);
 
 // Refuses a downloaded file that is a playlist (HLS, DASH, concat): ffmpeg would open the local
 // files it names.
-Error CheckDownloadedFormat(const Probe& probe);
+Error checkDownloadedFormat(const Probe& probe);
 
 inline constexpr const char* kNoVideoStream = "文件里没有视频流";
 

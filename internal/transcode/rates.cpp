@@ -1,15 +1,12 @@
 #include "internal/transcode/rates.h"
 
-#include <algorithm>
-#include <cctype>
-
+#include "internal/platform/base/ascii.h"
 #include "internal/transcode/number_text.h"
 
 namespace tavo::transcode {
 
 int64_t rateK(std::string_view text) {
-  std::string t(trimSpace(text));
-  std::transform(t.begin(), t.end(), t.begin(), [](unsigned char c) { return std::tolower(c); });
+  const std::string t = toLowerAscii(trimAsciiSpace(text));
   if (t.empty()) return 0;
   if (t.back() == 'k' || t.back() == 'm') {
     auto v = parseFloat(std::string_view(t).substr(0, t.size() - 1));

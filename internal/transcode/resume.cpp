@@ -6,17 +6,13 @@
 #include <filesystem>
 #include <set>
 
-#include "internal/transcode/file_io.h"
+#include "internal/platform/base/file_io.h"
 #include "internal/transcode/playlist.h"
 
 namespace tavo::transcode {
 namespace {
 
 namespace fs = std::filesystem;
-
-bool startsWith(std::string_view s, std::string_view p) {
-  return s.substr(0, p.size()) == p;
-}
 
 int64_t completeSegments(const std::string& folder, const std::string& playlist) {
   int64_t n = 0;
@@ -44,8 +40,8 @@ std::string cut(const std::string& playlist, int64_t keep) {
   int64_t kept = 0;
   for (std::size_t i = 0; i < lines.size(); ++i) {
     const auto line = lines[i];
-    if (startsWith(line, "#EXT-X-ENDLIST")) continue;
-    if (startsWith(line, "#EXTINF")) {
+    if (line.starts_with("#EXT-X-ENDLIST")) continue;
+    if (line.starts_with("#EXTINF")) {
       if (kept >= keep) {
         ++i;  // the segment line that belongs to it
         continue;

@@ -9,7 +9,7 @@
 #include <thread>
 #include <vector>
 
-#include "internal/transcode/file_io.h"
+#include "internal/platform/base/file_io.h"
 #include "internal/transcode/playlist.h"
 
 namespace tavo::transcode {

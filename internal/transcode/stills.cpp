@@ -2,7 +2,7 @@
 
 #include <filesystem>
 
-#include "internal/transcode/file_io.h"
+#include "internal/platform/base/file_io.h"
 #include "internal/transcode/filters.h"
 #include "internal/transcode/number_text.h"
 #include "internal/transcode/tool_run.h"

@@ -5,6 +5,7 @@
 #include <optional>
 #include <vector>
 
+#include "internal/platform/base/ascii.h"
 #include "internal/platform/process/run.h"
 #include "internal/transcode/number_text.h"
 #include "internal/transcode/tool_run.h"
@@ -13,8 +14,8 @@ namespace tavo::transcode {
 namespace {
 
 std::string firstLine(std::string_view text) {
-  text = trimSpace(text);
-  return std::string(trimSpace(text.substr(0, text.find('\n'))));
+  text = trimAsciiSpace(text);
+  return std::string(trimAsciiSpace(text.substr(0, text.find('\n'))));
 }
 
 // The trimmed standard output of a successful ffprobe run; nullopt otherwise.
@@ -26,7 +27,7 @@ std::optional<std::string> probeOutput(const Context::Ptr& ctx, const std::strin
   cmd.outputLimit = 64 << 10;
   auto outcome = process::run(ctx, cmd);
   if (!outcome || !outcome->status.success() || outcome->cancelled) return std::nullopt;
-  return std::string(trimSpace(outcome->output));
+  return std::string(trimAsciiSpace(outcome->output));
 }
 
 }  // namespace

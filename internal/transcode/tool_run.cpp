@@ -16,13 +16,13 @@ std::string toolPath(std::string_view path) {
 
 Result<process::Outcome> ToolRun::operator()(const Context::Ptr& ctx, const process::Command& cmd) const {
   auto outcome = process::run(ctx, cmd);
-  if (!outcome.ok()) return Error(startPrefix + ": " + outcome.error().message(), outcome.error());
+  if (!outcome.ok()) return Error::wrap(startPrefix + ": ", outcome.error());
   if (outcome->status.success() && !outcome->cancelled) return outcome;
   const std::string& text = cmd.mergeStderr ? outcome->output : outcome->errorTail;
   std::string msg = failPrefix + ": ";
   if (withStatus) msg += outcome->status.text() + ": ";
   msg += process::outputTail(text, tailLimit);
-  if (outcome->cancelled && ctx && ctx->err()) return Error(std::move(msg), ctx->err());
+  if (outcome->cancelled && ctx && ctx->err()) return Error::causedBy(std::move(msg), ctx->err());
   return Error(std::move(msg));
 }
 

@@ -2,7 +2,7 @@
 
 namespace tavo::transcode {
 
-Watermark BuildWatermark(const app::WatermarkSettings& s, const std::string& image) {
+Watermark buildWatermark(const app::WatermarkSettings& s, const std::string& image) {
   return Watermark{image, s.Position, s.WidthRatio, s.Opacity, s.Margin};
 }
 

@@ -20,6 +20,6 @@ struct Watermark {
 };
 
 // The overlay from the server's placement and the downloaded image.
-Watermark BuildWatermark(const app::WatermarkSettings& settings, const std::string& image);
+Watermark buildWatermark(const app::WatermarkSettings& settings, const std::string& image);
 
 }  // namespace tavo::transcode

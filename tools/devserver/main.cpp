@@ -10,23 +10,23 @@ using namespace tavo;
 int main(int argc, char** argv) {
   std::string configPath;
   int apiPort = 0, storagePort = 0;
-  FlagSet set("tavo-devserver");
+  flags::FlagSet set("tavo-devserver");
   set.addString("config", &configPath, "", "配置文件（JSON，格式见下）");
   set.addInt("api-port", &apiPort, 0, "API 端口，0 = 随便一个空闲端口");
   set.addInt("storage-port", &storagePort, 0, "存储端口，0 = 随便一个空闲端口");
   std::vector<std::string> args(argv + 1, argv + argc);
-  FlagSet::Outcome outcome = set.parse(args);
+  flags::FlagSet::Outcome outcome = set.parse(args);
   auto usage = [&] {
     std::cerr << "开发用的视频服务器替身：只监听 127.0.0.1，API 和存储各一个端口，启动后打印两个地址。\n"
               << "  tavo-devserver -config FILE [-api-port N] [-storage-port N]\n\n"
               << set.usage() << devserver::kConfigHelp;
   };
-  if (outcome == FlagSet::Outcome::kHelp) {
+  if (outcome == flags::FlagSet::Outcome::kHelp) {
     usage();
     return 0;
   }
-  if (outcome == FlagSet::Outcome::kError || configPath.empty()) {
-    if (outcome == FlagSet::Outcome::kError) std::cerr << set.errorText() << "\n";
+  if (outcome == flags::FlagSet::Outcome::kError || configPath.empty()) {
+    if (outcome == flags::FlagSet::Outcome::kError) std::cerr << set.errorText() << "\n";
     usage();
     return 2;
   }

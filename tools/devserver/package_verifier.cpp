@@ -3,8 +3,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include <fstream>
-
+#include "internal/platform/base/file_io.h"
 #include "internal/platform/process/output_tail.h"
 #include "internal/platform/process/run.h"
 #include "tools/devserver/video_store.h"
@@ -29,11 +28,6 @@ std::string keyBytes(const std::string& hex) {
   return out;
 }
 
-bool writeFile(const std::string& path, const std::string& data) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  return static_cast<bool>(out << data);
-}
-
 }  // namespace
 
 Error PackageVerifier::verify(const std::string& folder, const nlohmann::ordered_json& variants,
@@ -48,7 +42,7 @@ Error PackageVerifier::verify(const std::string& folder, const nlohmann::ordered
       return Error("rendition 名字不合法");
     if (m3u8.empty()) return Error(name + " 没有播放列表");
     std::string dir = folder + "/" + name;
-    if (!writeFile(dir + "/index.m3u8", m3u8) || !writeFile(dir + "/key", key))
+    if (writeFile(dir + "/index.m3u8", m3u8, 0644) || writeFile(dir + "/key", key, 0600))
       return Error(name + " 的文件夹写不进去（文件没有传到？）");
 
     process::Command cmd;

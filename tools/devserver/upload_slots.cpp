@@ -1,6 +1,6 @@
 #include "tools/devserver/upload_slots.h"
 
-#include "internal/encoder/path_escape.h"
+#include "internal/encoder/server/path_escape.h"
 
 namespace tavo::devserver {
 

@@ -36,6 +36,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+using tavo::test::ManualAnimationDriver;
+
 namespace {
 
 // A moment with the title glint in the middle of its sweep.

@@ -10,6 +10,8 @@
 #include <QWidget>
 #include <memory>
 
+using tavo::test::ManualAnimationDriver;
+
 namespace {
 
 class Backing : public QWidget

@@ -1,6 +1,6 @@
 #include "uploader/core/api.h"
 
-#include "uploader/core/networkerrortext.h"
+#include "uploader/core/network_error_text.h"
 
 #include <QCoreApplication>
 #include <QJsonDocument>
@@ -14,9 +14,9 @@
 
 namespace {
 
-const QString badAddress =
+const QString kBadAddress =
     QStringLiteral("服务器地址格式不对，例如 https://video.example.com 或 http://192.168.1.10:8080");
-const QString badAddressShort = QStringLiteral("服务器地址格式不对");
+const QString kBadAddressShort = QStringLiteral("服务器地址格式不对");
 
 // Cookies are ours to set and read; Qt's jar would replace the manual Cookie header.
 class NoCookieJar : public QNetworkCookieJar
@@ -57,7 +57,7 @@ void getRecord(const API &api, const QString &path, Decode decode, API::Callback
 
 }  // namespace
 
-API::API(const QString &server, const QString &session) : server_(normalise(server)), session_(session) {}
+API::API(const QString &server, const QString &session) : m_server(normalise(server)), m_session(session) {}
 
 QString API::normalise(const QString &server)
 {
@@ -89,14 +89,14 @@ QNetworkAccessManager *API::network()
         shared = new QNetworkAccessManager(QCoreApplication::instance());
         shared->setCookieJar(new NoCookieJar(shared));
         shared->setRedirectPolicy(QNetworkRequest::SameOriginRedirectPolicy);
-        shared->setTransferTimeout(idleTimeoutMs);
+        shared->setTransferTimeout(kIdleTimeoutMs);
     }
     return shared;
 }
 
 std::optional<QNetworkRequest> API::prepare(const QString &path, int timeoutMs) const
 {
-    const QString text = server_ + path;
+    const QString text = m_server + path;
     // QUrl lowers the scheme, so the exact spelling is checked on the text.
     const QString scheme = text.left(text.indexOf(QLatin1Char(':')));
     if (!text.contains(QLatin1Char(':')) || (scheme != QLatin1String("http") && scheme != QLatin1String("https")))
@@ -107,9 +107,9 @@ std::optional<QNetworkRequest> API::prepare(const QString &path, int timeoutMs) 
     QNetworkRequest request(url);
     request.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
     request.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
-    request.setTransferTimeout(std::min(timeoutMs, idleTimeoutMs));
-    if (!session_.isEmpty())
-        request.setRawHeader("Cookie", "tavo_session=" + session_.toUtf8());
+    request.setTransferTimeout(std::min(timeoutMs, kIdleTimeoutMs));
+    if (!m_session.isEmpty())
+        request.setRawHeader("Cookie", "tavo_session=" + m_session.toUtf8());
     return request;
 }
 
@@ -126,7 +126,7 @@ void API::send(const QNetworkRequest &request, const QByteArray &method, const Q
         reply->abort();
     });
     QObject::connect(reply, &QNetworkReply::downloadProgress, reply, [reply](qint64 received, qint64) {
-        if (received > replyLimit) {
+        if (received > kReplyLimit) {
             reply->setProperty("tavoTooLarge", true);
             reply->abort();
         }
@@ -157,11 +157,11 @@ void API::send(const QNetworkRequest &request, const QByteArray &method, const Q
 void API::request(const QString &method, const QString &path, const std::optional<QJsonObject> &body,
                   Callback<Reply> done) const
 {
-    const auto request = prepare(path, requestTimeoutMs);
+    const auto request = prepare(path, kRequestTimeoutMs);
     if (!request)
-        return done(std::nullopt, {0, badAddress});
+        return done(std::nullopt, {0, kBadAddress});
     const QByteArray bytes = body ? QJsonDocument(*body).toJson(QJsonDocument::Compact) : QByteArray();
-    send(*request, method.toUtf8(), bytes, requestTimeoutMs,
+    send(*request, method.toUtf8(), bytes, kRequestTimeoutMs,
          [done](const std::optional<Reply> &reply, const APIError &error) {
              if (!reply)
                  return done(std::nullopt, error);
@@ -181,7 +181,7 @@ void API::login(const QString &username, const QString &password,
                     return done(error);
                 for (const QNetworkCookie &cookie : reply->cookies) {
                     if (cookie.name() == "tavo_session") {
-                        self->session_ = QString::fromUtf8(cookie.value());
+                        self->m_session = QString::fromUtf8(cookie.value());
                         return done(std::nullopt);
                     }
                 }
@@ -210,7 +210,7 @@ void API::postJSON(const QString &path, const QJsonObject &body, double timeoutS
     const int timeoutMs = int(std::clamp(timeoutSeconds * 1000.0, 1.0, 24.0 * 3600 * 1000));
     const auto request = prepare(path, timeoutMs);
     if (!request)
-        return done(std::nullopt, {0, badAddressShort});
+        return done(std::nullopt, {0, kBadAddressShort});
     send(*request, "POST", QJsonDocument(body).toJson(QJsonDocument::Compact), timeoutMs,
          [done](const std::optional<Reply> &reply, const APIError &error) {
              if (!reply)

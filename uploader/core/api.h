@@ -1,16 +1,15 @@
 #pragma once
 
-#include "uploader/core/apierror.h"
-#include "uploader/core/category.h"
-#include "uploader/core/localconfig.h"
-#include "uploader/core/me.h"
+#include "uploader/core/api_error.h"
+#include "uploader/core/records/category.h"
+#include "uploader/core/records/local_config.h"
+#include "uploader/core/records/me.h"
 
 #include <QByteArray>
 #include <QJsonObject>
 #include <QList>
 #include <QNetworkCookie>
 #include <QString>
-
 #include <functional>
 #include <memory>
 #include <optional>
@@ -31,14 +30,14 @@ public:
         QList<QNetworkCookie> cookies;
     };
 
-    static constexpr int requestTimeoutMs = 60000;
-    static constexpr int idleTimeoutMs = 20000;
-    static constexpr qint64 replyLimit = 32 * 1024 * 1024;
+    static constexpr int kRequestTimeoutMs = 60000;
+    static constexpr int kIdleTimeoutMs = 20000;
+    static constexpr qint64 kReplyLimit = 32 * 1024 * 1024;
 
     API(const QString &server, const QString &session);
 
-    QString server() const { return server_; }
-    QString session() const { return session_; }
+    QString server() const { return m_server; }
+    QString session() const { return m_session; }
 
     // Blanks around the address and every "/" at its ends removed; nothing else is checked.
     static QString normalise(const QString &server);
@@ -66,6 +65,6 @@ private:
     void send(const QNetworkRequest &request, const QByteArray &method, const QByteArray &body, int timeoutMs,
               std::function<void(const std::optional<Reply> &, const APIError &)> done) const;
 
-    QString server_;
-    QString session_;
+    QString m_server;
+    QString m_session;
 };

@@ -1,13 +1,13 @@
 #include "uploader/core/history.h"
 
-#include "uploader/core/apppaths.h"
-#include "uploader/core/recordfile.h"
+#include "uploader/core/desktop/app_paths.h"
+#include "uploader/core/records/record_file.h"
 
 QString History::fileURL() { return AppPaths::dataFolder() + QStringLiteral("/history.json"); }
 
 void History::save(const QList<HistoryRecord> &records)
 {
-    RecordFile<HistoryRecord>::save(fileURL(), records.mid(0, maxRecords), QJsonDocument::Indented);
+    RecordFile<HistoryRecord>::save(fileURL(), records.mid(0, kMaxRecords), QJsonDocument::Indented);
 }
 
 QList<HistoryRecord> History::load() { return RecordFile<HistoryRecord>::load(fileURL()); }

@@ -1,14 +1,14 @@
 #pragma once
 
-#include "uploader/core/historyrecord.h"
+#include "uploader/core/history_record.h"
 
 #include <QList>
 
-// history.json: the finished jobs, newest first, at most maxRecords.
+// history.json: the finished jobs, newest first, at most kMaxRecords.
 class History
 {
 public:
-    static constexpr int maxRecords = 5000;
+    static constexpr int kMaxRecords = 5000;
 
     // Reading it creates the folder.
     static QString fileURL();

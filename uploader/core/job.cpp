@@ -1,24 +1,24 @@
 #include "uploader/core/job.h"
 
-#include "uploader/core/encoderrun.h"
+#include "uploader/core/encoder_run.h"
 
 #include <QFileInfo>
 #include <QUrl>
 
 Job::Job(const QString &url, const JobOptions &options, const QString &referer, const QUuid &id, QObject *parent)
-    : QObject(parent), id_(id), url_(url), options_(options), referer_(referer)
+    : QObject(parent), m_id(id), m_url(url), m_options(options), m_referer(referer)
 {
     if (isFileUrl())
-        title_ = QFileInfo(localPath()).completeBaseName();
+        m_title = QFileInfo(localPath()).completeBaseName();
 }
 
-bool Job::isFileUrl() const { return url_.startsWith(QLatin1String("file:"), Qt::CaseInsensitive); }
+bool Job::isFileUrl() const { return m_url.startsWith(QLatin1String("file:"), Qt::CaseInsensitive); }
 
-QString Job::localPath() const { return isFileUrl() ? QUrl(url_).toLocalFile() : QString(); }
+QString Job::localPath() const { return isFileUrl() ? QUrl(m_url).toLocalFile() : QString(); }
 
-EncoderRun *Job::process() const { return process_.data(); }
+EncoderRun *Job::process() const { return m_process.data(); }
 
-void Job::setProcess(EncoderRun *run) { process_ = run; }
+void Job::setProcess(EncoderRun *run) { m_process = run; }
 
 qint64 Job::fileSize() const
 {
@@ -30,8 +30,8 @@ qint64 Job::fileSize() const
 
 QString Job::displayTitle() const
 {
-    if (!title_.isEmpty())
-        return title_;
-    const QString host = QUrl(url_).host();
-    return host.isEmpty() ? url_ : host;
+    if (!m_title.isEmpty())
+        return m_title;
+    const QString host = QUrl(m_url).host();
+    return host.isEmpty() ? m_url : host;
 }

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "uploader/core/joboptions.h"
-#include "uploader/core/jobstate.h"
+#include "uploader/core/records/job_options.h"
+#include "uploader/core/records/job_state.h"
 
 #include <QDateTime>
 #include <QObject>
@@ -36,53 +36,53 @@ public:
     Job(const QString &url, const JobOptions &options, const QString &referer, const QUuid &id,
         QObject *parent = nullptr);
 
-    QUuid id() const { return id_; }
-    QString url() const { return url_; }
-    JobOptions options() const { return options_; }
-    QString referer() const { return referer_; }
+    QUuid id() const { return m_id; }
+    QString url() const { return m_url; }
+    JobOptions options() const { return m_options; }
+    QString referer() const { return m_referer; }
     bool isFileUrl() const;
     QString localPath() const;
 
-    QString title() const { return title_; }
-    JobState state() const { return state_; }
-    QString stage() const { return stage_; }
-    double progress() const { return progress_; }
-    QString detail() const { return detail_; }
-    QString speed() const { return speed_; }
-    double duration() const { return duration_; }
-    qint64 outBytes() const { return outBytes_; }
-    qint64 srcBytes() const { return srcBytes_; }
-    QString stageKey() const { return stageKey_; }
+    QString title() const { return m_title; }
+    JobState state() const { return m_state; }
+    QString stage() const { return m_stage; }
+    double progress() const { return m_progress; }
+    QString detail() const { return m_detail; }
+    QString speed() const { return m_speed; }
+    double duration() const { return m_duration; }
+    qint64 outBytes() const { return m_outBytes; }
+    qint64 srcBytes() const { return m_srcBytes; }
+    QString stageKey() const { return m_stageKey; }
     qint64 fileSize() const;
     QString displayTitle() const;
 
-    void setTitle(const QString &value) { set(title_, value); }
-    void setState(const JobState &value) { set(state_, value); }
-    void setStage(const QString &value) { set(stage_, value); }
-    void setProgress(double value) { set(progress_, value); }
-    void setDetail(const QString &value) { set(detail_, value); }
-    void setSpeed(const QString &value) { set(speed_, value); }
-    void setDuration(double value) { set(duration_, value); }
-    void setOutBytes(qint64 value) { set(outBytes_, value); }
-    void setSrcBytes(qint64 value) { set(srcBytes_, value); }
-    void setStageKey(const QString &value) { set(stageKey_, value); }
+    void setTitle(const QString &value) { set(m_title, value); }
+    void setState(const JobState &value) { set(m_state, value); }
+    void setStage(const QString &value) { set(m_stage, value); }
+    void setProgress(double value) { set(m_progress, value); }
+    void setDetail(const QString &value) { set(m_detail, value); }
+    void setSpeed(const QString &value) { set(m_speed, value); }
+    void setDuration(double value) { set(m_duration, value); }
+    void setOutBytes(qint64 value) { set(m_outBytes, value); }
+    void setSrcBytes(qint64 value) { set(m_srcBytes, value); }
+    void setStageKey(const QString &value) { set(m_stageKey, value); }
 
     // Not observed.
-    QString warning() const { return warning_; }
-    void setWarning(const QString &value) { warning_ = value; }
+    QString warning() const { return m_warning; }
+    void setWarning(const QString &value) { m_warning = value; }
     // The running encoder child, while there is one.
     EncoderRun *process() const;
     void setProcess(EncoderRun *run);
-    QDateTime startedAt() const { return startedAt_; }
-    void setStartedAt(const QDateTime &when) { startedAt_ = when; }
-    QDateTime stageStartedAt() const { return stageStartedAt_; }
-    void setStageStartedAt(const QDateTime &when) { stageStartedAt_ = when; }
-    QDateTime finishedAt() const { return finishedAt_; }
-    void setFinishedAt(const QDateTime &when) { finishedAt_ = when; }
-    bool suspended() const { return suspended_; }
-    void setSuspended(bool value) { suspended_ = value; }
-    bool restored() const { return restored_; }
-    void setRestored(bool value) { restored_ = value; }
+    QDateTime startedAt() const { return m_startedAt; }
+    void setStartedAt(const QDateTime &when) { m_startedAt = when; }
+    QDateTime stageStartedAt() const { return m_stageStartedAt; }
+    void setStageStartedAt(const QDateTime &when) { m_stageStartedAt = when; }
+    QDateTime finishedAt() const { return m_finishedAt; }
+    void setFinishedAt(const QDateTime &when) { m_finishedAt = when; }
+    bool suspended() const { return m_suspended; }
+    void setSuspended(bool value) { m_suspended = value; }
+    bool restored() const { return m_restored; }
+    void setRestored(bool value) { m_restored = value; }
 
 signals:
     void changed();
@@ -96,25 +96,25 @@ private:
         emit changed();
     }
 
-    const QUuid id_;
-    const QString url_;
-    const JobOptions options_;
-    const QString referer_;
-    QString title_;
-    JobState state_ = JobState::waiting();
-    QString stage_;
-    double progress_ = 0;
-    QString detail_;
-    QString speed_;
-    QString warning_;
-    double duration_ = 0;
-    qint64 outBytes_ = 0;
-    qint64 srcBytes_ = 0;
-    QString stageKey_;
-    QPointer<EncoderRun> process_;
-    QDateTime startedAt_;
-    QDateTime stageStartedAt_;
-    QDateTime finishedAt_;
-    bool suspended_ = false;
-    bool restored_ = false;
+    const QUuid m_id;
+    const QString m_url;
+    const JobOptions m_options;
+    const QString m_referer;
+    QString m_title;
+    JobState m_state = JobState::waiting();
+    QString m_stage;
+    double m_progress = 0;
+    QString m_detail;
+    QString m_speed;
+    QString m_warning;
+    double m_duration = 0;
+    qint64 m_outBytes = 0;
+    qint64 m_srcBytes = 0;
+    QString m_stageKey;
+    QPointer<EncoderRun> m_process;
+    QDateTime m_startedAt;
+    QDateTime m_stageStartedAt;
+    QDateTime m_finishedAt;
+    bool m_suspended = false;
+    bool m_restored = false;
 };

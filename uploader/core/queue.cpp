@@ -1,28 +1,33 @@
 #include "uploader/core/queue.h"
 
-#include "uploader/core/apppaths.h"
-#include "uploader/core/dbussleepinhibitor.h"
-#include "uploader/core/encodercommand.h"
-#include "uploader/core/graphemes.h"
+#include "uploader/core/desktop/app_paths.h"
+#include "uploader/core/desktop/dbus_sleep_inhibitor.h"
+#include "uploader/core/encoder_command.h"
 #include "uploader/core/history.h"
-#include "uploader/core/jobevents.h"
-#include "uploader/core/linkextractor.h"
-#include "uploader/core/pending.h"
-#include "uploader/core/videofiles.h"
-#include "uploader/core/workcleanup.h"
+#include "uploader/core/job_events.h"
+#include "uploader/core/records/pending.h"
+#include "uploader/core/settings_keys.h"
+#include "uploader/core/text/contract_text.h"
+#include "uploader/core/text/graphemes.h"
+#include "uploader/core/text/link_extractor.h"
+#include "uploader/core/video_files.h"
+#include "uploader/core/work_cleanup.h"
 
 #include <QDeadlineTimer>
 #include <QEventLoop>
 #include <QFileInfo>
 #include <QSettings>
 #include <QTimer>
-
 #include <algorithm>
 #include <cstring>
 
 namespace {
 
-const QString duplicateExit = QStringLiteral("重复，已自动停止（别的电脑正在处理同一部，或影片库里已经有了）");
+namespace exit_code = tavo::contract::exit_code;
+
+// Starts with the duplicate prefix, so the job is not offered for a retry.
+const QString kDuplicateExitText = ContractText::text(tavo::contract::kDuplicatePrefix) +
+                                   QStringLiteral("，已自动停止（别的电脑正在处理同一部，或影片库里已经有了）");
 
 // No finish time counts as the earliest time.
 qint64 finishKey(const Job *job)
@@ -40,14 +45,14 @@ QString signalText(int signal)
 }  // namespace
 
 Queue::Queue(std::unique_ptr<SleepInhibitor> inhibitor, QObject *parent)
-    : QObject(parent), inhibitor_(inhibitor ? std::move(inhibitor) : std::make_unique<DBusSleepInhibitor>())
+    : QObject(parent), m_inhibitor(inhibitor ? std::move(inhibitor) : std::make_unique<DBusSleepInhibitor>())
 {
-    const int stored = QSettings().value(QStringLiteral("concurrency"), 0).toInt();
-    concurrency_ = std::clamp(stored, 1, 4);
+    const int stored = QSettings().value(SettingsKeys::kConcurrency, 0).toInt();
+    m_concurrency = std::clamp(stored, 1, 4);
 
     QSet<QUuid> ids;
     for (const HistoryRecord &record : History::load()) {
-        jobs_.append(record.makeJob(this));
+        m_jobs.append(record.makeJob(this));
         ids.insert(record.id);
     }
     for (const PendingRecord &record : Pending::load()) {
@@ -60,7 +65,7 @@ Queue::Queue(std::unique_ptr<SleepInhibitor> inhibitor, QObject *parent)
         if (!record.title.isEmpty())
             job->setTitle(record.title);
         job->setRestored(true);
-        jobs_.append(job);
+        m_jobs.append(job);
         ids.insert(record.id);
     }
 }
@@ -89,14 +94,14 @@ void Queue::cleanStaleWork() { WorkCleanup::run(AppPaths::workFolder()); }
 
 int Queue::running() const
 {
-    return int(std::count_if(jobs_.begin(), jobs_.end(),
+    return int(std::count_if(m_jobs.begin(), m_jobs.end(),
                              [](const Job *job) { return job->state().kind() == JobState::Running; }));
 }
 
 void Queue::setConcurrency(int value)
 {
-    concurrency_ = value;
-    QSettings().setValue(QStringLiteral("concurrency"), value);
+    m_concurrency = value;
+    QSettings().setValue(SettingsKeys::kConcurrency, value);
     emit changed();
     pump();
 }
@@ -104,7 +109,7 @@ void Queue::setConcurrency(int value)
 QList<Job *> Queue::finishedNewestFirst() const
 {
     QList<Job *> finished;
-    std::copy_if(jobs_.begin(), jobs_.end(), std::back_inserter(finished),
+    std::copy_if(m_jobs.begin(), m_jobs.end(), std::back_inserter(finished),
                  [](const Job *job) { return job->state().isFinished(); });
     std::stable_sort(finished.begin(), finished.end(),
                      [](const Job *a, const Job *b) { return finishKey(a) > finishKey(b); });
@@ -114,7 +119,7 @@ QList<Job *> Queue::finishedNewestFirst() const
 QList<Job *> Queue::ordered() const
 {
     QList<Job *> list;
-    std::copy_if(jobs_.begin(), jobs_.end(), std::back_inserter(list),
+    std::copy_if(m_jobs.begin(), m_jobs.end(), std::back_inserter(list),
                  [](const Job *job) { return job->state().isActive(); });
     return list + finishedNewestFirst();
 }
@@ -122,8 +127,9 @@ QList<Job *> Queue::ordered() const
 QList<Job *> Queue::retryableJobs() const
 {
     QList<Job *> list;
-    std::copy_if(jobs_.begin(), jobs_.end(), std::back_inserter(list), [](const Job *job) {
-        return job->state().kind() == JobState::Failed && !job->state().reason().startsWith(QStringLiteral("重复"));
+    std::copy_if(m_jobs.begin(), m_jobs.end(), std::back_inserter(list), [](const Job *job) {
+        return job->state().kind() == JobState::Failed &&
+               !job->state().reason().startsWith(ContractText::text(tavo::contract::kDuplicatePrefix));
     });
     return list;
 }
@@ -131,7 +137,7 @@ QList<Job *> Queue::retryableJobs() const
 void Queue::append(Job *job)
 {
     job->setParent(this);
-    jobs_.append(job);
+    m_jobs.append(job);
 }
 
 void Queue::dispose(Job *job)
@@ -144,35 +150,35 @@ void Queue::dispose(Job *job)
 void Queue::removeWhere(const std::function<bool(const Job *)> &match)
 {
     QList<Job *> kept;
-    for (Job *job : std::as_const(jobs_)) {
+    for (Job *job : std::as_const(m_jobs)) {
         if (match(job))
             dispose(job);
         else
             kept.append(job);
     }
-    jobs_ = kept;
+    m_jobs = kept;
     emit changed();
 }
 
 void Queue::pump()
 {
-    if (shuttingDown_)
+    if (m_shuttingDown)
         return;
-    while (running() < concurrency_) {
-        const auto next = std::find_if(jobs_.begin(), jobs_.end(), [](const Job *job) {
+    while (running() < m_concurrency) {
+        const auto next = std::find_if(m_jobs.begin(), m_jobs.end(), [](const Job *job) {
             return job->state().kind() == JobState::Waiting && !job->suspended();
         });
-        if (next == jobs_.end())
+        if (next == m_jobs.end())
             break;
         start(*next);
     }
     const bool busy = running() > 0;
-    if (busy && !activity_) {
-        inhibitor_->begin(QStringLiteral("正在转码上传视频"));
-        activity_ = true;
-    } else if (!busy && activity_) {
-        inhibitor_->end();
-        activity_ = false;
+    if (busy && !m_activity) {
+        m_inhibitor->begin(QStringLiteral("正在转码上传视频"));
+        m_activity = true;
+    } else if (!busy && m_activity) {
+        m_inhibitor->end();
+        m_activity = false;
     }
 }
 
@@ -198,7 +204,7 @@ void Queue::saveHistory()
 void Queue::savePending()
 {
     QList<PendingRecord> records;
-    for (const Job *job : std::as_const(jobs_)) {
+    for (const Job *job : std::as_const(m_jobs)) {
         if (job->state().isActive())
             records.append({job->id(), job->url(), job->title(), job->options(), job->referer()});
     }
@@ -209,12 +215,12 @@ void Queue::start(Job *job)
 {
     const QString program = helperURL();
     if (!EncoderCommand::isExecutable(program)) {
-        job->setState(JobState::failed(QStringLiteral("找不到转码程序，请重新安装")));
+        job->setState(JobState::failed(EncoderCommand::kMissingText));
         finish(job);
         return;
     }
     auto *run =
-        new EncoderRun(program, EncoderCommand::arguments(*job, server_), EncoderCommand::environment(session_), job);
+        new EncoderRun(program, EncoderCommand::arguments(*job, m_server), EncoderCommand::environment(m_session), job);
     const QPointer<Job> weak(job);
     connect(run, &EncoderRun::lines, this, [this, weak](const QList<QByteArray> &lines) {
         for (const QByteArray &line : lines) {
@@ -253,15 +259,15 @@ void Queue::handle(Job *job, const QByteArray &line)
     if (outcome == JobEvents::Outcome::None)
         return;
     finish(job);
-    if (outcome == JobEvents::Outcome::SessionExpired && onSessionExpired_)
-        onSessionExpired_();
+    if (outcome == JobEvents::Outcome::SessionExpired && m_onSessionExpired)
+        m_onSessionExpired();
 }
 
 void Queue::ended(Job *job, EncoderRun *run, const EncoderRun::Exit &exit)
 {
     // Lines reach this thread before the end is reported, so no wait is needed here.
     job->setProcess(nullptr);
-    const bool listed = jobs_.contains(job);
+    const bool listed = m_jobs.contains(job);
     if (job->suspended()) {
         job->setState(JobState::waiting());
         emit changed();
@@ -271,9 +277,9 @@ void Queue::ended(Job *job, EncoderRun *run, const EncoderRun::Exit &exit)
     }
     if (job->state().kind() == JobState::Running) {
         const QString errorText = exit.errorText.trimmed();
-        if (!exit.bySignal && exit.code == 5)
-            job->setState(JobState::failed(duplicateExit));
-        else if (!exit.bySignal && exit.code != 130)
+        if (!exit.bySignal && exit.code == exit_code::kDuplicate)
+            job->setState(JobState::failed(kDuplicateExitText));
+        else if (!exit.bySignal && exit.code != exit_code::kStopped)
             job->setState(JobState::failed(!errorText.isEmpty()
                                                ? Graphemes::tail(errorText, 300)
                                                : QStringLiteral("转码程序异常退出（") + QString::number(exit.code) +
@@ -300,7 +306,7 @@ void Queue::add(const QList<QUrl> &urls, const JobOptions &options)
             paths.append(url.toLocalFile());
     }
     QSet<QString> active;
-    for (const Job *job : std::as_const(jobs_)) {
+    for (const Job *job : std::as_const(m_jobs)) {
         if (job->state().isActive())
             active.insert(job->url());
     }
@@ -324,7 +330,7 @@ int Queue::add(const QString &links, const QString &referer, const JobOptions &o
         const auto url = LinkExtractor::jobUrl(link);
         if (!url)
             continue;
-        const bool queued = std::any_of(jobs_.begin(), jobs_.end(),
+        const bool queued = std::any_of(m_jobs.begin(), m_jobs.end(),
                                         [&](const Job *job) { return job->state().isActive() && job->url() == *url; });
         if (queued)
             continue;
@@ -357,8 +363,8 @@ void Queue::retry(Job *job)
     auto *copy = new Job(job->url(), job->options(), job->referer(), QUuid::createUuid(), this);
     copy->setTitle(job->title());
     const QUuid oldId = job->id();
-    const auto place = std::find_if(jobs_.begin(), jobs_.end(), [&](const Job *j) { return j->id() == oldId; });
-    if (place == jobs_.end()) {
+    const auto place = std::find_if(m_jobs.begin(), m_jobs.end(), [&](const Job *j) { return j->id() == oldId; });
+    if (place == m_jobs.end()) {
         delete copy;
     } else {
         Job *old = *place;
@@ -405,7 +411,7 @@ void Queue::clearHistory()
 void Queue::cancelAll()
 {
     const QDateTime now = QDateTime::currentDateTimeUtc();
-    for (Job *job : std::as_const(jobs_)) {
+    for (Job *job : std::as_const(m_jobs)) {
         if (job->state().kind() == JobState::Waiting) {
             job->setState(JobState::cancelled());
             job->setFinishedAt(now);
@@ -413,7 +419,7 @@ void Queue::cancelAll()
     }
     emit changed();
     saveHistory();
-    for (Job *job : QList<Job *>(jobs_)) {
+    for (Job *job : QList<Job *>(m_jobs)) {
         if (job->state().kind() == JobState::Running)
             cancel(job);
     }
@@ -428,15 +434,15 @@ bool Queue::hasLiveChild() const
 void Queue::shutdown()
 {
     // The nested waits below run queued work; nothing new may start from there.
-    shuttingDown_ = true;
+    m_shuttingDown = true;
     savePending();
-    for (Job *job : std::as_const(jobs_)) {
+    for (Job *job : std::as_const(m_jobs)) {
         if (job->state().kind() == JobState::Running)
             job->setSuspended(true);
     }
     for (EncoderRun *run : findChildren<EncoderRun *>())
         run->terminate();
-    const QDeadlineTimer deadline(shutdownWait_);
+    const QDeadlineTimer deadline(m_shutdownWait);
     while (hasLiveChild() && !deadline.hasExpired()) {
         QEventLoop slice;
         QTimer::singleShot(100, &slice, &QEventLoop::quit);

@@ -1,15 +1,14 @@
 #pragma once
 
-#include "uploader/core/encoderrun.h"
+#include "uploader/core/desktop/sleep_inhibitor.h"
+#include "uploader/core/encoder_run.h"
 #include "uploader/core/job.h"
-#include "uploader/core/sleepinhibitor.h"
 
 #include <QHash>
 #include <QList>
 #include <QObject>
 #include <QSet>
 #include <QUrl>
-
 #include <functional>
 #include <memory>
 
@@ -25,25 +24,25 @@ class Queue : public QObject
     Q_PROPERTY(int running READ running NOTIFY changed)
 
 public:
-    static constexpr int shutdownWaitMs = 8000;
+    static constexpr int kShutdownWaitMs = 8000;
 
     // Loads both files; starts nothing and writes nothing. Without an inhibitor the desktop
     // bus one is used.
     explicit Queue(std::unique_ptr<SleepInhibitor> inhibitor = {}, QObject *parent = nullptr);
     ~Queue() override;
 
-    QList<Job *> jobs() const { return jobs_; }
+    QList<Job *> jobs() const { return m_jobs; }
     QList<Job *> ordered() const;
     QList<Job *> retryableJobs() const;
-    int concurrency() const { return concurrency_; }
+    int concurrency() const { return m_concurrency; }
     void setConcurrency(int value);
     int running() const;
 
-    QString server() const { return server_; }
-    void setServer(const QString &value) { server_ = value; }
-    QString session() const { return session_; }
-    void setSession(const QString &value) { session_ = value; }
-    void setOnSessionExpired(std::function<void()> callback) { onSessionExpired_ = std::move(callback); }
+    QString server() const { return m_server; }
+    void setServer(const QString &value) { m_server = value; }
+    QString session() const { return m_session; }
+    void setSession(const QString &value) { m_session = value; }
+    void setOnSessionExpired(std::function<void()> callback) { m_onSessionExpired = std::move(callback); }
 
     static QString helperURL();
     static const QHash<QString, QString> &stageNames();
@@ -69,7 +68,7 @@ public:
     // Pauses every running job for the next launch; returns once the children have ended or
     // after the wait.
     void shutdown();
-    void setShutdownWait(int ms) { shutdownWait_ = ms; }
+    void setShutdownWait(int ms) { m_shutdownWait = ms; }
 
 signals:
     void changed();
@@ -85,13 +84,13 @@ private:
     void removeWhere(const std::function<bool(const Job *)> &match);
     bool hasLiveChild() const;
 
-    QList<Job *> jobs_;
-    int concurrency_ = 1;
-    QString server_;
-    QString session_;
-    std::function<void()> onSessionExpired_;
-    std::unique_ptr<SleepInhibitor> inhibitor_;
-    bool activity_ = false;
-    bool shuttingDown_ = false;
-    int shutdownWait_ = shutdownWaitMs;
+    QList<Job *> m_jobs;
+    int m_concurrency = 1;
+    QString m_server;
+    QString m_session;
+    std::function<void()> m_onSessionExpired;
+    std::unique_ptr<SleepInhibitor> m_inhibitor;
+    bool m_activity = false;
+    bool m_shuttingDown = false;
+    int m_shutdownWait = kShutdownWaitMs;
 };

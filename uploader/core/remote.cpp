@@ -1,32 +1,30 @@
 #include "uploader/core/remote.h"
 
-#include "uploader/core/apppaths.h"
-#include "uploader/core/computername.h"
-#include "uploader/core/encodercommand.h"
-#include "uploader/core/encoderrun.h"
+#include "uploader/core/desktop/app_paths.h"
+#include "uploader/core/desktop/computer_name.h"
+#include "uploader/core/encoder_command.h"
+#include "uploader/core/encoder_run.h"
 #include "uploader/core/queue.h"
-#include "uploader/core/remotehistory.h"
+#include "uploader/core/records/event_fields.h"
+#include "uploader/core/records/remote_history.h"
+#include "uploader/core/settings_keys.h"
+#include "uploader/core/text/contract_text.h"
 
 #include <QFileInfo>
-#include <QJsonDocument>
 #include <QSettings>
 #include <QTimer>
 #include <QUuid>
 
 namespace {
 
-const QString keyEnabled = QStringLiteral("remote.enabled");
-const QString keyFolder = QStringLiteral("remote.folder");
-const QString keyName = QStringLiteral("remote.name");
-const QString keyId = QStringLiteral("remote.id");
+namespace contract = tavo::contract;
+namespace events = tavo::contract::event;
 
-constexpr int disabledExit = 3;
-constexpr int expiredExit = 4;
+using ContractText::is;
 
 QString textOr(const QJsonObject &event, const char *key, const QString &fallback)
 {
-    const QJsonValue value = event.value(QLatin1String(key));
-    return value.isString() ? value.toString() : fallback;
+    return EventFields::text(event, key).value_or(fallback);
 }
 
 }  // namespace
@@ -34,97 +32,97 @@ QString textOr(const QJsonObject &event, const char *key, const QString &fallbac
 Remote::Remote(QObject *parent) : QObject(parent)
 {
     QSettings settings;
-    enabled_ = settings.value(keyEnabled, false).toBool();
-    folder_ = settings.value(keyFolder).toString();
-    if (settings.contains(keyName)) {
-        name_ = settings.value(keyName).toString();
+    m_enabled = settings.value(SettingsKeys::kRemoteEnabled, false).toBool();
+    m_folder = settings.value(SettingsKeys::kRemoteFolder).toString();
+    if (settings.contains(SettingsKeys::kRemoteName)) {
+        m_name = settings.value(SettingsKeys::kRemoteName).toString();
     } else {
-        name_ = ComputerName::get();
-        if (name_.isEmpty())
-            name_ = QStringLiteral("我的电脑");
+        m_name = ComputerName::get();
+        if (m_name.isEmpty())
+            m_name = QStringLiteral("我的电脑");
     }
-    tasks_ = RemoteHistory::load();
+    m_tasks = RemoteHistory::load();
 }
 
 Remote::~Remote() = default;
 
-bool Remote::isRunning() const { return process_ && process_->isRunning(); }
+bool Remote::isRunning() const { return m_process && m_process->isRunning(); }
 
 void Remote::setEnabled(bool value)
 {
-    enabled_ = value;
-    QSettings().setValue(keyEnabled, value);
+    m_enabled = value;
+    QSettings().setValue(SettingsKeys::kRemoteEnabled, value);
     emit changed();
     restart();
 }
 
 void Remote::setFolder(const QString &value)
 {
-    folder_ = value;
-    QSettings().setValue(keyFolder, value);
+    m_folder = value;
+    QSettings().setValue(SettingsKeys::kRemoteFolder, value);
     emit changed();
     restart();
 }
 
 void Remote::setName(const QString &value)
 {
-    name_ = value;
-    QSettings().setValue(keyName, value);
+    m_name = value;
+    QSettings().setValue(SettingsKeys::kRemoteName, value);
     emit changed();
 }
 
 void Remote::setStatus(const QString &value)
 {
-    status_ = value;
+    m_status = value;
     emit changed();
 }
 
 void Remote::apply(const QString &server, const QString &session)
 {
-    if (server == server_ && session == session_ && isRunning())
+    if (server == m_server && session == m_session && isRunning())
         return;
-    server_ = server;
-    session_ = session;
+    m_server = server;
+    m_session = session;
     restart();
 }
 
 QString Remote::computerId() const
 {
     QSettings settings;
-    const QString stored = settings.value(keyId).toString();
+    const QString stored = settings.value(SettingsKeys::kRemoteId).toString();
     if (stored.size() >= 8)
         return stored;
     const QString id = QUuid::createUuid().toString(QUuid::WithoutBraces).remove(QLatin1Char('-')).toLower();
-    settings.setValue(keyId, id);
+    settings.setValue(SettingsKeys::kRemoteId, id);
     return id;
 }
 
 void Remote::restart()
 {
     stop();
-    if (!enabled_ || session_.isEmpty() || server_.isEmpty())
+    if (!m_enabled || m_session.isEmpty() || m_server.isEmpty())
         return setStatus({});
-    if (folder_.isEmpty())
+    if (m_folder.isEmpty())
         return setStatus(QStringLiteral("请先选择监控文件夹"));
-    if (!QFileInfo::exists(folder_))
+    if (!QFileInfo::exists(m_folder))
         return setStatus(QStringLiteral("监控文件夹不存在，请重新选择"));
     const QString program = Queue::helperURL();
     if (!EncoderCommand::isExecutable(program))
-        return setStatus(QStringLiteral("找不到转码程序，请重新安装"));
+        return setStatus(EncoderCommand::kMissingText);
 
-    stopping_ = false;
+    m_stopping = false;
     const QStringList args{QStringLiteral("watch"),
                            QStringLiteral("-server"),
-                           server_,
+                           m_server,
                            QStringLiteral("-id"),
                            computerId(),
                            QStringLiteral("-name"),
-                           name_,
+                           m_name,
                            QStringLiteral("-folder"),
-                           folder_,
+                           m_folder,
                            QStringLiteral("-work"),
                            AppPaths::workFolder()};
-    auto *run = new EncoderRun(program, args, EncoderCommand::environment(session_), this);
+    auto *run = new EncoderRun(program, args, EncoderCommand::environment(m_session), this);
     // Lines of a stopped child still count until its end has been handled.
     connect(run, &EncoderRun::lines, this, [this](const QList<QByteArray> &lines) {
         for (const QByteArray &line : lines)
@@ -137,25 +135,25 @@ void Remote::restart()
         delete run;
         return launchFailed(error);
     }
-    process_ = run;
+    m_process = run;
     setStatus(QStringLiteral("正在连接服务器…"));
-    QTimer::singleShot(healthySeconds * secondMs_, this, [this, weak = QPointer<EncoderRun>(run)] {
-        if (weak && weak == process_ && weak->isRunning())
-            retryDelay_ = firstRetry;
+    QTimer::singleShot(kHealthySeconds * m_secondMs, this, [this, weak = QPointer<EncoderRun>(run)] {
+        if (weak && weak == m_process && weak->isRunning())
+            m_retryDelay = kFirstRetry;
     });
 }
 
 void Remote::launchFailed(const QString &why)
 {
-    process_ = nullptr;
-    setStatus(QStringLiteral("启动失败：") + why + QStringLiteral("，%1 秒后重试").arg(firstRetry));
-    retryAfter(firstRetry);
+    m_process = nullptr;
+    setStatus(QStringLiteral("启动失败：") + why + QStringLiteral("，%1 秒后重试").arg(kFirstRetry));
+    retryAfter(kFirstRetry);
 }
 
 void Remote::retryAfter(int seconds)
 {
-    QTimer::singleShot(seconds * secondMs_, this, [this] {
-        if (!stopping_ && !process_ && enabled_)
+    QTimer::singleShot(seconds * m_secondMs, this, [this] {
+        if (!m_stopping && !m_process && m_enabled)
             restart();
     });
 }
@@ -164,20 +162,20 @@ void Remote::ended(EncoderRun *run, bool bySignal, int code)
 {
     disconnect(run, nullptr, this, nullptr);
     run->deleteLater();
-    if (run != process_ || stopping_)
+    if (run != m_process || m_stopping)
         return;
-    process_ = nullptr;
+    m_process = nullptr;
     // A death by signal can carry the number 3 or 4; only a normal exit speaks for the child.
-    if (!bySignal && code == disabledExit)
-        return setStatus(QStringLiteral("这台电脑已被管理员禁用"));
-    if (!bySignal && code == expiredExit) {
-        setStatus(QStringLiteral("登录已过期，请重新登录"));
-        if (onSessionExpired_)
-            onSessionExpired_();
+    if (!bySignal && code == contract::exit_code::kDisabled)
+        return setStatus(ContractText::text(contract::kDeviceDisabled));
+    if (!bySignal && code == contract::exit_code::kExpired) {
+        setStatus(ContractText::text(contract::kLoginExpired));
+        if (m_onSessionExpired)
+            m_onSessionExpired();
         return;
     }
-    const int wait = retryDelay_;
-    retryDelay_ = std::min(2 * wait, longestRetry);
+    const int wait = m_retryDelay;
+    m_retryDelay = std::min(2 * wait, kLongestRetry);
     setStatus(QStringLiteral("后台连接中断，%1 秒后自动重连…").arg(wait));
     retryAfter(wait);
 }
@@ -185,7 +183,7 @@ void Remote::ended(EncoderRun *run, bool bySignal, int code)
 void Remote::stop()
 {
     const QDateTime now = QDateTime::currentDateTimeUtc();
-    for (RemoteTask &task : tasks_) {
+    for (RemoteTask &task : m_tasks) {
         if (!task.isFinished()) {
             task.state = QStringLiteral("paused");
             task.msg = QStringLiteral("电脑端已停止，已转好的部分保留");
@@ -194,38 +192,36 @@ void Remote::stop()
     }
     emit changed();
     saveTasks();
-    stopping_ = true;
-    if (process_ && process_->isRunning())
-        process_->terminate();
-    process_ = nullptr;
+    m_stopping = true;
+    if (m_process && m_process->isRunning())
+        m_process->terminate();
+    m_process = nullptr;
 }
 
 void Remote::handle(const QByteArray &line)
 {
-    const QJsonDocument doc = QJsonDocument::fromJson(line);
-    const QJsonObject event = doc.object();
-    const QJsonValue kind = event.value(QStringLiteral("event"));
-    if (!doc.isObject() || !kind.isString())
+    const std::optional<QJsonObject> fields = EventFields::parse(line);
+    if (!fields)
         return;
-    const QString name = kind.toString();
-    if (name == QLatin1String("rtask")) {
+    const QJsonObject &event = *fields;
+    const QString name = EventFields::name(event);
+    if (is(name, events::kRemoteTask)) {
         applyTask(event);
-    } else if (name == QLatin1String("watching")) {
+    } else if (is(name, events::kWatching)) {
         setStatus(QStringLiteral("正在连接服务器…"));
-    } else if (name == QLatin1String("beat")) {
+    } else if (is(name, events::kBeat)) {
         if (const QJsonValue ok = event.value(QStringLiteral("ok")); ok.isBool() && ok.toBool()) {
-            lastBeat_ = QDateTime::currentDateTimeUtc();
+            m_lastBeat = QDateTime::currentDateTimeUtc();
             setStatus(QStringLiteral("已连接，后台能看到这台电脑"));
         } else {
             setStatus(textOr(event, "msg", QStringLiteral("和服务器的连接有问题，会自动重试")));
         }
-    } else if (name == QLatin1String("disabled")) {
-        setStatus(textOr(event, "msg", QStringLiteral("这台电脑已被管理员禁用")));
-    } else if (name == QLatin1String("expired")) {
-        setStatus(textOr(event, "msg", QStringLiteral("登录已过期，请重新登录")));
-    } else if (name == QLatin1String("log")) {
-        const QJsonValue msg = event.value(QStringLiteral("msg"));
-        if (msg.isString() && msg.toString().startsWith(QStringLiteral("心跳失败")))
+    } else if (is(name, events::kDisabled)) {
+        setStatus(textOr(event, "msg", ContractText::text(contract::kDeviceDisabled)));
+    } else if (is(name, events::kExpired)) {
+        setStatus(textOr(event, "msg", ContractText::text(contract::kLoginExpired)));
+    } else if (is(name, events::kLog)) {
+        if (EventFields::text(event, "msg").value_or(QString()).startsWith(QStringLiteral("心跳失败")))
             setStatus(QStringLiteral("连不上服务器，会自动重试"));
     }
 }
@@ -237,30 +233,30 @@ void Remote::applyTask(const QJsonObject &event)
     if (!id.isString())
         return;
     const auto at =
-        std::find_if(tasks_.begin(), tasks_.end(), [&](const RemoteTask &t) { return t.id == id.toString(); });
-    RemoteTask task = at != tasks_.end() ? *at : *RemoteTask::fresh(event, now);
+        std::find_if(m_tasks.begin(), m_tasks.end(), [&](const RemoteTask &t) { return t.id == id.toString(); });
+    RemoteTask task = at != m_tasks.end() ? *at : *RemoteTask::fresh(event, now);
     task.merge(event, now);
-    if (at != tasks_.end())
+    if (at != m_tasks.end())
         *at = task;
     else
-        tasks_.append(task);
+        m_tasks.append(task);
     emit changed();
     if (task.isFinished())
         saveTasks();
 }
 
-void Remote::saveTasks() { RemoteHistory::save(RemoteHistory::finishedNewestFirst(tasks_)); }
+void Remote::saveTasks() { RemoteHistory::save(RemoteHistory::finishedNewestFirst(m_tasks)); }
 
 void Remote::clearTaskHistory()
 {
-    tasks_.removeIf([](const RemoteTask &t) { return t.isFinished(); });
+    m_tasks.removeIf([](const RemoteTask &t) { return t.isFinished(); });
     emit changed();
     saveTasks();
 }
 
 void Remote::removeTask(const QString &id)
 {
-    tasks_.removeIf([&](const RemoteTask &t) { return t.id == id; });
+    m_tasks.removeIf([&](const RemoteTask &t) { return t.id == id; });
     emit changed();
     saveTasks();
 }

@@ -1,13 +1,12 @@
 #pragma once
 
-#include "uploader/core/remotetask.h"
+#include "uploader/core/records/remote_task.h"
 
 #include <QDateTime>
 #include <QJsonObject>
 #include <QList>
 #include <QObject>
 #include <QPointer>
-
 #include <functional>
 #include <optional>
 
@@ -26,32 +25,32 @@ class Remote : public QObject
     Q_PROPERTY(QDateTime lastBeat READ lastBeatOrNull NOTIFY changed)
 
 public:
-    static constexpr int firstRetry = 10;
-    static constexpr int longestRetry = 120;
-    static constexpr int healthySeconds = 60;
+    static constexpr int kFirstRetry = 10;
+    static constexpr int kLongestRetry = 120;
+    static constexpr int kHealthySeconds = 60;
     // Texts of the folder panel that the interface opens for `folder`.
-    static inline const QString folderPanelButton = QStringLiteral("选择监控文件夹");
-    static inline const QString folderPanelMessage = QStringLiteral("选百度网盘（或别的下载软件）保存视频的文件夹");
+    static inline const QString kFolderPanelButton = QStringLiteral("选择监控文件夹");
+    static inline const QString kFolderPanelMessage = QStringLiteral("选百度网盘（或别的下载软件）保存视频的文件夹");
 
     // Loads the settings and the task history; starts nothing.
     explicit Remote(QObject *parent = nullptr);
     ~Remote() override;
 
-    bool enabled() const { return enabled_; }
+    bool enabled() const { return m_enabled; }
     void setEnabled(bool value);
-    QString folder() const { return folder_; }
+    QString folder() const { return m_folder; }
     void setFolder(const QString &value);
-    QString name() const { return name_; }
+    QString name() const { return m_name; }
     void setName(const QString &value);
-    QString status() const { return status_; }
-    std::optional<QDateTime> lastBeat() const { return lastBeat_; }
-    QDateTime lastBeatOrNull() const { return lastBeat_.value_or(QDateTime()); }
-    const QList<RemoteTask> &tasks() const { return tasks_; }
+    QString status() const { return m_status; }
+    std::optional<QDateTime> lastBeat() const { return m_lastBeat; }
+    QDateTime lastBeatOrNull() const { return m_lastBeat.value_or(QDateTime()); }
+    const QList<RemoteTask> &tasks() const { return m_tasks; }
     bool isRunning() const;
 
-    void setOnSessionExpired(std::function<void()> callback) { onSessionExpired_ = std::move(callback); }
+    void setOnSessionExpired(std::function<void()> callback) { m_onSessionExpired = std::move(callback); }
     // Milliseconds per second of every pause and check; tests shorten it.
-    void setSecondMs(int ms) { secondMs_ = ms; }
+    void setSecondMs(int ms) { m_secondMs = ms; }
 
     // Called after each successful refresh; restarts unless the same login already runs.
     void apply(const QString &server, const QString &session);
@@ -76,18 +75,18 @@ private:
     void retryAfter(int seconds);
     QString computerId() const;
 
-    bool enabled_ = false;
-    QString folder_;
-    QString name_;
-    QString status_;
-    std::optional<QDateTime> lastBeat_;
-    QList<RemoteTask> tasks_;
+    bool m_enabled = false;
+    QString m_folder;
+    QString m_name;
+    QString m_status;
+    std::optional<QDateTime> m_lastBeat;
+    QList<RemoteTask> m_tasks;
 
-    QPointer<EncoderRun> process_;
-    QString server_;
-    QString session_;
-    bool stopping_ = false;
-    int retryDelay_ = firstRetry;
-    int secondMs_ = 1000;
-    std::function<void()> onSessionExpired_;
+    QPointer<EncoderRun> m_process;
+    QString m_server;
+    QString m_session;
+    bool m_stopping = false;
+    int m_retryDelay = kFirstRetry;
+    int m_secondMs = 1000;
+    std::function<void()> m_onSessionExpired;
 };

@@ -7,7 +7,7 @@
 namespace tavo::cmd {
 namespace {
 
-using testing::run;
+using test::run;
 
 const std::string kEncoder = TAVO_ENCODER_BIN;
 const std::string kStandin = TAVO_STANDIN_BIN;
@@ -82,7 +82,7 @@ TEST(CommandLineTest, UnfinishedCommandsFailCleanly) {
   auto w = run({kEncoder, "watch", "-server=http://127.0.0.1:1", "-folder", "/x"},
                {{"TMPDIR", ::testing::TempDir()}});
   EXPECT_EQ(w.code, 1);
-  auto wl = testing::lines(w.out);
+  auto wl = test::lines(w.out);
   ASSERT_EQ(wl.size(), 2u);
   EXPECT_EQ(wl[0], "{\"event\":\"watching\",\"folder\":\"/x\"}");
   EXPECT_EQ(nlohmann::json::parse(wl[1])["event"], "error");
@@ -100,7 +100,7 @@ TEST(CommandLineTest, OutcomesBecomeLastLineAndExitCode) {
   };
   for (const auto& c : cases) {
     auto r = run({kStandin, "run", c.input}, {{"TMPDIR", ::testing::TempDir()}});
-    auto l = testing::lines(r.out);
+    auto l = test::lines(r.out);
     ASSERT_EQ(l.size(), 2u) << r.out;
     EXPECT_EQ(l[0], "{\"event\":\"stage\",\"stage\":\"config\"}");
     EXPECT_EQ(l[1], c.last);
@@ -114,7 +114,7 @@ TEST(CommandLineTest, FlagsAndEnvironmentFillTheJobOptions) {
                 "{\"mode\":\"custom\",\"renditions\":[\"720p\"]}", "options"},
                {{"TAVO_SESSION", "tok"}, {"TAVO_API_KEY", "key"}});
   ASSERT_EQ(r.code, 0) << r.out << r.err;
-  auto j = nlohmann::json::parse(testing::lines(r.out).at(1));
+  auto j = nlohmann::json::parse(test::lines(r.out).at(1));
   EXPECT_EQ(j["server"], "http://s");
   EXPECT_EQ(j["session"], "tok");
   EXPECT_EQ(j["apikey"], "key");
@@ -128,7 +128,7 @@ TEST(CommandLineTest, FlagsAndEnvironmentFillTheJobOptions) {
   EXPECT_EQ(j["profile"], "{\"mode\":\"custom\",\"renditions\":[\"720p\"]}");
 
   auto d = run({kStandin, "run", "-profile", "not json", "options"}, {{"TMPDIR", ::testing::TempDir()}});
-  EXPECT_EQ(nlohmann::json::parse(testing::lines(d.out).at(1))["profile"], "{\"mode\":\"default\"}");
+  EXPECT_EQ(nlohmann::json::parse(test::lines(d.out).at(1))["profile"], "{\"mode\":\"default\"}");
 }
 
 TEST(CommandLineTest, WatchEndings) {
@@ -140,14 +140,14 @@ TEST(CommandLineTest, WatchEndings) {
   for (const auto& c : cases) {
     auto r = run({kStandin, "watch", "-server", "http://s", "-folder", c.folder},
                  {{"TMPDIR", ::testing::TempDir()}});
-    auto l = testing::lines(r.out);
+    auto l = test::lines(r.out);
     ASSERT_EQ(l.size(), 2u);
     EXPECT_EQ(nlohmann::json::parse(l[1])["event"], c.event);
     EXPECT_EQ(r.code, c.code);
   }
   auto e = run({kStandin, "watch", "-folder", "/f"}, {{"TMPDIR", ::testing::TempDir()}});
   EXPECT_EQ(e.code, 1);
-  EXPECT_EQ(testing::lines(e.out).at(0), "{\"event\":\"watching\",\"folder\":\"/f\"}");
+  EXPECT_EQ(test::lines(e.out).at(0), "{\"event\":\"watching\",\"folder\":\"/f\"}");
 }
 
 TEST(CommandLineTest, ProbePrintsOneEvent) {

@@ -66,7 +66,7 @@ TEST(EventWriterTest, ConcurrentWritersNeverInterleaveLongLines) {
   EventWriter writer(fds[1]);
   const std::string big(10000, 'x');  // longer than an atomic pipe write
   std::string received;
-  std::thread reader([&] { received = testing::readAll(fds[0]); });
+  std::thread reader([&] { received = test::readAll(fds[0]); });
   {
     std::vector<std::jthread> writers;
     for (int t = 0; t < 4; ++t)
@@ -77,7 +77,7 @@ TEST(EventWriterTest, ConcurrentWritersNeverInterleaveLongLines) {
   close(fds[1]);
   reader.join();
   close(fds[0]);
-  auto lines = testing::lines(received);
+  auto lines = test::lines(received);
   ASSERT_EQ(lines.size(), 200u);
   for (const auto& l : lines) EXPECT_EQ(l, "{\"event\":\"log\",\"msg\":\"" + big + "\"}");
 }

@@ -15,18 +15,18 @@ TEST(ProbeCommandTest, RealFileGivesTheProbeEvent) {
   std::string dir = (std::filesystem::temp_directory_path() / "tavo-probe-XXXXXX").string();
   ASSERT_TRUE(::mkdtemp(dir.data()));
   const std::string plain = dir + "/plain.mp4", clip = dir + "/clip.mp4";
-  auto made = testing::run({"/usr/bin/ffmpeg", "-v", "error", "-nostdin", "-f", "lavfi", "-i",
-                            "testsrc2=size=320x180:duration=1.5", "-f", "lavfi", "-i", "sine=duration=1.5",
-                            "-c:v", "libx264", "-preset", "ultrafast", "-c:a", "aac", plain});
+  auto made = test::run({"/usr/bin/ffmpeg", "-v", "error", "-nostdin", "-f", "lavfi", "-i",
+                         "testsrc2=size=320x180:duration=1.5", "-f", "lavfi", "-i", "sine=duration=1.5",
+                         "-c:v", "libx264", "-preset", "ultrafast", "-c:a", "aac", plain});
   ASSERT_EQ(made.code, 0) << made.err;
   // The stored 320 × 180 stream turned a quarter (a copy writes the display matrix): shown as 180 × 320.
-  made = testing::run({"/usr/bin/ffmpeg", "-v", "error", "-nostdin", "-i", plain, "-c", "copy",
-                       "-metadata:s:v:0", "rotate=90", clip});
+  made = test::run({"/usr/bin/ffmpeg", "-v", "error", "-nostdin", "-i", plain, "-c", "copy",
+                    "-metadata:s:v:0", "rotate=90", clip});
   ASSERT_EQ(made.code, 0) << made.err;
 
-  auto r = testing::run({TAVO_ENCODER_BIN, "probe", clip});
+  auto r = test::run({TAVO_ENCODER_BIN, "probe", clip});
   EXPECT_EQ(r.code, 0) << r.out;
-  auto lines = testing::lines(r.out);
+  auto lines = test::lines(r.out);
   ASSERT_EQ(lines.size(), 1u) << r.out;
   auto j = nlohmann::json::parse(lines[0]);
   EXPECT_EQ(j["event"], "probe");
@@ -39,9 +39,9 @@ TEST(ProbeCommandTest, RealFileGivesTheProbeEvent) {
   EXPECT_TRUE(lines[0].starts_with("{\"audio\":true,\"duration\":")) << lines[0];
 
   std::ofstream(dir + "/broken.mp4") << "not a video";
-  auto bad = testing::run({TAVO_ENCODER_BIN, "probe", dir + "/broken.mp4"});
+  auto bad = test::run({TAVO_ENCODER_BIN, "probe", dir + "/broken.mp4"});
   EXPECT_EQ(bad.code, 1);
-  auto e = nlohmann::json::parse(testing::lines(bad.out).at(0));
+  auto e = nlohmann::json::parse(test::lines(bad.out).at(0));
   EXPECT_EQ(e["event"], "error");
   EXPECT_TRUE(e["msg"].get<std::string>().starts_with("ffprobe 失败: ")) << e["msg"];
   std::filesystem::remove_all(dir);

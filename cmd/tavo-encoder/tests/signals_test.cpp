@@ -18,9 +18,9 @@ using namespace std::chrono_literals;
 const std::string kStandin = TAVO_STANDIN_BIN;
 
 // Starts a waiting job and returns once its first line is out (so its signal watch is up).
-testing::Child startWaitingJob(const std::string& input = "wait") {
-  auto c = testing::start({kStandin, "run", input}, {{"TMPDIR", ::testing::TempDir()}});
-  EXPECT_EQ(testing::readLine(c.out), "{\"event\":\"stage\",\"stage\":\"config\"}");
+test::Child startWaitingJob(const std::string& input = "wait") {
+  auto c = test::start({kStandin, "run", input}, {{"TMPDIR", ::testing::TempDir()}});
+  EXPECT_EQ(test::readLine(c.out), "{\"event\":\"stage\",\"stage\":\"config\"}");
   return c;
 }
 
@@ -29,11 +29,11 @@ struct Ending {
   std::string rest;
 };
 
-Ending finish(const testing::Child& c) {
-  std::string rest = testing::readAll(c.out);
+Ending finish(const test::Child& c) {
+  std::string rest = test::readAll(c.out);
   close(c.out);
   close(c.err);
-  return {testing::waitExit(c.pid), rest};
+  return {test::waitExit(c.pid), rest};
 }
 
 TEST(SignalsTest, SignalsEndTheJobAsCancelledOrPaused) {
@@ -60,8 +60,8 @@ TEST(SignalsTest, LostParentPausesTheJob) {
   std::remove(outFile.c_str());
   // The shell starts the job in the background and exits at once: the job loses its parent.
   std::string script = "\"" + kStandin + "\" run wait > \"" + outFile + "\" 2>/dev/null & sleep 0.5";
-  auto shell = testing::start({"/bin/sh", "-c", script}, {{"TMPDIR", ::testing::TempDir()}});
-  EXPECT_EQ(testing::waitExit(shell.pid), 0);
+  auto shell = test::start({"/bin/sh", "-c", script}, {{"TMPDIR", ::testing::TempDir()}});
+  EXPECT_EQ(test::waitExit(shell.pid), 0);
   close(shell.out);
   close(shell.err);
 
@@ -78,14 +78,14 @@ TEST(SignalsTest, ClosedOutputPausesTheJob) {
   auto child = startWaitingJob("spam");
   close(child.out);
   close(child.err);
-  EXPECT_EQ(testing::waitExit(child.pid), 130);
+  EXPECT_EQ(test::waitExit(child.pid), 130);
 }
 
 TEST(SignalsTest, WatchEndsQuietlyOnTheFirstSignal) {
-  auto c = testing::start({kStandin, "watch", "-server", "http://s", "-folder", "/f"},
-                          {{"TMPDIR", ::testing::TempDir()}});
-  EXPECT_EQ(testing::readLine(c.out), "{\"event\":\"watching\",\"folder\":\"/f\"}");
-  EXPECT_EQ(testing::readLine(c.out), "{\"event\":\"beat\",\"msg\":\"\",\"ok\":true}");
+  auto c = test::start({kStandin, "watch", "-server", "http://s", "-folder", "/f"},
+                       {{"TMPDIR", ::testing::TempDir()}});
+  EXPECT_EQ(test::readLine(c.out), "{\"event\":\"watching\",\"folder\":\"/f\"}");
+  EXPECT_EQ(test::readLine(c.out), "{\"event\":\"beat\",\"msg\":\"\",\"ok\":true}");
   kill(c.pid, SIGINT);
   kill(c.pid, SIGTERM);
   auto end = finish(c);

@@ -12,7 +12,7 @@
 
 extern char** environ;
 
-namespace tavo::cmd::testing {
+namespace tavo::test {
 
 Child start(const std::vector<std::string>& argv, const EnvChanges& env) {
   std::map<std::string, std::string> vars;
@@ -91,4 +91,4 @@ std::vector<std::string> lines(const std::string& text) {
   return result;
 }
 
-}  // namespace tavo::cmd::testing
+}  // namespace tavo::test

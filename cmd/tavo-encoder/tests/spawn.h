@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-namespace tavo::cmd::testing {
+namespace tavo::test {
 
 // A started program with pipes on its standard output and error.
 struct Child {
@@ -36,4 +36,4 @@ Finished run(const std::vector<std::string>& argv, const EnvChanges& env = {});
 // Splits output into lines.
 std::vector<std::string> lines(const std::string& text);
 
-}  // namespace tavo::cmd::testing
+}  // namespace tavo::test

@@ -10,7 +10,7 @@
 
 #include "cmd/tavo-encoder/commands.h"
 #include "internal/app/profile.h"
-#include "internal/encoder/errors.h"
+#include "internal/encoder/server/errors.h"
 
 using namespace tavo;
 using namespace std::chrono_literals;
@@ -22,7 +22,8 @@ Result<encoder::JobResult> standinRun(const Context::Ptr& ctx, const encoder::Em
   emit({{"event", "stage"}, {"stage", "config"}});
   if (o.Input == "ok") return encoder::JobResult{"v123", "标题<1>"};
   if (o.Input == "dup")
-    return Error("wrapped", Error::typed("已有", encoder::DuplicateStopError{"library", "影片库里已经有了"}));
+    return Error::causedBy("wrapped",
+                           Error::typed("已有", encoder::DuplicateStopError{"library", "影片库里已经有了"}));
   if (o.Input == "fail") return Error("出错了");
   if (o.Input == "options") {
     emit({{"event", "log"},
@@ -33,7 +34,7 @@ Result<encoder::JobResult> standinRun(const Context::Ptr& ctx, const encoder::Em
           {"category", o.CategoryID},
           {"watermark", o.Watermark},
           {"force", o.Force},
-          {"profile", app::ProfileJSON(o.Profile)},
+          {"profile", app::profileJSON(o.Profile)},
           {"ytdlp", o.YTDLP},
           {"ffmpeg", o.FFmpeg},
           {"work", o.WorkDir},

@@ -52,16 +52,16 @@ class WatchAgentTest : public ::testing::Test {
   std::string work() const { return root_ / "work"; }
   devserver::DevState& state() { return server_->state(); }
 
-  testing::Child startWatch(const std::string& ffmpeg = "/usr/bin/ffmpeg") {
-    return testing::start(
+  test::Child startWatch(const std::string& ffmpeg = "/usr/bin/ffmpeg") {
+    return test::start(
         {kEncoder, "watch", "-server", server_->apiURL(), "-id", kDevice, "-name", "构建机", "-folder",
          folder(), "-work", work(), "-ffmpeg", ffmpeg, "-ffprobe", "/usr/bin/ffprobe"},
         {{"TAVO_SESSION", kSession}});
   }
 
   // Reads lines until one matches; every line read is kept.
-  bool readUntil(const testing::Child& c, const std::function<bool(const Json&)>& match) {
-    for (std::string line; !(line = testing::readLine(c.out)).empty();) {
+  bool readUntil(const test::Child& c, const std::function<bool(const Json&)>& match) {
+    for (std::string line; !(line = test::readLine(c.out)).empty();) {
       seen.push_back(Json::parse(line));
       if (match(seen.back())) return true;
     }
@@ -94,10 +94,10 @@ TEST_F(WatchAgentTest, ServerEndsTheAgentWithItsOwnCode) {
     c.act(state());
     seen.clear();
     auto child = startWatch();
-    auto rest = testing::lines(testing::readAll(child.out));
+    auto rest = test::lines(test::readAll(child.out));
     close(child.out);
     close(child.err);
-    EXPECT_EQ(testing::waitExit(child.pid), c.code);
+    EXPECT_EQ(test::waitExit(child.pid), c.code);
     ASSERT_EQ(rest.size(), 2u);
     EXPECT_EQ(Json::parse(rest[0]), (Json{{"event", "watching"}, {"folder", folder()}}));
     EXPECT_EQ(Json::parse(rest[1]), (Json{{"event", c.event}, {"msg", c.msg}}));
@@ -133,10 +133,10 @@ TEST_F(WatchAgentTest, SigtermDuringATaskPausesItAndEndsItsChildren) {
   EXPECT_TRUE(fs::exists(work() + "/src-orig00000001.mp4"));
 
   kill(child.pid, SIGTERM);
-  auto rest = testing::lines(testing::readAll(child.out));
+  auto rest = test::lines(test::readAll(child.out));
   close(child.out);
   close(child.err);
-  EXPECT_EQ(testing::waitExit(child.pid), 0);
+  EXPECT_EQ(test::waitExit(child.pid), 0);
   ASSERT_FALSE(rest.empty());
   Json last = Json::parse(rest.back());
   EXPECT_EQ(last["event"], "rtask");

@@ -36,7 +36,7 @@ TEST(ProfileTest, ParseNeverFails) {
       {"{\"mode\":\"custom\",\"renditions\":\"720p\",\"hevc\":true}", "{\"mode\":\"custom\",\"hevc\":true}"},
       {"{\"mode\":null}", "{\"mode\":\"default\"}"},
   };
-  for (const auto& c : cases) EXPECT_EQ(ProfileJSON(ParseProfile(c.text)), c.json) << c.text;
+  for (const auto& c : cases) EXPECT_EQ(profileJSON(ParseProfile(c.text)), c.json) << c.text;
 }
 
 TEST(ProfileTest, ApplyNarrowsACopyOfTheSettings) {

@@ -36,7 +36,7 @@ TEST(RenditionNamesTest, OnlyPlainDistinctFolderNamesPass) {
       {{"thumbs"}, false},
   };
   for (const auto& c : cases) {
-    Error err = CheckRenditionNames(named(c.names));
+    Error err = checkRenditionNames(named(c.names));
     EXPECT_EQ(err.ok(), c.ok) << ::testing::PrintToString(c.names);
     if (!c.ok) {
       EXPECT_EQ(err.message().rfind("服务器返回的转码设置不完整", 0), 0u);

@@ -16,14 +16,14 @@ TEST(TranscodeTest, JSONFormKeepsFieldOrderAndChangesWithAnyValue) {
   t.AudioBitrate = "128k";
   t.Thumbs = true;
   EXPECT_EQ(
-      TranscodeJSON(t),
+      transcodeJSON(t),
       "{\"FFmpeg\":\"/usr/bin/ffmpeg\",\"FFprobe\":\"\",\"Mode\":\"auto\",\"CompressLevel\":\"\",\"CRF\":23,"
       "\"Preset\":\"veryfast\",\"Renditions\":[{\"name\":\"720p\",\"height\":720,\"bitrate\":\"2800k\","
       "\"optional\":false,\"crf\":0,\"audio\":\"\",\"target_mb\":0}],\"HLSTime\":6,\"AudioBitrate\":\"128k\","
       "\"HEVC\":false,\"Thumbs\":true}");
   Transcode other = t;
   other.Renditions[0].TargetMB = 100;
-  EXPECT_NE(TranscodeJSON(other), TranscodeJSON(t));
+  EXPECT_NE(transcodeJSON(other), transcodeJSON(t));
 }
 
 }  // namespace

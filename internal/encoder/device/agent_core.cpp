@@ -9,10 +9,10 @@ namespace tavo::encoder {
 AgentCore::AgentCore(WatchOptions options, WatchTimings t) : o(std::move(options)), timings(std::move(t)) {
   cl.Server = o.Base.Server;
   cl.Session = o.Base.Session;
-  HttpClient::Options http;
-  http.connectTimeout = std::chrono::seconds(15);
-  http.maxIdleHandles = 16;
-  cl.HTTP = std::make_shared<HttpClient>(std::move(http));
+  http::HttpClient::Options settings;
+  settings.connectTimeout = std::chrono::seconds(15);
+  settings.maxIdleHandles = 16;
+  cl.HTTP = std::make_shared<http::HttpClient>(std::move(settings));
 }
 
 void AgentCore::logf(const std::string& text) const {

@@ -3,10 +3,10 @@
 #include <string>
 
 #include "internal/app/device_records.h"
-#include "internal/encoder/client.h"
+#include "internal/encoder/core/job_options.h"
 #include "internal/encoder/device/report_store.h"
 #include "internal/encoder/device/watch_timings.h"
-#include "internal/encoder/job_options.h"
+#include "internal/encoder/server/client.h"
 
 namespace tavo::encoder {
 

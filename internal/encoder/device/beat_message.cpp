@@ -1,6 +1,6 @@
 #include "internal/encoder/device/beat_message.h"
 
-#include "internal/encoder/errors.h"
+#include "internal/encoder/server/errors.h"
 
 namespace tavo::encoder {
 

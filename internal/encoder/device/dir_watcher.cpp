@@ -8,10 +8,11 @@
 
 #include <algorithm>
 #include <array>
-#include <cstring>
 #include <filesystem>
 
 #include "internal/app/video_file.h"
+#include "internal/platform/base/ascii.h"
+#include "internal/platform/base/errno_error.h"
 
 namespace tavo::encoder {
 namespace {
@@ -41,13 +42,6 @@ constexpr auto kLeastAge = std::chrono::seconds(30);
 constexpr auto kTrustedAge = std::chrono::seconds(120);
 constexpr auto kStableFor = std::chrono::seconds(30);
 
-std::string lower(std::string_view s) {
-  std::string out(s);
-  for (char& c : out)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return out;
-}
-
 std::optional<std::string> realPath(const std::string& path) {
   char buf[PATH_MAX];
   if (!::realpath(path.c_str(), buf)) return std::nullopt;
@@ -71,7 +65,7 @@ std::vector<std::string> sortedNames(const std::string& dir) {
 }  // namespace
 
 bool IsTempDownload(std::string_view name) {
-  std::string n = lower(name);
+  std::string n = toLowerAscii(name);
   for (std::string_view s : kPartialSuffixes)
     if (n.ends_with(s)) return true;
   std::size_t slash = n.rfind('/');
@@ -86,8 +80,7 @@ Result<std::vector<app::DeviceFile>> DirWatcher::Scan(Time t) {
   std::error_code ec;
   std::string root = std::filesystem::absolute(Root, ec).string();
   struct stat st {};
-  if (ec || ::stat(root.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
-    return Error(std::string("open ") + Root + ": " + std::strerror(ENOENT));
+  if (ec || ::stat(root.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return errnoError(ENOENT, "open", Root);
 
   std::lock_guard lock(mu_);
   std::vector<app::DeviceFile> out;

@@ -7,6 +7,7 @@
 #include <iterator>
 #include <map>
 
+#include "internal/platform/base/ascii.h"
 #include "internal/platform/http/url_escape.h"
 #include "internal/platform/process/run.h"
 #include "internal/transcode/number_text.h"
@@ -67,19 +68,19 @@ void sendPreview(const Context::Ptr& ctx, AgentCore& core, const std::string& re
                  std::chrono::milliseconds limit) {
   std::map<std::string, std::string> query{{"file", relative}, {"id", core.o.ID}};
   if (!error.empty()) query["error"] = error;
-  HttpRequest req;
+  http::HttpRequest req;
   req.method = "PUT";
-  req.url = core.cl.url("/api/device/preview?" + formEncode(query));
+  req.url = core.cl.url("/api/device/preview?" + http::formEncode(query));
   req.headers.set("Content-Type", "video/mp4");
   core.cl.auth(req.headers);
-  req.body = RequestBody::fromString(bytes ? std::move(*bytes) : std::string());
+  req.body = http::RequestBody::fromString(bytes ? std::move(*bytes) : std::string());
   req.timeout = limit;
   req.maxBodyBytes = 1 << 16;
   req.truncateBody = true;
-  HttpClient::Options o;
+  http::HttpClient::Options o;
   o.maxIdleHandles = 0;
-  HttpClient client(std::move(o));
-  Result<HttpResponse> reply = client.send(ctx, req);
+  http::HttpClient client(std::move(o));
+  Result<http::HttpResponse> reply = client.send(ctx, req);
   if (!reply) core.logf("预览传不上去：" + reply.error().message());
 }
 
@@ -107,7 +108,7 @@ void makePreview(const Context::Ptr& ctx, AgentCore& core, const DirWatcher& dw,
   auto ran = process::run(limited, cmd);
   if (!ran.ok() || !ran->status.success()) {
     std::string why = ran.ok() ? ran->status.text() : ran.error().message();
-    std::string out = ran.ok() ? std::string(transcode::trimSpace(ran->output)) : std::string();
+    std::string out = ran.ok() ? std::string(trimAsciiSpace(ran->output)) : std::string();
     core.logf("预览失败：" + why + " " + out);
     sendPreview(ctx, core, relative, std::nullopt, "电脑上生成预览失败（视频格式可能不支持）");
   } else {

@@ -7,8 +7,11 @@
 #include <cerrno>
 #include <charconv>
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
+
+#include "internal/platform/base/ascii.h"
+#include "internal/platform/base/errno_error.h"
+#include "internal/platform/base/write_all.h"
 
 namespace tavo::encoder {
 namespace {
@@ -33,14 +36,9 @@ int64_t rangeStart(std::string_view header) {
   return dash == std::string_view::npos ? -1 : parseInt(header.substr(0, dash));
 }
 
-Error writeAll(int fd, std::string_view data) {
-  while (!data.empty()) {
-    ssize_t n = ::write(fd, data.data(), data.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return Error::typed("写入原片失败: " + std::string(std::strerror(errno)), WriteFailed{});
-    data.remove_prefix(static_cast<std::size_t>(n));
-  }
-  return {};
+// A failed write of the file, wrapped so that no further attempt is made.
+Error writeFailed(const Error& cause) {
+  return Error::typed("写入原片失败: " + cause.message(), WriteFailed{}, cause);
 }
 
 class SourceDownload {
@@ -63,12 +61,12 @@ class SourceDownload {
 
  private:
   Error once() {
-    HttpRequest req;
+    http::HttpRequest req;
     req.url = core_.cl.url("/api/device/source/" + task_.SrcVID);
     core_.cl.auth(req.headers);
     if (have_ > 0) req.headers.set("Range", "bytes=" + std::to_string(have_) + "-");
     bool writing = false;
-    req.onHeaders = [&](const HttpResponse& head) -> Error {
+    req.onHeaders = [&](const http::HttpResponse& head) -> Error {
       if (head.status == 403 || head.status == 404 || head.status == 409) {
         gone_ = true;
         return Error("服务器不再提供这个原片（" + std::to_string(head.status) + "）");
@@ -78,7 +76,7 @@ class SourceDownload {
         if (rangeStart(head.headers.get("Content-Range")) != have_) return Error("服务器返回的原片范围不对");
       } else if (head.status == 200) {
         if (have_ > 0 && (::ftruncate(fd_, 0) != 0 || ::lseek(fd_, 0, SEEK_SET) != 0))
-          return Error::typed("写入原片失败: " + std::string(std::strerror(errno)), WriteFailed{});
+          return writeFailed(errnoError(errno, "ftruncate"));
         have_ = 0;
       } else {
         return Error("服务器返回 " + std::to_string(head.status));
@@ -93,12 +91,12 @@ class SourceDownload {
     };
     req.onData = [&](std::string_view chunk) -> Error {
       if (!writing) return {};
-      if (Error e = writeAll(fd_, chunk)) return e;
+      if (Error e = writeAll(fd_, chunk)) return writeFailed(e);
       have_ += static_cast<int64_t>(chunk.size());
       report();
       return {};
     };
-    Result<HttpResponse> reply = core_.cl.HTTP->send(ctx_, req);
+    Result<http::HttpResponse> reply = core_.cl.HTTP->send(ctx_, req);
     if (!reply) return reply.error();
     if (total_ <= 0 || have_ == total_) return {};
     return Error("原片下载中断：数据不完整");
@@ -145,7 +143,7 @@ std::string sourceExtension(std::string_view ext) {
   if (out.size() > kMaxExtension) return {};
   for (char& c : out) {
     if (c == '\\' || static_cast<unsigned char>(c) < 0x20 || c == 0x7f) return {};
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    c = toLowerAscii(c);
   }
   return out;
 }
@@ -164,10 +162,10 @@ Result<std::string> fetchSource(const Context::Ptr& ctx, AgentCore& core, const 
   std::string path = dir + "/src-" + task.SrcVID + sourceExtension(task.Ext);
   ::unlink(path.c_str());
   int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-  if (fd < 0) return Error("open " + path + ": " + std::strerror(errno));
+  if (fd < 0) return errnoError(errno, "open", path);
 
   Error err = SourceDownload(ctx, core, task, fd).run();
-  if (::close(fd) != 0 && !err) err = Error("写入原片失败: " + std::string(std::strerror(errno)));
+  if (::close(fd) != 0 && !err) err = writeFailed(errnoError(errno, "close", path));
   if (err) {
     ::unlink(path.c_str());
     return err;

@@ -9,9 +9,9 @@
 #include "internal/app/encoder_contract.h"
 #include "internal/encoder/device/source_fetch.h"
 #include "internal/encoder/device/task_translator.h"
-#include "internal/encoder/errors.h"
-#include "internal/encoder/job_requests.h"
 #include "internal/encoder/pipeline.h"
+#include "internal/encoder/server/errors.h"
+#include "internal/encoder/server/job_requests.h"
 
 namespace tavo::encoder {
 namespace {

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "internal/encoder/core/job_options.h"
 #include "internal/encoder/device/watch_timings.h"
-#include "internal/encoder/job_options.h"
 #include "internal/platform/base/context.h"
 
 namespace tavo::encoder {

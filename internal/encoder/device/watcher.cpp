@@ -5,11 +5,12 @@
 #include <algorithm>
 
 #include "internal/app/encoder_contract.h"
+#include "internal/encoder/core/version.h"
 #include "internal/encoder/device/beat_message.h"
 #include "internal/encoder/device/preview_maker.h"
 #include "internal/encoder/device/task_runner.h"
-#include "internal/encoder/errors.h"
-#include "internal/encoder/version.h"
+#include "internal/encoder/server/errors.h"
+#include "internal/platform/base/ascii.h"
 #include "internal/platform/http/http_error.h"
 #include "internal/platform/http/url_escape.h"
 #include "internal/platform/json/json_reader.h"
@@ -44,20 +45,17 @@ struct heartbeatResp {
 };
 
 // A client that opens a new connection for every request.
-std::shared_ptr<HttpClient> freshConnections() {
-  HttpClient::Options o;
+std::shared_ptr<http::HttpClient> freshConnections() {
+  http::HttpClient::Options o;
   o.connectTimeout = kShortConnect;
   o.maxIdleHandles = 0;
-  return std::make_shared<HttpClient>(std::move(o));
+  return std::make_shared<http::HttpClient>(std::move(o));
 }
 
 // The running system's name in lower case ("linux").
 std::string systemName() {
   struct utsname u {};
-  std::string name = ::uname(&u) == 0 ? u.sysname : "linux";
-  for (char& c : name)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return name;
+  return ::uname(&u) == 0 ? toLowerAscii(u.sysname) : std::string("linux");
 }
 
 int statusOf(const Error& e) {
@@ -161,15 +159,17 @@ void watcher::listen(const Context::Ptr& ctx) {
   using Clock = std::chrono::steady_clock;
   while (!ctx->done()) {
     auto started = Clock::now();
-    HttpRequest req;
-    req.url = core_.cl.url("/api/device/wait?id=" + queryEscape(core_.o.ID));
+    http::HttpRequest req;
+    req.url = core_.cl.url("/api/device/wait?id=" + http::queryEscape(core_.o.ID));
     core_.cl.auth(req.headers);
     req.timeout = kPollLimit;
     req.maxBodyBytes = kPollReplyBytes;
     req.truncateBody = true;
-    Result<HttpResponse> reply = poll_->send(ctx, req);
+    Result<http::HttpResponse> reply = poll_->send(ctx, req);
     if (!reply) {
-      if (const auto* h = reply.error().find<HttpError>(); h && h->kind == HttpError::Kind::kBadUrl) return;
+      if (const auto* h = reply.error().find<http::HttpError>();
+          h && h->kind == http::HttpError::Kind::kBadUrl)
+        return;
     }
     Clock::duration pause = Clock::duration::zero();
     if (!reply || reply->status != 200) {

@@ -42,7 +42,7 @@ class watcher {
   std::shared_ptr<DirWatcher> dw_;
   FolderScan scan_;
   Client hb_;
-  std::shared_ptr<HttpClient> poll_;
+  std::shared_ptr<http::HttpClient> poll_;
   BoundedQueue<app::DeviceTask> q_{kTaskQueue};
   BoundedQueue<std::string> pq_{kPreviewQueue};
   BoundedQueue<bool> kick_{1};

@@ -13,14 +13,14 @@
 #include "internal/encoder/clean_old_jobs.h"
 #include "internal/encoder/job_fingerprint.h"
 #include "internal/encoder/job_lock.h"
-#include "internal/encoder/tests/dev_fixture.h"
+#include "internal/encoder/test_support/dev_fixture.h"
 
 extern char** environ;
 
 namespace tavo::encoder {
 namespace {
 
-using testing::TempDir;
+using test::TempDir;
 
 std::string readFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);

@@ -6,19 +6,19 @@
 #include <gtest/gtest.h>
 
 #include "internal/app/file_fingerprint.h"
-#include "internal/encoder/errors.h"
 #include "internal/encoder/job_lock.h"
 #include "internal/encoder/job_state.h"
-#include "internal/encoder/tests/dev_fixture.h"
+#include "internal/encoder/server/errors.h"
+#include "internal/encoder/test_support/dev_fixture.h"
 #include "internal/platform/process/run.h"
 
 namespace tavo::encoder {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::DevFixture;
-using testing::EventLog;
-using testing::TempDir;
+using test::DevFixture;
+using test::EventLog;
+using test::TempDir;
 
 // A two-second clip with sound, made once for the whole suite.
 const std::string& sampleClip() {
@@ -76,7 +76,7 @@ class PipelineTest : public DevFixture {
   JobOptions options() {
     JobOptions o;
     o.Server = client.Server;
-    o.Session = testing::kSession;
+    o.Session = test::kSession;
     o.Input = sampleClip();
     o.WorkDir = work.path();
     o.FFmpeg = "/usr/bin/ffmpeg";

@@ -9,13 +9,11 @@
 namespace tavo {
 
 // An error value: a ready-to-show text, the error it wraps and an optional typed payload.
-// An empty Error means success.
-class Error {
+// An empty Error means success. Dropping one unread is a warning: a failure would go unseen.
+class [[nodiscard]] Error {
  public:
   Error() = default;
   explicit Error(std::string message);
-  // A wrapping error: `message` is the whole text; `cause` stays reachable for find().
-  Error(std::string message, Error cause);
 
   // A leaf error carrying a typed payload (APIError, DuplicateStopError, ...).
   template <class T>
@@ -33,8 +31,15 @@ class Error {
     return e;
   }
 
-  // context followed by the cause's text, the cause kept in the chain.
-  static Error wrap(std::string_view context, const Error& cause);
+  // A new error whose text stands on its own, over the error that led to it (a failed tool run
+  // over the cancellation that stopped it): callers can still recognise the cause with find().
+  static Error causedBy(std::string message, Error cause) {
+    return Error(std::move(message), std::move(cause));
+  }
+
+  // The one way to add context to an error: the text is `context`, the cause's text and `after`;
+  // the cause stays in the chain (find() and is() still see its payloads).
+  static Error wrap(std::string_view context, const Error& cause, std::string_view after = {});
 
   explicit operator bool() const { return node_ != nullptr; }
   bool ok() const { return node_ == nullptr; }
@@ -60,6 +65,9 @@ class Error {
   }
 
  private:
+  // `message` is the whole text; `cause` stays reachable for find().
+  Error(std::string message, Error cause);
+
   struct Node {
     std::string message;
     std::shared_ptr<const Node> cause;

@@ -6,7 +6,7 @@
 #include <stdexcept>
 #include <utility>
 
-namespace tavo {
+namespace tavo::flags {
 namespace {
 
 enum class IntParse { kOk, kSyntax, kRange };
@@ -233,4 +233,4 @@ std::string FlagSet::usage() const {
   return out;
 }
 
-}  // namespace tavo
+}  // namespace tavo::flags

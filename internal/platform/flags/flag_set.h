@@ -6,7 +6,7 @@
 #include <variant>
 #include <vector>
 
-namespace tavo {
+namespace tavo::flags {
 
 // A command's flags. "-x" and "--x" are the same; a value is joined by "=" or is the next
 // argument (taken whatever it looks like); a boolean takes a value only in the joined form;
@@ -57,4 +57,4 @@ class FlagSet {
   std::string error_;
 };
 
-}  // namespace tavo
+}  // namespace tavo::flags

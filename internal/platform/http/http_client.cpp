@@ -1,11 +1,11 @@
 #include "internal/platform/http/http_client.h"
 
-#include "internal/platform/http/curl_handle.h"
+#include "internal/platform/http/detail/curl_handle.h"
+#include "internal/platform/http/detail/transfer.h"
 #include "internal/platform/http/http_error.h"
 #include "internal/platform/http/http_global.h"
-#include "internal/platform/http/transfer.h"
 
-namespace tavo {
+namespace tavo::http {
 
 HttpClient::HttpClient() : HttpClient(Options{}) {}
 
@@ -18,12 +18,12 @@ HttpClient::~HttpClient() = default;
 Result<HttpResponse> HttpClient::send(const Context::Ptr& ctx, const HttpRequest& request) {
   auto handle = acquire();
   if (!handle->ok()) return HttpError::make(HttpError::Kind::kOther, "无法创建网络连接句柄");
-  Result<HttpResponse> result = Transfer(*handle, options_, request, ctx).run();
+  Result<HttpResponse> result = detail::Transfer(*handle, options_, request, ctx).run();
   release(std::move(handle));
   return result;
 }
 
-std::unique_ptr<CurlHandle> HttpClient::acquire() {
+std::unique_ptr<detail::CurlHandle> HttpClient::acquire() {
   {
     std::lock_guard lock(mu_);
     if (!idle_.empty()) {
@@ -32,12 +32,12 @@ std::unique_ptr<CurlHandle> HttpClient::acquire() {
       return handle;
     }
   }
-  return std::make_unique<CurlHandle>();
+  return std::make_unique<detail::CurlHandle>();
 }
 
-void HttpClient::release(std::unique_ptr<CurlHandle> handle) {
+void HttpClient::release(std::unique_ptr<detail::CurlHandle> handle) {
   std::lock_guard lock(mu_);
   if (handle->ok() && idle_.size() < options_.maxIdleHandles) idle_.push_back(std::move(handle));
 }
 
-}  // namespace tavo
+}  // namespace tavo::http

@@ -15,9 +15,11 @@
 #include "internal/platform/http/http_response.h"
 #include "internal/platform/http/proxy_config.h"
 
-namespace tavo {
+namespace tavo::http {
 
+namespace detail {
 class CurlHandle;
+}  // namespace detail
 
 // An HTTP/HTTPS client on libcurl with its own connection pool; send() may be called from many
 // threads at once and it must outlive them. Redirects are never followed: a 3xx comes back as the response.
@@ -48,12 +50,12 @@ class HttpClient {
   Result<HttpResponse> send(const Context::Ptr& ctx, const HttpRequest& request);
 
  private:
-  std::unique_ptr<CurlHandle> acquire();
-  void release(std::unique_ptr<CurlHandle> handle);
+  std::unique_ptr<detail::CurlHandle> acquire();
+  void release(std::unique_ptr<detail::CurlHandle> handle);
 
   Options options_;
   std::mutex mu_;
-  std::vector<std::unique_ptr<CurlHandle>> idle_;
+  std::vector<std::unique_ptr<detail::CurlHandle>> idle_;
 };
 
-}  // namespace tavo
+}  // namespace tavo::http

@@ -1,6 +1,6 @@
 #include "internal/platform/http/http_error.h"
 
-namespace tavo {
+namespace tavo::http {
 
 std::string_view HttpError::defaultMessage(Kind kind) {
   switch (kind) {
@@ -34,4 +34,4 @@ Error HttpError::make(Kind kind, std::string message, Error cause) {
   return Error::typed(std::move(message), std::move(payload));
 }
 
-}  // namespace tavo
+}  // namespace tavo::http

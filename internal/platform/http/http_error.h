@@ -5,7 +5,7 @@
 
 #include "internal/platform/base/error.h"
 
-namespace tavo {
+namespace tavo::http {
 
 // The payload of every transport failure of HttpClient; find it with Error::find<HttpError>().
 struct HttpError {
@@ -34,4 +34,4 @@ struct HttpError {
   static Error make(Kind kind, std::string message = {}, Error cause = {});
 };
 
-}  // namespace tavo
+}  // namespace tavo::http

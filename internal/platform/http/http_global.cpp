@@ -4,7 +4,7 @@
 
 #include <mutex>
 
-namespace tavo {
+namespace tavo::http {
 
 bool httpGlobalInit() {
   static std::once_flag once;
@@ -13,4 +13,4 @@ bool httpGlobalInit() {
   return ok;
 }
 
-}  // namespace tavo
+}  // namespace tavo::http

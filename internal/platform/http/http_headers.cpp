@@ -3,9 +3,10 @@
 #include <algorithm>
 #include <cstring>
 
+#include "internal/platform/base/ascii.h"
 #include "internal/platform/http/http_error.h"
 
-namespace tavo {
+namespace tavo::http {
 namespace {
 
 bool tokenChar(unsigned char c) {
@@ -14,12 +15,6 @@ bool tokenChar(unsigned char c) {
 }
 
 }  // namespace
-
-bool HttpHeaders::sameName(std::string_view a, std::string_view b) {
-  auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };
-  return a.size() == b.size() &&
-         std::equal(a.begin(), a.end(), b.begin(), [&](char x, char y) { return lower(x) == lower(y); });
-}
 
 void HttpHeaders::add(std::string name, std::string value) {
   entries_.emplace_back(std::move(name), std::move(value));
@@ -31,24 +26,24 @@ void HttpHeaders::set(std::string name, std::string value) {
 }
 
 void HttpHeaders::remove(std::string_view name) {
-  std::erase_if(entries_, [&](const Entry& e) { return sameName(e.first, name); });
+  std::erase_if(entries_, [&](const Entry& e) { return equalsIgnoreAsciiCase(e.first, name); });
 }
 
 bool HttpHeaders::has(std::string_view name) const {
   return std::any_of(entries_.begin(), entries_.end(),
-                     [&](const Entry& e) { return sameName(e.first, name); });
+                     [&](const Entry& e) { return equalsIgnoreAsciiCase(e.first, name); });
 }
 
 std::string HttpHeaders::get(std::string_view name) const {
   for (const auto& e : entries_)
-    if (sameName(e.first, name)) return e.second;
+    if (equalsIgnoreAsciiCase(e.first, name)) return e.second;
   return {};
 }
 
 std::vector<std::string> HttpHeaders::values(std::string_view name) const {
   std::vector<std::string> out;
   for (const auto& e : entries_)
-    if (sameName(e.first, name)) out.push_back(e.second);
+    if (equalsIgnoreAsciiCase(e.first, name)) out.push_back(e.second);
   return out;
 }
 
@@ -74,4 +69,4 @@ Error HttpHeaders::validate() const {
   return {};
 }
 
-}  // namespace tavo
+}  // namespace tavo::http

@@ -7,7 +7,7 @@
 
 #include "internal/platform/base/error.h"
 
-namespace tavo {
+namespace tavo::http {
 
 // An ordered list of HTTP header fields; names compare without regard to ASCII case.
 class HttpHeaders {
@@ -29,8 +29,6 @@ class HttpHeaders {
   const std::vector<Entry>& entries() const { return entries_; }
   bool empty() const { return entries_.empty(); }
 
-  // Header names compare without regard to ASCII case.
-  static bool sameName(std::string_view a, std::string_view b);
   // A name is an RFC 9110 token.
   static bool validName(std::string_view name);
   // A value holds no control character but horizontal tab (so no CR, LF or NUL).
@@ -42,4 +40,4 @@ class HttpHeaders {
   std::vector<Entry> entries_;
 };
 
-}  // namespace tavo
+}  // namespace tavo::http

@@ -13,7 +13,7 @@
 #include "internal/platform/http/request_body.h"
 #include "internal/platform/http/transfer_progress.h"
 
-namespace tavo {
+namespace tavo::http {
 
 // One HTTP request; callbacks run on the sending thread, and an error they return ends the
 // transfer and is handed back by HttpClient::send unchanged.
@@ -41,4 +41,4 @@ struct HttpRequest {
   std::function<Error(const TransferProgress& progress)> onProgress;
 };
 
-}  // namespace tavo
+}  // namespace tavo::http

@@ -4,7 +4,7 @@
 
 #include "internal/platform/http/http_headers.h"
 
-namespace tavo {
+namespace tavo::http {
 
 // The final reply to one request (interim 1xx replies are skipped; a 3xx is a reply, not followed).
 struct HttpResponse {
@@ -16,4 +16,4 @@ struct HttpResponse {
   bool truncated = false;
 };
 
-}  // namespace tavo
+}  // namespace tavo::http

@@ -6,7 +6,7 @@
 
 #include "internal/platform/http/http_error.h"
 
-namespace tavo {
+namespace tavo::http {
 
 Result<std::string> resolveLocation(std::string_view requestUrl, std::string_view location) {
   auto bad = [] { return HttpError::make(HttpError::Kind::kBadUrl, "跳转地址格式不对"); };
@@ -25,4 +25,4 @@ Result<std::string> resolveLocation(std::string_view requestUrl, std::string_vie
   return result;
 }
 
-}  // namespace tavo
+}  // namespace tavo::http

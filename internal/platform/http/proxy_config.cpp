@@ -7,20 +7,10 @@
 #include <cstdlib>
 #include <memory>
 
-namespace tavo {
+#include "internal/platform/base/ascii.h"
+
+namespace tavo::http {
 namespace {
-
-std::string lower(std::string s) {
-  std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return std::tolower(c); });
-  return s;
-}
-
-std::string trim(std::string_view s) {
-  auto b = s.find_first_not_of(" \t\r\n");
-  if (b == std::string_view::npos) return {};
-  auto e = s.find_last_not_of(" \t\r\n");
-  return std::string(s.substr(b, e - b + 1));
-}
 
 // Go's net.SplitHostPort: "[v6]:port" or "host:port"; false when there is no port part.
 bool splitHostPort(std::string_view s, std::string& host, std::string& port) {
@@ -60,8 +50,8 @@ bool urlParts(std::string_view url, UrlParts& out) {
   };
   if (!part(CURLUPART_SCHEME, 0, out.scheme) || !part(CURLUPART_HOST, 0, out.host)) return false;
   if (!part(CURLUPART_PORT, CURLU_DEFAULT_PORT, out.port)) out.port.clear();
-  out.scheme = lower(out.scheme);
-  out.host = lower(out.host);
+  out.scheme = toLowerAscii(out.scheme);
+  out.host = toLowerAscii(out.host);
   if (out.host.size() >= 2 && out.host.front() == '[' && out.host.back() == ']')
     out.host = out.host.substr(1, out.host.size() - 2);
   return true;
@@ -70,11 +60,12 @@ bool urlParts(std::string_view url, UrlParts& out) {
 }  // namespace
 
 ProxyConfig::ProxyConfig(std::string httpProxy, std::string httpsProxy, std::string noProxy)
-    : http_(withScheme(trim(httpProxy))), https_(withScheme(trim(httpsProxy))) {
+    : http_(withScheme(std::string(trimAsciiSpace(httpProxy)))),
+      https_(withScheme(std::string(trimAsciiSpace(httpsProxy)))) {
   std::string_view rest = noProxy;
   while (!rest.empty()) {
     auto comma = rest.find(',');
-    std::string p = lower(trim(rest.substr(0, comma)));
+    std::string p = toLowerAscii(trimAsciiSpace(rest.substr(0, comma)));
     rest = comma == std::string_view::npos ? std::string_view{} : rest.substr(comma + 1);
     if (p.empty()) continue;
     if (p == "*") {
@@ -193,4 +184,4 @@ bool ProxyConfig::inPrefix(const Ip& ip, const Ip& net, int bits) {
   return true;
 }
 
-}  // namespace tavo
+}  // namespace tavo::http

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-namespace tavo {
+namespace tavo::http {
 
 // Proxy choice made the way Go's HTTP_PROXY/HTTPS_PROXY/NO_PROXY rules make it; loopback is never proxied.
 class ProxyConfig {
@@ -50,4 +50,4 @@ class ProxyConfig {
   std::vector<DomainMatch> domains_;
 };
 
-}  // namespace tavo
+}  // namespace tavo::http

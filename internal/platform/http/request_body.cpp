@@ -7,7 +7,9 @@
 #include <cstring>
 #include <memory>
 
-namespace tavo {
+#include "internal/platform/base/errno_error.h"
+
+namespace tavo::http {
 
 RequestBody::RequestBody(std::int64_t size, ReadAt readAt) : size_(size), readAt_(std::move(readAt)) {}
 
@@ -26,7 +28,7 @@ RequestBody RequestBody::fromFile(int fd, std::int64_t size) {
     for (;;) {
       ssize_t n = ::pread(fd, buf, len, offset);
       if (n >= 0) return static_cast<std::size_t>(n);
-      if (errno != EINTR) return Error(std::string("读取上传文件失败：") + std::strerror(errno));
+      if (errno != EINTR) return errnoError(errno, "读取上传文件失败");
     }
   });
 }
@@ -37,4 +39,4 @@ Result<std::size_t> RequestBody::readAt(std::int64_t offset, char* buf, std::siz
   return readAt_(offset, buf, len);
 }
 
-}  // namespace tavo
+}  // namespace tavo::http

@@ -7,7 +7,7 @@
 
 #include "internal/platform/base/result.h"
 
-namespace tavo {
+namespace tavo::http {
 
 // A request body of known size, read by position so a transfer can rewind and resend it.
 class RequestBody {
@@ -28,4 +28,4 @@ class RequestBody {
   ReadAt readAt_;
 };
 
-}  // namespace tavo
+}  // namespace tavo::http

@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-namespace tavo {
+namespace tavo::http {
 
 // Bytes moved so far by one request; totals are 0 while unknown.
 struct TransferProgress {
@@ -12,4 +12,4 @@ struct TransferProgress {
   std::int64_t downloadTotal = 0;
 };
 
-}  // namespace tavo
+}  // namespace tavo::http

@@ -1,6 +1,6 @@
 #include "internal/platform/http/url_escape.h"
 
-namespace tavo {
+namespace tavo::http {
 
 std::string queryEscape(std::string_view text) {
   static const char kHex[] = "0123456789ABCDEF";
@@ -30,4 +30,4 @@ std::string formEncode(const std::map<std::string, std::string>& values) {
   return out;
 }
 
-}  // namespace tavo
+}  // namespace tavo::http

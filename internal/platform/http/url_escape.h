@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-namespace tavo {
+namespace tavo::http {
 
 // Escapes text for a URL query as Go's url.QueryEscape does: a space becomes "+", other bytes
 // outside A-Z a-z 0-9 - _ . ~ become upper-case %XX.
@@ -13,4 +13,4 @@ std::string queryEscape(std::string_view text);
 // key=value pairs joined by "&", keys in ascending byte order, both query-escaped (Go's Values.Encode).
 std::string formEncode(const std::map<std::string, std::string>& values);
 
-}  // namespace tavo
+}  // namespace tavo::http

@@ -33,27 +33,26 @@ TEST(CipherTest, SegmentsRoundTripWithPadding) {
 }
 
 TEST(CipherTest, FMP4FolderAndKeyLine) {
-  testing::Scratch dir;
-  testing::writeText(
-      dir / "index.m3u8",
-      "#EXTM3U\n#EXT-X-MAP:URI=\"init.mp4\"\n#EXTINF:1,\n00000.m4s\n#EXTINF:1,\n00001.m4s\n\n\n");
-  testing::writeText(dir / "00000.m4s", std::string(32, 'a'));
-  testing::writeText(dir / "00001.m4s", std::string(5, 'b'));
+  test::Scratch dir;
+  test::writeText(dir / "index.m3u8",
+                  "#EXTM3U\n#EXT-X-MAP:URI=\"init.mp4\"\n#EXTINF:1,\n00000.m4s\n#EXTINF:1,\n00001.m4s\n\n\n");
+  test::writeText(dir / "00000.m4s", std::string(32, 'a'));
+  test::writeText(dir / "00001.m4s", std::string(5, 'b'));
   auto text = EncryptFMP4(dir.path(), kKey);
   ASSERT_TRUE(text.ok()) << text.error().message();
   EXPECT_EQ(
       *text,
       "#EXTM3U\n#EXT-X-MAP:URI=\"init.mp4\"\n#EXT-X-KEY:METHOD=AES-128,URI=\"key\"\n#EXTINF:1,\n00000.m4s\n"
       "#EXTINF:1,\n00001.m4s\n");
-  EXPECT_EQ(*DecryptSegment(testing::readText(dir / "00001.m4s"), kKey, 1), std::string(5, 'b'));
-  EXPECT_EQ(testing::readText(dir / "00000.m4s").size(), 48u);
+  EXPECT_EQ(*DecryptSegment(test::readText(dir / "00001.m4s"), kKey, 1), std::string(5, 'b'));
+  EXPECT_EQ(test::readText(dir / "00000.m4s").size(), 48u);
   EXPECT_EQ(withKeyLine("#EXTM3U\n00000.m4s\n").error().message(), "fMP4 播放列表里没有 EXT-X-MAP");
 }
 
 TEST(CipherTest, PlaylistReaders) {
-  testing::Scratch dir;
-  testing::writeText(dir / "a.ts", std::string(1000, 'x'));
-  testing::writeText(dir / "b.ts", std::string(3000, 'x'));
+  test::Scratch dir;
+  test::writeText(dir / "a.ts", std::string(1000, 'x'));
+  test::writeText(dir / "b.ts", std::string(3000, 'x'));
   const std::string m3u8 =
       "#EXTM3U\n#EXT-X-KEY:METHOD=AES-128,URI=\"key\",IV=0x0000000000000000000000000000000a\n"
       "#EXTINF:2.0,\na.ts\n#EXTINF:0.5,\n  b.ts  \n#EXTINF:x,\nmissing.ts\n";
@@ -62,9 +61,9 @@ TEST(CipherTest, PlaylistReaders) {
   EXPECT_EQ(r.Bytes, 4000);
   EXPECT_EQ(r.Average, 12800);  // 32000 bits over 2.5 s
   EXPECT_EQ(r.Peak, 12800);     // the 0.5 s segment is too short to count; a.ts gives 4000
-  EXPECT_DOUBLE_EQ(PlaylistSeconds(m3u8), 2.5);
-  EXPECT_EQ((*FirstKeyIV(m3u8))[15], 10);
-  EXPECT_FALSE(FirstKeyIV("#EXT-X-KEY:METHOD=AES-128,URI=\"key\"\n"));
+  EXPECT_DOUBLE_EQ(playlistSeconds(m3u8), 2.5);
+  EXPECT_EQ((*firstKeyIV(m3u8))[15], 10);
+  EXPECT_FALSE(firstKeyIV("#EXT-X-KEY:METHOD=AES-128,URI=\"key\"\n"));
 }
 
 }  // namespace

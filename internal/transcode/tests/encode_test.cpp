@@ -12,7 +12,7 @@
 namespace tavo::transcode {
 namespace {
 
-using testing::Scratch;
+using test::Scratch;
 namespace fs = std::filesystem;
 
 mode_t modeOf(const std::string& path) {
@@ -32,10 +32,10 @@ int framesOf(const EncodeResult& r, const std::string& name) {
   std::string key;
   for (std::size_t i = 0; i < r.KeyHex.size(); i += 2)
     key += static_cast<char>(std::stoi(r.KeyHex.substr(i, 2), nullptr, 16));
-  testing::writeText(dir + "/key", key);
+  test::writeText(dir + "/key", key);
   for (const auto& v : r.Variants)
-    if (v.Name == name) testing::writeText(dir + "/served.m3u8", v.M3U8);
-  const int frames = testing::countFrames(dir + "/served.m3u8");
+    if (v.Name == name) test::writeText(dir + "/served.m3u8", v.M3U8);
+  const int frames = test::countFrames(dir + "/served.m3u8");
   fs::remove(dir + "/key");
   fs::remove(dir + "/served.m3u8");
   return frames;
@@ -43,9 +43,9 @@ int framesOf(const EncodeResult& r, const std::string& name) {
 
 TEST(EncodeTest, FreshPackageWithHevcSpritesAndCover) {
   Scratch dir;
-  testing::makeClip(dir / "in.mp4", 320, 180, 4.4);
+  test::makeClip(dir / "in.mp4", 320, 180, 4.4);
   EncodeOptions opt;
-  opt.Transcode = testing::smallSettings();
+  opt.Transcode = test::smallSettings();
   opt.Transcode.HEVC = true;
   opt.Transcode.Thumbs = true;
   std::string reportedKey;
@@ -98,10 +98,10 @@ TEST(EncodeTest, FreshPackageWithHevcSpritesAndCover) {
   EXPECT_NE(hevc.M3U8.find("#EXT-X-MAP:URI=\"init.mp4\"\n#EXT-X-KEY:METHOD=AES-128,URI=\"key\"\n"),
             std::string::npos)
       << hevc.M3U8;
-  EXPECT_EQ(testing::readText(r->Dir + "/hevc180p/index.m3u8").find("EXT-X-KEY"), std::string::npos);
+  EXPECT_EQ(test::readText(r->Dir + "/hevc180p/index.m3u8").find("EXT-X-KEY"), std::string::npos);
   for (const auto& seg : Segments(hevc.M3U8)) EXPECT_EQ(sizeOf(r->Dir + "/hevc180p/" + seg) % 16, 0) << seg;
   EXPECT_NE(r->Variants[0].M3U8.find("#EXT-X-KEY:METHOD=AES-128,URI=\"key\""), std::string::npos);
-  EXPECT_NE(testing::readText(r->Dir + "/180p/00000.ts")[0], '\x47');
+  EXPECT_NE(test::readText(r->Dir + "/180p/00000.ts")[0], '\x47');
 
   EXPECT_EQ(modeOf(r->Dir), 0755u);
   EXPECT_EQ(modeOf(r->Dir + "/180p"), 0755u);
@@ -119,8 +119,8 @@ struct Package {
   Result<EncodeResult> first = Error("not encoded");
 
   explicit Package(double seconds, bool hevc = false) {
-    testing::makeClip(dir / "in.mp4", 320, 180, seconds);
-    opt.Transcode = testing::smallSettings();
+    test::makeClip(dir / "in.mp4", 320, 180, seconds);
+    opt.Transcode = test::smallSettings();
     opt.Transcode.HEVC = hevc;
     opt.Transcode.Thumbs = !hevc;
     first = Encode(nullptr, dir / "in.mp4", dir / "out", nullptr, opt);
@@ -130,15 +130,15 @@ struct Package {
 
 // Cuts a rendition back to `keep` segments, without its end tag, as if ffmpeg had been killed.
 void interrupt(const std::string& folder, int keep) {
-  const std::string text = testing::readText(folder + "/index.m3u8");
+  const std::string text = test::readText(folder + "/index.m3u8");
   std::string cut;
   int seen = 0;
-  for (auto line : PlaylistLines(text)) {
+  for (auto line : playlistLines(text)) {
     if (line.starts_with("#EXTINF") && ++seen > keep) break;
     if (line.starts_with("#EXT-X-ENDLIST")) break;
     cut += std::string(line) + "\n";
   }
-  testing::writeText(folder + "/index.m3u8", cut);
+  test::writeText(folder + "/index.m3u8", cut);
 }
 
 TEST(EncodeTest, ResumeKeepsSegmentsAndSkipKeepsTheEncryption) {
@@ -169,14 +169,14 @@ TEST(EncodeTest, ResumeKeepsSegmentsAndSkipKeepsTheEncryption) {
   Package hevc(3, true);
   ASSERT_TRUE(hevc.first.ok()) << hevc.first.error().message();
   const std::string seg = hevc.out("hevc180p/00000.m4s");
-  const std::string sealed = testing::readText(seg);
+  const std::string sealed = test::readText(seg);
   auto skip = hevc.opt;
   skip.KeyHex = hevc.first->KeyHex;
   skip.SkipEncode = true;
   skip.OnResume = [](int64_t) { ADD_FAILURE() << "a skipped encode reports no kept segments"; };
   auto again = Encode(nullptr, hevc.dir / "in.mp4", hevc.dir / "out", nullptr, skip);
   ASSERT_TRUE(again.ok()) << again.error().message();
-  EXPECT_EQ(testing::readText(seg), sealed);
+  EXPECT_EQ(test::readText(seg), sealed);
   EXPECT_EQ(again->Variants[1].M3U8, hevc.first->Variants[1].M3U8);
   EXPECT_EQ(again->StorageBytes, hevc.first->StorageBytes);
   EXPECT_NEAR(framesOf(*again, "hevc180p"), 75, 3);
@@ -192,14 +192,14 @@ TEST(EncodeTest, ResumeKeepsSegmentsAndSkipKeepsTheEncryption) {
   EXPECT_EQ(badKey.error().message(), kBadResumeKey);
 
   skip.KeyHex = hevc.first->KeyHex;
-  testing::writeText(hevc.out("120p/index.m3u8"), "#EXTM3U\n#EXTINF:1,\n../x.ts\n");
+  test::writeText(hevc.out("120p/index.m3u8"), "#EXTM3U\n#EXTINF:1,\n../x.ts\n");
   auto badName = Encode(nullptr, hevc.dir / "in.mp4", hevc.dir / "out", nullptr, skip);
   ASSERT_FALSE(badName.ok());
   EXPECT_EQ(badName.error().message(), "异常分片名: ../x.ts");
-  testing::writeText(hevc.out("120p/index.m3u8"), "#EXTM3U\n#EXTINF:1,\n00000.mp4\n");
+  test::writeText(hevc.out("120p/index.m3u8"), "#EXTM3U\n#EXTINF:1,\n00000.mp4\n");
   EXPECT_EQ(Encode(nullptr, hevc.dir / "in.mp4", hevc.dir / "out", nullptr, skip).error().message(),
             "异常分片名: 00000.mp4");
-  testing::writeText(hevc.out("120p/index.m3u8"), "#EXTM3U\n");
+  test::writeText(hevc.out("120p/index.m3u8"), "#EXTM3U\n");
   EXPECT_EQ(Encode(nullptr, hevc.dir / "in.mp4", hevc.dir / "out", nullptr, skip).error().message(),
             "120p 没有生成分片");
 }
@@ -207,15 +207,15 @@ TEST(EncodeTest, ResumeKeepsSegmentsAndSkipKeepsTheEncryption) {
 TEST(EncodeTest, SourcesAndSettingsThatAreRefused) {
   Scratch dir;
   EncodeOptions opt;
-  opt.Transcode = testing::smallSettings();
+  opt.Transcode = test::smallSettings();
   auto missing = Encode(nullptr, dir / "nope.mp4", dir / "out", nullptr, opt);
   ASSERT_FALSE(missing.ok());
   EXPECT_TRUE(missing.error().message().starts_with("源文件不存在: ")) << missing.error().message();
 
-  testing::makeClip(dir / "clip.ts", 160, 90, 1, false,
-                    {"-c:v", "libx264", "-preset", "ultrafast", "-f", "mpegts"});
-  testing::writeText(dir / "link.mp4", "#EXTM3U\n#EXT-X-TARGETDURATION:2\n#EXTINF:1,\n" + (dir / "clip.ts") +
-                                           "\n#EXT-X-ENDLIST\n");
+  test::makeClip(dir / "clip.ts", 160, 90, 1, false,
+                 {"-c:v", "libx264", "-preset", "ultrafast", "-f", "mpegts"});
+  test::writeText(dir / "link.mp4", "#EXTM3U\n#EXT-X-TARGETDURATION:2\n#EXTINF:1,\n" + (dir / "clip.ts") +
+                                        "\n#EXT-X-ENDLIST\n");
   opt.Downloaded = true;
   auto playlist = Encode(nullptr, dir / "link.mp4", dir / "out", nullptr, opt);
   ASSERT_FALSE(playlist.ok());
@@ -231,7 +231,7 @@ TEST(EncodeTest, SourcesAndSettingsThatAreRefused) {
 
   // The original profile copies an H.264 source and needs no CRF from the settings.
   opt.Profile = app::ParseProfile(R"({"mode":"original"})");
-  testing::makeClip(dir / "in.mp4", 160, 90, 2);
+  test::makeClip(dir / "in.mp4", 160, 90, 2);
   auto original = Encode(nullptr, dir / "in.mp4", dir / "out", nullptr, opt);
   ASSERT_TRUE(original.ok()) << original.error().message();
   ASSERT_EQ(original->Variants.size(), 1u);
@@ -242,11 +242,11 @@ TEST(EncodeTest, SourcesAndSettingsThatAreRefused) {
 
 TEST(EncodeTest, WatermarkMustBeAPicture) {
   Scratch dir("%3d 100% ");  // "%" in the folder must not become an output template
-  testing::makeClip(dir / "in.mp4", 320, 180, 1.5);
-  testing::ffmpeg({"-f", "lavfi", "-i", "color=c=white:size=64x32", "-frames:v", "1", "-f", "image2", "-c:v",
-                   "png", dir / "wm.img"});
+  test::makeClip(dir / "in.mp4", 320, 180, 1.5);
+  test::ffmpeg({"-f", "lavfi", "-i", "color=c=white:size=64x32", "-frames:v", "1", "-f", "image2", "-c:v",
+                "png", dir / "wm.img"});
   EncodeOptions opt;
-  opt.Transcode = testing::smallSettings();
+  opt.Transcode = test::smallSettings();
   opt.Transcode.Renditions.resize(1);
   Watermark wm;
   wm.Image = dir / "wm.img";
@@ -257,7 +257,7 @@ TEST(EncodeTest, WatermarkMustBeAPicture) {
   ASSERT_TRUE(r.ok()) << r.error().message();
   EXPECT_NEAR(framesOf(*r, "180p"), 38, 2);
 
-  testing::writeText(dir / "wm.img", "#EXTM3U\n#EXTINF:1,\n" + (dir / "in.mp4") + "\n");
+  test::writeText(dir / "wm.img", "#EXTM3U\n#EXTINF:1,\n" + (dir / "in.mp4") + "\n");
   auto refused = Encode(nullptr, dir / "in.mp4", dir / "out", nullptr, opt);
   ASSERT_FALSE(refused.ok());
   EXPECT_TRUE(refused.error().message().starts_with("ffmpeg 失败: exit status "))
@@ -266,12 +266,12 @@ TEST(EncodeTest, WatermarkMustBeAPicture) {
 
 TEST(EncodeTest, HdrSourceIsToneMappedToSdr) {
   Scratch dir;
-  testing::makeClip(
+  test::makeClip(
       dir / "hdr.mp4", 160, 96, 1.5, true,
       {"-c:v", "libx265", "-preset", "ultrafast", "-x265-params", "log-level=error", "-pix_fmt",
        "yuv420p10le", "-color_trc", "smpte2084", "-color_primaries", "bt2020", "-colorspace", "bt2020nc"});
   EncodeOptions opt;
-  opt.Transcode = testing::smallSettings();
+  opt.Transcode = test::smallSettings();
   auto r = Encode(nullptr, dir / "hdr.mp4", dir / "out", nullptr, opt);
   ASSERT_TRUE(r.ok()) << r.error().message();
   EXPECT_TRUE(r->HDR);

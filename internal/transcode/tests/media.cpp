@@ -10,7 +10,7 @@
 #include "internal/platform/process/find_executable.h"
 #include "internal/platform/process/run.h"
 
-namespace tavo::transcode::testing {
+namespace tavo::test {
 
 Scratch::Scratch(const std::string& namePart) {
   std::string tmpl =
@@ -93,4 +93,4 @@ void writeText(const std::string& path, const std::string& text) {
   out << text;
 }
 
-}  // namespace tavo::transcode::testing
+}  // namespace tavo::test

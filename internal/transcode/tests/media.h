@@ -5,7 +5,7 @@
 
 #include "internal/config/transcode.h"
 
-namespace tavo::transcode::testing {
+namespace tavo::test {
 
 // A fresh folder removed with everything in it at the end of the test.
 class Scratch {
@@ -38,4 +38,4 @@ config::Transcode smallSettings();
 std::string readText(const std::string& path);
 void writeText(const std::string& path, const std::string& text);
 
-}  // namespace tavo::transcode::testing
+}  // namespace tavo::test

@@ -4,6 +4,7 @@
 
 #include "internal/app/profile.h"
 #include "internal/platform/json/record_writer.h"
+#include "internal/transcode/output_names.h"
 #include "internal/transcode/plan_rules.h"
 #include "internal/transcode/thumbs.h"
 
@@ -223,16 +224,16 @@ TEST(PlanTest, FitAndEffectiveHeight) {
 
 TEST(PlanTest, DuplicateOutputNamesAreRefused) {
   std::vector<Output> plan{named("720p"), named("hevc720p")};
-  EXPECT_TRUE(CheckOutputNames(plan).ok());
+  EXPECT_TRUE(checkOutputNames(plan).ok());
   plan.push_back(named("HEVC720P"));
-  EXPECT_EQ(CheckOutputNames(plan).message(), "转码输出名重复: HEVC720P");
-  EXPECT_FALSE(CheckOutputNames({named("Thumbs")}).ok());
-  EXPECT_FALSE(CheckOutputNames({named("720p%d")}).ok());
+  EXPECT_EQ(checkOutputNames(plan).message(), "转码输出名重复: HEVC720P");
+  EXPECT_FALSE(checkOutputNames({named("Thumbs")}).ok());
+  EXPECT_FALSE(checkOutputNames({named("720p%d")}).ok());
   // A rung named like a twin collides with that twin.
   auto t = settings("encode");
   t.HEVC = true;
   t.Renditions = {rung("720p", 720, "2800k"), rung("hevc720p", 480, "1200k")};
-  EXPECT_FALSE(CheckOutputNames(Plan(source(1280, 720, 0), false, t)).ok());
+  EXPECT_FALSE(checkOutputNames(Plan(source(1280, 720, 0), false, t)).ok());
 }
 
 TEST(PlanTest, SpritePlans) {

@@ -8,20 +8,19 @@
 namespace tavo::transcode {
 namespace {
 
-using testing::Scratch;
+using test::Scratch;
 
 const std::string& ffprobe() {
-  static const std::string path = testing::smallSettings().FFprobe;
+  static const std::string path = test::smallSettings().FFprobe;
   return path;
 }
 
 TEST(ProbeTest, RealFiles) {
   Scratch dir;
-  testing::makeClip(dir / "plain.mp4", 320, 240, 2);
-  testing::makeClip(dir / "silent.mp4", 160, 90, 1, false);
-  testing::ffmpeg(
-      {"-i", dir / "plain.mp4", "-c", "copy", "-metadata:s:v:0", "rotate=90", dir / "rotated.mp4"});
-  testing::makeClip(
+  test::makeClip(dir / "plain.mp4", 320, 240, 2);
+  test::makeClip(dir / "silent.mp4", 160, 90, 1, false);
+  test::ffmpeg({"-i", dir / "plain.mp4", "-c", "copy", "-metadata:s:v:0", "rotate=90", dir / "rotated.mp4"});
+  test::makeClip(
       dir / "hdr.mp4", 160, 96, 1, false,
       {"-c:v", "libx265", "-preset", "ultrafast", "-x265-params", "log-level=error", "-pix_fmt",
        "yuv420p10le", "-color_trc", "smpte2084", "-color_primaries", "bt2020", "-colorspace", "bt2020nc"});
@@ -58,7 +57,7 @@ TEST(ProbeTest, RealFiles) {
 
 TEST(ProbeTest, CoverArtBeforeTheVideo) {
   // ffmpeg's own muxers put cover art last, other writers put it first.
-  auto p = ParseProbe(R"({"streams":[
+  auto p = parseProbe(R"({"streams":[
       {"index":0,"codec_type":"video","codec_name":"mjpeg","width":600,"height":600,"disposition":{"attached_pic":1}},
       {"index":1,"codec_type":"audio"},
       {"index":2,"codec_type":"video","codec_name":"h264","pix_fmt":"yuv420p","width":320,"height":240},
@@ -70,7 +69,7 @@ TEST(ProbeTest, CoverArtBeforeTheVideo) {
   EXPECT_EQ(p->videoMap(), "0:2");
   EXPECT_EQ(p->videoLabel(), "[0:2]");
   auto first =
-      ParseProbe(R"({"streams":[{"index":0,"codec_type":"video","codec_name":"h264","width":4,"height":2},
+      parseProbe(R"({"streams":[{"index":0,"codec_type":"video","codec_name":"h264","width":4,"height":2},
       {"index":1,"codec_type":"video","codec_name":"mjpeg","width":6,"height":6,"disposition":{"attached_pic":1}}]})",
                  0);
   ASSERT_TRUE(first.ok());
@@ -79,9 +78,9 @@ TEST(ProbeTest, CoverArtBeforeTheVideo) {
 
 TEST(ProbeTest, RefusedFiles) {
   Scratch dir;
-  testing::writeText(dir / "empty.mp4", "");
-  testing::writeText(dir / "junk.mp4", std::string(4096, '\x5a'));
-  testing::ffmpeg({"-f", "lavfi", "-i", "sine=duration=1", "-c:a", "aac", dir / "tone.m4a"});
+  test::writeText(dir / "empty.mp4", "");
+  test::writeText(dir / "junk.mp4", std::string(4096, '\x5a'));
+  test::ffmpeg({"-f", "lavfi", "-i", "sine=duration=1", "-c:a", "aac", dir / "tone.m4a"});
 
   for (const char* name : {"empty.mp4", "junk.mp4"}) {
     auto p = ProbeFile(nullptr, ffprobe(), dir / name);
@@ -101,8 +100,8 @@ TEST(ProbeTest, RefusedFiles) {
 
 TEST(ProbeTest, PathsThatLookLikeOptionsOrProtocols) {
   Scratch dir;
-  testing::makeClip(dir / "-clip.mp4", 160, 90, 1, false);
-  testing::makeClip(dir / "file:x.mp4", 160, 90, 1, false);
+  test::makeClip(dir / "-clip.mp4", 160, 90, 1, false);
+  test::makeClip(dir / "file:x.mp4", 160, 90, 1, false);
   char old[4096];
   ASSERT_TRUE(::getcwd(old, sizeof old));
   ASSERT_EQ(::chdir(dir.path().c_str()), 0);
@@ -115,17 +114,17 @@ TEST(ProbeTest, PathsThatLookLikeOptionsOrProtocols) {
 
 TEST(ProbeTest, DownloadedPlaylistsAreRefused) {
   Scratch dir;
-  testing::makeClip(dir / "clip.ts", 160, 90, 1, false,
-                    {"-c:v", "libx264", "-preset", "ultrafast", "-f", "mpegts"});
-  testing::writeText(dir / "video.mp4", "#EXTM3U\n#EXT-X-TARGETDURATION:2\n#EXTINF:1,\n" + (dir / "clip.ts") +
-                                            "\n#EXT-X-ENDLIST\n");
+  test::makeClip(dir / "clip.ts", 160, 90, 1, false,
+                 {"-c:v", "libx264", "-preset", "ultrafast", "-f", "mpegts"});
+  test::writeText(dir / "video.mp4", "#EXTM3U\n#EXT-X-TARGETDURATION:2\n#EXTINF:1,\n" + (dir / "clip.ts") +
+                                         "\n#EXT-X-ENDLIST\n");
   auto p = ProbeFile(nullptr, ffprobe(), dir / "video.mp4");
   ASSERT_TRUE(p.ok()) << p.error().message();
   EXPECT_EQ(p->Format, "hls");
-  EXPECT_FALSE(CheckDownloadedFormat(*p).ok());
+  EXPECT_FALSE(checkDownloadedFormat(*p).ok());
   auto clip = ProbeFile(nullptr, ffprobe(), dir / "clip.ts");
   ASSERT_TRUE(clip.ok());
-  EXPECT_TRUE(CheckDownloadedFormat(*clip).ok());
+  EXPECT_TRUE(checkDownloadedFormat(*clip).ok());
 }
 
 TEST(ProbeTest, ReportFields) {
@@ -158,15 +157,15 @@ TEST(ProbeTest, ReportFields) {
        1'000'000, 0, 936000, 8, 0},
   };
   for (const auto& c : cases) {
-    auto p = ParseProbe(c.json, c.fileSize);
+    auto p = parseProbe(c.json, c.fileSize);
     ASSERT_TRUE(p.ok()) << c.what << ": " << p.error().message();
     EXPECT_EQ(p->Rotation, c.rotation) << c.what;
     EXPECT_EQ(p->VBitrate, c.vbitrate) << c.what;
     EXPECT_DOUBLE_EQ(p->Duration, c.duration) << c.what;
     EXPECT_DOUBLE_EQ(p->FPS, c.fps) << c.what;
   }
-  EXPECT_EQ(ParseProbe("{\"streams\":[]}", 0).error().message(), kNoVideoStream);
-  EXPECT_EQ(ParseProbe("not json", 0).error().message().rfind("解析 ffprobe 输出失败: ", 0), 0u);
+  EXPECT_EQ(parseProbe("{\"streams\":[]}", 0).error().message(), kNoVideoStream);
+  EXPECT_EQ(parseProbe("not json", 0).error().message().rfind("解析 ffprobe 输出失败: ", 0), 0u);
 }
 
 }  // namespace

@@ -10,7 +10,7 @@ namespace tavo::transcode {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::Scratch;
+using test::Scratch;
 
 Output ts(std::string name) {
   Output o;
@@ -27,9 +27,9 @@ void rendition(const Scratch& dir, const std::string& name, int listed, int comp
     char seg[16];
     std::snprintf(seg, sizeof seg, "%05d.ts", i);
     m3u8 += "#EXTINF:6.000000,\n" + std::string(seg) + "\n";
-    if (i < complete) testing::writeText(dir / (name + "/" + seg), "x");
+    if (i < complete) test::writeText(dir / (name + "/" + seg), "x");
   }
-  testing::writeText(dir / (name + "/index.m3u8"), m3u8 + "#EXT-X-ENDLIST\n");
+  test::writeText(dir / (name + "/index.m3u8"), m3u8 + "#EXT-X-ENDLIST\n");
 }
 
 TEST(ResumeTest, KeepsAllButTheLastTwoOfTheShortestRendition) {
@@ -37,10 +37,10 @@ TEST(ResumeTest, KeepsAllButTheLastTwoOfTheShortestRendition) {
   rendition(dir, "1080p", 9, 7);
   rendition(dir, "720p", 9, 9);
   rendition(dir, "480p", 8, 8);
-  testing::writeText(dir / "1080p/00012.ts", "stale");
+  test::writeText(dir / "1080p/00012.ts", "stale");
   fs::create_directories(dir / "thumbs");
   EXPECT_EQ(PrepareResume(dir.path(), {ts("1080p"), ts("720p"), ts("480p")}), 5);
-  const std::string kept = testing::readText(dir / "720p/index.m3u8");
+  const std::string kept = test::readText(dir / "720p/index.m3u8");
   EXPECT_EQ(kept.find("00005.ts"), std::string::npos);
   EXPECT_NE(kept.find("#EXTINF:6.000000,\n00004.ts\n"), std::string::npos) << kept;
   EXPECT_EQ(kept.find("ENDLIST"), std::string::npos);

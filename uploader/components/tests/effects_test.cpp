@@ -10,6 +10,8 @@
 #include <QWidget>
 #include <cmath>
 
+using tavo::test::ManualAnimationDriver;
+
 namespace {
 
 void hover(QWidget &w, QEvent::Type type, QPointF at)

@@ -7,6 +7,8 @@
 #include <QTest>
 #include <QVBoxLayout>
 
+using tavo::test::ManualAnimationDriver;
+
 class NeonFieldTest : public QObject
 {
     Q_OBJECT

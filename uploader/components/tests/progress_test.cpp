@@ -10,6 +10,8 @@
 #include <QTest>
 #include <cmath>
 
+using tavo::test::ManualAnimationDriver;
+
 namespace {
 
 // Length of the run of accent-coloured pixels along the middle row, from the left.

@@ -6,6 +6,8 @@
 #include <QTest>
 #include <cmath>
 
+using tavo::test::ManualAnimationDriver;
+
 namespace {
 
 class CountingHaptics : public HapticFeedback

@@ -8,6 +8,8 @@
 #include <QTest>
 #include <cmath>
 
+using tavo::test::ManualAnimationDriver;
+
 class StatusTest : public QObject
 {
     Q_OBJECT

@@ -1,12 +1,13 @@
 #include "uploader/core/api.h"
-#include "uploader/core/tests/apiwait.h"
-#include "uploader/core/tests/stubserver.h"
+#include "uploader/core/tests/api_wait.h"
+#include "uploader/core/tests/stub_server.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QTest>
-
 #include <memory>
+
+using namespace tavo::test;
 
 namespace {
 

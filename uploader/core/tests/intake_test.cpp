@@ -1,7 +1,9 @@
-#include "uploader/core/pending.h"
-#include "uploader/core/tests/queuefixture.h"
+#include "uploader/core/records/pending.h"
+#include "uploader/core/tests/queue_fixture.h"
 
 #include <QFile>
+
+using namespace tavo::test;
 
 namespace {
 
@@ -42,64 +44,64 @@ class IntakeTest : public QObject
 private slots:
     void init()
     {
-        fx_ = std::make_unique<QueueFixture>();
-        queue_ = fx_->makeQueue();
-        queue_->setConcurrency(0);  // jobs stay waiting
+        m_fx = std::make_unique<QueueFixture>();
+        m_queue = m_fx->makeQueue();
+        m_queue->setConcurrency(0);  // jobs stay waiting
     }
     void cleanup()
     {
-        queue_.reset();
-        fx_.reset();
+        m_queue.reset();
+        m_fx.reset();
     }
 
     void folderWalk()
     {
-        const QString root = fx_->videos() + QStringLiteral("/drop");
+        const QString root = m_fx->videos() + QStringLiteral("/drop");
         touch(root + QStringLiteral("/b10.mp4"));
         touch(root + QStringLiteral("/b2.MKV"));
         touch(root + QStringLiteral("/.hidden.mp4"));
         touch(root + QStringLiteral("/notes.txt"));
         touch(root + QStringLiteral("/.secret/c.mp4"));
         touch(root + QStringLiteral("/season/a1.mov"));
-        touch(fx_->videos() + QStringLiteral("/outside/linked.mp4"));
-        QVERIFY(QFile::link(fx_->videos() + QStringLiteral("/outside"), root + QStringLiteral("/link")));
-        queue_->add({QUrl::fromLocalFile(root)}, {});
-        QCOMPARE(names(*queue_), QStringList({"b2.MKV", "b10.mp4", "a1.mov"}));
+        touch(m_fx->videos() + QStringLiteral("/outside/linked.mp4"));
+        QVERIFY(QFile::link(m_fx->videos() + QStringLiteral("/outside"), root + QStringLiteral("/link")));
+        m_queue->add({QUrl::fromLocalFile(root)}, {});
+        QCOMPARE(names(*m_queue), QStringList({"b2.MKV", "b10.mp4", "a1.mov"}));
         QCOMPARE(Pending::load().size(), 3);
     }
 
     void singleFiles()
     {
-        queue_->add({fx_->video(QStringLiteral("x.MOV")), fx_->video(QStringLiteral("song.mp3")),
-                     QUrl::fromLocalFile(fx_->videos() + QStringLiteral("/not-yet.mp4")),
-                     QUrl(QStringLiteral("https://e.com/a.mp4"))},
-                    {});
-        QCOMPARE(names(*queue_), QStringList({"not-yet.mp4", "x.MOV"}));
+        m_queue->add({m_fx->video(QStringLiteral("x.MOV")), m_fx->video(QStringLiteral("song.mp3")),
+                      QUrl::fromLocalFile(m_fx->videos() + QStringLiteral("/not-yet.mp4")),
+                      QUrl(QStringLiteral("https://e.com/a.mp4"))},
+                     {});
+        QCOMPARE(names(*m_queue), QStringList({"not-yet.mp4", "x.MOV"}));
     }
 
     void sameFileTwiceInOneDrop()
     {
-        const QString root = fx_->videos() + QStringLiteral("/d");
+        const QString root = m_fx->videos() + QStringLiteral("/d");
         touch(root + QStringLiteral("/e1.mp4"));
         touch(root + QStringLiteral("/e2.mp4"));
-        queue_->add({QUrl::fromLocalFile(root), QUrl::fromLocalFile(root + QStringLiteral("/./e1.mp4"))}, series(5));
-        QCOMPARE(names(*queue_), QStringList({"e1.mp4", "e2.mp4"}));
-        QCOMPARE(episodes(*queue_), (QList<std::optional<int>>{5, 6}));
+        m_queue->add({QUrl::fromLocalFile(root), QUrl::fromLocalFile(root + QStringLiteral("/./e1.mp4"))}, series(5));
+        QCOMPARE(names(*m_queue), QStringList({"e1.mp4", "e2.mp4"}));
+        QCOMPARE(episodes(*m_queue), (QList<std::optional<int>>{5, 6}));
     }
 
     void activeJobsSkipped()
     {
-        const QUrl a = fx_->video(QStringLiteral("a.mp4"));
-        const QUrl b = fx_->video(QStringLiteral("b.mp4"));
-        const QUrl c = fx_->video(QStringLiteral("c.mp4"));
-        queue_->add({a}, {});
-        queue_->add({b}, {});
-        queue_->jobs().at(1)->setState(JobState::done(QStringLiteral("v")));
-        queue_->add({a, b, c}, series(5));
-        QCOMPARE(names(*queue_), QStringList({"a.mp4", "b.mp4", "b.mp4", "c.mp4"}));
+        const QUrl a = m_fx->video(QStringLiteral("a.mp4"));
+        const QUrl b = m_fx->video(QStringLiteral("b.mp4"));
+        const QUrl c = m_fx->video(QStringLiteral("c.mp4"));
+        m_queue->add({a}, {});
+        m_queue->add({b}, {});
+        m_queue->jobs().at(1)->setState(JobState::done(QStringLiteral("v")));
+        m_queue->add({a, b, c}, series(5));
+        QCOMPARE(names(*m_queue), QStringList({"a.mp4", "b.mp4", "b.mp4", "c.mp4"}));
         // The skipped file uses up no episode number.
-        QCOMPARE(queue_->jobs().at(2)->options().episode, 5);
-        QCOMPARE(queue_->jobs().at(3)->options().episode, 6);
+        QCOMPARE(m_queue->jobs().at(2)->options().episode, 5);
+        QCOMPARE(m_queue->jobs().at(3)->options().episode, 6);
     }
 
     void numbering_data()
@@ -115,11 +117,11 @@ private slots:
     {
         QFETCH(JobOptions, options);
         QFETCH(QList<std::optional<int>>, expected);
-        queue_->add({fx_->video(QStringLiteral("e3.mp4")), fx_->video(QStringLiteral("e1.mp4")),
-                     fx_->video(QStringLiteral("e2.mp4"))},
-                    options);
-        QCOMPARE(names(*queue_), QStringList({"e1.mp4", "e2.mp4", "e3.mp4"}));
-        QCOMPARE(episodes(*queue_), expected);
+        m_queue->add({m_fx->video(QStringLiteral("e3.mp4")), m_fx->video(QStringLiteral("e1.mp4")),
+                      m_fx->video(QStringLiteral("e2.mp4"))},
+                     options);
+        QCOMPARE(names(*m_queue), QStringList({"e1.mp4", "e2.mp4", "e3.mp4"}));
+        QCOMPARE(episodes(*m_queue), expected);
     }
 
     void extractLinks_data()
@@ -156,28 +158,28 @@ private slots:
     void addLinks()
     {
         const int added =
-            queue_->add(QStringLiteral("https://e.com/中文?q=a b http://e.com/x#frag https:///nohost HTTP://E.com/Y "
-                                       "https://e.com/%E4%B8%AD%E6%96%87?q=a"),
-                        QStringLiteral("https://page"), series(2));
+            m_queue->add(QStringLiteral("https://e.com/中文?q=a b http://e.com/x#frag https:///nohost HTTP://E.com/Y "
+                                        "https://e.com/%E4%B8%AD%E6%96%87?q=a"),
+                         QStringLiteral("https://page"), series(2));
         QCOMPARE(added, 3);  // the last link equals the first once encoded
         QStringList urls;
-        for (const Job *job : queue_->jobs())
+        for (const Job *job : m_queue->jobs())
             urls.append(job->url());
         QCOMPARE(urls, QStringList({"https://e.com/%E4%B8%AD%E6%96%87?q=a", "http://e.com/x#frag", "HTTP://E.com/Y"}));
-        QCOMPARE(queue_->jobs().at(2)->options().episode, 4);
-        QCOMPARE(queue_->jobs().at(0)->referer(), QStringLiteral("https://page"));
-        QCOMPARE(queue_->jobs().at(0)->title(), QString());
+        QCOMPARE(m_queue->jobs().at(2)->options().episode, 4);
+        QCOMPARE(m_queue->jobs().at(0)->referer(), QStringLiteral("https://page"));
+        QCOMPARE(m_queue->jobs().at(0)->title(), QString());
 
         // Already active: nothing added, the pending file is still written.
         QFile::remove(Pending::fileURL());
-        QCOMPARE(queue_->add(QStringLiteral("http://e.com/x#frag"), QString(), {}), 0);
-        QCOMPARE(queue_->add(QStringLiteral("nothing here"), QString(), {}), 0);
+        QCOMPARE(m_queue->add(QStringLiteral("http://e.com/x#frag"), QString(), {}), 0);
+        QCOMPARE(m_queue->add(QStringLiteral("nothing here"), QString(), {}), 0);
         QVERIFY(QFile::exists(Pending::fileURL()));
     }
 
 private:
-    std::unique_ptr<QueueFixture> fx_;
-    std::unique_ptr<Queue> queue_;
+    std::unique_ptr<QueueFixture> m_fx;
+    std::unique_ptr<Queue> m_queue;
 };
 
 QTEST_GUILESS_MAIN(IntakeTest)

@@ -1,13 +1,15 @@
-#include "uploader/core/apppaths.h"
+#include "uploader/core/desktop/app_paths.h"
+#include "uploader/core/records/remote_history.h"
 #include "uploader/core/remote.h"
-#include "uploader/core/remotehistory.h"
-#include "uploader/core/tests/queuefixture.h"
+#include "uploader/core/tests/queue_fixture.h"
 
 #include <QJsonArray>
 #include <QRegularExpression>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QTest>
+
+using namespace tavo::test;
 
 namespace {
 

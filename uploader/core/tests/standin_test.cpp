@@ -1,7 +1,9 @@
 // The application model against the stand-in video server, run in this process.
-#include "uploader/core/tests/standinfixture.h"
+#include "uploader/core/tests/standin_fixture.h"
 
 #include <QTest>
+
+using namespace tavo::test;
 
 namespace {
 
@@ -51,7 +53,7 @@ private slots:
         const auto wrong = f.login(*model, QStringLiteral("ann"), QStringLiteral("nope"));
         QCOMPARE(wrong, (APIError{401, QStringLiteral("用户名或密码错误")}));
         const auto noPermission = f.login(*model, QStringLiteral("bob"), QStringLiteral("pw"));
-        QCOMPARE(noPermission, (APIError{403, AppModel::noUploadText}));
+        QCOMPARE(noPermission, (APIError{403, AppModel::kNoUploadText}));
         QTRY_COMPARE(f.seen("POST", "/api/logout"), 1);
         QVERIFY(!model->loggedIn());
         QVERIFY(f.tokens->token.isEmpty());
@@ -64,7 +66,7 @@ private slots:
         auto model = f.start(QStringLiteral("tok-ann"), f.base);
         QVERIFY(model->loggedIn());
         QTRY_VERIFY(!model->loggedIn());
-        QCOMPARE(model->loadError(), AppModel::expiredText);
+        QCOMPARE(model->loadError(), AppModel::kExpiredText);
         QVERIFY(f.tokens->token.isEmpty());
     }
 
@@ -77,7 +79,7 @@ private slots:
         fault.Status = 404;
         f.server->state().faults.add(fault);
         auto model = f.start(QStringLiteral("tok-ann"), f.base);
-        QTRY_COMPARE(model->loadError(), AppModel::tooOldText);
+        QTRY_COMPARE(model->loadError(), AppModel::kTooOldText);
         QVERIFY(model->loggedIn());
         QCOMPARE(model->categories().size(), 2);
     }

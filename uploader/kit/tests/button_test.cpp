@@ -7,6 +7,8 @@
 #include <QSignalSpy>
 #include <QTest>
 
+using tavo::test::ManualAnimationDriver;
+
 class ButtonTest : public QObject
 {
     Q_OBJECT

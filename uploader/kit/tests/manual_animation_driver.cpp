@@ -3,6 +3,7 @@
 #include <QAbstractAnimation>
 #include <QAnimationDriver>
 #include <QCoreApplication>
+
 #include <algorithm>
 
 namespace {
@@ -46,6 +47,8 @@ SteppedDriver &shared()
 
 }  // namespace
 
+namespace tavo::test {
+
 ManualAnimationDriver::ManualAnimationDriver() { shared(); }
 
 long long ManualAnimationDriver::elapsed() const { return shared().elapsed(); }
@@ -60,3 +63,5 @@ void ManualAnimationDriver::step(int ms)
         QCoreApplication::processEvents();
     }
 }
+
+}  // namespace tavo::test

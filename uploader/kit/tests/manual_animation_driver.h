@@ -1,5 +1,7 @@
 #pragma once
 
+namespace tavo::test {
+
 // Steps every Qt animation (and so the kit's frame clock) by hand, in 1/60 s ticks. All handles share one
 // driver, installed on first use for the whole test process.
 class ManualAnimationDriver
@@ -12,3 +14,5 @@ public:
     // Total time stepped so far.
     long long elapsed() const;
 };
+
+}  // namespace tavo::test

@@ -17,6 +17,8 @@
 #include <QWidget>
 #include <cmath>
 
+using tavo::test::ManualAnimationDriver;
+
 class RuntimeTest : public QObject
 {
     Q_OBJECT

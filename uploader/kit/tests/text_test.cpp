@@ -10,6 +10,8 @@
 #include <QTest>
 #include <cmath>
 
+using tavo::test::ManualAnimationDriver;
+
 class TextTest : public QObject
 {
     Q_OBJECT

@@ -10,10 +10,11 @@
 #include <gtest/gtest.h>
 
 #include "internal/encoder/device/watch.h"
-#include "internal/encoder/tests/dev_fixture.h"
+#include "internal/encoder/test_support/dev_fixture.h"
+#include "internal/encoder/test_support/event_log.h"
 #include "internal/platform/process/run.h"
 
-namespace tavo::encoder::testing {
+namespace tavo::test {
 
 // A clip of `seconds` with sound, 320x180.
 inline bool makeClip(const std::string& path, int seconds) {
@@ -63,9 +64,9 @@ bool eventually(Pred pred, std::chrono::milliseconds limit = std::chrono::second
 }
 
 // Waits short enough for tests: the heartbeat every few hundred milliseconds.
-inline WatchTimings quickTimings() {
+inline encoder::WatchTimings quickTimings() {
   using ms = std::chrono::milliseconds;
-  WatchTimings t;
+  encoder::WatchTimings t;
   t.beatGap = ms(50);
   t.idleInterval = ms(300);
   t.busyInterval = ms(100);
@@ -86,8 +87,8 @@ class AgentFixture : public DevFixture {
  protected:
   void TearDown() override { stopAgent(); }
 
-  WatchOptions options() {
-    WatchOptions w;
+  encoder::WatchOptions options() {
+    encoder::WatchOptions w;
     w.Base.Server = client.Server;
     w.Base.Session = kSession;
     w.Base.WorkDir = work.path();
@@ -97,9 +98,9 @@ class AgentFixture : public DevFixture {
     w.ID = kDevice;
     w.Name = "测试电脑";
     w.Folder = folder.path();
-    Emit record = lines.sink();
+    encoder::Emit record = lines.sink();
     w.Log = [record](const std::string& m) { record({{"event", "log"}, {"msg", m}}); };
-    w.OnTask = [record](const Event& e) { record(e); };
+    w.OnTask = [record](const encoder::Event& e) { record(e); };
     w.OnBeat = [this, record](bool ok, const std::string& m) {
       {
         std::lock_guard lock(beatMu_);
@@ -110,7 +111,7 @@ class AgentFixture : public DevFixture {
     return w;
   }
 
-  void startAgent(WatchOptions w, WatchTimings t = quickTimings()) {
+  void startAgent(encoder::WatchOptions w, encoder::WatchTimings t = quickTimings()) {
     ctx_ = Context::withCancel(Context::background());
     {
       std::lock_guard lock(beatMu_);
@@ -119,7 +120,7 @@ class AgentFixture : public DevFixture {
       beatTimes_.clear();
     }
     agent_ = std::thread([this, w = std::move(w), t] {
-      Error e = Watch(ctx_, w, t);
+      Error e = encoder::Watch(ctx_, w, t);
       std::lock_guard lock(beatMu_);
       result_ = e;
       ended_ = true;
@@ -149,15 +150,15 @@ class AgentFixture : public DevFixture {
   void queue(nlohmann::ordered_json task) { state().devices.queueTask(kDevice, std::move(task)); }
 
   // The rtask lines of one task, in order.
-  std::vector<Event> taskLines(const std::string& id) const {
-    std::vector<Event> out;
-    for (const Event& e : lines.named("rtask"))
+  std::vector<encoder::Event> taskLines(const std::string& id) const {
+    std::vector<encoder::Event> out;
+    for (const encoder::Event& e : lines.named("rtask"))
       if (e.value("id", "") == id) out.push_back(e);
     return out;
   }
   std::vector<std::string> states(const std::string& id) const {
     std::vector<std::string> out;
-    for (const Event& e : taskLines(id)) out.push_back(e.value("state", ""));
+    for (const encoder::Event& e : taskLines(id)) out.push_back(e.value("state", ""));
     return out;
   }
   bool finished(const std::string& id) const {
@@ -179,4 +180,4 @@ class AgentFixture : public DevFixture {
   bool ended_ = false;
 };
 
-}  // namespace tavo::encoder::testing
+}  // namespace tavo::test

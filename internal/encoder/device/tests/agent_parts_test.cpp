@@ -8,8 +8,8 @@
 #include "internal/encoder/device/task_runner.h"
 #include "internal/encoder/device/task_translator.h"
 #include "internal/encoder/device/watcher.h"
-#include "internal/encoder/errors.h"
-#include "internal/encoder/tests/dev_fixture.h"
+#include "internal/encoder/server/errors.h"
+#include "internal/encoder/test_support/dev_fixture.h"
 #include "internal/platform/http/http_error.h"
 
 namespace tavo::encoder {
@@ -42,7 +42,8 @@ TEST(BeatMessageTest, TextByStatus) {
     std::string text;
   };
   const Case cases[] = {
-      {connectFailed(HttpError::make(HttpError::Kind::kConnect)), "连不上服务器（网络问题），会自动重试"},
+      {connectFailed(http::HttpError::make(http::HttpError::Kind::kConnect)),
+       "连不上服务器（网络问题），会自动重试"},
       {Error("别的"), "连不上服务器（网络问题），会自动重试"},
       {api(400, "缺少电脑编号"), "服务器拒绝了心跳数据：缺少电脑编号"},
       {api(409, "编号被占用"), "编号被占用"},
@@ -218,7 +219,7 @@ class TranslatorTest : public ::testing::Test {
     return out;
   }
 
-  testing::EventLog lines;
+  test::EventLog lines;
   AgentCore core_;
 };
 

@@ -13,9 +13,9 @@
 namespace tavo::encoder {
 namespace {
 
-using testing::setMTime;
-using testing::TempDir;
-using testing::writeFile;
+using test::setMTime;
+using test::TempDir;
+using test::writeFile;
 using Time = DirWatcher::Time;
 
 Time at(int64_t unixSeconds) {

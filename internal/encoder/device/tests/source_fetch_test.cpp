@@ -12,7 +12,7 @@ namespace tavo::encoder {
 namespace {
 
 using devserver::DeviceSource;
-using testing::TempDir;
+using test::TempDir;
 
 constexpr const char* kVid = "abc123def456";
 constexpr std::size_t kSize = 3 << 20;
@@ -22,7 +22,7 @@ std::string readFile(const std::string& path) {
   return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
-class SourceFetchTest : public testing::AgentFixture {
+class SourceFetchTest : public test::AgentFixture {
  protected:
   void SetUp() override {
     AgentFixture::SetUp();
@@ -33,7 +33,7 @@ class SourceFetchTest : public testing::AgentFixture {
   }
 
   Result<std::string> fetch(const app::DeviceTask& t) {
-    AgentCore core(options(), testing::quickTimings());
+    AgentCore core(options(), test::quickTimings());
     return fetchSource(Context::background(), core, t);
   }
   app::DeviceTask task(std::string vid = kVid, std::string ext = ".MP4") {

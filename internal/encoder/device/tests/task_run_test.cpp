@@ -2,18 +2,18 @@
 #include <gtest/gtest.h>
 
 #include "internal/encoder/device/tests/agent_fixture.h"
-#include "internal/encoder/errors.h"
+#include "internal/encoder/server/errors.h"
 
 namespace tavo::encoder {
 namespace {
 
 using namespace std::chrono_literals;
-using testing::eventually;
+using test::eventually;
 using Json = nlohmann::ordered_json;
 
 constexpr auto kJobWait = std::chrono::seconds(90);
 
-class TaskRunTest : public testing::AgentFixture {
+class TaskRunTest : public test::AgentFixture {
  protected:
   void SetUp() override {
     devserver::DevConfig c = baseConfig();
@@ -34,11 +34,11 @@ class TaskRunTest : public testing::AgentFixture {
     return nullptr;
   }
 
-  testing::TempDir media;
+  test::TempDir media;
 };
 
 TEST_F(TaskRunTest, FolderTaskRunsToAVerifiedVideo) {
-  ASSERT_TRUE(testing::makeClip(folder / "show/第1集.mp4", 2));
+  ASSERT_TRUE(test::makeClip(folder / "show/第1集.mp4", 2));
   const auto size = static_cast<int64_t>(std::filesystem::file_size(folder / "show/第1集.mp4"));
   queue({{"id", "f1"}, {"file", "show/第1集.mp4"}, {"series", "剧"}, {"episode", 1}, {"category_id", 2}});
   startAgent();
@@ -79,7 +79,7 @@ TEST_F(TaskRunTest, FolderTaskRunsToAVerifiedVideo) {
 }
 
 TEST_F(TaskRunTest, SourceTaskDownloadsResumesAndCleansUp) {
-  ASSERT_TRUE(testing::makeClip(media / "orig.mp4", 2));
+  ASSERT_TRUE(test::makeClip(media / "orig.mp4", 2));
   const auto size = static_cast<int64_t>(std::filesystem::file_size(media / "orig.mp4"));
   state().devices.addSource("src000000001", {media / "orig.mp4", size / 2, 1, 0, 0});
   queue({{"id", "s1"},
@@ -108,7 +108,7 @@ TEST_F(TaskRunTest, SourceTaskDownloadsResumesAndCleansUp) {
 }
 
 TEST_F(TaskRunTest, LinkTasksStayOnPublicAddresses) {
-  ASSERT_TRUE(testing::makeClip(media / "clip.mp4", 1));
+  ASSERT_TRUE(test::makeClip(media / "clip.mp4", 1));
   const std::string local = server().storageURL() + "/media/clip.mp4";
   state().devices.queueTask(kDevice, {{"id", "u1"}, {"kind", "url"}, {"url", local}});
   state().devices.queueTask(kDevice,
@@ -141,7 +141,7 @@ TEST_F(TaskRunTest, LinkTasksStayOnPublicAddresses) {
 }
 
 TEST_F(TaskRunTest, StopDuringAJobPausesTheTask) {
-  ASSERT_TRUE(testing::makeClip(folder / "clip.mp4", 2));
+  ASSERT_TRUE(test::makeClip(folder / "clip.mp4", 2));
   fault("/u/*", "delay", 200, 0, 60000);  // uploads are held until the agent stops
   queue({{"id", "p1"}, {"file", "clip.mp4"}});
   fault("/api/device/resolve", "delay", 200, 0, 60000);
@@ -180,7 +180,7 @@ TEST_F(TaskRunTest, StopDuringAJobPausesTheTask) {
 }
 
 TEST_F(TaskRunTest, DisabledWhileATaskRunsEndsItAsPausedFirst) {
-  ASSERT_TRUE(testing::makeClip(folder / "clip.mp4", 2));
+  ASSERT_TRUE(test::makeClip(folder / "clip.mp4", 2));
   fault("/u/*", "delay", 200, 0, 60000);
   queue({{"id", "d1"}, {"file", "clip.mp4"}});
   startAgent();

@@ -5,14 +5,14 @@
 
 #include "internal/app/encoder_contract.h"
 #include "internal/encoder/device/tests/agent_fixture.h"
-#include "internal/encoder/errors.h"
+#include "internal/encoder/server/errors.h"
 
 namespace tavo::encoder {
 namespace {
 
 using namespace std::chrono_literals;
-using testing::AgentFixture;
-using testing::eventually;
+using test::AgentFixture;
+using test::eventually;
 using Json = nlohmann::ordered_json;
 
 class WatchTest : public AgentFixture {
@@ -37,7 +37,7 @@ TEST_F(WatchTest, HeartbeatCarriesTheDeviceAndItsFiles) {
           .count() -
       600;
   startAgent();
-  ASSERT_TRUE(eventually([&] { return beats() >= 1; }));
+  ASSERT_TRUE(eventually([&] { return !beatLines().empty(); }));
   Json body = lastBeat();
   EXPECT_EQ(body["id"], kDevice);
   EXPECT_EQ(body["name"], "测试电脑");
@@ -51,10 +51,10 @@ TEST_F(WatchTest, HeartbeatCarriesTheDeviceAndItsFiles) {
   EXPECT_EQ(beatLines().front(), (Event{{"event", "beat"}, {"ok", true}, {"msg", ""}}));
 
   // A finished download shows up ready, one still downloading never does.
-  testing::writeFile(folder / "film.mkv", 100);
-  testing::writeFile(folder / "film2.mp4.part", 100);
-  testing::setMTime(folder / "film.mkv", old);
-  testing::setMTime(folder / "film2.mp4.part", old);
+  test::writeFile(folder / "film.mkv", 100);
+  test::writeFile(folder / "film2.mp4.part", 100);
+  test::setMTime(folder / "film.mkv", old);
+  test::setMTime(folder / "film2.mp4.part", old);
   ASSERT_TRUE(eventually([&] { return lastBeat()["files"].is_array(); }));
   int seen = beats();
   ASSERT_TRUE(eventually([&] { return beats() >= seen + 2; }));
@@ -69,7 +69,7 @@ TEST_F(WatchTest, HeartbeatCarriesTheDeviceAndItsFiles) {
 
 TEST_F(WatchTest, FailuresBackOffAndAreReported) {
   fault("/api/device/heartbeat", "fail", 500, 4);
-  WatchTimings t = testing::quickTimings();
+  WatchTimings t = test::quickTimings();
   t.failureUnit = 100ms;
   t.idleInterval = 600ms;
   startAgent(options(), t);
@@ -102,7 +102,9 @@ TEST_F(WatchTest, TooManyRequestsStaysQuiet) {
   stopAgent();
   for (const Event& b : beatLines()) EXPECT_EQ(b["ok"], true);
   EXPECT_TRUE(lines.named("log").empty());
-  EXPECT_EQ(state().log.count("POST", "/api/device/heartbeat"), beats() + 2);
+  // Every heartbeat request reached the server; the two refused ones only the log.
+  EXPECT_TRUE(
+      eventually([&] { return state().log.count("POST", "/api/device/heartbeat") == beats() + 2; }, 2s));
 }
 
 TEST_F(WatchTest, ServerEndsTheAgent) {
@@ -149,7 +151,7 @@ TEST_F(WatchTest, LongPollThatEndsAtOnceDoesNotSpin) {
 }
 
 TEST_F(WatchTest, PendingWakesTheHeartbeatAcrossAServerRestart) {
-  WatchTimings t = testing::quickTimings();
+  WatchTimings t = test::quickTimings();
   t.idleInterval = 60s;  // only the long poll can bring the task early
   startAgent(options(), t);
   ASSERT_TRUE(eventually([&] { return beats() >= 1; }));
@@ -215,8 +217,8 @@ TEST_F(WatchTest, FullQueuesRefuseTasksAndPreviews) {
 }
 
 TEST_F(WatchTest, PreviewsAreMadeAndSent) {
-  ASSERT_TRUE(testing::makeClip(folder / "clip.mp4", 2));
-  testing::writeFile(folder / "notes.txt", 10);
+  ASSERT_TRUE(test::makeClip(folder / "clip.mp4", 2));
+  test::writeFile(folder / "notes.txt", 10);
   for (const char* f : {"clip.mp4", "../clip.mp4", "notes.txt"}) state().devices.queuePreview(kDevice, f);
   startAgent();
   ASSERT_TRUE(eventually([&] { return state().devices.previews().size() == 3; }));

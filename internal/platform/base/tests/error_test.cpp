@@ -1,6 +1,10 @@
 #include "internal/platform/base/error.h"
 
+#include <string>
+
 #include <gtest/gtest.h>
+
+#include "internal/platform/base/result.h"
 
 namespace tavo {
 namespace {
@@ -12,7 +16,7 @@ struct Payload {
 TEST(ErrorTest, WrapKeepsTextAndPayloadReachable) {
   Error leaf = Error::typed("服务器返回 500", Payload{500});
   Error wrapped = Error::wrap("登记视频失败：", leaf);
-  Error outer("外层", wrapped);
+  Error outer = Error::causedBy("外层", wrapped);
 
   EXPECT_EQ(wrapped.message(), "登记视频失败：服务器返回 500");
   EXPECT_EQ(outer.message(), "外层");
@@ -20,6 +24,24 @@ TEST(ErrorTest, WrapKeepsTextAndPayloadReachable) {
   EXPECT_EQ(outer.find<Payload>()->status, 500);
   EXPECT_FALSE(outer.is<Cancelled>());
   EXPECT_EQ(outer.cause().cause().message(), "服务器返回 500");
+}
+
+TEST(ErrorTest, WrapPutsTheCauseBetweenContextAndTrailer) {
+  struct Case {
+    std::string_view context, after, want;
+  };
+  const Case cases[] = {
+      {"下载中断: ", "（这个链接不支持断点续传）", "下载中断: 连接被重置（这个链接不支持断点续传）"},
+      {"上传 a.ts 失败: ", "", "上传 a.ts 失败: 连接被重置"},
+      {"", "", "连接被重置"},
+  };
+  const Error cause = Error::typed("连接被重置", Payload{0});
+  for (const auto& c : cases) {
+    Error e = Error::wrap(c.context, cause, c.after);
+    EXPECT_EQ(e.message(), c.want);
+    EXPECT_NE(e.find<Payload>(), nullptr);
+    EXPECT_EQ(e.payload<Payload>(), nullptr);  // the payload stays the cause's own
+  }
 }
 
 TEST(ErrorTest, TypedErrorCanWrapACause) {
@@ -36,6 +58,17 @@ TEST(ErrorTest, EmptyMeansSuccess) {
   EXPECT_FALSE(static_cast<bool>(none));
   EXPECT_EQ(none.message(), "");
   EXPECT_EQ(none.find<Payload>(), nullptr);
+}
+
+TEST(ResultTest, ReadingTheValueOfAFailureAborts) {
+  Result<std::string> failed = Error("读取文件失败");
+  EXPECT_DEATH((void)failed.value(), "failed Result: 读取文件失败");
+  EXPECT_DEATH((void)failed->size(), "读取文件失败");
+  EXPECT_DEATH((void)*Result<int>(Error("x")), "failed Result: x");
+
+  Result<std::string> fine = std::string("ok");
+  EXPECT_EQ(*fine, "ok");
+  EXPECT_EQ(std::move(fine).value(), "ok");
 }
 
 }  // namespace

@@ -19,7 +19,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::int64_t big = 0;
   int small = 0;
   bool flag = false;
-  tavo::FlagSet set("fuzz");
+  tavo::flags::FlagSet set("fuzz");
   set.addString("server", &text, "d", "text");
   set.addInt64("category", &big, 0, "int64");
   set.addInt("workers", &small, 12, "int");
@@ -27,7 +27,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   set.addBool("t", &flag, true, "short bool");
 
   auto outcome = set.parse(args);
-  if (outcome == tavo::FlagSet::Outcome::kOk) {
+  if (outcome == tavo::flags::FlagSet::Outcome::kOk) {
     const auto& rest = set.positional();
     if (rest.size() > args.size()) std::abort();
     for (std::size_t i = 0; i < rest.size(); ++i)
@@ -39,7 +39,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       bool ends = first.size() < 2 || first[0] != '-' || before == "--";
       if (!ends) std::abort();
     }
-  } else if (outcome == tavo::FlagSet::Outcome::kError && set.errorText().empty()) {
+  } else if (outcome == tavo::flags::FlagSet::Outcome::kError && set.errorText().empty()) {
     std::abort();
   }
   (void)set.usage();

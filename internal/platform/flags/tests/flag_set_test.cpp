@@ -4,7 +4,7 @@
 
 #include <stdexcept>
 
-namespace tavo {
+namespace tavo::flags {
 namespace {
 
 using Outcome = FlagSet::Outcome;
@@ -203,4 +203,4 @@ TEST(FlagSetDeathTest, ParseOrExitEndsTheProcess) {
 }
 
 }  // namespace
-}  // namespace tavo
+}  // namespace tavo::flags

@@ -8,11 +8,11 @@
 #include "internal/platform/http/http_error.h"
 #include "internal/platform/http/tests/test_server.h"
 
-namespace tavo {
+namespace tavo::http {
 namespace {
 
 using namespace std::chrono_literals;
-using testing::TestServer;
+using test::TestServer;
 using Kind = HttpError::Kind;
 
 // Records every address a client tries; refuses those `refuse` says no to.
@@ -77,7 +77,7 @@ TEST(HttpClientConnectTest, ClientsNeverShareConnections) {
   });
   s.start();
 
-  HttpClient plain(testing::directOptions());
+  HttpClient plain(test::directOptions());
   DialLog log;
   HttpClient guarded(withHook(log));
   HttpRequest req;
@@ -171,7 +171,7 @@ TEST(HttpClientConnectTest, TransportFailuresHaveTheirKinds) {
     closedPort = gone.port();
   }
 
-  HttpClient client(testing::directOptions());
+  HttpClient client(test::directOptions());
   struct Case {
     std::string url;
     Kind kind;
@@ -198,4 +198,4 @@ TEST(HttpClientConnectTest, TransportFailuresHaveTheirKinds) {
 }
 
 }  // namespace
-}  // namespace tavo
+}  // namespace tavo::http

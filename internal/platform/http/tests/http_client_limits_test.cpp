@@ -11,13 +11,13 @@
 #include "internal/platform/http/http_error.h"
 #include "internal/platform/http/tests/test_server.h"
 
-namespace tavo {
+namespace tavo::http {
 namespace {
 
 using namespace std::chrono_literals;
-using testing::directOptions;
-using testing::kindOf;
-using testing::TestServer;
+using test::directOptions;
+using test::kindOf;
+using test::TestServer;
 using Kind = HttpError::Kind;
 
 std::string pattern(size_t n) {
@@ -426,4 +426,4 @@ TEST(HttpClientLimitsTest, ParallelRangesWriteInPlace) {
 }
 
 }  // namespace
-}  // namespace tavo
+}  // namespace tavo::http

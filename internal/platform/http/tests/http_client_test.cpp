@@ -9,12 +9,12 @@
 #include "internal/platform/http/http_error.h"
 #include "internal/platform/http/tests/test_server.h"
 
-namespace tavo {
+namespace tavo::http {
 namespace {
 
-using testing::directOptions;
-using testing::kindOf;
-using testing::TestServer;
+using test::directOptions;
+using test::kindOf;
+using test::TestServer;
 
 TEST(HttpClientTest, StatusBodyAndHeadersBothWays) {
   TestServer s;
@@ -248,4 +248,4 @@ TEST(HttpClientTest, AskedForContinueIsSentAndTheInterimReplySkipped) {
 }
 
 }  // namespace
-}  // namespace tavo
+}  // namespace tavo::http

@@ -4,7 +4,7 @@
 
 #include "internal/platform/http/http_error.h"
 
-namespace tavo {
+namespace tavo::http {
 namespace {
 
 TEST(HttpHeadersTest, LookupIgnoresCaseAndKeepsEveryValue) {
@@ -69,4 +69,4 @@ TEST(HttpHeadersTest, RefusesWhatCannotBeSentAsItStands) {
 }
 
 }  // namespace
-}  // namespace tavo
+}  // namespace tavo::http

@@ -4,7 +4,7 @@
 
 #include "internal/platform/http/http_error.h"
 
-namespace tavo {
+namespace tavo::http {
 namespace {
 
 TEST(LocationTest, ResolvesAgainstTheRequestedUrl) {
@@ -36,4 +36,4 @@ TEST(LocationTest, RefusesWhatIsNoAddress) {
 }
 
 }  // namespace
-}  // namespace tavo
+}  // namespace tavo::http

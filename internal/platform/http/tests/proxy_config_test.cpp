@@ -4,7 +4,7 @@
 
 #include <map>
 
-namespace tavo {
+namespace tavo::http {
 namespace {
 
 TEST(ProxyConfigTest, ChoosesLikeGoAndNeverProxiesLoopback) {
@@ -100,4 +100,4 @@ TEST(ProxyConfigTest, ReadsUpperCaseBeforeLowerCase) {
 }
 
 }  // namespace
-}  // namespace tavo
+}  // namespace tavo::http

@@ -12,12 +12,12 @@
 #include "internal/platform/http/http_error.h"
 #include "internal/platform/http/http_global.h"
 
-namespace tavo::testing {
+namespace tavo::test {
 
 // A cpp-httplib server on 127.0.0.1 and a free port; register handlers on `server`, then start().
 class TestServer {
  public:
-  TestServer() { httpGlobalInit(); }
+  TestServer() { http::httpGlobalInit(); }
   ~TestServer() {
     release();
     if (thread_.joinable()) {
@@ -55,16 +55,16 @@ class TestServer {
 };
 
 // Options of a client that ignores the environment's proxies.
-inline HttpClient::Options directOptions() {
-  HttpClient::Options o;
+inline http::HttpClient::Options directOptions() {
+  http::HttpClient::Options o;
   o.proxy.reset();
   return o;
 }
 
 // The transport kind of a failure; kOther when it is no HttpError.
-inline HttpError::Kind kindOf(const Error& e) {
-  const HttpError* h = e.find<HttpError>();
-  return h ? h->kind : HttpError::Kind::kOther;
+inline http::HttpError::Kind kindOf(const Error& e) {
+  const http::HttpError* h = e.find<http::HttpError>();
+  return h ? h->kind : http::HttpError::Kind::kOther;
 }
 
-}  // namespace tavo::testing
+}  // namespace tavo::test

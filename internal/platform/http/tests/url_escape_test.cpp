@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-namespace tavo {
+namespace tavo::http {
 namespace {
 
 TEST(UrlEscapeTest, QueryEscapeWritesLikeGo) {
@@ -27,4 +27,4 @@ TEST(UrlEscapeTest, FormEncodeSortsKeys) {
 }
 
 }  // namespace
-}  // namespace tavo
+}  // namespace tavo::http

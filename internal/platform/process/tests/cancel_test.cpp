@@ -14,6 +14,10 @@
 namespace tavo::process {
 namespace {
 
+using test::mustRun;
+using test::processEnds;
+using test::sh;
+
 using namespace std::chrono_literals;
 
 // No child of ours is left, not even an unreaped one.

@@ -10,21 +10,22 @@
 
 #include "internal/platform/process/run.h"
 
-namespace tavo::process {
+namespace tavo::test {
 
 // A command that runs `script` with /bin/sh.
-inline Command sh(std::string script) {
-  Command c;
+inline process::Command sh(std::string script) {
+  process::Command c;
   c.program = "/bin/sh";
   c.args = {"-c", std::move(script)};
   return c;
 }
 
 // Runs `cmd`, failing the test when it could not start.
-inline Outcome mustRun(const Command& cmd, const Context::Ptr& ctx = Context::background()) {
-  auto r = run(ctx, cmd);
+inline process::Outcome mustRun(const process::Command& cmd,
+                                const Context::Ptr& ctx = Context::background()) {
+  auto r = process::run(ctx, cmd);
   EXPECT_TRUE(r.ok()) << r.error().message();
-  return r.ok() ? std::move(r).value() : Outcome{};
+  return r.ok() ? std::move(r).value() : process::Outcome{};
 }
 
 // True once `pid` has ended (gone, or a zombie nobody reaped yet); waits up to 20 s for that.
@@ -41,4 +42,4 @@ inline bool processEnds(pid_t pid) {
   return false;
 }
 
-}  // namespace tavo::process
+}  // namespace tavo::test

@@ -18,6 +18,9 @@
 namespace tavo::process {
 namespace {
 
+using test::mustRun;
+using test::sh;
+
 bool hasLine(const std::string& text, const std::string& line) {
   std::istringstream in(text);
   for (std::string l; std::getline(in, l);)

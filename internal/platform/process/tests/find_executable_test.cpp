@@ -12,6 +12,8 @@
 namespace tavo::process {
 namespace {
 
+using test::ScratchDir;
+
 namespace fs = std::filesystem;
 
 // A scratch folder with a few candidate programs and PATH pointed at it.

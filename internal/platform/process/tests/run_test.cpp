@@ -11,6 +11,9 @@
 namespace tavo::process {
 namespace {
 
+using test::mustRun;
+using test::sh;
+
 TEST(RunTest, ReportsExitCodesInGoWords) {
   const struct {
     const char* script;

@@ -8,7 +8,7 @@
 #include <stdexcept>
 #include <string>
 
-namespace tavo::process {
+namespace tavo::test {
 
 // A fresh folder under /tmp, removed with everything in it when the test ends.
 class ScratchDir {
@@ -38,4 +38,4 @@ class ScratchDir {
   std::filesystem::path path_;
 };
 
-}  // namespace tavo::process
+}  // namespace tavo::test

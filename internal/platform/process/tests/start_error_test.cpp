@@ -14,6 +14,9 @@
 namespace tavo::process {
 namespace {
 
+using test::ScratchDir;
+using test::sh;
+
 namespace fs = std::filesystem;
 
 class StartErrorTest : public ::testing::Test {

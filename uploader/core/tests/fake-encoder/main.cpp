@@ -5,6 +5,8 @@
 //
 // Script lines: out TEXT | raw TEXT | err TEXT | errhex HEX | errrepeat N TEXT | sleep MS | wait |
 // waitfile NAME | ignore | die SIGNAL | exit CODE.
+#include "uploader/core/text/contract_text.h"
+
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
@@ -14,7 +16,6 @@
 #include <QJsonObject>
 #include <QProcessEnvironment>
 #include <QStringList>
-
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -23,6 +24,8 @@
 #include <unistd.h>
 
 namespace {
+
+namespace contract = tavo::contract;
 
 volatile std::sig_atomic_t lastSignal = 0;
 pid_t parentAtStart = 0;
@@ -36,19 +39,23 @@ void writeOut(const QByteArray &bytes)
     fflush(stdout);
 }
 
+// The encoder's last line and exit code when it is stopped.
+[[noreturn]] void stop(std::string_view event)
+{
+    const QJsonObject line{{ContractText::name(contract::kEventKey), ContractText::name(event)}};
+    writeOut(QJsonDocument(line).toJson(QJsonDocument::Compact) + '\n');
+    _exit(contract::exit_code::kStopped);
+}
+
 // Called while idle: ends the way the encoder does on a signal or a lost parent.
 void checkStop()
 {
     if (watchMode && (lastSignal != 0 || getppid() != parentAtStart))
         _exit(0);
-    if (lastSignal == SIGINT) {
-        writeOut("{\"event\":\"cancelled\"}\n");
-        _exit(130);
-    }
-    if (lastSignal == SIGTERM || getppid() != parentAtStart) {
-        writeOut("{\"event\":\"paused\"}\n");
-        _exit(130);
-    }
+    if (lastSignal == SIGINT)
+        stop(contract::event::kCancelled);
+    if (lastSignal == SIGTERM || getppid() != parentAtStart)
+        stop(contract::event::kPaused);
 }
 
 void idle(const std::function<bool()> &done)

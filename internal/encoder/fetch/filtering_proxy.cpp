@@ -1,0 +1,245 @@
+#include "internal/encoder/fetch/filtering_proxy.h"
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+
+#include "internal/app/public_address.h"
+#include "internal/app/url.h"
+#include "internal/encoder/fetch/host_resolver.h"
+#include "internal/platform/base/ascii.h"
+#include "internal/platform/base/errno_error.h"
+#include "internal/platform/base/write_all.h"
+
+namespace tavo::encoder {
+namespace {
+
+constexpr std::size_t kMaxHead = 64 << 10;
+constexpr int kHeadWaitMs = 30000;
+constexpr int kIdleMs = 120000;
+constexpr int kConnectWaitMs = 15000;
+
+// Best effort: the connection is closed after it whether or not the client read it.
+void reply(int fd, int status, std::string_view reason, const std::string& text) {
+  (void)sendAll(fd,
+                "HTTP/1.1 " + std::to_string(status) + " " + std::string(reason) +
+                    "\r\nContent-Type: text/plain; charset=utf-8\r\nConnection: close\r\nContent-Length: " +
+                    std::to_string(text.size()) + "\r\n\r\n" + text);
+}
+
+// Waits for fd (and the stop pipe); false on stop, time-out or error.
+bool waitReadable(int fd, int stop, int ms) {
+  pollfd p[2] = {{fd, POLLIN, 0}, {stop, POLLIN, 0}};
+  int n;
+  do n = ::poll(p, 2, ms);
+  while (n < 0 && errno == EINTR);
+  return n > 0 && !(p[1].revents & POLLIN) && (p[0].revents & (POLLIN | POLLHUP | POLLERR));
+}
+
+int connectTo(const app::IpAddress& ip, int port, int stop) {
+  sockaddr_storage ss{};
+  socklen_t len;
+  if (ip.v4) {
+    auto* in = reinterpret_cast<sockaddr_in*>(&ss);
+    in->sin_family = AF_INET;
+    in->sin_port = htons(static_cast<uint16_t>(port));
+    std::memcpy(&in->sin_addr, ip.bytes.data(), 4);
+    len = sizeof(sockaddr_in);
+  } else {
+    auto* in6 = reinterpret_cast<sockaddr_in6*>(&ss);
+    in6->sin6_family = AF_INET6;
+    in6->sin6_port = htons(static_cast<uint16_t>(port));
+    std::memcpy(&in6->sin6_addr, ip.bytes.data(), 16);
+    len = sizeof(sockaddr_in6);
+  }
+  int fd = ::socket(ss.ss_family, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+  if (fd < 0) return -1;
+  if (::connect(fd, reinterpret_cast<sockaddr*>(&ss), len) != 0) {
+    if (errno != EINPROGRESS) {
+      ::close(fd);
+      return -1;
+    }
+    pollfd p[2] = {{fd, POLLOUT, 0}, {stop, POLLIN, 0}};
+    int err = 0;
+    socklen_t errLen = sizeof err;
+    if (::poll(p, 2, kConnectWaitMs) <= 0 || (p[1].revents & POLLIN) ||
+        ::getsockopt(fd, SOL_SOCKET, SO_ERROR, &err, &errLen) != 0 || err != 0) {
+      ::close(fd);
+      return -1;
+    }
+  }
+  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  return fd;
+}
+
+}  // namespace
+
+Result<std::unique_ptr<FilteringProxy>> FilteringProxy::start(AddressCheck allowed) {
+  if (!allowed) allowed = [](const app::IpAddress& ip) { return app::IsPublicIP(ip); };
+  int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (fd < 0) return errnoError(errno, "代理启动失败");
+  sockaddr_in addr{};
+  addr.sin_family = AF_INET;
+  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t len = sizeof addr;
+  int fds[2];
+  if (::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 || ::listen(fd, 64) != 0 ||
+      ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len) != 0 || ::pipe2(fds, O_CLOEXEC) != 0) {
+    const int code = errno;
+    ::close(fd);
+    return errnoError(code, "代理启动失败");
+  }
+  return std::unique_ptr<FilteringProxy>(
+      new FilteringProxy(fd, ntohs(addr.sin_port), fds[0], fds[1], std::move(allowed)));
+}
+
+FilteringProxy::FilteringProxy(int listenFd, int port, int stopRead, int stopWrite, AddressCheck allowed)
+    : listenFd_(listenFd),
+      port_(port),
+      stopRead_(stopRead),
+      stopWrite_(stopWrite),
+      allowed_(std::move(allowed)) {
+  acceptor_ = std::thread([this] { acceptLoop(); });
+}
+
+FilteringProxy::~FilteringProxy() {
+  // One byte that nobody reads keeps the stop pipe readable for every waiter.
+  [[maybe_unused]] ssize_t n = ::write(stopWrite_, "x", 1);
+  acceptor_.join();
+  for (auto& t : connections_) t.join();
+  ::close(listenFd_);
+  ::close(stopRead_);
+  ::close(stopWrite_);
+}
+
+std::string FilteringProxy::url() const {
+  return "http://127.0.0.1:" + std::to_string(port_);
+}
+
+void FilteringProxy::acceptLoop() {
+  while (waitReadable(listenFd_, stopRead_, -1)) {
+    int client = ::accept4(listenFd_, nullptr, nullptr, SOCK_CLOEXEC);
+    if (client < 0) continue;
+    std::lock_guard lock(mu_);
+    connections_.emplace_back([this, client] {
+      serve(client);
+      ::close(client);
+    });
+  }
+}
+
+void FilteringProxy::serve(int client) {
+  std::string head;
+  std::size_t end;
+  while ((end = head.find("\r\n\r\n")) == std::string::npos) {
+    if (head.size() > kMaxHead || !waitReadable(client, stopRead_, kHeadWaitMs)) return;
+    char buf[8192];
+    ssize_t n = ::recv(client, buf, sizeof buf, 0);
+    if (n <= 0) return;
+    head.append(buf, static_cast<std::size_t>(n));
+  }
+  std::string rest = head.substr(end + 4);
+  head.resize(end + 2);
+
+  std::size_t lineEnd = head.find("\r\n");
+  std::string line = head.substr(0, lineEnd);
+  std::size_t s1 = line.find(' '), s2 = line.rfind(' ');
+  if (s1 == std::string::npos || s2 == s1) return reply(client, 400, "Bad Request", "请求格式不对");
+  std::string method = line.substr(0, s1), target = line.substr(s1 + 1, s2 - s1 - 1),
+              version = line.substr(s2 + 1);
+
+  if (method == "CONNECT") {
+    std::string host, port;
+    if (app::splitHostPort(target, host, port)) return reply(client, 400, "Bad Request", "请求格式不对");
+    int up = connectChecked(client, host, port);
+    if (up < 0) return;
+    if (sendAll(client, "HTTP/1.1 200 Connection established\r\n\r\n").ok() && sendAll(up, rest).ok())
+      relay(client, up);
+    ::close(up);
+    return;
+  }
+
+  auto u = app::Url::parse(target);
+  if (!u.ok() || u->scheme != "http" || u->hostname().empty())
+    return reply(client, 400, "Bad Request", "只转发 http 请求");
+  std::string port = u->port().empty() ? "80" : u->port();
+  std::string request = method + " " + (u->rawPath.empty() ? "/" : u->rawPath) +
+                        (u->rawQuery.empty() ? "" : "?" + u->rawQuery) + " " + version + "\r\n";
+  // Hop-by-hop fields stay here; one request per connection keeps every request checked.
+  for (std::size_t at = lineEnd + 2; at < head.size();) {
+    std::size_t next = head.find("\r\n", at);
+    std::string field = head.substr(at, next - at);
+    at = next + 2;
+    std::string name = field.substr(0, field.find(':'));
+    if (equalsIgnoreAsciiCase(name, "Proxy-Connection") ||
+        equalsIgnoreAsciiCase(name, "Proxy-Authorization") || equalsIgnoreAsciiCase(name, "Connection") ||
+        equalsIgnoreAsciiCase(name, "Keep-Alive"))
+      continue;
+    request += field + "\r\n";
+  }
+  request += "Connection: close\r\n\r\n";
+  int up = connectChecked(client, u->hostname(), port);
+  if (up < 0) return;
+  if (sendAll(up, request).ok() && sendAll(up, rest).ok()) relay(client, up);
+  ::close(up);
+}
+
+int FilteringProxy::connectChecked(int client, const std::string& host, const std::string& portText) {
+  int port = 0;
+  for (char c : portText) {
+    if (c < '0' || c > '9' || port > 65535) return reply(client, 400, "Bad Request", "端口不对"), -1;
+    port = port * 10 + (c - '0');
+  }
+  if (port <= 0 || port > 65535) return reply(client, 400, "Bad Request", "端口不对"), -1;
+
+  std::vector<app::IpAddress> addresses;
+  if (auto ip = app::IpAddress::parse(host)) {
+    addresses.push_back(*ip);
+  } else {
+    auto found = resolveHost(Context::background(), host);
+    if (!found.ok() || found->empty()) return reply(client, 502, "Bad Gateway", "域名解析失败：" + host), -1;
+    addresses = std::move(*found);
+  }
+  for (const auto& ip : addresses)
+    if (!allowed_(ip)) return reply(client, 403, "Forbidden", "不允许连接内网地址 " + host), -1;
+  for (const auto& ip : addresses) {
+    int fd = connectTo(ip, port, stopRead_);
+    if (fd >= 0) return fd;
+  }
+  reply(client, 502, "Bad Gateway", "无法连接 " + host);
+  return -1;
+}
+
+void FilteringProxy::relay(int a, int b) {
+  bool aOpen = true;
+  char buf[64 << 10];
+  for (;;) {
+    pollfd p[3] = {{a, static_cast<short>(aOpen ? POLLIN : 0), 0}, {b, POLLIN, 0}, {stopRead_, POLLIN, 0}};
+    int n = ::poll(p, 3, kIdleMs);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0 || (p[2].revents & POLLIN)) return;
+    for (int i = 0; i < 2; ++i) {
+      if ((i == 0 && !aOpen) || !(p[i].revents & (POLLIN | POLLHUP | POLLERR))) continue;
+      int from = i == 0 ? a : b, to = i == 0 ? b : a;
+      ssize_t got = ::recv(from, buf, sizeof buf, 0);
+      if (got <= 0) {
+        // The server is done: the reply is complete. The client is done sending: pass that on.
+        if (i == 1) return;
+        aOpen = false;
+        ::shutdown(to, SHUT_WR);
+        continue;
+      }
+      if (!sendAll(to, std::string_view(buf, static_cast<std::size_t>(got))).ok()) return;
+    }
+  }
+}
+
+}  // namespace tavo::encoder

@@ -1,0 +1,146 @@
+#include "internal/encoder/fetch/stream_fetch.h"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <charconv>
+#include <chrono>
+#include <cmath>
+#include <filesystem>
+
+#include "internal/app/unicode_text.h"
+#include "internal/encoder/core/events.h"
+#include "internal/platform/base/throttle.h"
+#include "internal/platform/process/run.h"
+
+namespace tavo::encoder {
+namespace {
+
+using namespace std::chrono_literals;
+
+std::int64_t parseInt(std::string_view s) {
+  std::int64_t v = 0;
+  auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
+  return ec == std::errc() && end == s.data() + s.size() ? v : 0;
+}
+
+// The input side of every ffmpeg and ffprobe run of one stream; `picky` adds the options that
+// let a playlist name segments of any extension.
+std::vector<std::string> inputOptions(const FetchOptions& o, const std::string& format, bool picky) {
+  std::vector<std::string> a = {"-user_agent", o.UserAgent, "-rw_timeout", "30000000"};
+  if (o.PublicOnly) {
+    std::string protocols = "http,https,tcp,tls,crypto";
+    if (!o.ChildProxy.empty()) protocols += ",httpproxy";
+    a.insert(a.end(), {"-protocol_whitelist", protocols});
+    // Every connection goes through the filtering proxy, which refuses non-public addresses.
+    if (!o.ChildProxy.empty()) a.insert(a.end(), {"-http_proxy", o.ChildProxy});
+  }
+  if (!o.Referer.empty()) a.insert(a.end(), {"-headers", "Referer: " + o.Referer + "\r\n"});
+  if (picky) a.insert(a.end(), {"-allowed_extensions", "ALL", "-extension_picky", "0"});
+  if (!format.empty()) a.insert(a.end(), {"-f", format});
+  a.insert(a.end(), {"-i", o.URL});
+  return a;
+}
+
+double probeDuration(const Context::Ptr& ctx, const FetchOptions& o, const std::string& format) {
+  process::Command cmd;
+  cmd.program = o.FFprobe;
+  cmd.args = {"-v", "error", "-show_entries", "format=duration", "-of", "csv=p=0"};
+  auto in = inputOptions(o, format, false);
+  cmd.args.insert(cmd.args.end(), in.begin(), in.end());
+  auto limited = Context::withTimeout(ctx, 40s);
+  auto out = process::run(limited, cmd);
+  if (!out.ok() || !out->status.success()) return 0;
+  std::string_view text = app::trimUnicodeSpace(out->output);
+  double secs = 0;
+  auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), secs);
+  if (ec != std::errc() || end != text.data() + text.size() || !std::isfinite(secs) || secs < 0) return 0;
+  return secs;
+}
+
+std::int64_t fileSize(const std::string& path) {
+  struct stat st {};
+  return ::stat(path.c_str(), &st) == 0 ? static_cast<std::int64_t>(st.st_size) : -1;
+}
+
+}  // namespace
+
+std::string lastLines(std::string_view text, int n) {
+  text = app::trimUnicodeSpace(text);
+  std::vector<std::string_view> lines;
+  while (true) {
+    std::size_t nl = text.find('\n');
+    lines.push_back(text.substr(0, nl));
+    if (nl == std::string_view::npos) break;
+    text.remove_prefix(nl + 1);
+  }
+  std::string out;
+  for (std::size_t i = lines.size() > std::size_t(n) ? lines.size() - n : 0; i < lines.size(); ++i) {
+    if (!out.empty()) out += " | ";
+    out += lines[i];
+  }
+  return out;
+}
+
+Error runFFmpegProgress(const Context::Ptr& ctx, const std::string& ffmpeg,
+                        const std::vector<std::string>& args, const Emit& emit, double duration) {
+  auto start = std::chrono::steady_clock::now();
+  std::int64_t bytes = 0;
+  Throttle throttle(300ms, true);
+  process::Command cmd;
+  cmd.program = ffmpeg;
+  cmd.args = args;
+  cmd.onLine = [&](std::string_view line) {
+    if (line.starts_with("total_size=")) {
+      bytes = std::max<std::int64_t>(0, parseInt(line.substr(11)));
+    } else if (line.starts_with("out_time_us=") && throttle.allow()) {
+      double secs =
+          std::max(0.1, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+      std::optional<double> p;
+      if (duration > 0) p = std::min(double(parseInt(line.substr(12))) / 1e6 / duration, 0.999);
+      if (emit) emit(downloadProgressEvent(bytes, double(bytes) / secs, p));
+    }
+  };
+  auto out = process::run(ctx, cmd);
+  if (!out.ok()) return out.error();
+  if (out->cancelled && ctx->done()) return ctx->err();
+  if (!out->status.success()) return Error(out->status.text() + ": " + lastLines(out->errorTail, 3));
+  return {};
+}
+
+Result<FetchResult> fetchStream(const Context::Ptr& ctx, const FetchOptions& o, const std::string& name,
+                                const std::string& format) {
+  if (o.Emit) o.Emit(logEvent("下载流媒体（m3u8/mpd）"));
+  double duration = probeDuration(ctx, o, format);
+  auto attempt = [&](const std::string& ext, bool picky) -> Error {
+    std::string out = (std::filesystem::path(o.Dir) / ("download" + ext)).string();
+    std::error_code ec;
+    std::filesystem::remove(out, ec);  // ffmpeg writes anew; nothing planted there is followed
+    std::vector<std::string> args = {"-hide_banner", "-nostdin", "-y", "-progress", "pipe:1", "-nostats"};
+    auto in = inputOptions(o, format, picky);
+    args.insert(args.end(), in.begin(), in.end());
+    args.insert(args.end(), {"-c", "copy"});
+    if (ext == ".mp4") args.insert(args.end(), {"-bsf:a", "aac_adtstoasc", "-movflags", "+faststart"});
+    args.push_back(out);
+    Error e = runFFmpegProgress(ctx, o.FFmpeg, args, o.Emit, duration);
+    if (!e && fileSize(out) <= 0) e = Error("下载结果为空");
+    if (e) std::filesystem::remove(out, ec);
+    return e;
+  };
+  Error last;
+  for (const char* ext : {".mp4", ".mkv"}) {
+    last = attempt(ext, true);
+    if (!last)
+      return FetchResult{(std::filesystem::path(o.Dir) / (std::string("download") + ext)).string(), name};
+    if (ctx->done()) return ctx->err();
+  }
+  if (last.message().find("extension_picky") != std::string::npos) {
+    // An ffmpeg that does not know the picky options: once more without them.
+    last = attempt(".mkv", false);
+    if (!last) return FetchResult{(std::filesystem::path(o.Dir) / "download.mkv").string(), name};
+    if (ctx->done()) return ctx->err();
+  }
+  return Error::wrap("下载流媒体失败: ", last);
+}
+
+}  // namespace tavo::encoder

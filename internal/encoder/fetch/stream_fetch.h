@@ -1,0 +1,26 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "internal/encoder/fetch/fetch_options.h"
+#include "internal/platform/base/context.h"
+#include "internal/platform/base/result.h"
+
+namespace tavo::encoder {
+
+// Copies an HLS or DASH stream into Dir with ffmpeg ("download.mp4", else "download.mkv").
+// format is "hls", "dash" or empty (ffmpeg decides); `name` becomes the title.
+Result<FetchResult> fetchStream(const Context::Ptr& ctx, const FetchOptions& o, const std::string& name,
+                                const std::string& format);
+
+// Runs ffmpeg with "-progress pipe:1" and turns its progress blocks into download events;
+// duration in seconds, 0 when unknown.
+Error runFFmpegProgress(const Context::Ptr& ctx, const std::string& ffmpeg,
+                        const std::vector<std::string>& args, const Emit& emit, double duration);
+
+// The text trimmed, its last n lines joined with " | ".
+std::string lastLines(std::string_view text, int n);
+
+}  // namespace tavo::encoder

@@ -1,0 +1,99 @@
+// The allowed side of the public-address guard needs a public address that sends nothing off the
+// machine: these tests re-run this program inside a fresh user and network namespace where the
+// documentation address 192.0.2.10 sits on the loopback device.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "internal/encoder/fetch/fetch.h"
+#include "internal/encoder/fetch/link_client.h"
+#include "internal/encoder/fetch/tests/media_site.h"
+
+namespace tavo::encoder {
+namespace {
+
+constexpr const char* kInside = "TAVO_FETCH_NETNS";
+constexpr const char* kPublicHost = "192.0.2.10";
+
+bool inside() {
+  return std::getenv(kInside) != nullptr;
+}
+
+TEST(PublicNamespaceTest, RunsTheInsideTestsInANamespace) {
+  if (inside()) GTEST_SKIP();
+  if (std::system("unshare -rn true 2>/dev/null") != 0) GTEST_SKIP() << "no user namespaces here";
+  std::string cmd = std::string(kInside) +
+                    "=1 unshare -rn sh -c 'ip link set lo up && ip addr add 192.0.2.10/32 dev lo && "
+                    "exec \"$0\" --gtest_filter=PublicInside*' " +
+                    std::filesystem::read_symlink("/proc/self/exe").string();
+  EXPECT_EQ(std::system(cmd.c_str()), 0) << "tests inside the namespace failed (output above)";
+}
+
+class PublicInsideTest : public test::FetchTest {
+ protected:
+  void SetUp() override {
+    if (!inside()) GTEST_SKIP() << "runs inside the namespace only";
+    FetchTest::SetUp();
+  }
+  FetchOptions publicOptions(const std::string& url) {
+    auto o = options(url);
+    o.PublicOnly = true;
+    return o;
+  }
+};
+
+TEST_F(PublicInsideTest, PublicAddressesAreFetched) {
+  test::MediaSite site(kPublicHost);
+  site.page("/watch", R"(<title>W</title><video src="/clip.mp4"></video>)");
+  for (const char* path : {"/clip.mp4", "/hls/index.m3u8", "/watch"}) {
+    SetUp();
+    auto r = Fetch(Context::background(), publicOptions(site.url(path)));
+    ASSERT_TRUE(r.ok()) << path << ": " << r.error().message();
+    EXPECT_GT(std::filesystem::file_size(r->Path), 0u) << path;
+  }
+  SetUp();
+  auto o = publicOptions(site.url("/watch"));
+  o.YTDLP = "/usr/bin/yt-dlp";
+  auto viaYtdlp = Fetch(Context::background(), o);
+  ASSERT_TRUE(viaYtdlp.ok()) << viaYtdlp.error().message();
+  EXPECT_TRUE(std::filesystem::path(viaYtdlp->Path).filename().string().starts_with("ytdl."));
+}
+
+TEST_F(PublicInsideTest, RedirectsOfThePublicClient) {
+  test::RawHttpServer server(test::redirectChain("http://127.0.0.1:9/x"), kPublicHost);
+  auto& client = LinkClient::publicClient();
+  EXPECT_TRUE(client.get(Context::background(), {.url = server.url("/r/7")}).ok());
+  auto eight = client.get(Context::background(), {.url = server.url("/r/8")});
+  ASSERT_FALSE(eight.ok());
+  EXPECT_EQ(eight.error().message(), "跳转太多");
+  auto local = client.get(Context::background(), {.url = server.url("/elsewhere")});
+  ASSERT_FALSE(local.ok());
+  EXPECT_EQ(local.error().message(), "不允许连接内网地址 127.0.0.1");
+}
+
+TEST_F(PublicInsideTest, PublicPagesAndPlaylistsCannotLeadToLoopback) {
+  test::MediaSite local;  // on 127.0.0.1
+  test::MediaSite site(kPublicHost);
+  std::string pointing = test::playlistWithSegmentsAt(local.url("/hls/"));
+  site.page("/sneaky.m3u8", pointing, "application/vnd.apple.mpegurl");
+  site.page("/sneaky", R"(<video src=")" + local.url("/clip.mp4") + R"("></video>)");
+
+  auto stream = Fetch(Context::background(), publicOptions(site.url("/sneaky.m3u8")));
+  ASSERT_FALSE(stream.ok());
+  EXPECT_TRUE(stream.error().message().starts_with("下载流媒体失败: ")) << stream.error().message();
+
+  SetUp();
+  auto page = Fetch(Context::background(), publicOptions(site.url("/sneaky")));
+  ASSERT_FALSE(page.ok());
+  EXPECT_EQ(page.error().message(), "不能下载内网地址的视频");
+
+  SetUp();
+  auto o = publicOptions(site.url("/sneaky"));
+  o.YTDLP = "/usr/bin/yt-dlp";
+  auto viaYtdlp = Fetch(Context::background(), o);
+  ASSERT_FALSE(viaYtdlp.ok());
+  EXPECT_EQ(local.requests(), 0) << "a public-only fetch reached the loopback server";
+}
+
+}  // namespace
+}  // namespace tavo::encoder

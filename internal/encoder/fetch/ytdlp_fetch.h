@@ -1,0 +1,20 @@
+#pragma once
+
+#include <string>
+
+#include "internal/encoder/fetch/fetch_options.h"
+#include "internal/platform/base/context.h"
+#include "internal/platform/base/result.h"
+
+namespace tavo::encoder {
+
+// The interpreter yt-dlp runs with.
+inline constexpr const char* kPython3 = "/usr/bin/python3";
+
+// Downloads the video of a web page with yt-dlp into Dir ("ytdl.<ext>").
+Result<FetchResult> fetchYTDLP(const Context::Ptr& ctx, const FetchOptions& o);
+
+// The folder handed to yt-dlp as --ffmpeg-location: the resolved program's absolute folder.
+std::string ffmpegFolder(const std::string& ffmpeg);
+
+}  // namespace tavo::encoder

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QString>
+
+// The login token in the system credential store (Secret Service through QtKeychain).
+// Every failure is silent: without a store the login lasts for this run only.
+class Keychain
+{
+public:
+    static inline const QString kService = QStringLiteral("TavoUploader");
+
+    static void save(const QString &value, const QString &account);
+    // The stored token, else the token file of an earlier version (moved into the store once
+    // the store has taken it); empty means no saved session.
+    static QString read(const QString &account);
+    // Removes the item and the earlier file; missing ones are fine.
+    static void remove(const QString &account);
+
+    // Folder of the earlier version's token files; computed once.
+    static QString legacyFolder();
+    static QString legacyFile(const QString &account);
+};

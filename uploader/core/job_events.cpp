@@ -1,0 +1,176 @@
+#include "uploader/core/job_events.h"
+
+#include "uploader/core/job.h"
+#include "uploader/core/records/event_fields.h"
+#include "uploader/core/text/contract_text.h"
+#include "uploader/core/text/formatters.h"
+
+#include <QJsonArray>
+#include <QJsonObject>
+#include <cmath>
+#include <optional>
+
+namespace {
+
+namespace events = tavo::contract::event;
+
+using ContractText::is;
+using EventFields::text;
+
+// Non-finite numbers, and whole numbers beyond 64 bits, count as absent.
+std::optional<double> number(const QJsonObject &event, const char *key)
+{
+    const QJsonValue value = event.value(QLatin1String(key));
+    if (!value.isDouble() || !std::isfinite(value.toDouble()) || std::abs(value.toDouble()) >= 9.2e18)
+        return std::nullopt;
+    return value.toDouble();
+}
+
+std::optional<qint64> integer(const QJsonObject &event, const char *key)
+{
+    const auto value = number(event, key);
+    if (!value || std::trunc(*value) != *value)
+        return std::nullopt;
+    return static_cast<qint64>(*value);
+}
+
+double secondsSince(const QDateTime &when) { return when.msecsTo(QDateTime::currentDateTimeUtc()) / 1000.0; }
+
+void applyStage(Job &job, const QJsonObject &event)
+{
+    static const QStringList keyed = {QStringLiteral("download"), QStringLiteral("transcode"), QStringLiteral("upload"),
+                                      QStringLiteral("verify"),   QStringLiteral("poster"),    QStringLiteral("done")};
+    const QString key = text(event, "stage").value_or(QString());
+    job.setStage(JobEvents::stageNames().value(key, key));
+    if (keyed.contains(key))
+        job.setStageKey(key);
+    job.setSpeed(QString());
+    job.setProgress(0);
+    job.setStageStartedAt(QDateTime::currentDateTimeUtc());
+    if (key != QLatin1String("upload"))
+        job.setDetail(QString());
+}
+
+void applyProgress(Job &job, const QJsonObject &event)
+{
+    job.setProgress(number(event, "p").value_or(0));
+    const QString stage = text(event, "stage").value_or(QString());
+    const auto bytes = number(event, "bytes");
+    const auto total = number(event, "total_bytes");
+    if (stage == QLatin1String("download") && bytes) {
+        job.setDetail(total ? fmtBytes(*bytes) + QStringLiteral(" / ") + fmtBytes(*total)
+                            : QStringLiteral("已下载 ") + fmtBytes(*bytes));
+        if (const auto speed = number(event, "speed"); speed && *speed > 0)
+            job.setSpeed(fmtBytes(*speed) + QStringLiteral("/s"));
+        return;
+    }
+    if (stage == QLatin1String("upload") && bytes && total) {
+        job.setDetail(fmtBytes(*bytes) + QStringLiteral(" / ") + fmtBytes(*total));
+        if (job.stageStartedAt().isValid()) {
+            if (const double elapsed = secondsSince(job.stageStartedAt()); elapsed > 1.5)
+                job.setSpeed(fmtBytes(*bytes / elapsed) + QStringLiteral("/s"));
+        }
+        return;
+    }
+    if (job.stageStartedAt().isValid() && job.progress() > 0.02) {
+        const double elapsed = secondsSince(job.stageStartedAt());
+        job.setDetail(QStringLiteral("剩余约 ") + fmtDuration(elapsed / job.progress() - elapsed));
+    }
+}
+
+void applyEncoded(Job &job, const QJsonObject &event)
+{
+    QStringList names;
+    for (const QJsonValue &value : event.value(QLatin1String("renditions")).toArray()) {
+        if (value.isString())
+            names.append(value.toString());
+    }
+    job.setDetail(names.join(QStringLiteral("、")));
+    job.setDuration(number(event, "duration").value_or(0));
+    job.setOutBytes(static_cast<qint64>(number(event, "bytes").value_or(0)));
+    job.setSrcBytes(job.fileSize());
+}
+
+void applyDone(Job &job, const QJsonObject &event)
+{
+    job.setState(JobState::done(text(event, "vid").value_or(QString())));
+    job.setProgress(1);
+    job.setStage(QStringLiteral("完成"));
+    job.setStageKey(QStringLiteral("done"));
+    job.setSpeed(QString());
+    if (job.startedAt().isValid())
+        job.setDetail(QStringLiteral("用时 ") + fmtDuration(secondsSince(job.startedAt())));
+    if (!job.warning().isEmpty())
+        job.setDetail(job.detail() + QStringLiteral("  ·  ⚠ ") + job.warning());
+}
+
+void applyResume(Job &job, const QJsonObject &event)
+{
+    const QString phase = text(event, "phase").value_or(QString());
+    const auto segments = integer(event, "segments");
+    if (segments && phase == QLatin1String("transcode"))
+        job.setDetail(QStringLiteral("从上次中断处接着转码（已有 ") + QString::number(*segments) +
+                      QStringLiteral(" 段）"));
+    else if (phase == QLatin1String("upload"))
+        job.setDetail(QStringLiteral("接着上传剩下的文件"));
+}
+
+}  // namespace
+
+const QHash<QString, QString> &JobEvents::stageNames()
+{
+    static const QHash<QString, QString> names = {
+        {QStringLiteral("config"), QStringLiteral("读取设置")}, {QStringLiteral("download"), QStringLiteral("下载")},
+        {QStringLiteral("transcode"), QStringLiteral("转码")},  {QStringLiteral("init"), QStringLiteral("登记")},
+        {QStringLiteral("upload"), QStringLiteral("上传")},     {QStringLiteral("verify"), QStringLiteral("核对")},
+        {QStringLiteral("poster"), QStringLiteral("上传海报")}, {QStringLiteral("done"), QStringLiteral("完成")},
+    };
+    return names;
+}
+
+JobEvents::Outcome JobEvents::apply(Job &job, const QByteArray &line)
+{
+    const std::optional<QJsonObject> fields = EventFields::parse(line);
+    if (!fields)
+        return Outcome::None;
+    const QJsonObject &event = *fields;
+    const QString name = EventFields::name(event);
+
+    if (is(name, events::kStage)) {
+        applyStage(job, event);
+    } else if (is(name, events::kProgress)) {
+        applyProgress(job, event);
+    } else if (is(name, events::kTitle)) {
+        if (const auto title = text(event, "title"); title && job.title().isEmpty())
+            job.setTitle(*title);
+    } else if (is(name, events::kLog)) {
+        if (const auto msg = text(event, "msg"))
+            job.setDetail(*msg);
+    } else if (is(name, events::kEncoded)) {
+        applyEncoded(job, event);
+    } else if (is(name, events::kWarn)) {
+        job.setWarning(text(event, "msg").value_or(QString()));
+    } else if (is(name, events::kRetry)) {
+        job.setDetail(QStringLiteral("补传 ") + QString::number(integer(event, "missing").value_or(0)) +
+                      QStringLiteral(" 个文件"));
+    } else if (is(name, events::kDone)) {
+        applyDone(job, event);
+        return Outcome::Finished;
+    } else if (is(name, events::kDuplicateStop) ||
+               (is(name, events::kDuplicate) && job.state().kind() == JobState::Running)) {
+        job.setState(JobState::failed(ContractText::text(tavo::contract::kDuplicateStopped) +
+                                      text(event, "msg").value_or(QStringLiteral("这部影片已经有了或正在被处理"))));
+        return Outcome::Finished;
+    } else if (is(name, events::kResume)) {
+        applyResume(job, event);
+    } else if (is(name, events::kCancelled)) {
+        job.setState(JobState::cancelled());
+        return Outcome::Finished;
+    } else if (is(name, events::kError)) {
+        const QString reason = text(event, "msg").value_or(QStringLiteral("未知错误"));
+        job.setState(JobState::failed(reason));
+        return reason.contains(ContractText::text(tavo::contract::kLoginExpiredMark)) ? Outcome::SessionExpired
+                                                                                      : Outcome::Finished;
+    }
+    return Outcome::None;
+}

@@ -1,0 +1,44 @@
+#include "uploader/core/records/data_file.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+std::optional<QByteArray> DataFile::read(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    return file.readAll();
+}
+
+bool DataFile::write(const QString &path, const QByteArray &bytes)
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    file.write(bytes);
+    return file.commit();
+}
+
+void DataFile::keepAside(const QString &path)
+{
+    const QFileInfo info(path);
+    if (!info.isFile() || info.size() == 0)
+        return;
+    const QString stamp =
+        QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMddTHHmmss")) + QLatin1Char('Z');
+    QString copy = path + QStringLiteral(".bad-") + stamp;
+    for (int n = 2; QFileInfo::exists(copy); ++n)
+        copy = path + QStringLiteral(".bad-") + stamp + QLatin1Char('-') + QString::number(n);
+    if (!QFile::copy(path, copy))
+        return;
+
+    QDir dir = info.dir();
+    const QStringList old =
+        dir.entryList({info.fileName() + QStringLiteral(".bad-*")}, QDir::Files | QDir::Hidden, QDir::Time);
+    for (qsizetype i = kKeptCopies; i < old.size(); ++i)
+        dir.remove(old.at(i));
+}

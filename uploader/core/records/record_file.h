@@ -1,0 +1,51 @@
+#pragma once
+
+#include "uploader/core/records/data_file.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QList>
+#include <optional>
+
+// A JSON array of records in one of the uploader's files; one bad element makes the whole file
+// unreadable, and an unreadable file is kept aside before it counts as empty.
+template <typename Record> class RecordFile
+{
+public:
+    static QList<Record> load(const QString &path)
+    {
+        const std::optional<QByteArray> bytes = DataFile::read(path);
+        if (!bytes)
+            return {};
+        if (auto records = decode(*bytes))
+            return *records;
+        DataFile::keepAside(path);
+        return {};
+    }
+
+    static void save(const QString &path, const QList<Record> &records, QJsonDocument::JsonFormat format)
+    {
+        QJsonArray array;
+        for (const Record &record : records)
+            array.append(record.toJson());
+        DataFile::write(path, QJsonDocument(array).toJson(format));
+    }
+
+    static std::optional<QList<Record>> decode(const QByteArray &bytes)
+    {
+        QJsonParseError error;
+        const QJsonDocument doc = QJsonDocument::fromJson(bytes, &error);
+        if (error.error != QJsonParseError::NoError || !doc.isArray())
+            return std::nullopt;
+        QList<Record> records;
+        for (const QJsonValue &value : doc.array()) {
+            if (!value.isObject())
+                return std::nullopt;
+            auto record = Record::fromJson(value.toObject());
+            if (!record)
+                return std::nullopt;
+            records.append(*record);
+        }
+        return records;
+    }
+};

@@ -1,0 +1,150 @@
+#include "uploader/core/records/remote_task.h"
+
+#include "uploader/core/records/event_fields.h"
+#include "uploader/core/records/json_reader.h"
+#include "uploader/core/text/iso_date.h"
+
+#include <QFileInfo>
+#include <QUrl>
+#include <cmath>
+
+namespace {
+
+// A byte count above 0 cut to a whole number; values beyond 64 bits are refused.
+std::optional<qint64> byteCount(const QJsonValue &value)
+{
+    if (!value.isDouble())
+        return std::nullopt;
+    const double d = std::trunc(value.toDouble());
+    if (!(d > 0) || d >= JsonReader::kInt64End)
+        return std::nullopt;
+    return qint64(d);
+}
+
+template <typename Field> void setNonEmpty(const QJsonObject &event, const char *key, Field &field)
+{
+    if (auto value = EventFields::nonEmptyText(event, key))
+        field = *value;
+}
+
+void setText(const QJsonObject &event, const char *key, QString &field)
+{
+    if (auto value = EventFields::text(event, key))
+        field = *value;
+}
+
+}  // namespace
+
+bool RemoteTask::isFinishedState(const QString &state)
+{
+    return state == QLatin1String("done") || state == QLatin1String("failed") || state == QLatin1String("paused");
+}
+
+QString RemoteTask::displayTitle() const
+{
+    if (!title.isEmpty())
+        return title;
+    if (file.startsWith(QLatin1String("http"))) {
+        const QUrl url(file);
+        if (url.isValid())
+            return QStringLiteral("链接：") + (url.host().isEmpty() ? file : url.host() + url.path());
+    }
+    if (file.startsWith(QStringLiteral("视频：")))
+        return file.mid(3);
+    return QFileInfo(file).completeBaseName();
+}
+
+std::optional<RemoteTask> RemoteTask::fresh(const QJsonObject &event, const QDateTime &now)
+{
+    const QJsonValue id = event.value(QStringLiteral("id"));
+    if (!id.isString())
+        return std::nullopt;
+    RemoteTask task;
+    task.id = id.toString();
+    const QJsonValue file = event.value(QStringLiteral("file"));
+    if (file.isString())
+        task.file = file.toString();
+    task.updatedAt = now;
+    return task;
+}
+
+void RemoteTask::merge(const QJsonObject &event, const QDateTime &now)
+{
+    setNonEmpty(event, "file", file);
+    setNonEmpty(event, "title", title);
+    setText(event, "series", series);
+    if (const auto n = JsonReader::toInteger(event.value(QStringLiteral("episode"))); n && JsonReader::fitsInt(*n))
+        episode = int(*n);
+    if (const auto n = byteCount(event.value(QStringLiteral("src_bytes"))))
+        srcBytes = *n;
+    if (const auto n = byteCount(event.value(QStringLiteral("out_bytes"))))
+        outBytes = *n;
+    if (const QJsonValue d = event.value(QStringLiteral("duration")); d.isDouble() && d.toDouble() > 0)
+        duration = d.toDouble();
+    setNonEmpty(event, "vid", vid);
+    setNonEmpty(event, "msg", msg);
+    setText(event, "stage", stage);
+    if (const QJsonValue p = event.value(QStringLiteral("p")); p.isDouble())
+        progress = p.toDouble();
+
+    const QJsonValue given = event.value(QStringLiteral("state"));
+    state = given.isString() ? given.toString() : QStringLiteral("running");
+    updatedAt = now;
+    if (state == QLatin1String("running") && !startedAt)
+        startedAt = now;
+    if (state == QLatin1String("done"))
+        progress = 1;
+    if (isFinished() && !finishedAt)
+        finishedAt = now;
+}
+
+QJsonObject RemoteTask::toJson() const
+{
+    QJsonObject o{{QStringLiteral("id"), id},
+                  {QStringLiteral("file"), file},
+                  {QStringLiteral("title"), title},
+                  {QStringLiteral("series"), series},
+                  {QStringLiteral("episode"), episode},
+                  {QStringLiteral("state"), state},
+                  {QStringLiteral("stage"), stage},
+                  {QStringLiteral("progress"), progress},
+                  {QStringLiteral("srcBytes"), srcBytes},
+                  {QStringLiteral("outBytes"), outBytes},
+                  {QStringLiteral("duration"), duration},
+                  {QStringLiteral("updatedAt"), IsoDate::format(updatedAt)}};
+    if (vid)
+        o.insert(QStringLiteral("vid"), *vid);
+    if (msg)
+        o.insert(QStringLiteral("msg"), *msg);
+    if (startedAt)
+        o.insert(QStringLiteral("startedAt"), IsoDate::format(*startedAt));
+    if (finishedAt)
+        o.insert(QStringLiteral("finishedAt"), IsoDate::format(*finishedAt));
+    return o;
+}
+
+std::optional<RemoteTask> RemoteTask::fromJson(const QJsonObject &object)
+{
+    JsonReader r(object);
+    RemoteTask t;
+    t.id = r.text(QStringLiteral("id"));
+    t.file = r.text(QStringLiteral("file"));
+    t.title = r.text(QStringLiteral("title"));
+    t.series = r.text(QStringLiteral("series"));
+    const qint64 episode = r.integer(QStringLiteral("episode"));
+    t.state = r.text(QStringLiteral("state"));
+    t.stage = r.text(QStringLiteral("stage"));
+    t.progress = r.number(QStringLiteral("progress"));
+    t.vid = r.optionalText(QStringLiteral("vid"));
+    t.msg = r.optionalText(QStringLiteral("msg"));
+    t.srcBytes = r.integer(QStringLiteral("srcBytes"));
+    t.outBytes = r.integer(QStringLiteral("outBytes"));
+    t.duration = r.number(QStringLiteral("duration"));
+    t.startedAt = r.optionalDate(QStringLiteral("startedAt"));
+    t.updatedAt = r.date(QStringLiteral("updatedAt"));
+    t.finishedAt = r.optionalDate(QStringLiteral("finishedAt"));
+    if (!r.ok() || !JsonReader::fitsInt(episode))
+        return std::nullopt;
+    t.episode = int(episode);
+    return t;
+}

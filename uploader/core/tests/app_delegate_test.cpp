@@ -1,0 +1,130 @@
+#include "uploader/core/app_delegate.h"
+#include "uploader/core/records/pending.h"
+#include "uploader/core/tests/model_fixture.h"
+
+#include <QTest>
+#include <csignal>
+
+using namespace tavo::test;
+
+namespace {
+
+// Answers the quit question with a fixed button and remembers what it was asked.
+class ScriptedQuestion : public QuitQuestion
+{
+public:
+    struct Log {
+        int answer = 0;
+        QStringList asked;
+    };
+    explicit ScriptedQuestion(std::shared_ptr<Log> log) : m_log(std::move(log)) {}
+    int ask(const QString &message, const QString &informative, const QStringList &buttons) override
+    {
+        m_log->asked << message << informative << buttons;
+        return m_log->answer;
+    }
+
+private:
+    std::shared_ptr<Log> m_log;
+};
+
+// A restored session with the remote agent running and `jobs` local jobs started.
+class DelegateFixture : public ModelFixture
+{
+public:
+    explicit DelegateFixture(int jobs)
+    {
+        QDir().mkpath(home.path() + QStringLiteral("/watched"));
+        QSettings().setValue(QStringLiteral("remote.enabled"), true);
+        QSettings().setValue(QStringLiteral("remote.folder"), home.path() + QStringLiteral("/watched"));
+        script(QStringLiteral("watch"), {"wait"});
+        script(QStringLiteral("default"), {"wait"});
+        model = restored();
+        model->queue()->setShutdownWait(5000);
+        model->queue()->setConcurrency(std::max(1, jobs));
+        QTRY_VERIFY(model->remote()->isRunning());
+        for (int i = 0; i < jobs; ++i)
+            model->queue()->add({video(QStringLiteral("v%1.mp4").arg(i))}, model->options());
+        QTRY_COMPARE(model->queue()->running(), jobs);
+        // The children must have their signal handling in place before they are asked to end.
+        QTRY_COMPARE(int(started().size()), jobs + 1);
+        delegate = std::make_unique<AppDelegate>(std::make_unique<ScriptedQuestion>(question), [this] { ++quits; });
+        delegate->setModel(model.get());
+    }
+
+    std::shared_ptr<ScriptedQuestion::Log> question = std::make_shared<ScriptedQuestion::Log>();
+    std::unique_ptr<AppModel> model;
+    std::unique_ptr<AppDelegate> delegate;
+    int quits = 0;
+};
+
+}  // namespace
+
+class AppDelegateTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void withoutModelQuitsAtOnce()
+    {
+        auto log = std::make_shared<ScriptedQuestion::Log>();
+        AppDelegate delegate(std::make_unique<ScriptedQuestion>(log));
+        QVERIFY(delegate.shouldTerminate());
+        QVERIFY(log->asked.isEmpty());
+    }
+
+    void noRunningJobStopsRemoteWithoutAsking()
+    {
+        DelegateFixture f(0);
+        QVERIFY(f.delegate->shouldTerminate());
+        QVERIFY(f.question->asked.isEmpty());
+        QVERIFY(!f.model->remote()->isRunning());
+    }
+
+    void keepRunningCancelsQuit()
+    {
+        DelegateFixture f(1);
+        f.question->answer = 0;
+        QVERIFY(!f.delegate->shouldTerminate());
+        QCOMPARE(f.question->asked, (QStringList{QStringLiteral("还有 1 个视频正在处理"), AppDelegate::kInformative,
+                                                 AppDelegate::kKeepButton, AppDelegate::kPauseButton}));
+        QTest::qWait(100);
+        QCOMPARE(f.model->queue()->running(), 1);
+        QVERIFY(f.model->remote()->isRunning());
+        f.model->queue()->cancelAll();
+        f.model->remote()->stop();
+    }
+
+    void pauseAndQuit()
+    {
+        DelegateFixture f(2);
+        f.question->answer = 1;
+        QVERIFY(f.delegate->shouldTerminate());
+        QCOMPARE(f.question->asked.value(0), QStringLiteral("还有 2 个视频正在处理"));
+        QCOMPARE(f.model->queue()->running(), 0);
+        QVERIFY(!f.model->remote()->isRunning());
+        QCOMPARE(Pending::load().size(), 2);
+    }
+
+    void terminationSignalQuitsWithoutAsking_data()
+    {
+        QTest::addColumn<int>("signal");
+        QTest::newRow("SIGTERM") << SIGTERM;
+        QTest::newRow("SIGHUP") << SIGHUP;
+    }
+    void terminationSignalQuitsWithoutAsking()
+    {
+        QFETCH(int, signal);
+        DelegateFixture f(1);
+        f.delegate->watchQuitSignals();
+        ::kill(::getpid(), signal);
+        QTRY_COMPARE(f.quits, 1);
+        QVERIFY(f.question->asked.isEmpty());
+        QCOMPARE(f.model->queue()->running(), 0);
+        QVERIFY(!f.model->remote()->isRunning());
+        QCOMPARE(Pending::load().size(), 1);
+    }
+};
+
+QTEST_GUILESS_MAIN(AppDelegateTest)
+#include "app_delegate_test.moc"

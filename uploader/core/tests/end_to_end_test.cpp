@@ -1,0 +1,144 @@
+// The queue running the real encoder against the stand-in video server, both on loopback.
+#include "uploader/core/history.h"
+#include "uploader/core/records/pending.h"
+#include "uploader/core/tests/standin_fixture.h"
+
+#include <QDir>
+#include <QTest>
+#include <optional>
+
+using namespace tavo::test;
+
+namespace {
+
+using tavo::devserver::Account;
+using tavo::devserver::Fault;
+using tavo::devserver::Video;
+
+// A few seconds' work on an idle machine; the wait is for a loaded one.
+constexpr int jobWaitMs = 60000;
+
+// One uploader account, every completed package decoded, and the real encoder as TAVO_ENCODER.
+class EndToEndFixture : public StandInFixture
+{
+public:
+    EndToEndFixture() : StandInFixture({Account{"ann", "tok-ann", "", {"video.upload"}, "pw"}}, true)
+    {
+        qputenv("TAVO_ENCODER", TAVO_ENCODER_PATH);
+    }
+
+    // A 2-second 320x180 clip with sound.
+    QUrl clip() const
+    {
+        const QString path = videos() + QStringLiteral("/clip.mp4");
+        return makeClip(path, jobWaitMs) ? QUrl::fromLocalFile(path) : QUrl();
+    }
+
+    // Logs in, then queues the clip with the default options; null on a failure already reported.
+    Job *queueClip()
+    {
+        const QUrl url = clip();
+        if (!url.isValid())
+            return nullptr;
+        model = start({}, {});
+        model->setServer(base);
+        if (login(*model, QStringLiteral("ann"), QStringLiteral("pw")))
+            return nullptr;
+        model->queue()->add({url}, model->options());
+        return find(*model->queue(), QStringLiteral("clip.mp4"));
+    }
+
+    std::optional<Video> video(const QString &vid) const { return server->state().store.get(vid.toStdString()); }
+
+    // The encoder's job folders in the uploader's work folder.
+    QStringList jobFolders() const
+    {
+        return QDir(home.work()).entryList({QStringLiteral("job-*")}, QDir::Dirs | QDir::Hidden);
+    }
+
+    static std::optional<HistoryRecord> saved(const Job &job)
+    {
+        for (const HistoryRecord &record : History::load()) {
+            if (record.id == job.id())
+                return record;
+        }
+        return std::nullopt;
+    }
+
+    std::unique_ptr<AppModel> model;
+};
+
+}  // namespace
+
+class EndToEndTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void fileUploadedAndVerified()
+    {
+        EndToEndFixture f;
+        Job *job = f.queueClip();
+        QVERIFY(job);
+
+        QTRY_VERIFY_WITH_TIMEOUT(job->state().isFinished(), jobWaitMs);
+        QCOMPARE(job->state().kind(), JobState::Done);
+        const QString vid = job->state().vid();
+        QVERIFY(!vid.isEmpty());
+        const auto stored = f.video(vid);
+        QVERIFY(stored);
+        QCOMPARE(stored->Status, std::string("complete"));
+        QCOMPARE(stored->VerifyError, std::string());
+        QVERIFY(stored->Verified);
+        QCOMPARE(stored->Owner, std::string("ann"));
+        QCOMPARE(f.server->state().store.all().size(), size_t(1));
+
+        // The encoded outcome reached the job, and the finished job its history record.
+        QCOMPARE(job->stageKey(), QStringLiteral("done"));
+        QVERIFY(job->outBytes() > 0);
+        const auto record = EndToEndFixture::saved(*job);
+        QVERIFY(record);
+        QCOMPARE(record->status, QStringLiteral("done"));
+        QCOMPARE(record->vid, std::optional<QString>(vid));
+        QVERIFY(Pending::load().isEmpty());
+        QCOMPARE(f.model->queue()->running(), 0);
+
+        // The encoder worked in the uploader's work folder and left no job folder behind.
+        QVERIFY(QDir(f.home.work()).exists());
+        QCOMPARE(f.jobFolders(), QStringList());
+    }
+
+    void cancelDuringUpload()
+    {
+        EndToEndFixture f;
+        // Storage holds every answer back, so the job stays in its upload once registered.
+        Fault hold;
+        hold.Path = "/u/*";
+        hold.Times = 0;
+        hold.Action = "delay";
+        hold.DelayMs = 120000;
+        f.server->state().faults.add(hold);
+        Job *job = f.queueClip();
+        QVERIFY(job);
+
+        QTRY_COMPARE_WITH_TIMEOUT(job->stageKey(), QStringLiteral("upload"), jobWaitMs);
+        QCOMPARE(job->state().kind(), JobState::Running);
+        QTRY_COMPARE_WITH_TIMEOUT(f.server->state().store.all().size(), size_t(1), jobWaitMs);
+        const std::string vid = f.server->state().store.all().front().VID;
+        QCOMPARE(f.jobFolders().size(), 1);
+
+        f.model->queue()->cancel(job);
+        QTRY_VERIFY_WITH_TIMEOUT(job->state().isFinished(), jobWaitMs);
+        QCOMPARE(job->state().kind(), JobState::Cancelled);
+        QTRY_VERIFY_WITH_TIMEOUT(!job->process(), jobWaitMs);
+        QCOMPARE(f.video(QString::fromStdString(vid))->Status, std::string("aborted"));
+        QCOMPARE(f.jobFolders(), QStringList());
+        const auto record = EndToEndFixture::saved(*job);
+        QVERIFY(record);
+        QCOMPARE(record->status, QStringLiteral("cancelled"));
+        QVERIFY(Pending::load().isEmpty());
+    }
+};
+
+QTEST_GUILESS_MAIN(EndToEndTest)
+#include "end_to_end_test.moc"

@@ -1,0 +1,104 @@
+#include "uploader/core/text/formatters.h"
+#include "uploader/core/text/graphemes.h"
+#include "uploader/core/text/natural_order.h"
+
+#include <QTest>
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+class FormattersTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void bytes_data()
+    {
+        QTest::addColumn<double>("value");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("zero") << 0.0 << QStringLiteral("0 字节");
+        QTest::newRow("fraction dropped") << 999.9 << QStringLiteral("999 字节");
+        QTest::newRow("kilo") << 1000.0 << QStringLiteral("1 KB");
+        QTest::newRow("1500.7 counts 1500") << 1500.7 << QStringLiteral("2 KB");
+        QTest::newRow("kilo rounds up to mega") << 999600.0 << QStringLiteral("1 MB");
+        QTest::newRow("mega one decimal") << 1550000.0 << QStringLiteral("1.6 MB");
+        QTest::newRow("mega trailing zero") << 2000000.0 << QStringLiteral("2 MB");
+        QTest::newRow("giga two decimals") << 1234567890.0 << QStringLiteral("1.23 GB");
+        QTest::newRow("giga trimmed") << 1500000000.0 << QStringLiteral("1.5 GB");
+        QTest::newRow("tera") << 2.5e12 << QStringLiteral("2.5 TB");
+        QTest::newRow("not finite") << std::numeric_limits<double>::quiet_NaN() << QStringLiteral("0 字节");
+        QTest::newRow("huge clamps") << 1e300 << QStringLiteral("9.22 EB");
+    }
+    void bytes()
+    {
+        QFETCH(double, value);
+        QFETCH(QString, text);
+        QCOMPARE(fmtBytes(value), text);
+    }
+
+    void duration_data()
+    {
+        QTest::addColumn<double>("value");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("0") << 0.0 << QStringLiteral("0 秒");
+        QTest::newRow("59.999") << 59.999 << QStringLiteral("59 秒");
+        QTest::newRow("60") << 60.0 << QStringLiteral("1 分 0 秒");
+        QTest::newRow("61") << 61.0 << QStringLiteral("1 分 1 秒");
+        QTest::newRow("3599.9") << 3599.9 << QStringLiteral("59 分 59 秒");
+        QTest::newRow("3600") << 3600.0 << QStringLiteral("1 小时 0 分");
+        QTest::newRow("3661") << 3661.0 << QStringLiteral("1 小时 1 分");
+        QTest::newRow("86400 no days") << 86400.0 << QStringLiteral("24 小时 0 分");
+        QTest::newRow("negative") << -5.0 << QStringLiteral("0 秒");
+        QTest::newRow("infinite") << std::numeric_limits<double>::infinity() << QStringLiteral("0 秒");
+    }
+    void duration()
+    {
+        QFETCH(double, value);
+        QFETCH(QString, text);
+        QCOMPARE(fmtDuration(value), text);
+    }
+
+    void minutes_data()
+    {
+        QTest::addColumn<double>("value");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("0") << 0.0 << QStringLiteral("0 秒");
+        QTest::newRow("59.99") << 59.99 << QStringLiteral("59 秒");
+        QTest::newRow("60") << 60.0 << QStringLiteral("1 分钟");
+        QTest::newRow("89.99") << 89.99 << QStringLiteral("1 分钟");
+        QTest::newRow("90 half up") << 90.0 << QStringLiteral("2 分钟");
+        QTest::newRow("3600") << 3600.0 << QStringLiteral("60 分钟");
+        QTest::newRow("7250") << 7250.0 << QStringLiteral("121 分钟");
+    }
+    void minutes()
+    {
+        QFETCH(double, value);
+        QFETCH(QString, text);
+        QCOMPARE(fmtMinutes(value), text);
+    }
+
+    void naturalOrder()
+    {
+        QStringList names = {QStringLiteral("b10.mp4"), QStringLiteral("B2.mkv"), QStringLiteral("a.mp4"),
+                             QStringLiteral("b02.mp4"), QStringLiteral("b1.mp4"), QStringLiteral("ｂ3.mp4")};
+        std::stable_sort(names.begin(), names.end(), NaturalOrder::lessThan);
+        // b02 and B2 have equal value and differ in the next character; full-width ｂ folds to b.
+        QCOMPARE(names, QStringList({QStringLiteral("a.mp4"), QStringLiteral("b1.mp4"), QStringLiteral("B2.mkv"),
+                                     QStringLiteral("b02.mp4"), QStringLiteral("ｂ3.mp4"), QStringLiteral("b10.mp4")}));
+        QVERIFY(NaturalOrder::compare(QStringLiteral("x99999999999999999999"),
+                                      QStringLiteral("x100000000000000000000")) < 0);
+        QCOMPARE(NaturalOrder::compare(QStringLiteral("Ep.5"), QStringLiteral("ep.5")), 0);
+    }
+
+    void graphemeTail()
+    {
+        // A flag is two code points and four UTF-16 units: never cut in half.
+        const QString text = QStringLiteral("ab\U0001F1E8\U0001F1F3c");
+        QCOMPARE(Graphemes::count(text), 4);
+        QCOMPARE(Graphemes::tail(text, 2), QStringLiteral("\U0001F1E8\U0001F1F3c"));
+        QCOMPARE(Graphemes::tail(text, 10), text);
+    }
+};
+
+QTEST_GUILESS_MAIN(FormattersTest)
+#include "formatters_test.moc"
