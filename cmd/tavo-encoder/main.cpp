@@ -5,7 +5,7 @@
 
 #include "cmd/tavo-encoder/commands.h"
 #include "internal/encoder/core/events.h"
-#include "internal/encoder/device_agent.h"
+#include "internal/encoder/device/watch.h"
 #include "internal/encoder/pipeline.h"
 #include "internal/platform/http/http_global.h"
 #include "internal/platform/process/process_registry.h"
@@ -31,7 +31,9 @@ int main(int argc, char** argv) {
                     const tavo::encoder::JobOptions& options) {
     return tavo::encoder::Run(ctx, emit, options);
   };
-  commands.watch = tavo::encoder::Watch;
+  commands.watch = [](const tavo::Context::Ptr& ctx, const tavo::encoder::WatchOptions& options) {
+    return tavo::encoder::Watch(ctx, options);
+  };
   commands.probe = probeFile;
   int code = tavo::cmd::encoderMain(std::vector<std::string>(argv + 1, argv + argc), commands);
   // No outside program outlives the encoder.

@@ -90,6 +90,16 @@ Control API (on the API listener, loopback only, no credentials):
   POST   /dev/storage/stop | start     stop or restart the storage listener (same port)
   GET    /dev/videos                   registered videos with their files and verification
   POST   /dev/library                  {"fingerprint":"…","title":"…"}: a video already kept
+  Remote devices (`tavo-encoder watch`); "device" empty or left out = whichever device beats next:
+  POST   /dev/device/tasks             {"device":"…","task":{"id":"t1","file":"a.mp4"}} (folder
+                                       task), {"kind":"url","url":"…","parse":true} with
+                                       "resolve":{"url":"…","title":"…"}, {"kind":"source",
+                                       "src_vid":"…","ext":".mp4"}; or {"tasks":[…]} at once
+  POST   /dev/device/previews          {"device":"…","file":"a.mp4"}: ask for a preview
+  POST   /dev/device/sources           {"vid":"abc123def456","path":"/file","cut_after":N,
+                                       "cuts":1,"ignore_range":0,"wrong_start":0}: a source file
+  POST   /dev/device/disable           {"disabled":true}: heartbeats answer 403
+  GET    /dev/device                   last heartbeat per device, task reports, previews sent
 Storage addresses look like /u/<vid>/<path>?expires=…&gen=…&sig=….
 )";
 

@@ -5,6 +5,7 @@
 
 #include "tools/devserver/account_routes.h"
 #include "tools/devserver/control_routes.h"
+#include "tools/devserver/device_routes.h"
 #include "tools/devserver/job_routes.h"
 #include "tools/devserver/meta_routes.h"
 #include "tools/devserver/storage_routes.h"
@@ -33,6 +34,8 @@ DevServer::DevServer(DevConfig config) {
         installServerUploadRoutes(server, s);
         installControlRoutes(server, s);
         installMetaRoutes(server, s);
+        installDeviceRoutes(server, s);
+        installDeviceControlRoutes(server, s);
       },
       32);
   storage_ = std::make_unique<Listener>(

@@ -4,6 +4,7 @@
 
 #include "tools/devserver/accounts.h"
 #include "tools/devserver/dev_config.h"
+#include "tools/devserver/device_state.h"
 #include "tools/devserver/duplicate_registry.h"
 #include "tools/devserver/fault_plan.h"
 #include "tools/devserver/listener.h"
@@ -31,6 +32,7 @@ struct DevState {
   MetaStore meta;
   DuplicateRegistry duplicates;
   SlotSigner signer;
+  DeviceBoard devices;
   Listener* api = nullptr;
   Listener* storage = nullptr;
 };

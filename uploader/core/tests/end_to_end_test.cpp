@@ -4,7 +4,6 @@
 #include "uploader/core/tests/standin_fixture.h"
 
 #include <QDir>
-#include <QProcess>
 #include <QTest>
 #include <optional>
 
@@ -32,17 +31,7 @@ public:
     QUrl clip() const
     {
         const QString path = videos() + QStringLiteral("/clip.mp4");
-        QProcess ffmpeg;
-        ffmpeg.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        ffmpeg.start(QStringLiteral("/usr/bin/ffmpeg"),
-                     {QStringLiteral("-nostdin"), QStringLiteral("-loglevel"), QStringLiteral("error"),
-                      QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
-                      QStringLiteral("testsrc2=size=320x180:rate=25:duration=2"), QStringLiteral("-f"),
-                      QStringLiteral("lavfi"), QStringLiteral("-i"), QStringLiteral("sine=frequency=440:duration=2"),
-                      QStringLiteral("-shortest"), QStringLiteral("-pix_fmt"), QStringLiteral("yuv420p"), path});
-        if (!ffmpeg.waitForFinished(jobWaitMs) || ffmpeg.exitStatus() != QProcess::NormalExit || ffmpeg.exitCode() != 0)
-            return {};
-        return QUrl::fromLocalFile(path);
+        return makeClip(path, jobWaitMs) ? QUrl::fromLocalFile(path) : QUrl();
     }
 
     // Logs in, then queues the clip with the default options; null on a failure already reported.

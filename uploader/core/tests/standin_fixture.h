@@ -3,6 +3,7 @@
 #include "tools/devserver/dev_server.h"
 #include "uploader/core/tests/model_fixture.h"
 
+#include <QProcess>
 #include <QTest>
 #include <memory>
 #include <vector>
@@ -24,6 +25,20 @@ public:
         base = QString::fromStdString(server->apiURL());
     }
     int seen(const char *method, const char *path) const { return server->state().log.count(method, path); }
+
+    // A 2-second 320x180 clip with sound at `path`, made by ffmpeg within `waitMs`.
+    static bool makeClip(const QString &path, int waitMs)
+    {
+        QProcess ffmpeg;
+        ffmpeg.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        ffmpeg.start(QStringLiteral("/usr/bin/ffmpeg"),
+                     {QStringLiteral("-nostdin"), QStringLiteral("-loglevel"), QStringLiteral("error"),
+                      QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+                      QStringLiteral("testsrc2=size=320x180:rate=25:duration=2"), QStringLiteral("-f"),
+                      QStringLiteral("lavfi"), QStringLiteral("-i"), QStringLiteral("sine=frequency=440:duration=2"),
+                      QStringLiteral("-shortest"), QStringLiteral("-pix_fmt"), QStringLiteral("yuv420p"), path});
+        return ffmpeg.waitForFinished(waitMs) && ffmpeg.exitStatus() == QProcess::NormalExit && ffmpeg.exitCode() == 0;
+    }
 
     std::unique_ptr<tavo::devserver::DevServer> server;
     QString base;

@@ -1,0 +1,157 @@
+// The built tavo-encoder's `watch` against the stand-in server: its last lines, exit codes and
+// the way out while a task runs.
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include "cmd/tavo-encoder/tests/spawn.h"
+#include "internal/app/encoder_contract.h"
+#include "internal/platform/process/run.h"
+#include "tools/devserver/dev_server.h"
+
+namespace tavo::cmd {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using Json = nlohmann::json;
+
+const std::string kEncoder = TAVO_ENCODER_BIN;
+constexpr const char* kSession = "watch-session-5d1e";
+constexpr const char* kDevice = "bindevice0001";
+
+class WatchAgentTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    root_ = fs::path(::testing::TempDir()) / ("watch-agent-" + std::to_string(::getpid()));
+    fs::remove_all(root_);
+    fs::create_directories(folder());
+    fs::create_directories(work());
+    devserver::DevConfig c;
+    c.Accounts = {{"dev", kSession, "", {"video.media"}, ""}};
+    c.Verify = false;
+    ASSERT_FALSE(devserver::checkDevConfig(c));
+    server_ = std::make_unique<devserver::DevServer>(std::move(c));
+    ASSERT_FALSE(server_->start());
+  }
+  void TearDown() override {
+    server_.reset();
+    fs::remove_all(root_);
+  }
+
+  std::string folder() const { return root_ / "watched"; }
+  std::string work() const { return root_ / "work"; }
+  devserver::DevState& state() { return server_->state(); }
+
+  test::Child startWatch(const std::string& ffmpeg = "/usr/bin/ffmpeg") {
+    return test::start(
+        {kEncoder, "watch", "-server", server_->apiURL(), "-id", kDevice, "-name", "构建机", "-folder",
+         folder(), "-work", work(), "-ffmpeg", ffmpeg, "-ffprobe", "/usr/bin/ffprobe"},
+        {{"TAVO_SESSION", kSession}});
+  }
+
+  // Reads lines until one matches; every line read is kept.
+  bool readUntil(const test::Child& c, const std::function<bool(const Json&)>& match) {
+    for (std::string line; !(line = test::readLine(c.out)).empty();) {
+      seen.push_back(Json::parse(line));
+      if (match(seen.back())) return true;
+    }
+    return false;
+  }
+
+  std::vector<Json> seen;
+
+ private:
+  fs::path root_;
+  std::unique_ptr<devserver::DevServer> server_;
+};
+
+TEST_F(WatchAgentTest, ServerEndsTheAgentWithItsOwnCode) {
+  struct Case {
+    const char* name;
+    std::function<void(devserver::DevState&)> act;
+    std::string_view event;
+    std::string_view msg;
+    int code;
+  };
+  const Case cases[] = {
+      {"disabled", [](devserver::DevState& s) { s.devices.setDisabled(true); }, contract::event::kDisabled,
+       contract::kDeviceDisabled, contract::exit_code::kDisabled},
+      {"expired", [](devserver::DevState& s) { s.accounts.expire(true); }, contract::event::kExpired,
+       contract::kLoginExpired, contract::exit_code::kExpired},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    c.act(state());
+    seen.clear();
+    auto child = startWatch();
+    auto rest = test::lines(test::readAll(child.out));
+    close(child.out);
+    close(child.err);
+    EXPECT_EQ(test::waitExit(child.pid), c.code);
+    ASSERT_EQ(rest.size(), 2u);
+    EXPECT_EQ(Json::parse(rest[0]), (Json{{"event", "watching"}, {"folder", folder()}}));
+    EXPECT_EQ(Json::parse(rest[1]), (Json{{"event", c.event}, {"msg", c.msg}}));
+    state().devices.setDisabled(false);
+    state().accounts.expire(false);
+  }
+}
+
+TEST_F(WatchAgentTest, SigtermDuringATaskPausesItAndEndsItsChildren) {
+  // A clip the server keeps, and an ffmpeg that notes its pid and then waits for good.
+  const std::string clip = fs::path(folder()).parent_path() / "orig.mp4";
+  process::Command make{
+      "/usr/bin/ffmpeg",
+      {"-v", "error", "-y", "-f", "lavfi", "-i", "testsrc2=size=160x90:rate=10:duration=1", clip}};
+  auto made = process::run(Context::background(), make);
+  ASSERT_TRUE(made.ok() && made->status.success());
+  const std::string pidFile = work() + "/../ffmpeg.pid";
+  const std::string fake = work() + "/../ffmpeg";
+  std::ofstream(fake) << "#!/bin/sh\necho $$ > '" << pidFile << "'\nexec sleep 300\n";
+  fs::permissions(fake, fs::perms::owner_all);
+  state().devices.addSource("orig00000001", {clip});
+  state().devices.queueTask(kDevice,
+                            {{"id", "t1"}, {"kind", "source"}, {"src_vid", "orig00000001"}, {"ext", ".mp4"}});
+
+  auto child = startWatch(fake);
+  ASSERT_TRUE(readUntil(child, [](const Json& e) { return e.value("stage", "") == "prepare"; }));
+  for (int i = 0; i < 3000 && !fs::exists(pidFile); ++i) std::this_thread::sleep_for(10ms);
+  ASSERT_TRUE(fs::exists(pidFile));
+  std::this_thread::sleep_for(100ms);
+  pid_t ffmpeg = 0;
+  std::ifstream(pidFile) >> ffmpeg;
+  ASSERT_GT(ffmpeg, 0);
+  EXPECT_TRUE(fs::exists(work() + "/src-orig00000001.mp4"));
+
+  kill(child.pid, SIGTERM);
+  auto rest = test::lines(test::readAll(child.out));
+  close(child.out);
+  close(child.err);
+  EXPECT_EQ(test::waitExit(child.pid), 0);
+  ASSERT_FALSE(rest.empty());
+  Json last = Json::parse(rest.back());
+  EXPECT_EQ(last["event"], "rtask");
+  EXPECT_EQ(last["id"], "t1");
+  EXPECT_EQ(last["state"], "paused");
+  EXPECT_EQ(last["msg"], "电脑端已停止，已转好的部分保留");
+  // The outside program is gone with its group, and the source file with the task.
+  bool gone = false;
+  for (int i = 0; i < 200 && !gone; ++i) {
+    gone = ::kill(ffmpeg, 0) != 0 && errno == ESRCH;
+    if (!gone) std::this_thread::sleep_for(10ms);
+  }
+  EXPECT_TRUE(gone);
+  EXPECT_FALSE(fs::exists(work() + "/src-orig00000001.mp4"));
+}
+
+}  // namespace
+}  // namespace tavo::cmd

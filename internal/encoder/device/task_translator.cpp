@@ -1,0 +1,67 @@
+#include "internal/encoder/device/task_translator.h"
+
+#include "internal/app/encoder_contract.h"
+
+namespace tavo::encoder {
+namespace {
+
+constexpr double kLeastStep = 0.01;
+
+std::string textOf(const Event& e, const char* key) {
+  auto it = e.find(key);
+  return it != e.end() && it->is_string() ? it->get<std::string>() : std::string();
+}
+
+}  // namespace
+
+TaskTranslator::TaskTranslator(AgentCore& core, app::DeviceTask task, int64_t srcBytes)
+    : core_(core), srcBytes_(srcBytes), task_(std::move(task)) {}
+
+void TaskTranslator::operator()(const Event& e) {
+  namespace ev = contract::event;
+  const std::string name = textOf(e, "event");
+  std::lock_guard lock(mu_);
+  if (name == ev::kEncoded) {
+    if (auto b = e.find("bytes"); b != e.end() && b->is_number_integer()) storedBytes_ = b->get<int64_t>();
+    if (auto d = e.find("duration"); d != e.end() && d->is_number()) duration_ = d->get<double>();
+  } else if (name == ev::kTitle) {
+    if (std::string title = textOf(e, "title"); !title.empty()) task_.Title = title;
+  } else if (name == ev::kStage) {
+    std::string stage = textOf(e, "stage");
+    core_.set(task_.ID, [&](app::DeviceTaskReport& r) { r.Stage = stage; });
+    core_.task("running", {{"stage", stage}, {"p", 0}, {"src_bytes", srcBytes_}}, task_);
+  } else if (name == ev::kProgress) {
+    progress(e);
+  }
+}
+
+void TaskTranslator::progress(const Event& e) {
+  std::string stage = textOf(e, "stage");
+  double p = 0;
+  if (auto it = e.find("p"); it != e.end() && it->is_number()) p = it->get<double>();
+  core_.set(task_.ID, [&](app::DeviceTaskReport& r) {
+    r.Stage = stage;
+    r.Progress = p;
+  });
+  auto now = std::chrono::steady_clock::now();
+  if (now - lastLine_ < core_.timings.taskProgressGap) return;
+  if (!(p >= lastP_ + kLeastStep || p < lastP_)) return;
+  lastLine_ = now;
+  lastP_ = p;
+  core_.task("running", {{"stage", stage}, {"p", p}, {"src_bytes", srcBytes_}}, task_);
+}
+
+app::DeviceTask TaskTranslator::task() const {
+  std::lock_guard lock(mu_);
+  return task_;
+}
+int64_t TaskTranslator::storedBytes() const {
+  std::lock_guard lock(mu_);
+  return storedBytes_;
+}
+double TaskTranslator::duration() const {
+  std::lock_guard lock(mu_);
+  return duration_;
+}
+
+}  // namespace tavo::encoder

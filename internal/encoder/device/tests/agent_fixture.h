@@ -1,0 +1,183 @@
+#pragma once
+
+#include <sys/stat.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
+#include <gtest/gtest.h>
+
+#include "internal/encoder/device/watch.h"
+#include "internal/encoder/test_support/dev_fixture.h"
+#include "internal/encoder/test_support/event_log.h"
+#include "internal/platform/process/run.h"
+
+namespace tavo::test {
+
+// A clip of `seconds` with sound, 320x180.
+inline bool makeClip(const std::string& path, int seconds) {
+  std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+  process::Command c;
+  c.program = "/usr/bin/ffmpeg";
+  const std::string d = std::to_string(seconds);
+  c.args = {"-v",
+            "error",
+            "-y",
+            "-f",
+            "lavfi",
+            "-i",
+            "testsrc2=size=320x180:rate=25:duration=" + d,
+            "-f",
+            "lavfi",
+            "-i",
+            "sine=frequency=300:duration=" + d,
+            "-shortest",
+            "-pix_fmt",
+            "yuv420p",
+            path};
+  auto r = process::run(Context::background(), c);
+  return r.ok() && r->status.success();
+}
+
+inline void writeFile(const std::string& path, std::size_t size) {
+  std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+  std::ofstream(path, std::ios::binary) << std::string(size, 'v');
+}
+
+// Sets a file's modification time to `unixSeconds`.
+inline void setMTime(const std::string& path, int64_t unixSeconds) {
+  struct timespec times[2] = {{unixSeconds, 0}, {unixSeconds, 0}};
+  ::utimensat(AT_FDCWD, path.c_str(), times, AT_SYMLINK_NOFOLLOW);
+}
+
+// Waits until `pred` holds or `limit` passes; returns pred().
+template <class Pred>
+bool eventually(Pred pred, std::chrono::milliseconds limit = std::chrono::seconds(30)) {
+  auto end = std::chrono::steady_clock::now() + limit;
+  while (!pred()) {
+    if (std::chrono::steady_clock::now() > end) return pred();
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return true;
+}
+
+// Waits short enough for tests: the heartbeat every few hundred milliseconds.
+inline encoder::WatchTimings quickTimings() {
+  using ms = std::chrono::milliseconds;
+  encoder::WatchTimings t;
+  t.beatGap = ms(50);
+  t.idleInterval = ms(300);
+  t.busyInterval = ms(100);
+  t.failureUnit = ms(100);
+  t.listKeptFor = ms(1000);
+  t.pollErrorPause = ms(200);
+  t.pollPendingPause = ms(100);
+  t.scanWait = ms(2000);
+  t.sourceRetryWait = ms(50);
+  t.sourceProgressGap = ms(1000);
+  t.taskProgressGap = ms(1000);
+  return t;
+}
+
+// The stand-in server, a watched folder, a work folder, and the agent running on a thread with
+// every line it makes collected (with the time it came).
+class AgentFixture : public DevFixture {
+ protected:
+  void TearDown() override { stopAgent(); }
+
+  encoder::WatchOptions options() {
+    encoder::WatchOptions w;
+    w.Base.Server = client.Server;
+    w.Base.Session = kSession;
+    w.Base.WorkDir = work.path();
+    w.Base.FFmpeg = "/usr/bin/ffmpeg";
+    w.Base.FFprobe = "/usr/bin/ffprobe";
+    w.Base.Workers = 2;
+    w.ID = kDevice;
+    w.Name = "测试电脑";
+    w.Folder = folder.path();
+    encoder::Emit record = lines.sink();
+    w.Log = [record](const std::string& m) { record({{"event", "log"}, {"msg", m}}); };
+    w.OnTask = [record](const encoder::Event& e) { record(e); };
+    w.OnBeat = [this, record](bool ok, const std::string& m) {
+      {
+        std::lock_guard lock(beatMu_);
+        beatTimes_.push_back(std::chrono::steady_clock::now());
+      }
+      record({{"event", "beat"}, {"ok", ok}, {"msg", m}});
+    };
+    return w;
+  }
+
+  void startAgent(encoder::WatchOptions w, encoder::WatchTimings t = quickTimings()) {
+    ctx_ = Context::withCancel(Context::background());
+    {
+      std::lock_guard lock(beatMu_);
+      ended_ = false;
+      result_ = Error();
+      beatTimes_.clear();
+    }
+    agent_ = std::thread([this, w = std::move(w), t] {
+      Error e = encoder::Watch(ctx_, w, t);
+      std::lock_guard lock(beatMu_);
+      result_ = e;
+      ended_ = true;
+    });
+  }
+  void startAgent() { startAgent(options()); }
+
+  // Cancels the agent and waits for Watch to return.
+  void stopAgent() {
+    if (ctx_) ctx_->cancel();
+    if (agent_.joinable()) agent_.join();
+  }
+  bool ended() {
+    std::lock_guard lock(beatMu_);
+    return ended_;
+  }
+  Error result() {
+    std::lock_guard lock(beatMu_);
+    return result_;
+  }
+  std::vector<std::chrono::steady_clock::time_point> beatTimes() {
+    std::lock_guard lock(beatMu_);
+    return beatTimes_;
+  }
+
+  // Queues a task for this device through the stand-in's control side.
+  void queue(nlohmann::ordered_json task) { state().devices.queueTask(kDevice, std::move(task)); }
+
+  // The rtask lines of one task, in order.
+  std::vector<encoder::Event> taskLines(const std::string& id) const {
+    std::vector<encoder::Event> out;
+    for (const encoder::Event& e : lines.named("rtask"))
+      if (e.value("id", "") == id) out.push_back(e);
+    return out;
+  }
+  std::vector<std::string> states(const std::string& id) const {
+    std::vector<std::string> out;
+    for (const encoder::Event& e : taskLines(id)) out.push_back(e.value("state", ""));
+    return out;
+  }
+  bool finished(const std::string& id) const {
+    auto s = states(id);
+    return !s.empty() && (s.back() == "done" || s.back() == "failed" || s.back() == "paused");
+  }
+
+  static constexpr const char* kDevice = "devtest0123456789";
+  TempDir folder;
+  TempDir work;
+  EventLog lines;
+
+ private:
+  Context::Ptr ctx_;
+  std::thread agent_;
+  std::mutex beatMu_;
+  std::vector<std::chrono::steady_clock::time_point> beatTimes_;
+  Error result_;
+  bool ended_ = false;
+};
+
+}  // namespace tavo::test

@@ -1,0 +1,203 @@
+#include "internal/encoder/device/watcher.h"
+
+#include <sys/utsname.h>
+
+#include <algorithm>
+
+#include "internal/app/encoder_contract.h"
+#include "internal/encoder/core/version.h"
+#include "internal/encoder/device/beat_message.h"
+#include "internal/encoder/device/preview_maker.h"
+#include "internal/encoder/device/task_runner.h"
+#include "internal/encoder/server/errors.h"
+#include "internal/platform/base/ascii.h"
+#include "internal/platform/http/http_error.h"
+#include "internal/platform/http/url_escape.h"
+#include "internal/platform/json/json_reader.h"
+#include "internal/platform/json/record_writer.h"
+
+namespace tavo::encoder {
+namespace {
+
+using std::chrono::milliseconds;
+
+constexpr auto kBeatLimit = std::chrono::seconds(20);
+constexpr auto kPollLimit = std::chrono::seconds(40);
+constexpr auto kShortConnect = std::chrono::seconds(10);
+constexpr std::int64_t kPollReplyBytes = 1024;
+// A refusal sent from the heartbeat must not hold the next beat back for long.
+constexpr auto kRefusalLimit = std::chrono::seconds(5);
+
+struct heartbeatResp {
+  bool OK = false;
+  std::vector<app::DeviceTask> Tasks;
+  std::vector<std::string> Previews;
+  bool Disabled = false;
+  std::string Error;
+  template <class F>
+  void fields(F& f) {
+    f("ok", OK);
+    f("tasks", Tasks);
+    f("previews", Previews);
+    f("disabled", Disabled);
+    f("error", Error);
+  }
+};
+
+// A client that opens a new connection for every request.
+std::shared_ptr<http::HttpClient> freshConnections() {
+  http::HttpClient::Options o;
+  o.connectTimeout = kShortConnect;
+  o.maxIdleHandles = 0;
+  return std::make_shared<http::HttpClient>(std::move(o));
+}
+
+// The running system's name in lower case ("linux").
+std::string systemName() {
+  struct utsname u {};
+  return ::uname(&u) == 0 ? toLowerAscii(u.sysname) : std::string("linux");
+}
+
+int statusOf(const Error& e) {
+  const APIError* api = e.find<APIError>();
+  return api ? api->Status : 0;
+}
+
+}  // namespace
+
+watcher::watcher(WatchOptions options, WatchTimings timings)
+    : core_(std::move(options), std::move(timings)),
+      dw_(std::make_shared<DirWatcher>(core_.o.Folder)),
+      scan_(dw_, core_.timings.scanWait),
+      poll_(freshConnections()) {
+  hb_.Server = core_.o.Base.Server;
+  hb_.Session = core_.o.Base.Session;
+  hb_.HTTP = freshConnections();
+}
+
+milliseconds watcher::pauseAfter(const WatchTimings& t, bool busy, int failures) {
+  milliseconds interval = busy ? t.busyInterval : t.idleInterval;
+  if (failures == 0) return interval;
+  milliseconds backoff = t.failureUnit * (1 << std::min(failures - 1, 3));
+  return std::min(backoff, interval);
+}
+
+Error watcher::heartbeats(const Context::Ptr& ctx) {
+  using Clock = std::chrono::steady_clock;
+  int failures = 0;
+  std::optional<Clock::time_point> lastStart;
+  for (;;) {
+    if (lastStart) {
+      auto wait = *lastStart + core_.timings.beatGap - Clock::now();
+      if (wait > Clock::duration::zero() && !ctx->sleepFor(wait)) return {};
+    }
+    if (ctx->done()) return {};
+    lastStart = Clock::now();
+    Error err = beat(ctx, std::chrono::system_clock::now());
+    if (err.is<DeviceDisabledError>() || err.is<LoginExpiredError>()) return err;
+    if (err) {
+      if (statusOf(err) != 429 && !ctx->done()) {
+        core_.logf("心跳失败：" + err.message());
+        if (core_.o.OnBeat) core_.o.OnBeat(false, beatMessage(err));
+        ++failures;
+      }
+    } else {
+      if (core_.o.OnBeat) core_.o.OnBeat(true, "");
+      failures = 0;
+    }
+    (void)kick_.popFor(*ctx, pauseAfter(core_.timings, run_ > 0, failures));
+    if (ctx->done()) return {};
+  }
+}
+
+Error watcher::beat(const Context::Ptr& ctx, DirWatcher::Time t) {
+  nlohmann::ordered_json files = nullptr;
+  bool keepFiles = false;
+  if (run_ > 0 && lastFull_ && t - *lastFull_ < core_.timings.listKeptFor) {
+    keepFiles = true;
+  } else {
+    std::vector<app::DeviceFile> list = scan_.scan(t);
+    lastFull_ = t;
+    if (!list.empty()) files = json::toJson(list);
+  }
+  nlohmann::ordered_json body = {
+      {"id", core_.o.ID},
+      {"name", core_.o.Name},
+      {"os", systemName()},
+      {"version", kVersion},
+      {"folder", folderLabel(core_.o.Folder)},
+      {"busy", static_cast<int64_t>(q_.size()) + run_.load()},
+      {"files", files},
+      {"tasks", json::toJson(core_.reports.reports())},
+      {"keep_files", keepFiles},
+  };
+  heartbeatResp reply;
+  auto call = Context::withTimeout(ctx, kBeatLimit);
+  if (Error err = hb_.Do(call, "POST", "/api/device/heartbeat", body, reply)) {
+    int status = statusOf(err);
+    if (status == 403) return Error::typed(std::string(contract::kDeviceDisabled), DeviceDisabledError{});
+    if (status == 401) return Error::typed(std::string(contract::kLoginExpired), LoginExpiredError{});
+    return err;
+  }
+  for (const std::string& r : reply.Previews) {
+    if (!pq_.tryPush(r))
+      sendPreview(ctx, core_, r, std::nullopt, "电脑上等着做预览的太多了，请稍后再试", kRefusalLimit);
+  }
+  for (const app::DeviceTask& task : reply.Tasks) {
+    // Announced before the runner can take it, so "queued" is the task's first line.
+    if (!q_.tryPush(task, [&] { core_.task("queued", nlohmann::json::object(), task); })) {
+      core_.set(task.ID, [](app::DeviceTaskReport& r) {
+        r.State = "failed";
+        r.Msg = "电脑上排队太多，放不下";
+      });
+    }
+  }
+  return {};
+}
+
+void watcher::listen(const Context::Ptr& ctx) {
+  using Clock = std::chrono::steady_clock;
+  while (!ctx->done()) {
+    auto started = Clock::now();
+    http::HttpRequest req;
+    req.url = core_.cl.url("/api/device/wait?id=" + http::queryEscape(core_.o.ID));
+    core_.cl.auth(req.headers);
+    req.timeout = kPollLimit;
+    req.maxBodyBytes = kPollReplyBytes;
+    req.truncateBody = true;
+    Result<http::HttpResponse> reply = poll_->send(ctx, req);
+    if (!reply) {
+      if (const auto* h = reply.error().find<http::HttpError>();
+          h && h->kind == http::HttpError::Kind::kBadUrl)
+        return;
+    }
+    Clock::duration pause = Clock::duration::zero();
+    if (!reply || reply->status != 200) {
+      pause = core_.timings.pollErrorPause;
+    } else {
+      auto tree = json::parse<nlohmann::json>(reply->body);
+      bool pending = tree && tree->is_object() && tree->value("pending", nlohmann::json(false)) == true;
+      if (pending) {
+        (void)kick_.tryPush(true);
+        pause = core_.timings.pollPendingPause;
+      }
+    }
+    // A poll that the server ends at once must not turn into a busy loop.
+    pause = std::max(pause, started + core_.timings.pollLeast - Clock::now());
+    if (pause > Clock::duration::zero() && !ctx->sleepFor(pause)) return;
+  }
+}
+
+void watcher::runTasks(const Context::Ptr& ctx) {
+  while (auto task = q_.pop(*ctx)) {
+    ++run_;
+    runTask(ctx, core_, *dw_, *task);
+    --run_;
+  }
+}
+
+void watcher::makePreviews(const Context::Ptr& ctx) {
+  while (auto r = pq_.pop(*ctx)) makePreview(ctx, core_, *dw_, *r);
+}
+
+}  // namespace tavo::encoder

@@ -1,0 +1,53 @@
+#pragma once
+
+#include <atomic>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "internal/encoder/device/agent_core.h"
+#include "internal/encoder/device/bounded_queue.h"
+#include "internal/encoder/device/dir_watcher.h"
+#include "internal/encoder/device/folder_scan.h"
+
+namespace tavo::encoder {
+
+// The device agent's state and its loops: heartbeat, long poll, task runner and preview maker.
+// Shared by the loops' threads, which may outlive Watch when they do not end in time.
+class watcher {
+ public:
+  static constexpr std::size_t kTaskQueue = 1000;
+  static constexpr std::size_t kPreviewQueue = 8;
+
+  watcher(WatchOptions options, WatchTimings timings);
+
+  // The heartbeat loop; returns when ctx ends (no error) or the server ends the agent.
+  Error heartbeats(const Context::Ptr& ctx);
+  // One heartbeat round trip at time t with its hand-over of tasks and previews.
+  Error beat(const Context::Ptr& ctx, DirWatcher::Time t);
+  // The long-poll loop.
+  void listen(const Context::Ptr& ctx);
+  // The task runner and the preview maker: one item at a time until ctx ends.
+  void runTasks(const Context::Ptr& ctx);
+  void makePreviews(const Context::Ptr& ctx);
+
+  // The pause before the next heartbeat after `failures` failures in a row (0: a success).
+  static std::chrono::milliseconds pauseAfter(const WatchTimings& t, bool busy, int failures);
+
+  AgentCore& core() { return core_; }
+  int running() const { return run_.load(); }
+
+ private:
+  AgentCore core_;
+  std::shared_ptr<DirWatcher> dw_;
+  FolderScan scan_;
+  Client hb_;
+  std::shared_ptr<http::HttpClient> poll_;
+  BoundedQueue<app::DeviceTask> q_{kTaskQueue};
+  BoundedQueue<std::string> pq_{kPreviewQueue};
+  BoundedQueue<bool> kick_{1};
+  std::optional<DirWatcher::Time> lastFull_;
+  std::atomic<int> run_{0};
+};
+
+}  // namespace tavo::encoder

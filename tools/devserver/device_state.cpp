@@ -1,0 +1,143 @@
+#include "tools/devserver/device_state.h"
+
+namespace tavo::devserver {
+
+using Json = nlohmann::ordered_json;
+
+void DeviceBoard::queueTask(std::string device, Json task) {
+  std::lock_guard lock(mu_);
+  tasks_.push_back({std::move(device), std::move(task)});
+}
+
+void DeviceBoard::queueTasks(const std::string& device, std::vector<Json> tasks) {
+  std::lock_guard lock(mu_);
+  for (Json& t : tasks) tasks_.push_back({device, std::move(t)});
+}
+
+void DeviceBoard::queuePreview(std::string device, std::string path) {
+  std::lock_guard lock(mu_);
+  previewRequests_.push_back({std::move(device), Json(std::move(path))});
+}
+
+void DeviceBoard::setDisabled(bool disabled) {
+  std::lock_guard lock(mu_);
+  disabled_ = disabled;
+}
+
+void DeviceBoard::setResolve(std::string taskID, std::string url, std::string title) {
+  std::lock_guard lock(mu_);
+  resolve_[std::move(taskID)] = {std::move(url), std::move(title)};
+}
+
+void DeviceBoard::addSource(std::string vid, DeviceSource source) {
+  std::lock_guard lock(mu_);
+  sources_[std::move(vid)] = std::move(source);
+}
+
+bool DeviceBoard::disabled() const {
+  std::lock_guard lock(mu_);
+  return disabled_;
+}
+
+Json DeviceBoard::heartbeat(const std::string& device, const Json& body) {
+  std::lock_guard lock(mu_);
+  lastBeat_[device] = body;
+  ++beats_[device];
+  if (auto it = body.find("tasks"); it != body.end() && it->is_array())
+    for (const auto& r : *it)
+      if (r.is_object() && r.contains("id"))
+        reports_[r["id"].is_string() ? r["id"].get<std::string>() : ""] = r;
+  Json tasks = Json::array();
+  Json previews = Json::array();
+  auto handOut = [&](std::vector<Waiting>& from, Json& to) {
+    std::vector<Waiting> left;
+    for (auto& w : from) {
+      if (mine(w, device))
+        to.push_back(std::move(w.item));
+      else
+        left.push_back(std::move(w));
+    }
+    from = std::move(left);
+  };
+  handOut(tasks_, tasks);
+  handOut(previewRequests_, previews);
+  return {{"ok", true}, {"tasks", tasks}, {"previews", previews}, {"disabled", false}};
+}
+
+bool DeviceBoard::pending(const std::string& device) const {
+  std::lock_guard lock(mu_);
+  for (const auto& w : tasks_)
+    if (mine(w, device)) return true;
+  for (const auto& w : previewRequests_)
+    if (mine(w, device)) return true;
+  return false;
+}
+
+std::optional<std::pair<std::string, std::string>> DeviceBoard::resolve(const std::string& taskID) const {
+  std::lock_guard lock(mu_);
+  auto it = resolve_.find(taskID);
+  if (it == resolve_.end()) return std::nullopt;
+  return it->second;
+}
+
+std::optional<DeviceBoard::SourceReply> DeviceBoard::source(const std::string& vid, bool ranged) {
+  std::lock_guard lock(mu_);
+  auto it = sources_.find(vid);
+  if (it == sources_.end()) return std::nullopt;
+  DeviceSource& s = it->second;
+  SourceReply r;
+  r.Path = s.Path;
+  if (s.Cuts > 0) {
+    --s.Cuts;
+    r.CutAfter = s.CutAfter;
+  }
+  if (ranged && s.IgnoreRange > 0) {
+    --s.IgnoreRange;
+    r.IgnoreRange = true;
+  } else if (ranged && s.WrongStart > 0) {
+    --s.WrongStart;
+    r.WrongStart = true;
+  }
+  return r;
+}
+
+void DeviceBoard::addPreview(ReceivedPreview preview) {
+  std::lock_guard lock(mu_);
+  previews_.push_back(std::move(preview));
+}
+
+std::vector<ReceivedPreview> DeviceBoard::previews() const {
+  std::lock_guard lock(mu_);
+  return previews_;
+}
+
+Json DeviceBoard::lastBeat(const std::string& device) const {
+  std::lock_guard lock(mu_);
+  auto it = lastBeat_.find(device);
+  return it == lastBeat_.end() ? Json(nullptr) : it->second;
+}
+
+int DeviceBoard::beats(const std::string& device) const {
+  std::lock_guard lock(mu_);
+  auto it = beats_.find(device);
+  return it == beats_.end() ? 0 : it->second;
+}
+
+Json DeviceBoard::describe() const {
+  std::lock_guard lock(mu_);
+  Json devices = Json::object();
+  for (const auto& [id, body] : lastBeat_) devices[id] = {{"beats", beats_.at(id)}, {"last", body}};
+  Json reports = Json::array();
+  for (const auto& [id, r] : reports_) reports.push_back(r);
+  Json previews = Json::array();
+  for (const auto& p : previews_)
+    previews.push_back({{"device", p.Device}, {"file", p.File}, {"error", p.Error}, {"bytes", p.Bytes}});
+  return {{"disabled", disabled_},
+          {"devices", devices},
+          {"reports", reports},
+          {"previews", previews},
+          {"waiting_tasks", tasks_.size()},
+          {"waiting_previews", previewRequests_.size()}};
+}
+
+}  // namespace tavo::devserver
