@@ -7,6 +7,8 @@
 #include <QPalette>
 #include <QStyleFactory>
 
+#include <unistd.h>
+
 namespace {
 
 void useDarkLook(QApplication &app)
@@ -37,5 +39,10 @@ int main(int argc, char **argv)
     InstallerWindow window(&installer);
     window.show();
     window.centre();
-    return app.exec();
+    const int rc = app.exec();
+    // Closing the window ends the program in every phase; a running copy step must not outlive
+    // the objects it reports to.
+    if (installer.phase().kind == Phase::Kind::Installing)
+        ::_exit(rc);
+    return rc;
 }

@@ -202,10 +202,11 @@ void InstallRun::copyApp()
 
     if (result.ok() && exists(staged)) {
         // The new copy must pass its seal before the old version is touched.
-        const ToolResult sealed = Seal::verify(staged, m_s.publicKey);
-        if (!sealed.ok()) {
+        try {
+            verifyOrThrow(staged);
+        } catch (const InstallError &) {
             removeQuietly(stage);
-            throw InstallError(kSealFailed + sealed.text.trimmed());
+            throw;
         }
         m_sink.setDetail(QStringLiteral("正在替换旧版本"));
         if (!replace(staged)) {
@@ -255,9 +256,7 @@ void InstallRun::copyPrivileged()
         m_s.isZip() ? ZipExtract::extract(m_s.payload, own.path()) : TreeCopy::copy(m_s.payload, source);
     if (!copied.ok() || !exists(source))
         throw InstallError(kCopyFailed + copied.text.trimmed());
-    const ToolResult sealed = Seal::verify(source, m_s.publicKey);
-    if (!sealed.ok())
-        throw InstallError(kSealFailed + sealed.text.trimmed());
+    verifyOrThrow(source);
 
     const QString dest = QFileInfo(m_s.destDir).absoluteFilePath();
     const QString stage = dest + QStringLiteral("/.") + m_s.brand.display + QStringLiteral(".installing");
