@@ -107,23 +107,7 @@ void CopyTest::zipRoundTripPassesTheSeal()
     auto b = tavo::test::makeBundle(dir.path(), QStringLiteral("Demo.app"), QStringLiteral("id"),
                                     QStringLiteral("/bin/true"));
     const QString zip = dir.filePath(QStringLiteral("Demo.app.zip"));
-    // The system's own zip keeps links (-y) and modes.
-    QProcess p;
-    p.setWorkingDirectory(dir.path());
-    p.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), QStringLiteral(R"(
-import os, sys, zipfile, stat
-with zipfile.ZipFile(sys.argv[1], 'w') as z:
-    for root, dirs, files in os.walk('Demo.app'):
-        for n in sorted(dirs) + sorted(files):
-            p = os.path.join(root, n); st = os.lstat(p)
-            info = zipfile.ZipInfo(p + ('/' if stat.S_ISDIR(st.st_mode) else ''))
-            info.external_attr = st.st_mode << 16; info.create_system = 3
-            data = os.readlink(p) if stat.S_ISLNK(st.st_mode) else (b'' if stat.S_ISDIR(st.st_mode) else open(p, 'rb').read())
-            z.writestr(info, data)
-)"),
-                                                 zip});
-    QVERIFY(p.waitForFinished());
-    QCOMPARE(p.exitCode(), 0);
+    QVERIFY(tavo::test::zipFolder(dir.path(), QStringLiteral("Demo.app"), zip));
     QDir().mkpath(dir.filePath(QStringLiteral("out")));
     const ToolResult r = ZipExtract::extract(zip, dir.filePath(QStringLiteral("out")));
     QVERIFY2(r.ok(), qPrintable(r.text));

@@ -141,21 +141,7 @@ void InstallRunTest::replacesTheOldVersion()
 void InstallRunTest::zipPayloadInstalls()
 {
     const QString zip = m_dir->filePath(QStringLiteral("Demo.app.zip"));
-    QProcess p;
-    p.setWorkingDirectory(m_dir->filePath(QStringLiteral("src")));
-    p.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), QStringLiteral(R"(
-import os, sys, zipfile, stat
-with zipfile.ZipFile(sys.argv[1], 'w') as z:
-    for root, dirs, files in os.walk('Demo.app'):
-        for n in sorted(dirs) + sorted(files):
-            p = os.path.join(root, n); st = os.lstat(p)
-            info = zipfile.ZipInfo(p + ('/' if stat.S_ISDIR(st.st_mode) else ''))
-            info.external_attr = st.st_mode << 16; info.create_system = 3
-            data = os.readlink(p) if stat.S_ISLNK(st.st_mode) else (b'' if stat.S_ISDIR(st.st_mode) else open(p, 'rb').read())
-            z.writestr(info, data)
-)"),
-                                                 zip});
-    QVERIFY(p.waitForFinished());
+    QVERIFY(tavo::test::zipFolder(m_dir->filePath(QStringLiteral("src")), QStringLiteral("Demo.app"), zip));
     auto ins = installer({QStringLiteral("--dest"), m_dest, QStringLiteral("-payload"), zip});
     runToEnd(*ins);
     QCOMPARE(ins->phase(), Phase::done());

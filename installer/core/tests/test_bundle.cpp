@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 
 namespace tavo::test {
 
@@ -46,6 +47,25 @@ TestBundle makeBundle(const QString &folder, const QString &name, const QString 
     b.publicKey = Ed25519::publicKeyOf(b.key).value_or(QString());
     reseal(b);
     return b;
+}
+
+bool zipFolder(const QString &parent, const QString &name, const QString &zip)
+{
+    QProcess p;
+    p.setWorkingDirectory(parent);
+    p.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), QStringLiteral(R"(
+import os, sys, zipfile, stat
+with zipfile.ZipFile(sys.argv[2], 'w') as z:
+    for root, dirs, files in os.walk(sys.argv[1]):
+        for n in sorted(dirs) + sorted(files):
+            p = os.path.join(root, n); st = os.lstat(p)
+            info = zipfile.ZipInfo(p + ('/' if stat.S_ISDIR(st.st_mode) else ''))
+            info.external_attr = st.st_mode << 16; info.create_system = 3
+            data = os.readlink(p) if stat.S_ISLNK(st.st_mode) else (b'' if stat.S_ISDIR(st.st_mode) else open(p, 'rb').read())
+            z.writestr(info, data)
+)"),
+                                                 name, zip});
+    return p.waitForFinished() && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
 }
 
 void reseal(const TestBundle &bundle) { Seal::sign(bundle.path, bundle.key); }

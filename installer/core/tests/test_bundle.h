@@ -24,5 +24,7 @@ QVariantMap installerInfo(const QString &payloadName, const QString &display, co
 // Writes a property list of strings.
 bool writePlist(const QString &path, const QMap<QString, QString> &values);
 bool writeFile(const QString &path, const QByteArray &bytes);
+// Zips <parent>/<name> into zip keeping links as links and modes, as a release zip would.
+bool zipFolder(const QString &parent, const QString &name, const QString &zip);
 
 }  // namespace tavo::test
