@@ -1,0 +1,41 @@
+#include "installer/app/installer_window.h"
+
+#include "installer/core/installer.h"
+#include "installer/screens/installer_view.h"
+#include "uploader/kit/theme.h"
+
+#include <QMouseEvent>
+#include <QScreen>
+#include <QVBoxLayout>
+#include <QWindow>
+
+InstallerWindow::InstallerWindow(Installer *installer, QWidget *parent) : QWidget(parent)
+{
+    setWindowTitle(titleFor(installer->brand.display));
+    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                   Qt::WindowCloseButtonHint);
+    setFixedSize(kSize);
+    setAutoFillBackground(true);
+    QPalette palette = this->palette();
+    palette.setColor(QPalette::Window, Theme::bg());
+    setPalette(palette);
+    auto *fill = new QVBoxLayout(this);
+    fill->setContentsMargins(0, 0, 0, 0);
+    fill->addWidget(new InstallerView(installer, this));
+}
+
+QString InstallerWindow::titleFor(const QString &display) { return QStringLiteral("安装 ") + display; }
+
+void InstallerWindow::centre()
+{
+    if (const QScreen *screen = this->screen())
+        move(screen->availableGeometry().center() - QPoint(width() / 2, height() / 2));
+}
+
+void InstallerWindow::mousePressEvent(QMouseEvent *event)
+{
+    // Presses no control took move the window.
+    if (event->button() == Qt::LeftButton && windowHandle())
+        windowHandle()->startSystemMove();
+    QWidget::mousePressEvent(event);
+}

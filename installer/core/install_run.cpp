@@ -1,0 +1,288 @@
+#include "installer/core/install_run.h"
+
+#include "installer/core/desktop_entry.h"
+#include "installer/core/folder_size.h"
+#include "installer/core/install_error.h"
+#include "installer/core/install_sink.h"
+#include "installer/core/privileged_command.h"
+#include "installer/core/property_list.h"
+#include "installer/core/running_copies.h"
+#include "installer/core/seal.h"
+#include "installer/core/system_check.h"
+#include "installer/core/tool_runner.h"
+#include "installer/core/tree_copy.h"
+#include "installer/core/zip_extract.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <cerrno>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <fcntl.h>
+#include <filesystem>
+#include <mutex>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
+
+namespace {
+
+const QString kSealFailed = QStringLiteral("应用签名校验没通过，请重新下载安装器。");
+const QString kCopyFailed = QStringLiteral("复制失败：");
+constexpr qint64 kMaxExecutableBytes = 512ll << 20;
+
+// Shared by the copy thread and the progress poll.
+struct Flag {
+    std::mutex lock;
+    bool done = false;
+};
+
+void removeQuietly(const QString &path)
+{
+    std::error_code ignored;
+    std::filesystem::remove_all(std::filesystem::path(QFile::encodeName(path).toStdString()), ignored);
+}
+
+bool exists(const QString &path)
+{
+    struct stat st;
+    return ::lstat(QFile::encodeName(path).constData(), &st) == 0;
+}
+
+bool isPermission(int err) { return err == EACCES || err == EPERM; }
+
+bool mentionsPermission(const QString &text)
+{
+    return text.contains(QLatin1String("ermission")) || text.contains(QLatin1String("not permitted"));
+}
+
+// mkdir -p; the errno of the first failure, 0 on success.
+int makePath(const QString &path)
+{
+    std::error_code ec;
+    std::filesystem::create_directories(std::filesystem::path(QFile::encodeName(path).toStdString()), ec);
+    return ec ? ec.value() : 0;
+}
+
+// The main program named by the bundle's property list, as bytes (from a folder or a zip).
+std::optional<QByteArray> mainProgram(const InstallSettings &s)
+{
+    const QString contents = s.brand.payloadName + QStringLiteral("/Contents/");
+    auto read = [&](const QString &relative) -> std::optional<QByteArray> {
+        if (s.isZip())
+            return ZipExtract::readEntry(s.payload, contents + relative, kMaxExecutableBytes);
+        QFile file(s.payload + QStringLiteral("/Contents/") + relative);
+        if (!file.open(QIODevice::ReadOnly))
+            return std::nullopt;
+        return file.read(kMaxExecutableBytes);
+    };
+    const auto plist = read(QStringLiteral("Info.plist"));
+    const auto info = plist ? PropertyList::parse(*plist) : std::nullopt;
+    const QString exe = info ? info->value(QStringLiteral("CFBundleExecutable")).toString() : QString();
+    if (!Branding::isSingleComponent(exe))
+        return std::nullopt;
+    return read(QStringLiteral("MacOS/") + exe);
+}
+
+}  // namespace
+
+void InstallRun::raise(double value)
+{
+    m_progress = std::max(m_progress, value);
+    m_sink.raiseProgress(m_progress);
+}
+
+void InstallRun::pause(double seconds)
+{
+    std::this_thread::sleep_for(std::chrono::duration<double>(seconds * m_s.pauseScale));
+}
+
+void InstallRun::run()
+{
+    m_sink.setStep(Step::Check);
+    pause(0.5);
+    check();
+    raise(0.06);
+    m_sink.setStep(Step::Quit);
+    if (m_s.isDefaultDest)
+        quitRunning();
+    pause(0.35);
+    raise(0.14);
+    m_sink.setStep(Step::Copy);
+    copyApp();
+    raise(0.9);
+    m_sink.setStep(Step::Verify);
+    m_sink.setDetail(QStringLiteral("检查签名是否完整"));
+    pause(0.4);
+    verify();
+    raise(0.97);
+    m_sink.setStep(Step::Finish);
+    m_sink.setDetail(QString());
+    writeDesktopEntry();
+    pause(0.4);
+    raise(1.0);
+    pause(0.3);
+}
+
+void InstallRun::check()
+{
+    if (!exists(m_s.payload))
+        throw InstallError(QStringLiteral("安装包不完整：找不到应用文件，请重新下载安装器"));
+    const auto program = mainProgram(m_s);
+    const auto needed = program ? SystemCheck::neededLibraries(*program) : std::nullopt;
+    if (!needed)
+        throw InstallError(QStringLiteral("安装包不完整：找不到应用文件，请重新下载安装器"));
+    const QStringList missing = SystemCheck::missingLibraries(*needed);
+    if (!missing.isEmpty())
+        throw InstallError(SystemCheck::missingMessage(missing));
+    // A destination the user may not create is left to the administrator command, which creates it.
+    const int err = makePath(m_s.destDir);
+    if (err != 0 && !isPermission(err))
+        throw SystemError::fileError(err, m_s.destDir);
+}
+
+void InstallRun::quitRunning()
+{
+    const QList<RunningCopy> copies = RunningCopy::find(m_s.brand.targetID);
+    if (copies.isEmpty())
+        return;
+    m_sink.setDetail(QStringLiteral("正在退出 ") + m_s.brand.display);
+    for (const RunningCopy &copy : copies)
+        copy.terminate();
+    for (int i = 0; i < 50; ++i) {
+        if (std::all_of(copies.begin(), copies.end(), [](const RunningCopy &c) { return c.isTerminated(); }))
+            return;
+        pause(0.1);
+    }
+    for (const RunningCopy &copy : copies)
+        copy.forceTerminate();
+    pause(0.5);
+}
+
+void InstallRun::copyApp()
+{
+    const bool zip = m_s.isZip();
+    const qint64 total = std::max<qint64>(1, zip ? m_s.payloadBytes : folderSize(m_s.payload));
+    const QString stage = m_s.stagingFolder();
+    const QString staged = m_s.stagedBundle();
+    removeQuietly(stage);
+    if (const int err = makePath(stage)) {
+        if (isPermission(err))
+            return copyPrivileged();
+        throw SystemError::fileError(err, stage);
+    }
+    const QString verb = zip ? QStringLiteral("解压") : QStringLiteral("复制");
+    m_sink.setDetail(QStringLiteral("正在") + verb + QStringLiteral("…"));
+
+    Flag flag;
+    ToolResult result;
+    std::thread tool([&] {
+        ToolResult r = zip ? ZipExtract::extract(m_s.payload, stage) : TreeCopy::copy(m_s.payload, staged);
+        std::lock_guard guard(flag.lock);
+        result = r;
+        flag.done = true;
+    });
+    for (;;) {
+        {
+            std::lock_guard guard(flag.lock);
+            if (flag.done)
+                break;
+        }
+        const double frac = std::min(1.0, double(folderSize(stage)) / double(total));
+        raise(0.14 + 0.76 * frac);
+        m_sink.setDetail(QStringLiteral("正在") + verb + QLatin1Char(' ') +
+                         QString::number(int(std::floor(frac * 100))) + QLatin1Char('%'));
+        std::this_thread::sleep_for(std::chrono::milliseconds(80));
+    }
+    tool.join();
+
+    if (result.ok() && exists(staged)) {
+        // The new copy must pass its seal before the old version is touched.
+        try {
+            verifyOrThrow(staged);
+        } catch (const InstallError &) {
+            removeQuietly(stage);
+            throw;
+        }
+        m_sink.setDetail(QStringLiteral("正在替换旧版本"));
+        if (!replace(staged)) {
+            removeQuietly(stage);
+            return copyPrivileged();
+        }
+        removeQuietly(stage);
+        return;
+    }
+    removeQuietly(stage);
+    if (mentionsPermission(result.text))
+        return copyPrivileged();
+    throw InstallError(kCopyFailed + result.text.trimmed());
+}
+
+bool InstallRun::replace(const QString &staged)
+{
+    const QByteArray from = QFile::encodeName(staged);
+    const QByteArray to = QFile::encodeName(m_s.target());
+    if (exists(m_s.target())) {
+        // Both trees swap places in one step; the old one is then where the staged one was.
+        if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_EXCHANGE) != 0) {
+            if (isPermission(errno))
+                return false;
+            throw SystemError::fileError(errno, m_s.target());
+        }
+        removeQuietly(staged);
+        return true;
+    }
+    if (::rename(from.constData(), to.constData()) != 0) {
+        if (isPermission(errno))
+            return false;
+        throw SystemError::fileError(errno, m_s.target());
+    }
+    return true;
+}
+
+void InstallRun::copyPrivileged()
+{
+    m_sink.setDetail(QStringLiteral("需要管理员权限，请在弹窗中确认"));
+    // Root only copies a tree the user has unpacked and checked in a private folder.
+    QTemporaryDir own(QDir::tempPath() + QStringLiteral("/tavo-installer-XXXXXX"));
+    if (!own.isValid())
+        throw InstallError(kCopyFailed + own.errorString());
+    const QString source = own.filePath(m_s.brand.payloadName);
+    const ToolResult copied =
+        m_s.isZip() ? ZipExtract::extract(m_s.payload, own.path()) : TreeCopy::copy(m_s.payload, source);
+    if (!copied.ok() || !exists(source))
+        throw InstallError(kCopyFailed + copied.text.trimmed());
+    verifyOrThrow(source);
+
+    const QString dest = QFileInfo(m_s.destDir).absoluteFilePath();
+    const QString stage = dest + QStringLiteral("/.") + m_s.brand.display + QStringLiteral(".installing");
+    const QString command =
+        PrivilegedCommand::install(QFileInfo(source).absoluteFilePath(), stage, m_s.brand.payloadName,
+                                   dest + QLatin1Char('/') + m_s.brand.payloadName);
+    const ToolResult result = ToolRunner::run(m_s.pkexec, {QStringLiteral("/bin/sh"), QStringLiteral("-c"), command});
+    if (result.ok())
+        return;
+    // pkexec's exit when the authentication dialog was dismissed.
+    if (result.status == 126)
+        throw InstallError(QStringLiteral("已取消：没有授权管理员权限"));
+    throw InstallError(kCopyFailed + result.text.trimmed());
+}
+
+void InstallRun::verifyOrThrow(const QString &bundle)
+{
+    const ToolResult result = Seal::verify(bundle, m_s.publicKey);
+    if (!result.ok())
+        throw InstallError(kSealFailed + result.text.trimmed());
+}
+
+void InstallRun::verify() { verifyOrThrow(m_s.target()); }
+
+void InstallRun::writeDesktopEntry()
+{
+    if (!m_s.desktopFolder.isEmpty())
+        DesktopEntry::write(m_s.desktopFolder, m_s.brand, QFileInfo(m_s.target()).absoluteFilePath());
+}

@@ -1,0 +1,189 @@
+#include "installer/core/branding.h"
+#include "installer/core/installer.h"
+#include "installer/core/installer_options.h"
+#include "installer/core/tests/test_bundle.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QTemporaryDir>
+#include <QTest>
+
+using tavo::test::writeFile;
+using tavo::test::writePlist;
+
+class BrandingTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void defaults();
+    void stringKeys_data();
+    void stringKeys();
+    void chips_data();
+    void chips();
+    void payloadBytes_data();
+    void payloadBytes();
+    void options_data();
+    void options();
+    void payloadAndVersion();
+};
+
+void BrandingTest::defaults()
+{
+    const Branding b = Branding::fromInfo({});
+    QCOMPARE(b.payloadName, QStringLiteral("Velmora Tavo.app"));
+    QCOMPARE(b.display, QStringLiteral("Velmora Tavo"));
+    QCOMPARE(b.targetID, QString::fromLatin1(Branding::kUploaderBundleID));
+    QCOMPARE(b.tagline, QStringLiteral("本机转码 · 直传存储 · 链接下载"));
+    QCOMPARE(b.note, QString());
+    QCOMPARE(b.chips.size(), 3);
+    QCOMPARE(b.chips[0],
+             (Branding::Chip{QStringLiteral("cpu"), QStringLiteral("本机转码"), QStringLiteral("用这台 Mac 压片")}));
+    QCOMPARE(b.chips[2].icon, QStringLiteral("checkmark.seal"));
+}
+
+void BrandingTest::stringKeys_data()
+{
+    QTest::addColumn<QVariant>("value");
+    QTest::addColumn<QString>("display");
+    QTest::addColumn<QString>("payload");
+    const QString d = QStringLiteral("Velmora Tavo");
+    const QString p = QStringLiteral("Velmora Tavo.app");
+    QTest::newRow("text") << QVariant(QStringLiteral("X")) << QStringLiteral("X") << QStringLiteral("X");
+    QTest::newRow("empty") << QVariant(QString()) << d << p;
+    QTest::newRow("number") << QVariant(qint64(7)) << d << p;
+    QTest::newRow("date") << QVariant(QDateTime::currentDateTimeUtc()) << d << p;
+    QTest::newRow("array") << QVariant(QVariantList{QStringLiteral("X")}) << d << p;
+    // Names that would reach outside the destination, where root removes and moves them.
+    QTest::newRow("slash") << QVariant(QStringLiteral("../x")) << d << p;
+    QTest::newRow("dot dot") << QVariant(QStringLiteral("..")) << d << p;
+    QTest::newRow("dot") << QVariant(QStringLiteral(".")) << d << p;
+    QTest::newRow("nul") << QVariant(QStringLiteral("a") + QChar(0) + QStringLiteral("b")) << d << p;
+}
+
+void BrandingTest::stringKeys()
+{
+    QFETCH(QVariant, value);
+    QFETCH(QString, display);
+    QFETCH(QString, payload);
+    const Branding b = Branding::fromInfo(
+        {{QStringLiteral("InstallerDisplayName"), value}, {QStringLiteral("InstallerPayloadName"), value}});
+    QCOMPARE(b.display, display);
+    QCOMPARE(b.payloadName, payload);
+}
+
+void BrandingTest::chips_data()
+{
+    QTest::addColumn<QVariantMap>("info");
+    QTest::addColumn<QStringList>("chips");  // icon|title|sub per chip
+    QTest::newRow("only the second title") << QVariantMap{{QStringLiteral("InstallerChip2Title"), QStringLiteral("X")}}
+                                           << QStringList{QStringLiteral("sparkles|X|")};
+    QTest::newRow("empty first title") << QVariantMap{{QStringLiteral("InstallerChip1Title"), QString()}}
+                                       << QStringList{QStringLiteral("sparkles||")};
+    QTest::newRow("number title makes no chip")
+        << QVariantMap{{QStringLiteral("InstallerChip1Title"), 5},
+                       {QStringLiteral("InstallerChip3Title"), QStringLiteral("C")},
+                       {QStringLiteral("InstallerChip3Icon"), QString()},
+                       {QStringLiteral("InstallerChip3Sub"), QStringLiteral("s")}}
+        << QStringList{QStringLiteral("sparkles|C|s")};
+    QTest::newRow("two in order") << QVariantMap{{QStringLiteral("InstallerChip3Title"), QStringLiteral("C")},
+                                                 {QStringLiteral("InstallerChip1Title"), QStringLiteral("A")},
+                                                 {QStringLiteral("InstallerChip1Icon"), QStringLiteral("cpu")}}
+                                  << QStringList{QStringLiteral("cpu|A|"), QStringLiteral("sparkles|C|")};
+}
+
+void BrandingTest::chips()
+{
+    QFETCH(QVariantMap, info);
+    QFETCH(QStringList, chips);
+    QStringList got;
+    for (const auto &c : Branding::fromInfo(info).chips)
+        got << c.icon + QLatin1Char('|') + c.title + QLatin1Char('|') + c.sub;
+    QCOMPARE(got, chips);
+}
+
+void BrandingTest::payloadBytes_data()
+{
+    QTest::addColumn<QVariant>("value");
+    QTest::addColumn<qint64>("bytes");
+    QTest::newRow("number") << QVariant(qint64(5000000)) << qint64(5000000);
+    QTest::newRow("digits") << QVariant(QStringLiteral("5000000")) << qint64(5000000);
+    QTest::newRow("plus") << QVariant(QStringLiteral("+7")) << qint64(7);
+    QTest::newRow("minus") << QVariant(QStringLiteral("-7")) << qint64(0);
+    QTest::newRow("fraction") << QVariant(QStringLiteral("7.5")) << qint64(0);
+    QTest::newRow("letters") << QVariant(QStringLiteral("abc")) << qint64(0);
+    QTest::newRow("leading space") << QVariant(QStringLiteral(" 7")) << qint64(0);
+    QTest::newRow("trailing space") << QVariant(QStringLiteral("7 ")) << qint64(0);
+    QTest::newRow("sign only") << QVariant(QStringLiteral("+")) << qint64(0);
+    QTest::newRow("beyond 64 bits") << QVariant(QStringLiteral("99999999999999999999")) << qint64(0);
+    QTest::newRow("zero") << QVariant(qint64(0)) << qint64(0);
+    QTest::newRow("negative number") << QVariant(qint64(-3)) << qint64(0);
+    QTest::newRow("missing") << QVariant() << qint64(0);
+}
+
+void BrandingTest::payloadBytes()
+{
+    QFETCH(QVariant, value);
+    QFETCH(qint64, bytes);
+    QCOMPARE(declaredPayloadBytes(value), bytes);
+}
+
+void BrandingTest::options_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<QString>("dest");
+    QTest::addColumn<bool>("isDefault");
+    QTest::addColumn<bool>("autoStart");
+    const QString def = QString::fromLatin1(InstallerOptions::kDefaultDest);
+    QTest::newRow("none") << QStringList{} << def << true << false;
+    QTest::newRow("dest and auto") << QStringList{"--dest", "/srv/Apps", "--auto"} << "/srv/Apps" << false << true;
+    QTest::newRow("dest last") << QStringList{"--auto", "--dest"} << def << true << true;
+    QTest::newRow("dest takes the next word") << QStringList{"--dest", "--auto"} << "--auto" << false << true;
+    QTest::newRow("trailing slash is not the default") << QStringList{"--dest", "/opt/"} << "/opt/" << false << false;
+    QTest::newRow("first dest counts") << QStringList{"--dest", "a", "--dest", "b"} << "a" << false << false;
+    QTest::newRow("relative kept") << QStringList{"--dest", "~/x"} << "~/x" << false << false;
+}
+
+void BrandingTest::options()
+{
+    QFETCH(QStringList, args);
+    QFETCH(QString, dest);
+    QFETCH(bool, isDefault);
+    QFETCH(bool, autoStart);
+    args.prepend(QStringLiteral("/path/TavoInstaller"));
+    const InstallerOptions o = InstallerOptions::parse(args);
+    QCOMPARE(o.destDir, dest);
+    QCOMPARE(o.isDefaultDest(), isDefault);
+    QCOMPARE(o.autoStart, autoStart);
+}
+
+void BrandingTest::payloadAndVersion()
+{
+    QTemporaryDir dir;
+    const QString contents = dir.filePath(QStringLiteral("TavoInstaller.app/Contents"));
+    const QVariantMap info{{QStringLiteral("CFBundleShortVersionString"), QStringLiteral("1.0-installer")}};
+    const InstallerBundle bundle{contents, info};
+    const QString folder = bundle.payloadFolder() + QStringLiteral("/Velmora Tavo.app");
+    writePlist(folder + QStringLiteral("/Contents/Info.plist"),
+               {{QStringLiteral("CFBundleShortVersionString"), QStringLiteral("3.1")}});
+
+    Installer plain({QStringLiteral("x")}, bundle, {});
+    QCOMPARE(plain.payload(), folder);
+    QCOMPARE(plain.version, QStringLiteral("3.1"));
+
+    // Both forms present: the zip is the payload, and the version still comes from the folder form.
+    writeFile(folder + QStringLiteral(".zip"), "zip");
+    Installer both({QStringLiteral("x")}, bundle, {});
+    QCOMPARE(both.payload(), folder + QStringLiteral(".zip"));
+
+    // A payload given on the command line, here a zip: the installer's own version.
+    Installer given({QStringLiteral("x"), QStringLiteral("-payload"), folder + QStringLiteral(".zip")}, bundle, {});
+    QCOMPARE(given.payload(), folder + QStringLiteral(".zip"));
+    QCOMPARE(given.version, QStringLiteral("1.0-installer"));
+
+    Installer bare({QStringLiteral("x")}, InstallerBundle{dir.filePath(QStringLiteral("none")), {}}, {});
+    QCOMPARE(bare.version, QString());
+}
+
+QTEST_GUILESS_MAIN(BrandingTest)
+#include "branding_test.moc"

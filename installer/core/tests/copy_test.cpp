@@ -1,0 +1,155 @@
+#include "installer/core/folder_size.h"
+#include "installer/core/seal.h"
+#include "installer/core/tests/test_bundle.h"
+#include "installer/core/tree_copy.h"
+#include "installer/core/zip_extract.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <archive.h>
+#include <archive_entry.h>
+#include <sys/stat.h>
+
+namespace {
+
+// A zip holding the given entries: name → content; a name ending in "/" is a folder, "@target" a link.
+bool writeZip(const QString &path, const QList<QPair<QByteArray, QByteArray>> &entries)
+{
+    archive *a = archive_write_new();
+    archive_write_set_format_zip(a);
+    if (archive_write_open_filename(a, QFile::encodeName(path).constData()) != ARCHIVE_OK)
+        return false;
+    for (const auto &[name, content] : entries) {
+        archive_entry *e = archive_entry_new();
+        archive_entry_set_pathname(e, name.constData());
+        if (content.startsWith('@')) {
+            archive_entry_set_filetype(e, AE_IFLNK);
+            archive_entry_set_symlink(e, content.mid(1).constData());
+            archive_entry_set_perm(e, 0777);
+        } else if (name.endsWith('/')) {
+            archive_entry_set_filetype(e, AE_IFDIR);
+            archive_entry_set_perm(e, 0755);
+        } else {
+            archive_entry_set_filetype(e, AE_IFREG);
+            archive_entry_set_perm(e, 0644);
+            archive_entry_set_size(e, content.size());
+        }
+        archive_write_header(a, e);
+        if (!content.startsWith('@') && !name.endsWith('/'))
+            archive_write_data(a, content.constData(), size_t(content.size()));
+        archive_entry_free(e);
+    }
+    archive_write_close(a);
+    archive_write_free(a);
+    return true;
+}
+
+}  // namespace
+
+class CopyTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void treeCopyKeepsLinksModesAndTimes();
+    void treeCopyReportsTheFailingPath();
+    void zipRoundTripPassesTheSeal();
+    void zipEntriesOutsideAreRefused_data();
+    void zipEntriesOutsideAreRefused();
+    void folderSizeCountsRegularFilesOnly();
+};
+
+void CopyTest::treeCopyKeepsLinksModesAndTimes()
+{
+    QTemporaryDir dir;
+    auto b = tavo::test::makeBundle(dir.path(), QStringLiteral("Demo.app"), QStringLiteral("id"),
+                                    QStringLiteral("/bin/true"));
+    // A link to a folder outside must be copied as a link, not followed.
+    QVERIFY(QFile::link(QStringLiteral("/etc"), b.path + QStringLiteral("/Contents/etc-link")));
+    const QString copy = dir.filePath(QStringLiteral("copy.app"));
+    const ToolResult r = TreeCopy::copy(b.path, copy);
+    QVERIFY2(r.ok(), qPrintable(r.text));
+    QCOMPARE(QFile::symLinkTarget(copy + QStringLiteral("/Contents/etc-link")), QStringLiteral("/etc"));
+    QVERIFY(QFileInfo(copy + QStringLiteral("/Contents/etc-link")).isSymLink());
+    QFile::remove(copy + QStringLiteral("/Contents/etc-link"));
+    QFile::remove(b.path + QStringLiteral("/Contents/etc-link"));
+    // Same listing (types, modes, hashes, link targets) as the original.
+    QString error;
+    QCOMPARE(Seal::manifestOf(copy, &error), Seal::manifestOf(b.path, &error));
+    QVERIFY(Seal::verify(copy, b.publicKey).ok());
+    struct stat a, c;
+    QCOMPARE(::stat(QFile::encodeName(b.path + "/Contents/MacOS/demo"), &a), 0);
+    QCOMPARE(::stat(QFile::encodeName(copy + "/Contents/MacOS/demo"), &c), 0);
+    QCOMPARE(c.st_mtim.tv_sec, a.st_mtim.tv_sec);
+    QCOMPARE(c.st_mtim.tv_nsec, a.st_mtim.tv_nsec);
+}
+
+void CopyTest::treeCopyReportsTheFailingPath()
+{
+    QTemporaryDir dir;
+    auto b = tavo::test::makeBundle(dir.path(), QStringLiteral("Demo.app"), QStringLiteral("id"),
+                                    QStringLiteral("/bin/true"));
+    QDir().mkpath(dir.filePath(QStringLiteral("exists.app")));
+    const ToolResult r = TreeCopy::copy(b.path, dir.filePath(QStringLiteral("exists.app")));
+    QCOMPARE(r.status, 1);
+    QCOMPARE(r.text, dir.filePath(QStringLiteral("exists.app")) + QStringLiteral(": File exists"));
+    const ToolResult missing = TreeCopy::copy(dir.filePath(QStringLiteral("none")), dir.filePath(QStringLiteral("x")));
+    QVERIFY(missing.text.endsWith(QStringLiteral("none: No such file or directory")));
+}
+
+void CopyTest::zipRoundTripPassesTheSeal()
+{
+    QTemporaryDir dir;
+    auto b = tavo::test::makeBundle(dir.path(), QStringLiteral("Demo.app"), QStringLiteral("id"),
+                                    QStringLiteral("/bin/true"));
+    const QString zip = dir.filePath(QStringLiteral("Demo.app.zip"));
+    QVERIFY(tavo::test::zipFolder(dir.path(), QStringLiteral("Demo.app"), zip));
+    QDir().mkpath(dir.filePath(QStringLiteral("out")));
+    const ToolResult r = ZipExtract::extract(zip, dir.filePath(QStringLiteral("out")));
+    QVERIFY2(r.ok(), qPrintable(r.text));
+    const ToolResult v = Seal::verify(dir.filePath(QStringLiteral("out/Demo.app")), b.publicKey);
+    QVERIFY2(v.ok(), qPrintable(v.text));
+    const auto plist = ZipExtract::readEntry(zip, QStringLiteral("Demo.app/Contents/Info.plist"), 1 << 20);
+    QVERIFY(plist && plist->contains("CFBundleExecutable"));
+}
+
+void CopyTest::zipEntriesOutsideAreRefused_data()
+{
+    QTest::addColumn<QByteArray>("name");
+    QTest::addColumn<QByteArray>("content");
+    QTest::newRow("dot dot") << QByteArray("../evil") << QByteArray("x");
+    QTest::newRow("nested dot dot") << QByteArray("Demo.app/../../evil") << QByteArray("x");
+    QTest::newRow("absolute") << QByteArray("/tmp/evil") << QByteArray("x");
+}
+
+void CopyTest::zipEntriesOutsideAreRefused()
+{
+    QFETCH(QByteArray, name);
+    QFETCH(QByteArray, content);
+    QTemporaryDir dir;
+    const QString zip = dir.filePath(QStringLiteral("a.zip"));
+    QVERIFY(writeZip(zip, {{name, content}}));
+    const QString out = dir.filePath(QStringLiteral("out/inner"));
+    QDir().mkpath(out);
+    QVERIFY(!ZipExtract::extract(zip, out).ok());
+    QVERIFY(!QFileInfo::exists(dir.filePath(QStringLiteral("out/evil"))));
+    QVERIFY(!QFileInfo::exists(dir.filePath(QStringLiteral("evil"))));
+}
+
+void CopyTest::folderSizeCountsRegularFilesOnly()
+{
+    QTemporaryDir dir;
+    QCOMPARE(folderSize(dir.filePath(QStringLiteral("missing"))), 0);
+    tavo::test::writeFile(dir.filePath(QStringLiteral("a/b/file")), QByteArray(10000, 'x'));
+    QFile::link(QStringLiteral("/usr/bin"), dir.filePath(QStringLiteral("a/link")));
+    struct stat st;
+    QCOMPARE(::stat(QFile::encodeName(dir.filePath(QStringLiteral("a/b/file"))), &st), 0);
+    QCOMPARE(folderSize(dir.filePath(QStringLiteral("a"))), qint64(st.st_blocks) * 512);
+}
+
+QTEST_GUILESS_MAIN(CopyTest)
+#include "copy_test.moc"

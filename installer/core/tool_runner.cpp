@@ -1,0 +1,30 @@
+#include "installer/core/tool_runner.h"
+
+#include <QProcess>
+#include <QStringDecoder>
+
+namespace ToolRunner {
+
+ToolResult run(const QString &program, const QStringList &arguments)
+{
+    QProcess process;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("LC_ALL"), QStringLiteral("C"));
+    process.setProcessEnvironment(env);
+    process.setProcessChannelMode(QProcess::ForwardedOutputChannel);
+    process.setInputChannelMode(QProcess::ForwardedInputChannel);
+    process.start(program, arguments);
+    if (!process.waitForStarted(-1))
+        return {-1, process.errorString()};
+    process.waitForFinished(-1);
+    const QByteArray bytes = process.readAllStandardError();
+    auto decode = QStringDecoder(QStringDecoder::Utf8);
+    QString text = decode(bytes);
+    if (decode.hasError())
+        text.clear();
+    if (process.exitStatus() != QProcess::NormalExit)
+        return {128 + process.exitCode(), text};
+    return {process.exitCode(), text};
+}
+
+}  // namespace ToolRunner

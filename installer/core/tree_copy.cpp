@@ -1,0 +1,134 @@
+#include "installer/core/tree_copy.h"
+
+#include "installer/core/install_error.h"
+
+#include <QFile>
+
+#include <cerrno>
+#include <dirent.h>
+#include <fcntl.h>
+#include <memory>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+struct CopyFailure {
+    int err;
+    std::string path;
+};
+
+[[noreturn]] void fail(const std::string &path) { throw CopyFailure{errno, path}; }
+
+struct Fd {
+    int fd;
+    explicit Fd(int f) : fd(f) {}
+    ~Fd()
+    {
+        if (fd >= 0)
+            ::close(fd);
+    }
+    Fd(const Fd &) = delete;
+    Fd &operator=(const Fd &) = delete;
+};
+
+void keepTimes(const std::string &path, const struct stat &st)
+{
+    const timespec times[2] = {st.st_atim, st.st_mtim};
+    if (::utimensat(AT_FDCWD, path.c_str(), times, AT_SYMLINK_NOFOLLOW) != 0)
+        fail(path);
+}
+
+void copyFile(const std::string &from, const std::string &to, const struct stat &st)
+{
+    Fd in(::open(from.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+    if (in.fd < 0)
+        fail(from);
+    Fd out(::open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+    if (out.fd < 0)
+        fail(to);
+    std::vector<char> buf(1 << 16);
+    for (;;) {
+        const ssize_t n = ::read(in.fd, buf.data(), buf.size());
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            fail(from);
+        if (n == 0)
+            break;
+        for (ssize_t done = 0; done < n;) {
+            const ssize_t w = ::write(out.fd, buf.data() + done, size_t(n - done));
+            if (w < 0 && errno == EINTR)
+                continue;
+            if (w < 0)
+                fail(to);
+            done += w;
+        }
+    }
+    if (::fchmod(out.fd, st.st_mode & 07777) != 0)
+        fail(to);
+    const timespec times[2] = {st.st_atim, st.st_mtim};
+    if (::futimens(out.fd, times) != 0)
+        fail(to);
+}
+
+void copyEntry(const std::string &from, const std::string &to)
+{
+    struct stat st;
+    if (::lstat(from.c_str(), &st) != 0)
+        fail(from);
+    if (S_ISLNK(st.st_mode)) {
+        std::string target(size_t(st.st_size) + 1, '\0');
+        const ssize_t n = ::readlink(from.c_str(), target.data(), target.size());
+        if (n < 0)
+            fail(from);
+        target.resize(size_t(n));
+        if (::symlink(target.c_str(), to.c_str()) != 0)
+            fail(to);
+        keepTimes(to, st);
+    } else if (S_ISDIR(st.st_mode)) {
+        if (::mkdir(to.c_str(), 0700) != 0)
+            fail(to);
+        std::unique_ptr<DIR, int (*)(DIR *)> dir(::opendir(from.c_str()), ::closedir);
+        if (!dir)
+            fail(from);
+        std::vector<std::string> names;
+        errno = 0;
+        while (const dirent *e = ::readdir(dir.get())) {
+            const std::string name = e->d_name;
+            if (name != "." && name != "..")
+                names.push_back(name);
+        }
+        if (errno != 0)
+            fail(from);
+        for (const auto &name : names)
+            copyEntry(from + "/" + name, to + "/" + name);
+        // Mode and times last: a read-only folder must still take its entries.
+        if (::chmod(to.c_str(), st.st_mode & 07777) != 0)
+            fail(to);
+        keepTimes(to, st);
+    } else if (S_ISREG(st.st_mode)) {
+        copyFile(from, to, st);
+    } else {
+        errno = EINVAL;
+        fail(from);
+    }
+}
+
+}  // namespace
+
+namespace TreeCopy {
+
+ToolResult copy(const QString &source, const QString &destination)
+{
+    try {
+        copyEntry(QFile::encodeName(source).toStdString(), QFile::encodeName(destination).toStdString());
+    } catch (const CopyFailure &f) {
+        return {1, errnoText(f.err, QFile::decodeName(f.path.c_str()))};
+    }
+    return {0, {}};
+}
+
+}  // namespace TreeCopy

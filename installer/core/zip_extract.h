@@ -1,0 +1,16 @@
+#pragma once
+
+#include "installer/core/tool_result.h"
+
+#include <QByteArray>
+#include <QString>
+#include <optional>
+
+// Zip archives through libarchive, as the user who runs the installer.
+namespace ZipExtract {
+// Unpacks archive into the existing folder destination. Entries with absolute paths or ".." are refused,
+// links are never written through; modes and times kept. Status 1 and the reason on failure.
+ToolResult extract(const QString &archive, const QString &destination);
+// The bytes of the regular file at entryPath inside archive (at most maxBytes), nullopt when absent.
+std::optional<QByteArray> readEntry(const QString &archive, const QString &entryPath, qint64 maxBytes);
+}  // namespace ZipExtract

@@ -1,0 +1,41 @@
+#include "installer/screens/chip.h"
+
+#include "installer/screens/labels.h"
+#include "installer/screens/symbols.h"
+#include "uploader/kit/glass_painter.h"
+#include "uploader/kit/theme.h"
+
+#include <QLabel>
+#include <QPainter>
+#include <QVBoxLayout>
+
+namespace {
+constexpr double kIconSize = 20;
+constexpr double kRadius = 16;
+}  // namespace
+
+Chip::Chip(const QString &icon, const QString &title, const QString &sub, QWidget *parent)
+    : QWidget(parent), m_icon(icon)
+{
+    setFixedSize(kSize);
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(6, 0, 6, 0);
+    column->setSpacing(7);
+    column->addStretch();
+    column->addSpacing(int(kIconSize));
+    column->addWidget(makeLabel(title, Fonts::system(13, Fonts::Weight::Semibold), Qt::white, this));
+    column->addWidget(makeLabel(sub, Fonts::system(11.5), Theme::text3(), this));
+    column->addStretch();
+}
+
+void Chip::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    GlassPainter::paint(p, GlassPainter::roundedRect(QRectF(rect()), kRadius), GlassLook{});
+    // The symbol sits above the title, where the layout keeps its room.
+    const auto *first = findChild<QLabel *>();
+    const double bottom = first ? first->geometry().top() - 7 : height() / 2.0;
+    const QRectF box(width() / 2.0 - kIconSize / 2, bottom - kIconSize, kIconSize, kIconSize);
+    Symbols::paint(p, m_icon, box, Theme::accentGradient(box));
+}

@@ -1,0 +1,53 @@
+#include "installer/screens/done_view.h"
+
+#include "installer/core/installer.h"
+#include "installer/screens/default_button.h"
+#include "installer/screens/labels.h"
+#include "installer/screens/status_badge.h"
+#include "uploader/kit/ghost_button_style.h"
+#include "uploader/kit/glow_button_style.h"
+#include "uploader/kit/styled_button.h"
+#include "uploader/kit/theme.h"
+
+#include <QCoreApplication>
+#include <QLabel>
+#include <QTimer>
+#include <QVBoxLayout>
+
+DoneView::DoneView(Installer *installer, QWidget *parent) : QWidget(parent)
+{
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    column->addStretch(1);
+    m_badge = new StatusBadge(StatusBadge::Kind::Done, this);
+    column->addWidget(m_badge, 0, Qt::AlignHCenter);
+    column->addSpacing(30);
+    column->addWidget(makeLabel(QStringLiteral("安装完成"), Fonts::system(30, Fonts::Weight::Bold), Qt::white, this));
+    column->addSpacing(6);
+    // Always the Applications wording, whatever destination was chosen.
+    column->addWidget(makeLabel(installer->brand.display + QStringLiteral(" 已安装到「应用程序」"), Fonts::system(14),
+                                Theme::text2(), this));
+    column->addStretch(1);
+
+    m_open = new StyledButton(QStringLiteral("打开 ") + installer->brand.display, GlowButtonStyle(true).look(), this);
+    m_open->setSymbol(QStringLiteral("play.fill"));
+    m_open->setFixedWidth(std::max(270, m_open->sizeHint().width()));
+    connect(m_open, &QAbstractButton::clicked, installer, [installer] {
+        installer->openApp();
+        QTimer::singleShot(kQuitAfterOpenMs, QCoreApplication::instance(), &QCoreApplication::quit);
+    });
+    makeDefaultButton(this, m_open);
+    column->addWidget(m_open, 0, Qt::AlignHCenter);
+    column->addSpacing(12);
+    m_finish = new StyledButton(QStringLiteral("完成"), GhostButtonStyle(Qt::white).look(), this);
+    connect(m_finish, &QAbstractButton::clicked, QCoreApplication::instance(), &QCoreApplication::quit);
+    column->addWidget(m_finish, 0, Qt::AlignHCenter);
+    column->addSpacing(30);
+}
+
+void DoneView::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    m_badge->startPop();
+}

@@ -1,0 +1,43 @@
+#include "installer/screens/failed_view.h"
+
+#include "installer/core/installer.h"
+#include "installer/screens/default_button.h"
+#include "installer/screens/labels.h"
+#include "installer/screens/status_badge.h"
+#include "uploader/kit/ghost_button_style.h"
+#include "uploader/kit/glow_button_style.h"
+#include "uploader/kit/styled_button.h"
+#include "uploader/kit/theme.h"
+
+#include <QCoreApplication>
+#include <QLabel>
+#include <QVBoxLayout>
+
+FailedView::FailedView(Installer *installer, const QString &message, QWidget *parent) : QWidget(parent)
+{
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    column->addStretch(1);
+    column->addWidget(new StatusBadge(StatusBadge::Kind::Failed, this), 0, Qt::AlignHCenter);
+    column->addSpacing(24);
+    column->addWidget(
+        makeLabel(QStringLiteral("安装没有成功"), Fonts::system(26, Fonts::Weight::Bold), Qt::white, this));
+    column->addSpacing(10);
+    auto *text = makeLabel(message, Fonts::system(13.5), Theme::text2(), this);
+    text->setWordWrap(true);
+    text->setFixedWidth(420);
+    column->addWidget(text, 0, Qt::AlignHCenter);
+    column->addStretch(1);
+
+    m_retry = new StyledButton(QStringLiteral("重试"), GlowButtonStyle(true).look(), this);
+    m_retry->setFixedWidth(std::max(270, m_retry->sizeHint().width()));
+    connect(m_retry, &QAbstractButton::clicked, installer, &Installer::start);
+    makeDefaultButton(this, m_retry);
+    column->addWidget(m_retry, 0, Qt::AlignHCenter);
+    column->addSpacing(12);
+    m_quit = new StyledButton(QStringLiteral("退出"), GhostButtonStyle(Qt::white).look(), this);
+    connect(m_quit, &QAbstractButton::clicked, QCoreApplication::instance(), &QCoreApplication::quit);
+    column->addWidget(m_quit, 0, Qt::AlignHCenter);
+    column->addSpacing(30);
+}

@@ -1,0 +1,12 @@
+#include "installer/screens/glass_panel.h"
+
+#include "uploader/kit/glass_painter.h"
+
+#include <QPainter>
+
+void GlassPanel::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    GlassPainter::paint(p, GlassPainter::roundedRect(QRectF(rect()), m_radius), GlassLook{});
+}

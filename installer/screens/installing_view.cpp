@@ -1,0 +1,60 @@
+#include "installer/screens/installing_view.h"
+
+#include "installer/core/installer.h"
+#include "installer/screens/glass_panel.h"
+#include "installer/screens/labels.h"
+#include "installer/screens/progress_ring.h"
+#include "installer/screens/step_row.h"
+#include "uploader/kit/theme.h"
+
+#include <QLabel>
+#include <QVBoxLayout>
+
+QString InstallingView::detailText(const QString &detail) { return detail.isEmpty() ? QStringLiteral(" ") : detail; }
+
+InstallingView::InstallingView(Installer *installer, QWidget *parent) : QWidget(parent), m_installer(installer)
+{
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    column->addStretch(1);
+    column->addSpacing(22);
+    m_ring = new ProgressRing(this);
+    column->addWidget(m_ring, 0, Qt::AlignHCenter);
+    column->addSpacing(26);
+    m_title = makeLabel(QString(), Fonts::system(18, Fonts::Weight::Semibold), Qt::white, this);
+    column->addWidget(m_title);
+    column->addSpacing(4);
+    m_detail = makeLabel(QString(), Fonts::system(13), Theme::text3(), this);
+    column->addWidget(m_detail);
+    column->addStretch(1);
+    column->addSpacing(18);
+
+    auto *panel = new GlassPanel(18, this);
+    panel->setFixedWidth(330);
+    auto *list = new QVBoxLayout(panel);
+    list->setContentsMargins(26, 18, 26, 18);
+    list->setSpacing(11);
+    for (Step step : allSteps()) {
+        auto *row = new StepRow(step, installer->step(), panel);
+        m_rows.append(row);
+        list->addWidget(row);
+    }
+    column->addWidget(panel, 0, Qt::AlignHCenter);
+    column->addStretch(1);
+    column->addSpacing(28);
+
+    connect(installer, &Installer::stepChanged, this, &InstallingView::refresh);
+    connect(installer, &Installer::detailChanged, this, &InstallingView::refresh);
+    connect(installer, &Installer::progressChanged, this, &InstallingView::refresh);
+    refresh();
+}
+
+void InstallingView::refresh()
+{
+    m_ring->setProgress(m_installer->progress());
+    m_title->setText(stepTitle(m_installer->step()));
+    m_detail->setText(detailText(m_installer->detail()));
+    for (StepRow *row : m_rows)
+        row->setCurrent(m_installer->step());
+}

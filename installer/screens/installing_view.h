@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QList>
+#include <QWidget>
+
+class Installer;
+class ProgressRing;
+class QLabel;
+class StepRow;
+
+// The screen while an installation runs: the progress ring, the current step and its detail, the step list.
+class InstallingView : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit InstallingView(Installer *installer, QWidget *parent = nullptr);
+    ProgressRing *ring() const { return m_ring; }
+    QLabel *title() const { return m_title; }
+    QLabel *detail() const { return m_detail; }
+    const QList<StepRow *> &rows() const { return m_rows; }
+    // The detail line keeps its height when there is nothing to say.
+    static QString detailText(const QString &detail);
+
+private:
+    void refresh();
+
+    Installer *m_installer;
+    ProgressRing *m_ring;
+    QLabel *m_title;
+    QLabel *m_detail;
+    QList<StepRow *> m_rows;
+};

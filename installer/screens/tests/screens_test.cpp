@@ -1,0 +1,200 @@
+#include "installer/core/installer.h"
+#include "installer/screens/chip.h"
+#include "installer/screens/done_view.h"
+#include "installer/screens/failed_view.h"
+#include "installer/screens/installer_view.h"
+#include "installer/screens/installing_view.h"
+#include "installer/screens/progress_ring.h"
+#include "installer/screens/ready_view.h"
+#include "installer/screens/step_row.h"
+#include "uploader/kit/styled_button.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+QStringList labelTexts(const QWidget *w)
+{
+    QStringList texts;
+    for (const QLabel *l : w->findChildren<QLabel *>())
+        texts << l->text();
+    return texts;
+}
+
+}  // namespace
+
+class ScreensTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void readyScreenTexts_data();
+    void readyScreenTexts();
+    void chipsAreCentredAndSpaced();
+    void installingScreenFollowsTheState();
+    void ringNumbers_data();
+    void ringNumbers();
+    void doneScreenAlwaysNamesApplications();
+    void failedScreenShowsTheMessage();
+    void returnStartsAndAutoStartWaits();
+
+private:
+    std::unique_ptr<Installer> installer(const QStringList &args, const QVariantMap &info = {});
+    QTemporaryDir m_dir;
+};
+
+std::unique_ptr<Installer> ScreensTest::installer(const QStringList &args, const QVariantMap &info)
+{
+    Installer::Seams seams;
+    seams.pauseScale = 0;
+    seams.desktopFolder = QString();
+    return std::make_unique<Installer>(QStringList{QStringLiteral("TavoInstaller")} + args,
+                                       InstallerBundle{m_dir.filePath(QStringLiteral("none")), info}, seams);
+}
+
+void ScreensTest::readyScreenTexts_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<QVariantMap>("info");
+    QTest::addColumn<QStringList>("present");
+    QTest::addColumn<QStringList>("absent");
+    const QString defaultLine = QStringLiteral("将安装到「应用程序」，已有的旧版本会被替换");
+    QTest::newRow("defaults") << QStringList{} << QVariantMap{} << QStringList{defaultLine, QStringLiteral("本机转码")}
+                              << QStringList{QStringLiteral("版本 ")};
+    QTest::newRow("other destination, version and note")
+        << QStringList{"--dest", "/srv/Work Apps"}
+        << QVariantMap{{"CFBundleShortVersionString", "1.2"}, {"InstallerNote", "提示"}}
+        << QStringList{QStringLiteral("将安装到 /srv/Work Apps"), QStringLiteral("版本 1.2"), QStringLiteral("提示")}
+        << QStringList{defaultLine};
+}
+
+void ScreensTest::readyScreenTexts()
+{
+    QFETCH(QStringList, args);
+    QFETCH(QVariantMap, info);
+    QFETCH(QStringList, present);
+    QFETCH(QStringList, absent);
+    auto ins = installer(args, info);
+    ReadyView view(ins.get());
+    const QStringList texts = labelTexts(&view);
+    for (const QString &t : present)
+        QVERIFY2(texts.contains(t), qPrintable(t));
+    for (const QString &t : absent) {
+        for (const QString &shown : texts)
+            QVERIFY2(!shown.startsWith(t), qPrintable(shown));
+    }
+    QCOMPARE(view.installButton()->text(), QStringLiteral("一键安装"));
+    QVERIFY(view.installButton()->width() >= 270);
+}
+
+void ScreensTest::chipsAreCentredAndSpaced()
+{
+    for (int count : {1, 3}) {
+        QVariantMap info;
+        for (int n = 1; n <= count; ++n)
+            info.insert(QStringLiteral("InstallerChip%1Title").arg(n), QStringLiteral("T%1").arg(n));
+        auto ins = installer({}, info);
+        ReadyView view(ins.get());
+        view.resize(620, 500);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        const auto chips = view.findChildren<Chip *>();
+        QCOMPARE(chips.size(), count);
+        const int left = chips.first()->geometry().left();
+        const int right = chips.last()->geometry().right();
+        QVERIFY(qAbs((left + right) / 2 - 310) <= 1);
+        for (int i = 1; i < chips.size(); ++i)
+            QCOMPARE(chips[i]->geometry().left() - chips[i - 1]->geometry().right() - 1, 10);
+        QCOMPARE(chips.first()->width(), 150);
+    }
+}
+
+void ScreensTest::installingScreenFollowsTheState()
+{
+    auto ins = installer({});
+    InstallingView view(ins.get());
+    QCOMPARE(view.detail()->text(), QStringLiteral(" "));
+    ins->setStep(Step::Copy);
+    ins->setDetail(QStringLiteral("正在复制 40%"));
+    ins->raiseProgress(0.4);
+    QCOMPARE(view.title()->text(), QStringLiteral("复制应用文件"));
+    QCOMPARE(view.detail()->text(), QStringLiteral("正在复制 40%"));
+    QCOMPARE(view.ring()->value(), 40);
+    using S = StepRow::State;
+    QList<S> states;
+    for (const StepRow *row : view.rows())
+        states << row->state();
+    QCOMPARE(states, (QList<S>{S::Done, S::Done, S::Current, S::Pending, S::Pending}));
+    ins->setStep(Step::Finish);
+    QCOMPARE(view.title()->text(), QStringLiteral("完成安装"));
+    QCOMPARE(view.rows().last()->state(), S::Current);
+}
+
+void ScreensTest::ringNumbers_data()
+{
+    QTest::addColumn<double>("progress");
+    QTest::addColumn<int>("percent");
+    QTest::addColumn<double>("arc");
+    QTest::newRow("zero") << 0.0 << 0 << 0.012;
+    QTest::newRow("0.29") << 0.29 << 29 << 0.29;
+    QTest::newRow("0.999") << 0.999 << 99 << 0.999;
+    QTest::newRow("one") << 1.0 << 100 << 1.0;
+}
+
+void ScreensTest::ringNumbers()
+{
+    QFETCH(double, progress);
+    QFETCH(int, percent);
+    QFETCH(double, arc);
+    QCOMPARE(ProgressRing::percent(progress), percent);
+    QCOMPARE(ProgressRing::arcShare(progress), arc);
+}
+
+void ScreensTest::doneScreenAlwaysNamesApplications()
+{
+    auto ins = installer({QStringLiteral("--dest"), QStringLiteral("/srv/Apps")});
+    DoneView view(ins.get());
+    QVERIFY(labelTexts(&view).contains(QStringLiteral("Velmora Tavo 已安装到「应用程序」")));
+    QCOMPARE(view.openButton()->text(), QStringLiteral("打开 Velmora Tavo"));
+    QCOMPARE(view.finishButton()->text(), QStringLiteral("完成"));
+}
+
+void ScreensTest::failedScreenShowsTheMessage()
+{
+    auto ins = installer({});
+    const QString message = QStringLiteral("<b>复制失败：</b>");
+    FailedView view(ins.get(), message);
+    const auto labels = view.findChildren<QLabel *>();
+    const auto it = std::find_if(labels.begin(), labels.end(), [&](QLabel *l) { return l->text() == message; });
+    QVERIFY(it != labels.end());
+    QCOMPARE((*it)->textFormat(), Qt::PlainText);
+    QCOMPARE(view.retryButton()->text(), QStringLiteral("重试"));
+}
+
+void ScreensTest::returnStartsAndAutoStartWaits()
+{
+    auto ins = installer({QStringLiteral("-payload"), m_dir.filePath(QStringLiteral("missing.app"))});
+    InstallerView view(ins.get());
+    view.resize(620, 500);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    QVERIFY(qobject_cast<ReadyView *>(view.screen()));
+    QTest::keyClick(view.screen(), Qt::Key_Return);
+    QCOMPARE(ins->phase(), Phase::installing());
+    QTRY_COMPARE(ins->phase().kind, Phase::Kind::Failed);
+    QTRY_VERIFY(qobject_cast<FailedView *>(view.screen()));
+    QVERIFY(labelTexts(view.screen()).contains(QStringLiteral("安装包不完整：找不到应用文件，请重新下载安装器")));
+
+    auto automatic =
+        installer({QStringLiteral("--auto"), QStringLiteral("-payload"), m_dir.filePath(QStringLiteral("x"))});
+    InstallerView autoView(automatic.get());
+    QTest::qWait(InstallerView::kAutoStartMs / 2);
+    QCOMPARE(automatic->phase(), Phase::ready());
+    QTRY_VERIFY_WITH_TIMEOUT(automatic->phase().kind != Phase::Kind::Ready, InstallerView::kAutoStartMs * 3);
+}
+
+QTEST_MAIN(ScreensTest)
+#include "screens_test.moc"
