@@ -17,22 +17,6 @@ using namespace tavo::test;
 
 namespace {
 
-QString makeClip(const QString &folder)
-{
-    const QString path = folder + QStringLiteral("/clip.mp4");
-    QProcess ffmpeg;
-    ffmpeg.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    ffmpeg.start(QStringLiteral("/usr/bin/ffmpeg"),
-                 {QStringLiteral("-nostdin"), QStringLiteral("-loglevel"), QStringLiteral("error"),
-                  QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
-                  QStringLiteral("testsrc2=size=320x180:rate=25:duration=2"), QStringLiteral("-f"),
-                  QStringLiteral("lavfi"), QStringLiteral("-i"), QStringLiteral("sine=frequency=440:duration=2"),
-                  QStringLiteral("-shortest"), QStringLiteral("-pix_fmt"), QStringLiteral("yuv420p"), path});
-    if (!ffmpeg.waitForFinished(60000) || ffmpeg.exitStatus() != QProcess::NormalExit || ffmpeg.exitCode() != 0)
-        return {};
-    return path;
-}
-
 void dropFile(MainWindow &window, const QString &path)
 {
     QMimeData data;
@@ -51,8 +35,8 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     StandInFixture f({tavo::devserver::Account{"ann", "tok-ann", "", {"video.upload"}, "pw"}}, true);
     qputenv("TAVO_ENCODER", TAVO_ENCODER_PATH);
-    const QString clip = makeClip(f.videos());
-    if (clip.isEmpty())
+    const QString clip = f.videos() + QStringLiteral("/clip.mp4");
+    if (!StandInFixture::makeClip(clip, 60000))
         return 1;
     std::unique_ptr<AppModel> model = f.start({}, {});
     model->setServer(f.base);
