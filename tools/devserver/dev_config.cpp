@@ -101,6 +101,7 @@ Control API (on the API listener, loopback only, no credentials):
   POST   /dev/device/disable           {"disabled":true}: heartbeats answer 403
   GET    /dev/device                   last heartbeat per device, task reports, previews sent
 Storage addresses look like /u/<vid>/<path>?expires=…&gen=…&sig=….
+A verified video plays from <storage>/play/<vid>/master.m3u8 (its renditions, segments and key).
 )";
 
 }  // namespace tavo::devserver

@@ -8,6 +8,7 @@
 #include "tools/devserver/device_routes.h"
 #include "tools/devserver/job_routes.h"
 #include "tools/devserver/meta_routes.h"
+#include "tools/devserver/playback.h"
 #include "tools/devserver/storage_routes.h"
 
 namespace tavo::devserver {
@@ -41,6 +42,7 @@ DevServer::DevServer(DevConfig config) {
   storage_ = std::make_unique<Listener>(
       [&s](httplib::Server& server) {
         installStorageRoutes(server, s);
+        installPlaybackRoutes(server, s);
         if (!s.config.MediaDir.empty()) server.set_mount_point("/media", s.config.MediaDir);
       },
       64, s.config.StorageRecvBuffer);

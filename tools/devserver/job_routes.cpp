@@ -125,8 +125,8 @@ void complete(DevState& s, const Request& req, Response& res, const Caller& call
     return;
   }
   bool verified = false;
+  Json variants = body->contains("variants") ? (*body)["variants"] : Json();
   if (s.config.Verify && s.config.KeepFiles) {
-    Json variants = body->contains("variants") ? (*body)["variants"] : Json();
     Error failed =
         PackageVerifier(s.config.FFmpeg).verify(s.store.folder(v->VID), variants, text(*body, "key_hex"));
     if (failed) {
@@ -139,6 +139,7 @@ void complete(DevState& s, const Request& req, Response& res, const Caller& call
     stored.Status = "complete";
     stored.Verified = verified;
     stored.VerifyError.clear();
+    if (verified) stored.Variants = variants;
   });
   s.duplicates.keep(v->Fingerprint, v->Title);
   sendJSON(res, 200, {{"title", v->Title}});

@@ -33,6 +33,8 @@ struct Video {
   std::string PosterType;
   std::int64_t PosterBytes = 0;
   nlohmann::ordered_json Registration;
+  // The completion's variants, kept once the package is verified (for playback).
+  nlohmann::ordered_json Variants;
 
   std::vector<std::string> missing() const;
   nlohmann::ordered_json describe() const;
