@@ -6,9 +6,9 @@
 #include "uploader/core/tests/account_server.h"
 #include "uploader/kit/frame_clock.h"
 #include "uploader/kit/tests/manual_animation_driver.h"
+#include "uploader/main_window/main_window.h"
 #include "uploader/views/dark_look.h"
 #include "uploader/views/login_view.h"
-#include "uploader/views/main_placeholder.h"
 #include "uploader/views/remote_group.h"
 #include "uploader/views/server_row_button.h"
 #include "uploader/views/settings_pane.h"
@@ -160,7 +160,9 @@ int main(int argc, char **argv)
         sheet.save(QStringLiteral("remote-folder-missing"), new RemoteGroup(model->remote()), QSize(262, 260));
         model->remote()->setEnabled(false);
 
-        sheet.save(QStringLiteral("main-placeholder"), new MainPlaceholder(model.get()), QSize(1200, 800), 300);
+        auto *main = new MainWindow(model.get());
+        main->setSettingsPane(new SettingsPane(model.get()));
+        sheet.save(QStringLiteral("main-signed-in"), main, QSize(1200, 800), 300);
     }
 
     QTextStream(stdout) << "app-shots: " << sheet.saved() << " pictures in " << out.absolutePath() << "\n";

@@ -1,7 +1,6 @@
 // The window's root view: which screen shows, and the swap between them.
 #include "uploader/core/tests/model_fixture.h"
 #include "uploader/views/login_view.h"
-#include "uploader/views/main_placeholder.h"
 #include "uploader/views/root_view.h"
 #include "uploader/views/screen_transition.h"
 
@@ -13,6 +12,15 @@ using namespace tavo::test;
 
 namespace {
 
+// Stands in for the logged-in screen, which lives in its own library.
+class SignedIn : public QWidget
+{
+    Q_OBJECT
+
+public:
+    using QWidget::QWidget;
+};
+
 class RootFixture : public ModelFixture
 {
 public:
@@ -21,7 +29,8 @@ public:
         model = std::move(m);
         root = std::make_unique<RootView>(model.get(), [this](AppModel *model, QWidget *parent) {
             ++mainsMade;
-            return new MainPlaceholder(model, parent);
+            Q_UNUSED(model);
+            return new SignedIn(parent);
         });
         shown = std::make_unique<QSignalSpy>(root.get(), &RootView::mainShown);
         root->resize(1000, 700);
@@ -48,7 +57,7 @@ private slots:
         RootFixture f;
         f.open(f.restored());
         QVERIFY(f.root->showsMain());
-        QVERIFY(qobject_cast<MainPlaceholder *>(f.root->current()));
+        QVERIFY(qobject_cast<SignedIn *>(f.root->current()));
         QCOMPARE(f.logins(), 0);
         QCOMPARE(f.mainsMade, 1);
         QCOMPARE(f.shown->count(), 1);
@@ -66,7 +75,7 @@ private slots:
         login->passwordField()->setText(QStringLiteral("pw"));
         login->submit();
         QTRY_VERIFY(f.root->showsMain());
-        QVERIFY(qobject_cast<MainPlaceholder *>(f.root->current()));
+        QVERIFY(qobject_cast<SignedIn *>(f.root->current()));
         QCOMPARE(f.shown->count(), 1);
         QVERIFY(f.root->transition()->isRunning());
         QTRY_VERIFY(!f.root->transition()->isVisible());
@@ -77,7 +86,7 @@ private slots:
         QVERIFY(qobject_cast<LoginView *>(f.root->current()));
         QVERIFY(f.root->transition()->isRunning());
         QTRY_VERIFY_WITH_TIMEOUT(!f.root->transition()->isVisible(), ScreenTransition::kDurationMs * 4);
-        QCOMPARE(f.root->findChildren<MainPlaceholder *>().size(), 0);
+        QCOMPARE(f.root->findChildren<SignedIn *>().size(), 0);
         // A new login screen starts from its first state.
         auto *again = qobject_cast<LoginView *>(f.root->current());
         QCOMPARE(again->passwordField()->text(), QString());
