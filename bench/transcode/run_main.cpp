@@ -1,12 +1,13 @@
 // The whole `tavo-encoder run` (probe, encode, register, upload, verify off) against an in-process
 // stand-in, next to the bare ffmpeg encode of the same three renditions, with the encoder's peak
-// resident memory. Usage: bench_transcode_run [seconds]
+// resident memory. Usage: bench_transcode_run [seconds] [rounds]
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -71,7 +72,8 @@ bool runEncoder(const std::vector<std::string>& args, const std::string& session
 }  // namespace
 
 int main(int argc, char** argv) {
-  int length = argc > 1 ? std::atoi(argv[1]) : 30;
+  const int length = argc > 1 ? std::atoi(argv[1]) : 30;
+  const int rounds = std::max(1, argc > 2 ? std::atoi(argv[2]) : 5);
   const std::string ffmpeg = process::findExecutable("ffmpeg"), ffprobe = process::findExecutable("ffprobe");
   const std::filesystem::path root = std::filesystem::temp_directory_path() / "tavo-bench-run";
   std::filesystem::remove_all(root);
@@ -115,26 +117,35 @@ int main(int argc, char** argv) {
   auto bare = bench::bareEncode(clip, (root / "bare").string(), t);
   if (!bare) return 1;
 
-  // Bare, run, bare again: a busy machine shows as a gap between the two bare runs.
-  auto start = Clock::now();
-  if (!bench::runFFmpeg(ffmpeg, bare->Args, bare->Dir)) return 1;
-  const double bare1 = bench::secondsSince(start);
-
+  // Bare, then run and bare in turns: each run is set against the bare runs on either side, so a
+  // machine that grows busier or quieter shows in those two rather than in the ratio.
+  auto bareOnce = [&]() -> double {
+    auto start = Clock::now();
+    return bench::runFFmpeg(ffmpeg, bare->Args, bare->Dir) ? bench::secondsSince(start) : -1;
+  };
+  double before = bareOnce();
+  if (before < 0) return 1;
   long peak = 0;
-  start = Clock::now();
-  bool ok = runEncoder(
-      {TAVO_ENCODER_PATH, "run", "-server", server.apiURL(), "-work", (root / "work").string(), clip},
-      "bench-session", peak);
-  const double run = bench::secondsSince(start);
-  if (!ok) return std::fprintf(stderr, "tavo-encoder run failed\n"), 1;
-
-  start = Clock::now();
-  if (!bench::runFFmpeg(ffmpeg, bare->Args, bare->Dir)) return 1;
-  const double bare2 = bench::secondsSince(start);
-  const double bareMean = (bare1 + bare2) / 2;
-
-  std::printf("bare ffmpeg  %.2f s and %.2f s\nwhole run    %.2f s\nrun / encode %.3f (target <= 1.10)\n",
-              bare1, bare2, run, run / bareMean);
+  std::vector<double> ratios;
+  for (int round = 0; round < rounds; ++round) {
+    auto start = Clock::now();
+    // The same file again is a duplicate the stand-in would stop: later rounds insist.
+    std::vector<std::string> args{TAVO_ENCODER_PATH, "run",   "-server",
+                                  server.apiURL(),   "-work", (root / "work").string()};
+    if (round > 0) args.push_back("-force");
+    args.push_back(clip);
+    if (!runEncoder(args, "bench-session", peak)) return std::fprintf(stderr, "tavo-encoder run failed\n"), 1;
+    const double run = bench::secondsSince(start);
+    const double after = bareOnce();
+    if (after < 0) return 1;
+    ratios.push_back(run / ((before + after) / 2));
+    std::printf("round %d: bare %.2f s, run %.2f s, bare %.2f s: run / encode %.3f\n", round + 1, before, run,
+                after, ratios.back());
+    before = after;
+  }
+  std::sort(ratios.begin(), ratios.end());
+  std::printf("run / encode median %.3f over %d rounds (target <= 1.10)\n", ratios[ratios.size() / 2],
+              rounds);
   std::printf("encoder peak RSS %.1f MiB (target < 64)\n", peak / 1024.0);
   server.stop();
   std::filesystem::remove_all(root);

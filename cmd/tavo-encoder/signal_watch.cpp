@@ -6,12 +6,17 @@
 namespace tavo::cmd {
 namespace {
 
+// Sent to the watching thread to end its wait at once. Its default action is to be ignored, so
+// blocking it changes nothing else; children start with an empty mask.
+constexpr int kWake = SIGURG;
+
 sigset_t watchedSet() {
   sigset_t set;
   sigemptyset(&set);
   sigaddset(&set, SIGINT);
   sigaddset(&set, SIGTERM);
   sigaddset(&set, SIGHUP);
+  sigaddset(&set, kWake);
   return set;
 }
 
@@ -29,10 +34,14 @@ SignalWatch::SignalWatch(std::function<void(int)> onSignal)
         const timespec tick{0, 200 * 1000 * 1000};
         while (!stop.stop_requested()) {
           int sig = sigtimedwait(&set, nullptr, &tick);
-          if (sig > 0) onSignal(sig);
+          if (sig > 0 && sig != kWake) onSignal(sig);
         }
       }) {}
 
-SignalWatch::~SignalWatch() = default;
+SignalWatch::~SignalWatch() {
+  // The wait would otherwise hold the end of the process for up to a tick.
+  thread_.request_stop();
+  pthread_kill(thread_.native_handle(), kWake);
+}
 
 }  // namespace tavo::cmd

@@ -80,6 +80,10 @@ Result<JobResult> JobRun::run() {
 }
 
 Result<JobResult> JobRun::steps() {
+  if (!IsURL(o_.Input))
+    probeAhead_ = std::async(std::launch::async, [ctx = ctx_, ffprobe = o_.FFprobe, input = o_.Input] {
+      return transcode::ProbeFile(ctx, ffprobe, input);
+    });
   if (Error e = prepare()) return e;
   if (IsURL(o_.Input)) {
     if (Error e = fetchLink()) return e;
@@ -196,7 +200,7 @@ Error JobRun::checkDuplicate() {
   PrecheckForm form;
   form.Fingerprint = fingerprintOrEmpty(o_.Input);
   form.Size = fileSize(o_.Input);
-  auto probe = transcode::ProbeFile(ctx_, o_.FFprobe, o_.Input);
+  auto probe = probeSource();
   form.Duration = probe.ok() ? probe->Duration : 0;
   if (probe.ok()) sourceProbe_ = *probe;
   form.Title = o_.Title.empty() ? baseName_ : o_.Title;
@@ -230,6 +234,8 @@ Error JobRun::encode() {
   eo.KeyHex = state_.KeyHex;
   eo.SkipEncode = state_.Phase == "encoded";
   eo.Downloaded = IsURL(original_.Input);
+  if (!sourceProbe_ && probeAhead_.valid())
+    if (auto probe = probeAhead_.get(); probe.ok()) sourceProbe_ = *probe;
   eo.SourceProbe = sourceProbe_;
   eo.OnKey = [this](const std::string& key) {
     newKey_ = true;
@@ -393,6 +399,11 @@ void JobRun::wayOut(const Error& outcome) {
       fs::remove_all(jobDir_, ec);
     }
   }
+}
+
+Result<transcode::Probe> JobRun::probeSource() {
+  if (probeAhead_.valid()) return probeAhead_.get();
+  return transcode::ProbeFile(ctx_, o_.FFprobe, o_.Input);
 }
 
 void JobRun::saveState() {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <future>
 #include <memory>
 #include <optional>
 #include <string>
@@ -35,6 +36,7 @@ class JobRun {
   void poster();
   void wayOut(const Error& outcome);
   void saveState();
+  Result<transcode::Probe> probeSource();
 
   Context::Ptr ctx_;
   Emit emit_;
@@ -50,7 +52,9 @@ class JobRun {
   std::optional<JobLock> lock_;
   jobState state_;
   std::optional<transcode::Watermark> watermark_;
-  // The duplicate check's probe of the source, reused by the encode of the same file.
+  // A local source is probed while the settings are fetched; the duplicate check's probe is
+  // reused by the encode of the same file.
+  std::future<Result<transcode::Probe>> probeAhead_;
   std::optional<transcode::Probe> sourceProbe_;
   std::unique_ptr<DuplicateClaim> claim_;
   transcode::EncodeResult result_;

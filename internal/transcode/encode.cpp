@@ -10,6 +10,7 @@
 #include "internal/platform/base/errno_error.h"
 #include "internal/platform/base/file_io.h"
 #include "internal/transcode/content_key.h"
+#include "internal/transcode/early_facts.h"
 #include "internal/transcode/output_names.h"
 #include "internal/transcode/package_walk.h"
 #include "internal/transcode/plan.h"
@@ -72,18 +73,21 @@ Result<EncodeResult> Encode(const Context::Ptr& ctx, const std::string& source, 
                             [&] { return Cover(ctx, source, cover, probe->Duration, settings, *probe); });
 
   const bool encoding = !(resume && options.SkipEncode);
+  std::optional<EarlyFacts> early;
   if (encoding) {
     int64_t kept = 0;
     if (resume) {
       kept = PrepareResume(outDir, plan);
       if (options.OnResume) options.OnResume(kept);
     }
+    early.emplace(ctx, settings.FFprobe, outDir, key.Bytes, probe->HasAudio, plan);
     if (Error err = HLSMulti(ctx, source, outDir, *probe, key.Bytes, plan, options.Watermark, thumbs,
                              progress, settings, kept))
       return err;
     if (kept > 0 && thumbs)
       if (Error err = ThumbsOnly(ctx, source, outDir, *probe, *thumbs, settings)) return err;
   }
+  if (early) early->finish();
   if (coverTaken.valid()) (void)coverTaken.get();  // a missing cover only goes unsent
 
   EncodeResult result;
@@ -93,7 +97,8 @@ Result<EncodeResult> Encode(const Context::Ptr& ctx, const std::string& source, 
   result.Duration = probe->Duration;
   result.Width = probe->displayWidth();
   result.Height = probe->displayHeight();
-  PackageWalk walk{ctx, settings.FFprobe, outDir, key.Bytes, probe->HasAudio, encoding};
+  PackageWalk walk{ctx,      settings.FFprobe,         outDir, key.Bytes, probe->HasAudio,
+                   encoding, early ? &*early : nullptr};
   if (Error err = walk.renditions(plan, result)) return err;
   walk.sheets(thumbs, result);
   walk.cover(result);

@@ -1,7 +1,6 @@
 #include "internal/transcode/package_walk.h"
 
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -12,6 +11,7 @@
 #include "internal/platform/base/errno_error.h"
 #include "internal/platform/base/file_io.h"
 #include "internal/platform/json/record_writer.h"
+#include "internal/transcode/first_segment.h"
 #include "internal/transcode/playlist.h"
 #include "internal/transcode/segment_cipher.h"
 #include "internal/transcode/stream_info.h"
@@ -52,11 +52,11 @@ Error PackageWalk::rendition(const Output& o, EncodeResult& result) const {
     if (!keyed) return keyed.error();
     v.M3U8 = *keyed;
   } else {
-    const auto iv = firstKeyIV(*playlist).value_or(positionIV(0));
-    if (auto clear = decryptTS(folder + "/" + names.front(), key, iv)) {
-      v.Codecs = CodecString(ctx, ffprobe, *clear, audio);
-      if (result.StartTime < 0) result.StartTime = StartTime(ctx, ffprobe, *clear);
-      ::unlink(clear->c_str());
+    if (auto first = firstSegmentOf(folder, *playlist)) {
+      std::optional<SegmentFacts> facts = early ? early->take(o.Name, *first) : std::nullopt;
+      if (!facts) facts = describeSegment(ctx, ffprobe, *first, key, audio);
+      v.Codecs = facts->Codecs;
+      if (result.StartTime < 0) result.StartTime = facts->StartTime;
     }
   }
   const Rates rates = Bandwidth(folder, *playlist);

@@ -6,6 +6,7 @@
 
 #include "internal/platform/base/context.h"
 #include "internal/platform/base/error.h"
+#include "internal/transcode/early_facts.h"
 #include "internal/transcode/encode.h"
 #include "internal/transcode/output.h"
 #include "internal/transcode/thumbs.h"
@@ -17,9 +18,10 @@ struct PackageWalk {
   Context::Ptr ctx;
   std::string ffprobe;
   std::string outDir;
-  std::string key;       // 16 bytes
-  bool audio = false;    // the source has sound (for the codec strings)
-  bool encrypt = false;  // this call encoded, so the HEVC segments are still clear
+  std::string key;                    // 16 bytes
+  bool audio = false;                 // the source has sound (for the codec strings)
+  bool encrypt = false;               // this call encoded, so the HEVC segments are still clear
+  const EarlyFacts* early = nullptr;  // first segments described while the encode ran
 
   // Every rendition of the plan, in order.
   Error renditions(const std::vector<Output>& plan, EncodeResult& result) const;

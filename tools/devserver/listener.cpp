@@ -31,6 +31,9 @@ Error Listener::start(int port) {
     setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
     if (recv > 0) setsockopt(sock, SOL_SOCKET, SO_RCVBUF, &recv, sizeof recv);
   });
+  // A reply goes out in several writes: without this the last one waits on the client's
+  // delayed acknowledgement, some 40 ms a request.
+  server->set_tcp_nodelay(true);
   server->set_keep_alive_max_count(1000);
   install_(*server);
 

@@ -1,0 +1,75 @@
+#include "internal/transcode/early_facts.h"
+
+#include <chrono>
+#include <utility>
+
+#include "internal/platform/base/file_io.h"
+
+namespace tavo::transcode {
+
+EarlyFacts::EarlyFacts(Context::Ptr ctx, std::string ffprobe, std::string outDir, std::string key, bool audio,
+                       const std::vector<Output>& plan)
+    : ctx_(std::move(ctx)), ffprobe_(std::move(ffprobe)), key_(std::move(key)), audio_(audio) {
+  for (const auto& o : plan)
+    if (o.Codec != "hevc") {
+      Rendition& r = renditions_.emplace_back();
+      r.name = o.Name;
+      r.folder = outDir + "/" + o.Name;
+    }
+  // What a resumed encode kept is there at once.
+  if (scan() > 0) thread_ = std::jthread([this](std::stop_token stop) { loop(stop); });
+}
+
+EarlyFacts::~EarlyFacts() {
+  finish();
+}
+
+void EarlyFacts::finish() {
+  if (finished_) return;
+  finished_ = true;
+  thread_.request_stop();
+  wake_.notify_all();
+  if (thread_.joinable()) thread_.join();
+  for (auto& r : renditions_)
+    if (r.described.valid()) r.result = r.described.get();
+}
+
+std::optional<SegmentFacts> EarlyFacts::take(const std::string& rendition, const FirstSegment& now) const {
+  for (const auto& r : renditions_)
+    if (r.name == rendition && r.result && r.result->segment == now) return r.result->facts;
+  return std::nullopt;
+}
+
+void EarlyFacts::loop(std::stop_token stop) {
+  std::unique_lock lock(mu_);
+  for (;;) {
+    wake_.wait_for(lock, stop, std::chrono::milliseconds(250), [] { return false; });
+    if (stop.stop_requested() || scan() == 0) return;
+  }
+}
+
+std::size_t EarlyFacts::scan() {
+  std::size_t pending = 0;
+  for (auto& r : renditions_) {
+    if (r.started) continue;
+    auto playlist = readFile(r.folder + "/index.m3u8");
+    auto seen = playlist ? firstSegmentOf(r.folder, *playlist) : std::nullopt;
+    if (!seen) {
+      ++pending;
+      continue;
+    }
+    r.started = true;
+    r.described = std::async(std::launch::async, [this, s = *seen] { return describe(s); });
+  }
+  return pending;
+}
+
+std::optional<EarlyFacts::Taken> EarlyFacts::describe(const FirstSegment& seen) const {
+  SegmentFacts facts = describeSegment(ctx_, ffprobe_, seen, key_, audio_);
+  // A file that changed while it was read tells nothing.
+  auto after = segmentAt(seen.Path, seen.Iv);
+  if (!after || *after != seen) return std::nullopt;
+  return Taken{seen, std::move(facts)};
+}
+
+}  // namespace tavo::transcode
