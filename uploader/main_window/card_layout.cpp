@@ -1,6 +1,7 @@
 #include "uploader/main_window/card_layout.h"
 
 #include "uploader/components/flow_progress.h"
+#include "uploader/components/plain_label.h"
 #include "uploader/kit/fonts.h"
 #include "uploader/main_window/card_buttons.h"
 #include "uploader/main_window/card_fonts.h"
@@ -8,6 +9,7 @@
 #include "uploader/main_window/stage_line.h"
 
 #include <QFontMetricsF>
+#include <QLabel>
 #include <cmath>
 
 namespace CardLayout {
@@ -34,6 +36,17 @@ QFont statusFont(bool monospaced)
     static const QFont plain = Fonts::system(12);
     static const QFont mono = CardFonts::mono(12);
     return monospaced ? mono : plain;
+}
+
+void showStatus(QLabel *label, const CardStatus &status)
+{
+    label->setFont(statusFont(status.monospaced));
+    setTextColor(label, status.color);
+    label->setWordWrap(status.maxLines > 1);
+    label->setTextInteractionFlags(status.selectable ? Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard
+                                                     : Qt::NoTextInteraction);
+    if (label->text() != status.text)
+        label->setText(status.text);
 }
 
 namespace {

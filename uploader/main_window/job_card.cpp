@@ -1,6 +1,8 @@
 #include "uploader/main_window/job_card.h"
 
+#include "uploader/components/eliding_label.h"
 #include "uploader/components/flow_progress.h"
+#include "uploader/components/plain_label.h"
 #include "uploader/core/app_model.h"
 #include "uploader/core/job.h"
 #include "uploader/core/queue.h"
@@ -10,7 +12,6 @@
 #include "uploader/main_window/card_buttons.h"
 #include "uploader/main_window/card_fonts.h"
 #include "uploader/main_window/card_layout.h"
-#include "uploader/main_window/eliding_label.h"
 #include "uploader/main_window/file_reveal.h"
 #include "uploader/main_window/job_card_text.h"
 #include "uploader/main_window/stage_line.h"
@@ -75,10 +76,10 @@ JobCard::JobCard(Queue *queue, AppModel *model, QWidget *parent)
     palette.setColor(QPalette::Text, Qt::white);
     palette.setColor(QPalette::PlaceholderText, Theme::text3());
     m_titleEdit->setPalette(palette);
-    CardFonts::dress(m_title, CardLayout::titleFont(), Qt::white);
-    CardFonts::dress(m_speed, speedFont(), Theme::accent2());
-    CardFonts::dress(m_meta, CardLayout::metaFont(), Theme::text3());
-    CardFonts::dress(m_status, CardLayout::statusFont(false), Theme::text3());
+    dressPlain(m_title, CardLayout::titleFont(), Qt::white);
+    dressPlain(m_speed, speedFont(), Theme::accent2());
+    dressPlain(m_meta, CardLayout::metaFont(), Theme::text3());
+    dressPlain(m_status, CardLayout::statusFont(false), Theme::text3());
     m_status->setWordWrap(true);
     m_status->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     for (StyledButton *button : {m_copy, m_cancel, m_retry, m_trash}) {
@@ -171,14 +172,7 @@ void JobCard::refresh()
     m_progress->setIndeterminate(job.progress() <= 0);
     m_progress->setValue(job.progress());
 
-    const CardStatus status = JobCardText::status(job);
-    m_status->setFont(CardLayout::statusFont(status.monospaced));
-    CardFonts::recolor(m_status, status.color);
-    m_status->setWordWrap(status.maxLines > 1);
-    m_status->setTextInteractionFlags(status.selectable ? Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard
-                                                        : Qt::NoTextInteraction);
-    if (m_status->text() != status.text)
-        m_status->setText(status.text);
+    CardLayout::showStatus(m_status, JobCardText::status(job));
 
     m_copy->setVisible(kind == JobState::Done);
     m_cancel->setVisible(state.isActive());

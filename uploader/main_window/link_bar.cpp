@@ -1,6 +1,7 @@
 #include "uploader/main_window/link_bar.h"
 
 #include "uploader/components/glass.h"
+#include "uploader/components/plain_label.h"
 #include "uploader/core/app_model.h"
 #include "uploader/core/text/graphemes.h"
 #include "uploader/kit/fonts.h"
@@ -9,7 +10,6 @@
 #include "uploader/kit/shadow_cache.h"
 #include "uploader/kit/styled_button.h"
 #include "uploader/kit/theme.h"
-#include "uploader/main_window/card_fonts.h"
 #include "uploader/main_window/card_frame.h"
 #include "uploader/main_window/symbol_view.h"
 
@@ -70,7 +70,7 @@ LinkBar::LinkBar(AppModel *model, OptionsSource options, QWidget *parent)
 {
     m_toggle->setToolTip(QStringLiteral("设置来源页（Referer），有防盗链的网站需要"));
     m_toggle->setAccessibleName(m_toggle->toolTip());
-    CardFonts::dress(m_hint, Fonts::system(12), Theme::text2());
+    dressPlain(m_hint, Fonts::system(12), Theme::text2());
     m_hint->hide();
 
     auto *top = new QHBoxLayout;

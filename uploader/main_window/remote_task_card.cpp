@@ -1,14 +1,14 @@
 #include "uploader/main_window/remote_task_card.h"
 
+#include "uploader/components/eliding_label.h"
 #include "uploader/components/flow_progress.h"
+#include "uploader/components/plain_label.h"
 #include "uploader/core/remote.h"
 #include "uploader/kit/fonts.h"
 #include "uploader/kit/styled_button.h"
 #include "uploader/kit/theme.h"
 #include "uploader/main_window/card_buttons.h"
-#include "uploader/main_window/card_fonts.h"
 #include "uploader/main_window/card_layout.h"
-#include "uploader/main_window/eliding_label.h"
 #include "uploader/main_window/remote_card_text.h"
 
 #include <QClipboard>
@@ -51,9 +51,9 @@ RemoteTaskCard::RemoteTaskCard(Remote *remote, QWidget *parent)
       m_status(new QLabel(this)), m_copy(ghostButton(kCopyId, Theme::ok())),
       m_trash(ghostButton({}, Qt::white, kTrash, QStringLiteral("删除")))
 {
-    CardFonts::dress(m_title, CardLayout::titleFont(), Qt::white);
-    CardFonts::dress(m_meta, CardLayout::metaFont(), Theme::text3());
-    CardFonts::dress(m_status, CardLayout::statusFont(false), Theme::text3());
+    dressPlain(m_title, CardLayout::titleFont(), Qt::white);
+    dressPlain(m_meta, CardLayout::metaFont(), Theme::text3());
+    dressPlain(m_status, CardLayout::statusFont(false), Theme::text3());
     m_status->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     for (StyledButton *button : {m_copy, m_trash}) {
         button->setParent(this);
@@ -100,14 +100,7 @@ void RemoteTaskCard::refresh()
     m_progress->setIndeterminate(m_task.progress <= 0);
     m_progress->setValue(m_task.progress);
 
-    const CardStatus status = RemoteCardText::status(m_task);
-    m_status->setFont(CardLayout::statusFont(status.monospaced));
-    CardFonts::recolor(m_status, status.color);
-    m_status->setWordWrap(status.maxLines > 1);
-    m_status->setTextInteractionFlags(status.selectable ? Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard
-                                                        : Qt::NoTextInteraction);
-    if (m_status->text() != status.text)
-        m_status->setText(status.text);
+    CardLayout::showStatus(m_status, RemoteCardText::status(m_task));
 
     m_copy->setVisible(showsCopy(m_task));
     m_trash->setVisible(showsTrash(m_task));

@@ -1,6 +1,7 @@
 #include "uploader/views/login_view.h"
 
 #include "uploader/components/neon_field.h"
+#include "uploader/components/plain_label.h"
 #include "uploader/components/shake.h"
 #include "uploader/core/app_model.h"
 #include "uploader/kit/app_mark.h"
@@ -14,7 +15,6 @@
 #include "uploader/views/color_dot.h"
 #include "uploader/views/entrance_effect.h"
 #include "uploader/views/login_button.h"
-#include "uploader/views/plain_label.h"
 #include "uploader/views/server_row_button.h"
 
 #include <QApplication>

@@ -1,15 +1,15 @@
 #include "uploader/views/remote_group.h"
 
+#include "uploader/components/eliding_label.h"
+#include "uploader/components/plain_label.h"
 #include "uploader/core/remote.h"
 #include "uploader/kit/fonts.h"
 #include "uploader/kit/ghost_button_style.h"
 #include "uploader/kit/styled_button.h"
 #include "uploader/kit/theme.h"
-#include "uploader/views/elided_label.h"
 #include "uploader/views/file_picker.h"
 #include "uploader/views/heartbeat_dot.h"
 #include "uploader/views/inline_field.h"
-#include "uploader/views/plain_label.h"
 #include "uploader/views/switch_toggle.h"
 
 #include <QFileInfo>
@@ -50,9 +50,8 @@ RemoteGroup::RemoteGroup(Remote *remote, QWidget *parent)
     m_folderButton = new StyledButton(QString(), GhostButtonStyle(Qt::white).look(), folderRow);
     m_folderButton->setFont(Fonts::system(12.5));
     m_folderButton->setSymbol(QStringLiteral("folder"));
-    m_folder = new ElidedLabel(folderRow);
-    m_folder->setFont(Fonts::system(12));
-    m_folder->setColor(Theme::text2());
+    m_folder = new ElidingLabel(Qt::ElideMiddle, folderRow);
+    dressPlain(m_folder, Fonts::system(12), Theme::text2());
     folderRow->layout()->addWidget(m_folderButton);
     folderRow->layout()->addWidget(m_folder);
     details->addWidget(folderRow);
@@ -86,7 +85,9 @@ void RemoteGroup::sync()
         m_name->setText(m_remote->name());
     const QString folder = m_remote->folder();
     m_folderButton->setText(folder.isEmpty() ? QStringLiteral("选择监控文件夹") : QStringLiteral("更换"));
-    m_folder->setText(folder.isEmpty() ? QString() : QFileInfo(folder).fileName());
+    const QString folderName = folder.isEmpty() ? QString() : QFileInfo(folder).fileName();
+    m_folder->setFullText(folderName);
+    m_folder->setToolTip(folderName.toHtmlEscaped());  // the whole name where it is cut
     m_folder->setVisible(!folder.isEmpty());
     m_status->setText(m_remote->status());
     m_statusRow->setVisible(!m_remote->status().isEmpty());

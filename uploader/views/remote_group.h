@@ -2,7 +2,7 @@
 
 #include <QWidget>
 
-class ElidedLabel;
+class ElidingLabel;
 class FilePicker;
 class HeartbeatDot;
 class QLabel;
@@ -27,7 +27,7 @@ public:
     SwitchToggle *toggle() const { return m_toggle; }
     QLineEdit *nameField() const { return m_name; }
     StyledButton *folderButton() const { return m_folderButton; }
-    ElidedLabel *folderLabel() const { return m_folder; }
+    ElidingLabel *folderLabel() const { return m_folder; }
     QWidget *statusRow() const { return m_statusRow; }
     QLabel *statusLabel() const { return m_status; }
     HeartbeatDot *dot() const { return m_dot; }
@@ -42,7 +42,7 @@ private:
     QWidget *m_details;
     QLineEdit *m_name;
     StyledButton *m_folderButton;
-    ElidedLabel *m_folder;
+    ElidingLabel *m_folder;
     QWidget *m_statusRow;
     HeartbeatDot *m_dot;
     QLabel *m_status;

@@ -1,5 +1,7 @@
 #include "uploader/views/settings_pane.h"
 
+#include "uploader/components/eliding_label.h"
+#include "uploader/components/plain_label.h"
 #include "uploader/components/theme_line.h"
 #include "uploader/core/app_model.h"
 #include "uploader/kit/app_mark.h"
@@ -7,10 +9,8 @@
 #include "uploader/kit/ghost_button_style.h"
 #include "uploader/kit/styled_button.h"
 #include "uploader/kit/theme.h"
-#include "uploader/views/elided_label.h"
 #include "uploader/views/file_picker.h"
 #include "uploader/views/inline_field.h"
-#include "uploader/views/plain_label.h"
 #include "uploader/views/remote_group.h"
 #include "uploader/views/segmented_choice.h"
 #include "uploader/views/stepper.h"
@@ -258,9 +258,8 @@ QWidget *SettingsPane::posterSection()
     m_posterButton->setFont(Fonts::system(12.5));
     m_posterButton->setSymbol(QStringLiteral("photo.badge.plus"));
     connect(m_posterButton, &QAbstractButton::clicked, this, &SettingsPane::choosePoster);
-    m_posterName = new ElidedLabel(row);
-    m_posterName->setFont(Fonts::system(12));
-    m_posterName->setColor(Theme::text2());
+    m_posterName = new ElidingLabel(Qt::ElideMiddle, row);
+    dressPlain(m_posterName, Fonts::system(12), Theme::text2());
     ButtonLook clearLook = GhostButtonStyle(Theme::text3()).look();
     clearLook.glass.kind = GlassLook::Kind::Clear;
     clearLook.glass.tint = QColor();
@@ -382,7 +381,9 @@ void SettingsPane::sync()
 
     const bool poster = options.posterPath.has_value();
     m_posterButton->setText(poster ? QStringLiteral("更换") : QStringLiteral("选择图片"));
-    m_posterName->setText(poster ? QFileInfo(*options.posterPath).fileName() : QString());
+    const QString posterName = poster ? QFileInfo(*options.posterPath).fileName() : QString();
+    m_posterName->setFullText(posterName);
+    m_posterName->setToolTip(posterName.toHtmlEscaped());  // the whole name where it is cut
     m_posterName->setVisible(poster);
     m_posterClear->setVisible(poster);
     m_posterNote->setText(poster ? kPosterChosen : kPosterHint);

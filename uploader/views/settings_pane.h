@@ -3,7 +3,7 @@
 #include <QWidget>
 
 class AppModel;
-class ElidedLabel;
+class ElidingLabel;
 class QComboBox;
 class QLabel;
 class QLineEdit;
@@ -39,7 +39,7 @@ public:
     Stepper *episodeStepper() const { return m_episode; }
     QLabel *episodeNote() const { return m_episodeNote; }
     StyledButton *posterButton() const { return m_posterButton; }
-    ElidedLabel *posterName() const { return m_posterName; }
+    ElidingLabel *posterName() const { return m_posterName; }
     StyledButton *posterClear() const { return m_posterClear; }
     QLabel *posterNote() const { return m_posterNote; }
     RemoteGroup *remoteGroup() const { return m_remote; }
@@ -77,7 +77,7 @@ private:
     Stepper *m_episode = nullptr;
     QLabel *m_episodeNote = nullptr;
     StyledButton *m_posterButton = nullptr;
-    ElidedLabel *m_posterName = nullptr;
+    ElidingLabel *m_posterName = nullptr;
     StyledButton *m_posterClear = nullptr;
     QLabel *m_posterNote = nullptr;
     RemoteGroup *m_remote = nullptr;

@@ -1,10 +1,10 @@
 #include "uploader/views/stepper.h"
 
+#include "uploader/components/plain_label.h"
 #include "uploader/kit/fonts.h"
 #include "uploader/kit/ghost_button_style.h"
 #include "uploader/kit/styled_button.h"
 #include "uploader/kit/theme.h"
-#include "uploader/views/plain_label.h"
 
 #include <QAccessible>
 #include <QAccessibleValueInterface>

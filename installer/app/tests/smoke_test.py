@@ -10,6 +10,7 @@ import sys
 import time
 
 import pyatspi
+from gi.repository import GLib
 
 app_bundle, work = sys.argv[1], sys.argv[2]
 shutil.rmtree(work, ignore_errors=True)
@@ -56,11 +57,13 @@ def walk(node):
 def wait_for(predicate, what, seconds=30):
     deadline = time.time() + seconds
     while time.time() < deadline:
-        app = find_app()
-        if app is not None:
-            for node in walk(app):
+        try:
+            app = find_app()
+            for node in walk(app) if app is not None else ():
                 if predicate(node):
                     return node
+        except GLib.GError:
+            pass  # a screen changed while its tree was read: read it again
         if installer.poll() is not None:
             fail("installer ended early with %d while waiting for %s" % (installer.returncode, what))
         time.sleep(0.3)

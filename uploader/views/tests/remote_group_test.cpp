@@ -1,9 +1,9 @@
 // The remote-agent section: switch, name, folder, status line and heartbeat dot over a real Remote.
+#include "uploader/components/eliding_label.h"
 #include "uploader/core/remote.h"
 #include "uploader/core/tests/queue_fixture.h"
 #include "uploader/kit/styled_button.h"
 #include "uploader/kit/theme.h"
-#include "uploader/views/elided_label.h"
 #include "uploader/views/heartbeat_dot.h"
 #include "uploader/views/remote_group.h"
 #include "uploader/views/switch_toggle.h"
@@ -69,7 +69,7 @@ private slots:
         f.remote->setFolder(f.home.path() + QStringLiteral("/gone"));
         QCOMPARE(f.group->statusLabel()->text(), QStringLiteral("监控文件夹不存在，请重新选择"));
         QCOMPARE(f.group->folderButton()->text(), QStringLiteral("更换"));
-        QCOMPARE(f.group->folderLabel()->text(), QStringLiteral("gone"));
+        QCOMPARE(f.group->folderLabel()->fullText(), QStringLiteral("gone"));
         QCOMPARE(f.group->dot()->color(), Theme::bad());
         f.group->toggle()->click();
         QVERIFY(!f.group->statusRow()->isVisibleTo(f.group.get()));
@@ -89,7 +89,7 @@ private slots:
         QTest::mouseClick(f.group->folderButton(), Qt::LeftButton);
         QCOMPARE(f.remote->folder(), f.videos());
         QCOMPARE(QSettings().value(QStringLiteral("remote.folder")).toString(), f.videos());
-        QCOMPARE(f.group->folderLabel()->text(), QStringLiteral("videos"));
+        QCOMPARE(f.group->folderLabel()->fullText(), QStringLiteral("videos"));
     }
 
     void nameIsStoredAsTyped()

@@ -1,7 +1,7 @@
 // The settings pane's bindings to the model's options and the queue's concurrency.
+#include "uploader/components/eliding_label.h"
 #include "uploader/core/tests/model_fixture.h"
 #include "uploader/kit/styled_button.h"
-#include "uploader/views/elided_label.h"
 #include "uploader/views/segmented_choice.h"
 #include "uploader/views/settings_pane.h"
 #include "uploader/views/stepper.h"
@@ -204,7 +204,7 @@ private slots:
         QTest::mouseClick(f.pane->posterButton(), Qt::LeftButton);
         QCOMPARE(f.options().posterPath, std::optional<QString>(QStringLiteral("/films/海报 <b>1.png")));
         QCOMPARE(f.pane->posterButton()->text(), QStringLiteral("更换"));
-        QCOMPARE(f.pane->posterName()->text(), QStringLiteral("海报 <b>1.png"));
+        QCOMPARE(f.pane->posterName()->fullText(), QStringLiteral("海报 <b>1.png"));
         QVERIFY(f.pane->posterClear()->isVisible());
         QVERIFY(f.pane->posterNote()->text().startsWith(QStringLiteral("只用于接下来添加的影片")));
 
@@ -250,6 +250,23 @@ private slots:
         SettingsPane pane(model.get());
         QCOMPARE(model->queue()->concurrency(), shown);
         QCOMPARE(pane.concurrencyStepper()->value(), shown);
+    }
+
+    void wrappedTextGetsTheHeightItNeeds()
+    {
+        PaneFixture f;
+        f.model->remote()->setEnabled(true);
+        JobOptions o = f.options();
+        o.seriesTitle = QStringLiteral("山海经");
+        o.posterPath = QStringLiteral("/home/ann/图片/山海经 第二季 海报（竖版最终稿）.jpg");
+        f.model->setOptions(o);
+        f.pane->resize(262, 1300);
+        f.show();
+        for (QLabel *label : f.pane->findChildren<QLabel *>()) {
+            if (!label->wordWrap() || !label->isVisible() || label->text().isEmpty())
+                continue;
+            QVERIFY2(label->height() >= label->heightForWidth(label->width()), qPrintable(label->text()));
+        }
     }
 
     void logoutButtonEndsTheSession()

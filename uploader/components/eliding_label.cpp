@@ -1,4 +1,4 @@
-#include "uploader/main_window/eliding_label.h"
+#include "uploader/components/eliding_label.h"
 
 #include <QFontMetricsF>
 
