@@ -51,6 +51,22 @@ void setPointSize(QWidget *widget, double points, QFont::Weight weight = QFont::
     widget->setFont(font);
 }
 
+// The window keeps the system's look, light or dark: its secondary and tertiary texts are the
+// system text colour made fainter, not the kit's white-on-dark ones.
+QColor secondaryText()
+{
+    QColor c = QGuiApplication::palette().color(QPalette::WindowText);
+    c.setAlphaF(0.75);
+    return c;
+}
+
+QColor tertiaryText()
+{
+    QColor c = QGuiApplication::palette().color(QPalette::WindowText);
+    c.setAlphaF(0.6);
+    return c;
+}
+
 void setColor(QWidget *widget, const QColor &color)
 {
     QPalette palette = widget->palette();
@@ -200,7 +216,7 @@ QWidget *DoubanCollectView::buildPanel()
     m_progress->setAccessibleName(QStringLiteral("采集进度"));
     m_progressText = plainLabel();
     setPointSize(m_progressText, 12);
-    setColor(m_progressText, Theme::text2());
+    setColor(m_progressText, secondaryText());
     progress->addWidget(m_progress);
     progress->addWidget(m_progressText);
     column->addWidget(m_progressRow);
@@ -227,7 +243,7 @@ QWidget *DoubanCollectView::buildPanel()
     m_names->setSpacing(6);
     m_moreNames = plainLabel();
     setPointSize(m_moreNames, 11);
-    setColor(m_moreNames, Theme::text2());
+    setColor(m_moreNames, secondaryText());
     m_names->addWidget(m_moreNames);
     m_names->addStretch(1);
     missing->addLayout(m_names);
@@ -258,7 +274,7 @@ QWidget *DoubanCollectView::buildPanel()
     auto *footnote = plainLabel(kFootnote);
     footnote->setWordWrap(true);
     setPointSize(footnote, 11);
-    setColor(footnote, Theme::text3());
+    setColor(footnote, tertiaryText());
     column->addWidget(footnote);
     return panel;
 }
@@ -297,7 +313,7 @@ void DoubanCollectView::refresh()
 
     const bool onPage = m.onMoviePage() || m.onPersonPage();
     m_statusIcon->setText(onPage ? QStringLiteral("✔") : QStringLiteral("ℹ"));
-    setColor(m_statusIcon, onPage ? Theme::ok() : Theme::text2());
+    setColor(m_statusIcon, onPage ? Theme::ok() : secondaryText());
     m_status->setText(
         m_status->fontMetrics().elidedText(statusText(), Qt::ElideRight, std::max(m_status->width(), 40)));
     m_status->setAccessibleName(statusText());
