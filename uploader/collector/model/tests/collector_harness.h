@@ -11,13 +11,17 @@
 #include <QJsonDocument>
 #include <QSettings>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QTest>
 
 namespace tavo::test {
 
-// Settings of the tests' own, emptied for each test.
+// Settings of this test program's own, emptied for each test: the model tests run side by side
+// and would otherwise share one settings file.
 inline void isolateSettings()
 {
+    static const QTemporaryDir folder;
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, folder.path());
     QStandardPaths::setTestModeEnabled(true);
     QCoreApplication::setOrganizationName(QStringLiteral("tavo-collector-test"));
     QCoreApplication::setApplicationName(QStringLiteral("collector-test"));
