@@ -235,7 +235,7 @@ Error JobRun::encode() {
   eo.SkipEncode = state_.Phase == "encoded";
   eo.Downloaded = IsURL(original_.Input);
   if (!sourceProbe_ && probeAhead_.valid())
-    if (auto probe = probeAhead_.get(); probe.ok()) sourceProbe_ = *probe;
+    if (auto probe = probeSource(); probe.ok()) sourceProbe_ = *probe;
   eo.SourceProbe = sourceProbe_;
   eo.OnKey = [this](const std::string& key) {
     newKey_ = true;

@@ -1,7 +1,6 @@
 #include "internal/transcode/early_facts.h"
 
 #include <chrono>
-#include <utility>
 
 #include "internal/platform/base/file_io.h"
 
@@ -51,25 +50,20 @@ void EarlyFacts::loop(std::stop_token stop) {
 std::size_t EarlyFacts::scan() {
   std::size_t pending = 0;
   for (auto& r : renditions_) {
-    if (r.started) continue;
+    if (r.described.valid()) continue;
     auto playlist = readFile(r.folder + "/index.m3u8");
     auto seen = playlist ? firstSegmentOf(r.folder, *playlist) : std::nullopt;
     if (!seen) {
       ++pending;
       continue;
     }
-    r.started = true;
-    r.described = std::async(std::launch::async, [this, s = *seen] { return describe(s); });
+    // A change to the file after this look makes it another file to take(): what is read
+    // here can only be of the segment as seen, or be passed over.
+    r.described = std::async(std::launch::async, [this, s = *seen] {
+      return Taken{s, describeSegment(ctx_, ffprobe_, s, key_, audio_)};
+    });
   }
   return pending;
-}
-
-std::optional<EarlyFacts::Taken> EarlyFacts::describe(const FirstSegment& seen) const {
-  SegmentFacts facts = describeSegment(ctx_, ffprobe_, seen, key_, audio_);
-  // A file that changed while it was read tells nothing.
-  auto after = segmentAt(seen.Path, seen.Iv);
-  if (!after || *after != seen) return std::nullopt;
-  return Taken{seen, std::move(facts)};
 }
 
 }  // namespace tavo::transcode

@@ -37,15 +37,13 @@ class EarlyFacts {
   };
   struct Rendition {
     std::string name, folder;
-    bool started = false;
-    std::future<std::optional<Taken>> described;
+    std::future<Taken> described;  // valid from the moment the first segment is seen until finish()
     std::optional<Taken> result;
   };
 
   void loop(std::stop_token stop);
   // Starts a description for each newly listed first segment; the renditions still waiting.
   std::size_t scan();
-  std::optional<Taken> describe(const FirstSegment& seen) const;
 
   Context::Ptr ctx_;
   std::string ffprobe_, key_;

@@ -13,13 +13,9 @@ namespace tavo::transcode {
 std::optional<FirstSegment> firstSegmentOf(const std::string& folder, std::string_view playlist) {
   const auto names = Segments(playlist);
   if (names.empty()) return std::nullopt;
-  return segmentAt(folder + "/" + names.front(), firstKeyIV(playlist).value_or(positionIV(0)));
-}
-
-std::optional<FirstSegment> segmentAt(std::string path, const IV& iv) {
   FirstSegment s;
-  s.Path = std::move(path);
-  s.Iv = iv;
+  s.Path = folder + "/" + names.front();
+  s.Iv = firstKeyIV(playlist).value_or(positionIV(0));
   struct stat st {};
   if (::stat(s.Path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
   s.Size = static_cast<int64_t>(st.st_size);

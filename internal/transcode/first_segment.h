@@ -25,9 +25,6 @@ struct FirstSegment {
 // or its file cannot be read.
 std::optional<FirstSegment> firstSegmentOf(const std::string& folder, std::string_view playlist);
 
-// The segment file at `path` as it lies now; nullopt when it is not a readable file.
-std::optional<FirstSegment> segmentAt(std::string path, const IV& iv);
-
 // What the package description takes from a TS rendition's first segment.
 struct SegmentFacts {
   std::string Codecs;     // empty when the segment cannot be decrypted or told

@@ -9,8 +9,8 @@
 #include "internal/encoder/job_lock.h"
 #include "internal/encoder/job_state.h"
 #include "internal/encoder/server/errors.h"
+#include "internal/encoder/test_support/clip.h"
 #include "internal/encoder/test_support/dev_fixture.h"
-#include "internal/platform/process/run.h"
 
 namespace tavo::encoder {
 namespace {
@@ -25,29 +25,7 @@ const std::string& sampleClip() {
   static TempDir dir;
   static std::string clip = [] {
     std::string path = dir / "sample clip.mp4";
-    process::Command c;
-    c.program = "/usr/bin/ffmpeg";
-    c.args = {"-v",
-              "error",
-              "-y",
-              "-f",
-              "lavfi",
-              "-i",
-              "testsrc2=size=320x180:rate=25:duration=2",
-              "-f",
-              "lavfi",
-              "-i",
-              "sine=frequency=440:duration=2",
-              "-c:v",
-              "libx264",
-              "-pix_fmt",
-              "yuv420p",
-              "-c:a",
-              "aac",
-              "-shortest",
-              path};
-    auto r = process::run(Context::background(), c);
-    EXPECT_TRUE(r.ok() && r->status.success());
+    EXPECT_TRUE(test::makeClip(path, 2));
     return path;
   }();
   return clip;

@@ -10,36 +10,11 @@
 #include <gtest/gtest.h>
 
 #include "internal/encoder/device/watch.h"
+#include "internal/encoder/test_support/clip.h"
 #include "internal/encoder/test_support/dev_fixture.h"
 #include "internal/encoder/test_support/event_log.h"
-#include "internal/platform/process/run.h"
 
 namespace tavo::test {
-
-// A clip of `seconds` with sound, 320x180.
-inline bool makeClip(const std::string& path, int seconds) {
-  std::filesystem::create_directories(std::filesystem::path(path).parent_path());
-  process::Command c;
-  c.program = "/usr/bin/ffmpeg";
-  const std::string d = std::to_string(seconds);
-  c.args = {"-v",
-            "error",
-            "-y",
-            "-f",
-            "lavfi",
-            "-i",
-            "testsrc2=size=320x180:rate=25:duration=" + d,
-            "-f",
-            "lavfi",
-            "-i",
-            "sine=frequency=300:duration=" + d,
-            "-shortest",
-            "-pix_fmt",
-            "yuv420p",
-            path};
-  auto r = process::run(Context::background(), c);
-  return r.ok() && r->status.success();
-}
 
 inline void writeFile(const std::string& path, std::size_t size) {
   std::filesystem::create_directories(std::filesystem::path(path).parent_path());
