@@ -122,7 +122,7 @@ Error JobRun::prepare() {
   jobDir_ = (fs::path(o_.WorkDir) / jobFolderName(fingerprint)).string();
   std::error_code ec;
   fs::create_directories(jobDir_, ec);
-  if (ec) return errnoError(ec.value(), "mkdir", jobDir_);
+  if (ec) return errnoError(ec.value(), "创建文件夹失败", jobDir_);
   // Another process on the same job keeps its folder untouched.
   auto lock = JobLock::acquire(jobDir_);
   if (!lock.ok()) return lock.error();
