@@ -98,7 +98,7 @@ Result<JobResult> JobRun::steps() {
   if (Error e = verify()) return e;
   poster();
   emit_(stageEvent(contract::stage::kDone));
-  return JobResult{vid_, completeTitle_.empty() ? baseName_ : completeTitle_};
+  return JobResult{vid_, completeTitle_.empty() ? baseName_ : completeTitle_, completeTitle_};
 }
 
 Error JobRun::prepare() {

@@ -105,6 +105,13 @@ class TaskRun {
     return false;
   }
 
+  // The server's settled title, else the task's own; the job's fallback to the file's base name
+  // only for a task without a title.
+  std::string doneTitle(const JobResult& result) const {
+    if (!result.ServerTitle.empty()) return result.ServerTitle;
+    return t_.Title.empty() ? result.Title : t_.Title;
+  }
+
   void end(const std::string& state, const std::string& msg, const Event& extra) {
     core_.set(t_.ID, [&](app::DeviceTaskReport& r) {
       r.State = state;
@@ -139,7 +146,7 @@ class TaskRun {
     });
     core_.task("done",
                {{"vid", vid},
-                {"title", result->Title.empty() ? t_.Title : result->Title},
+                {"title", doneTitle(*result)},
                 {"src_bytes", srcBytes},
                 {"out_bytes", translator.storedBytes()},
                 {"duration", translator.duration()}},
