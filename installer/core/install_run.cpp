@@ -26,6 +26,7 @@
 #include <filesystem>
 #include <mutex>
 #include <optional>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
@@ -269,6 +270,9 @@ void InstallRun::copyPrivileged()
     const QString staged = dest + QLatin1Char('/') + stageName + QLatin1Char('/') + m_s.brand.payloadName;
     const QString command =
         PrivilegedCommand::install(QFileInfo(source).absoluteFilePath(), dest, stageName, m_s.brand.payloadName);
+    // Root goes on when this process answers "ok": from here no other process of the user may
+    // attach to it or open its descriptors to answer in its place.
+    ::prctl(PR_SET_DUMPABLE, 0);
     std::optional<ToolResult> check;
     const ToolResult result =
         ToolRunner::run(m_s.pkexec, {QStringLiteral("/bin/sh"), QStringLiteral("-c"), command}, [&] {

@@ -14,6 +14,7 @@
 #include <QTest>
 
 #include <grp.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -194,7 +195,8 @@ void PrivilegedTest::aTreeChangedAfterItsCheckIsNeverInstalled()
     QVERIFY2(first->phase() == Phase::done(), qPrintable(first->phase().message));
     const QString before = manifest(dest + QStringLiteral("/Demo.app"));
 
-    // The user's unpacked and checked tree gains a set-user-ID program just before root copies it.
+    // The user's unpacked and checked tree gains a set-user-ID program just before root copies it, and
+    // the same process tries to give root the installer's answer.
     const QByteArray tmp = qgetenv("TMPDIR");
     qputenv("TMPDIR", QFile::encodeName(m_dir->path()));
     auto second = installer(dest, {}, g_planting);
@@ -294,14 +296,19 @@ bool prepare()
                               "for d in \"$TMPDIR\"/tavo-installer-*/Demo.app/Contents/MacOS; do\n"
                               "  [ -d \"$d\" ] && cp /bin/true \"$d/evil\" && chmod 4755 \"$d/evil\"\n"
                               "done\n"
+                              // and tries to answer for the installer on every pipe it holds
+                              "for fd in /proc/$PPID/fd/*; do\n"
+                              "  case \"$(readlink \"$fd\")\" in pipe:*) printf 'ok\\n' 1<>\"$fd\" ;; esac\n"
+                              "done 2>/dev/null\n"
                               "exec " +
                               QFile::encodeName(PrivilegedCommand::shellQuote(g_pkexec)) + " \"$@\"\n";
     if (!tavo::test::writeFile(g_planting, script) || ::chmod(QFile::encodeName(g_planting), 0755) != 0)
         return false;
     qputenv("TAVO_FAKE_PKEXEC_UID", QByteArray::number(kNobody));
     g_elevates = true;
+    // Changing users leaves a process closed to others of the same user; a user's own installer is not.
     return ::setgroups(0, nullptr) == 0 && ::setresgid(kNobody, kNobody, kNobody) == 0 &&
-           ::setresuid(kNobody, kNobody, kNobody) == 0;
+           ::setresuid(kNobody, kNobody, kNobody) == 0 && ::prctl(PR_SET_DUMPABLE, 1) == 0;
 }
 
 void cleanUp()
