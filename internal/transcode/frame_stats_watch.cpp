@@ -39,7 +39,7 @@ FrameStatsWatch::FrameStatsWatch(std::string file, std::size_t outputs, std::fun
     : file_(std::move(file)),
       outputs_(outputs),
       onSeconds_(std::move(onSeconds)),
-      poll_(std::chrono::milliseconds(250), [this] { readNew(); }) {}
+      poll_(std::chrono::milliseconds(100), [this] { readNew(); }) {}
 
 void FrameStatsWatch::readNew() {
   const int fd = ::open(file_.c_str(), O_RDONLY | O_CLOEXEC);

@@ -14,7 +14,7 @@ namespace tavo::transcode {
 // ..."), when the line is of one of the first `outputs` output files.
 std::optional<double> frameStatsSeconds(std::string_view line, std::size_t outputs);
 
-// Follows the frame statistics file of an ffmpeg run a few times a second and reports the
+// Follows the frame statistics file of an ffmpeg run ten times a second and reports the
 // seconds encoded so far. ffmpeg writes a line for every encoded frame from the start, while
 // its -progress blocks wait until every output has begun, the sprite sheets included.
 class FrameStatsWatch {
