@@ -132,6 +132,9 @@ d="M9 12h12M17.5 8.5L21 12l-3.5 3.5"/></g></svg>)"},
 <path d="M7 4.5v15a1 1 0 0 0 1.5.87l12-7.5a1 1 0 0 0 0-1.74l-12-7.5A1 1 0 0 0 7 4.5z"/></svg>)"},
         {QStringLiteral("checkmark.circle.fill"), R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 24 24">
 <path fill-rule="evenodd" d="M12 2a10 10 0 1 1 0 20 10 10 0 0 1 0-20zm4.6 6.3-6 6.2-3.2-3.1-1.3 1.4 4.5 4.4 7.4-7.5z"/></svg>)"},
+        {QStringLiteral("exclamationmark.triangle.fill"),
+         R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 24 24">
+<path fill-rule="evenodd" d="M10.3 3.2a2 2 0 0 1 3.4 0l8.5 14.8A2 2 0 0 1 20.5 21h-17a2 2 0 0 1-1.7-3zM11 9h2l-.3 6h-1.4zm1 8a1.2 1.2 0 1 0 0 2.4 1.2 1.2 0 0 0 0-2.4z"/></svg>)"},
         {QStringLiteral("info.circle"), R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 24 24">
 <circle cx="12" cy="12" r="9" fill="none" stroke="#000" stroke-width="1.7"/>
 <path fill="none" stroke="#000" stroke-width="2" stroke-linecap="round" d="M12 11v5.8"/>
