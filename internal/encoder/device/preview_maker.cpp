@@ -1,6 +1,11 @@
 #include "internal/encoder/device/preview_maker.h"
 
-#include <stdlib.h>
+#include <sys/random.h>
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstdint>
+#include <cstdlib>
 
 #include <filesystem>
 #include <fstream>
@@ -22,12 +27,19 @@ constexpr double kStartShare = 0.3;
 constexpr int64_t kMaxPreviewBytes = 11534336;  // 11 MiB
 constexpr auto kFFmpegLimit = std::chrono::seconds(180);
 
+// A new private folder "preview-" plus a random decimal number, the shape the uploader's
+// clean-up at start knows.
 std::optional<std::string> makeFolder(const std::string& base) {
   std::error_code ignored;
   std::filesystem::create_directories(base, ignored);
-  std::string pattern = base + "/preview-XXXXXX";
-  if (!::mkdtemp(pattern.data())) return std::nullopt;
-  return pattern;
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    std::uint32_t n = 0;
+    if (::getrandom(&n, sizeof n, 0) != static_cast<ssize_t>(sizeof n)) return std::nullopt;
+    std::string path = base + "/preview-" + std::to_string(n);
+    if (::mkdir(path.c_str(), 0700) == 0) return path;
+    if (errno != EEXIST) return std::nullopt;
+  }
+  return std::nullopt;
 }
 
 std::string systemTemp() {

@@ -4,8 +4,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 
@@ -94,6 +96,20 @@ class SourceDownload {
       if (Error e = writeAll(fd_, chunk)) return writeFailed(e);
       have_ += static_cast<int64_t>(chunk.size());
       report();
+      return {};
+    };
+    // Below one byte a second over the stall window the attempt is broken, and the next one
+    // resumes from what is on disk.
+    const auto window = core_.timings.sourceStall;
+    auto markTime = std::chrono::steady_clock::now();
+    int64_t markBytes = 0;
+    req.onProgress = [&](const http::TransferProgress& p) -> Error {
+      auto now = std::chrono::steady_clock::now();
+      if (now - markTime < window) return {};
+      const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(now - markTime).count();
+      if (p.downloaded - markBytes < std::max<int64_t>(1, seconds)) return Error("原片下载卡住了");
+      markTime = now;
+      markBytes = p.downloaded;
       return {};
     };
     Result<http::HttpResponse> reply = core_.cl.HTTP->send(ctx_, req);

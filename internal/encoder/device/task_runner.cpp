@@ -9,6 +9,7 @@
 #include "internal/app/encoder_contract.h"
 #include "internal/encoder/device/source_fetch.h"
 #include "internal/encoder/device/task_translator.h"
+#include "internal/encoder/fetch/link_rules.h"
 #include "internal/encoder/pipeline.h"
 #include "internal/encoder/server/errors.h"
 #include "internal/encoder/server/job_requests.h"
@@ -17,6 +18,7 @@ namespace tavo::encoder {
 namespace {
 
 constexpr const char* kNotInFolder = "文件不在监控文件夹里，或已经被删除";
+constexpr const char* kNotALink = "只支持 http / https 链接";
 
 // Removes the downloaded source file when the task ends, whatever the outcome.
 struct RemoveOnExit {
@@ -70,8 +72,12 @@ class TaskRun {
       return true;
     }
     if (t_.Kind == "url") {
-      input_ = t_.URL;
-      if (!t_.Parse) return true;
+      // Anything but a web link would be read as a local file, outside every folder rule.
+      if (!t_.Parse) {
+        if (!IsURL(t_.URL)) return stopBefore(kNotALink);
+        input_ = t_.URL;
+        return true;
+      }
       core_.set(t_.ID, [](app::DeviceTaskReport& r) {
         r.State = "running";
         r.Stage = "parse";
@@ -83,6 +89,7 @@ class TaskRun {
       if (Error e = core_.cl.Do(ctx_, "POST", "/api/device/resolve", body, reply))
         return stopBefore("解析链接失败：" + e.message());
       if (reply.URL.empty()) return stopBefore("解析链接失败");
+      if (!IsURL(reply.URL)) return stopBefore(std::string("解析链接失败：") + kNotALink);
       input_ = reply.URL;
       if (t_.Title.empty()) t_.Title = reply.Title;
       return true;
