@@ -5,7 +5,6 @@
 
 #include <cerrno>
 #include <cstdint>
-#include <cstdlib>
 
 #include <filesystem>
 #include <fstream>
@@ -13,7 +12,8 @@
 #include <map>
 
 #include "internal/platform/base/ascii.h"
-#include "internal/platform/http/url_escape.h"
+#include "internal/platform/base/environment.h"
+#include "internal/platform/base/url_escape.h"
 #include "internal/platform/process/run.h"
 #include "internal/transcode/number_text.h"
 #include "internal/transcode/probe.h"
@@ -40,11 +40,6 @@ std::optional<std::string> makeFolder(const std::string& base) {
     if (errno != EEXIST) return std::nullopt;
   }
   return std::nullopt;
-}
-
-std::string systemTemp() {
-  const char* tmp = std::getenv("TMPDIR");
-  return tmp && *tmp ? tmp : "/tmp";
 }
 
 }  // namespace
@@ -82,7 +77,7 @@ void sendPreview(const Context::Ptr& ctx, AgentCore& core, const std::string& re
   if (!error.empty()) query["error"] = error;
   http::HttpRequest req;
   req.method = "PUT";
-  req.url = core.cl.url("/api/device/preview?" + http::formEncode(query));
+  req.url = core.cl.url("/api/device/preview?" + formEncode(query));
   req.headers.set("Content-Type", "video/mp4");
   core.cl.auth(req.headers);
   req.body = http::RequestBody::fromString(bytes ? std::move(*bytes) : std::string());
@@ -107,7 +102,7 @@ void makePreview(const Context::Ptr& ctx, AgentCore& core, const DirWatcher& dw,
 
   std::optional<std::string> folder;
   if (!core.o.Base.WorkDir.empty()) folder = makeFolder(core.o.Base.WorkDir);
-  if (!folder) folder = makeFolder(systemTemp());
+  if (!folder) folder = makeFolder(tempFolder());
   if (!folder) return sendPreview(ctx, core, relative, std::nullopt, "不能创建临时目录");
 
   std::string output = *folder + "/p.mp4";

@@ -8,11 +8,13 @@
 #include <cerrno>
 #include <charconv>
 #include <chrono>
-#include <cstdlib>
 #include <filesystem>
 
+#include "internal/app/encoder_contract.h"
 #include "internal/platform/base/ascii.h"
+#include "internal/platform/base/environment.h"
 #include "internal/platform/base/errno_error.h"
+#include "internal/platform/base/unique_fd.h"
 #include "internal/platform/base/write_all.h"
 
 namespace tavo::encoder {
@@ -124,10 +126,11 @@ class SourceDownload {
     lastReport_ = now;
     double p = static_cast<double>(have_) / static_cast<double>(total_);
     core_.set(task_.ID, [p](app::DeviceTaskReport& r) {
-      r.Stage = "download";
+      r.Stage = contract::task_stage::kDownload;
       r.Progress = p;
     });
-    core_.task("running", {{"stage", "download"}, {"p", p}}, task_);
+    core_.task(contract::task_state::kRunning,
+               {.stage = std::string(contract::task_stage::kDownload), .p = p}, task_);
   }
 
   const Context::Ptr& ctx_;
@@ -165,9 +168,7 @@ std::string sourceExtension(std::string_view ext) {
 }
 
 std::string sourceFolder(const JobOptions& base) {
-  if (!base.WorkDir.empty()) return base.WorkDir;
-  const char* tmp = std::getenv("TMPDIR");
-  return tmp && *tmp ? tmp : "/tmp";
+  return base.WorkDir.empty() ? tempFolder() : base.WorkDir;
 }
 
 Result<std::string> fetchSource(const Context::Ptr& ctx, AgentCore& core, const app::DeviceTask& task) {
@@ -177,11 +178,11 @@ Result<std::string> fetchSource(const Context::Ptr& ctx, AgentCore& core, const 
   std::filesystem::create_directories(dir, ignored);
   std::string path = dir + "/src-" + task.SrcVID + sourceExtension(task.Ext);
   ::unlink(path.c_str());
-  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-  if (fd < 0) return errnoError(errno, "open", path);
+  UniqueFd fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+  if (!fd.valid()) return errnoError(errno, "open", path);
 
-  Error err = SourceDownload(ctx, core, task, fd).run();
-  if (::close(fd) != 0 && !err) err = writeFailed(errnoError(errno, "close", path));
+  Error err = SourceDownload(ctx, core, task, fd.get()).run();
+  if (fd.close() != 0 && !err) err = writeFailed(errnoError(errno, "close", path));
   if (err) {
     ::unlink(path.c_str());
     return err;

@@ -53,6 +53,7 @@ private slots:
     void onlyTheFilmSiteIsOpened();
     void searchOpensTheSearchPage();
     void aReplacedLoadDoesNotEndTheNextWait();
+    void aStalledPageStopsAtItsLimit();
     void callsAnswerOrFail_data();
     void callsAnswerOrFail();
 
@@ -280,6 +281,30 @@ void WebEngineTest::aReplacedLoadDoesNotEndTheNextWait()
         QCOMPARE(model->web()->url(), QUrl(QStringLiteral("https://movie.douban.com/celebrity/1000003/")));
         QVERIFY(model->onPersonPage());
     }
+}
+
+// A host that never answers (a network that drops packets) ends the load at its time limit as a failure, so the
+// window leaves its loading look; the next load clears the failure.
+void WebEngineTest::aStalledPageStopsAtItsLimit()
+{
+    FixtureSite::Response stalled;
+    stalled.body = "<html><head><title>迟</title></head><body>late</body></html>";
+    stalled.delayMs = 10 * 60 * 1000;
+    EngineEnvironment::site()->page(kMovie, QStringLiteral("/subject/8888888/"), stalled);
+    auto model = engineModel();
+    auto *browser = static_cast<WebEngineBrowser *>(model->web());
+    browser->setLoadLimit(1500);
+    std::optional<bool> ok;
+    model->openAndWait(QStringLiteral("https://movie.douban.com/subject/8888888/"), [&ok](bool value) { ok = value; });
+    QTRY_VERIFY(model->loading());
+    QVERIFY(!model->web()->loadFailed());
+    QTRY_VERIFY_WITH_TIMEOUT(ok.has_value(), 15000);
+    QVERIFY(!*ok);
+    QVERIFY(!model->loading());
+    QVERIFY(model->web()->loadFailed());
+    browser->setLoadLimit(WebEngineBrowser::kLoadLimitMs);
+    QVERIFY(open(*model, QStringLiteral("https://movie.douban.com/celebrity/1000003/")));
+    QVERIFY(!model->web()->loadFailed());
 }
 
 void WebEngineTest::callsAnswerOrFail_data()
