@@ -15,7 +15,7 @@
 
 namespace {
 constexpr double kDot = 6;
-constexpr double kSpacing = 6;
+constexpr double kStatSpacing = 6;
 constexpr double kGlow = 5;
 constexpr double kPulseScale = 1.35;
 }  // namespace
@@ -78,7 +78,7 @@ void Stat::setValue(int value)
 QSize Stat::sizeHint() const
 {
     const QFontMetricsF fm(font());
-    const double w = kDot + kSpacing + fm.horizontalAdvance(m_label) + kSpacing +
+    const double w = kDot + kStatSpacing + fm.horizontalAdvance(m_label) + kStatSpacing +
                      Fonts::tabularWidth(QString::number(m_value), font());
     return QSize(int(std::ceil(w)), int(std::ceil(fm.height())));
 }
@@ -162,10 +162,10 @@ void Stat::paintEvent(QPaintEvent *)
     p.drawEllipse(d.center(), d.width() * s / 2, d.height() * s / 2);
 
     const double baseline = (height() - fm.height()) / 2 + fm.ascent();
-    double x = kDot + kSpacing;
+    double x = kDot + kStatSpacing;
     p.setFont(font());
     p.setPen(Theme::text3());
     p.drawText(QPointF(x, baseline), m_label);
-    x += fm.horizontalAdvance(m_label) + kSpacing;
+    x += fm.horizontalAdvance(m_label) + kStatSpacing;
     paintNumber(p, x, baseline);
 }
