@@ -7,6 +7,7 @@
 #include "uploader/kit/overflow_effect.h"
 #include "uploader/kit/shadow_cache.h"
 #include "uploader/kit/theme.h"
+#include "uploader/kit/window_sight.h"
 
 #include <QLinearGradient>
 #include <QPainter>
@@ -63,6 +64,12 @@ void FlowProgress::setValue(double value)
     m_width->stop();
     m_width->setStartValue(from);
     m_width->setEndValue(clampedFraction(value));
+    // Nobody sees the fill grow: it stands at its new width at once, and nothing ticks.
+    if (!WindowSight::instance().seen(this)) {
+        m_width->setStartValue(clampedFraction(value));
+        update();
+        return;
+    }
     m_width->start();
 }
 

@@ -110,7 +110,7 @@ void NeonField::paintEvent(QPaintEvent *)
     GlassLook look;
     look.tint = Theme::withOpacity(Theme::accent(), 0.15 * f);
     look.interactive = true;
-    GlassPainter::paint(p, GlassPainter::roundedRect(box, kRadius), look, GlassState{m_hover ? 1.0 : 0.0, 0});
+    GlassPainter::paintRounded(p, box, kRadius, look, GlassState{m_hover ? 1.0 : 0.0, 0});
 
     // Resting stroke fades into the accent stroke as focus comes in.
     const double restWidth = 1.0;

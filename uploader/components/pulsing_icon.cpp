@@ -19,9 +19,11 @@ PulsingIcon::PulsingIcon(QWidget *parent) : QWidget(parent)
     setAttribute(Qt::WA_TransparentForMouseEvents);
     for (int i = 0; i < 3; ++i) {
         m_rings[i] = new LoopAnimation(2400, Easing::easeOut(), false, i * 800, this);
+        // Only the square the rings grow in changes; Qt adds the effect's reach around it.
         connect(m_rings[i], &LoopAnimation::valueChanged, this, [this] {
-            update();
-            graphicsEffect()->update();
+            const double side = kDisc * kGrownScale + 4;
+            const QPointF c = QRectF(rect()).center();
+            update(QRectF(c.x() - side / 2, c.y() - side / 2, side, side).toAlignedRect());
         });
     }
     // Grown rings reach past the fixed height; they are drawn beyond the frame, below the disc.

@@ -30,6 +30,7 @@ protected:
 
 private:
     void paintShadow(QPainter &painter) const;
+    void drawLogo(QPainter &painter) const;
     QRectF imageRect() const;
 
     double m_size;

@@ -1,6 +1,7 @@
 #include "uploader/kit/aurora_background.h"
 
 #include "uploader/kit/frame_clock.h"
+#include "uploader/kit/soft_upscale.h"
 #include "uploader/kit/theme.h"
 
 #include <QHoverEvent>
@@ -9,6 +10,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QRadialGradient>
+#include <QRegion>
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -89,22 +91,51 @@ void drawGrid(QPainter &p, double W, double H, double t, double I)
     p.setPen(Qt::NoPen);
 }
 
+double sweepStart(double W, double t) { return 1.8 * W * FrameClock::frac(t / 6) - 0.4 * W; }
+
 }  // namespace
 
-AuroraBackground::AuroraBackground(double intensity, QWidget *parent) : QWidget(parent), m_intensity(intensity)
+AuroraBackground::AuroraBackground(double intensity, QWidget *parent)
+    : QWidget(parent), m_intensity(intensity), m_fieldT(std::nan("")), m_lightT(std::nan(""))
 {
     setAttribute(Qt::WA_Hover);
     setAttribute(Qt::WA_OpaquePaintEvent);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
-    FrameClock::instance().attach(this);
-    connect(&FrameClock::instance(), &FrameClock::frame, this, [this] { m_frameDue = true; });
+    FrameClock::instance().attach(this, {}, [this](double t) { onFrame(t); });
 }
 
 void AuroraBackground::setIntensity(double intensity)
 {
     m_intensity = intensity;
-    m_frameDue = true;
+    m_fieldDue = true;
     update();
+}
+
+bool AuroraBackground::pointerMoving() const
+{
+    if (!m_tracker.target)
+        return m_tracker.smooth.x() > -500;
+    const QPointF gap = *m_tracker.target - m_tracker.smooth;
+    return m_tracker.smooth.x() < -500 || std::abs(gap.x()) + std::abs(gap.y()) > 0.5;
+}
+
+void AuroraBackground::onFrame(double t)
+{
+    const long long slot = (long long)std::floor(t * kFieldFramesPerSecond);
+    if (slot != m_fieldSlot || pointerMoving()) {
+        m_fieldSlot = slot;
+        m_fieldT = m_lightT = t;
+        m_fieldDue = true;
+        update();
+        return;
+    }
+    // Between field frames only the sweep moves: repaint where it was and where it is now.
+    QRegion dirty(sweepBounds(size(), std::isnan(m_lightT) ? t : m_lightT).toAlignedRect());
+    m_lightT = t;
+    dirty += sweepBounds(size(), t).toAlignedRect();
+    dirty &= rect();
+    if (!dirty.isEmpty())
+        update(dirty);
 }
 
 const std::array<AuroraBackground::Particle, AuroraBackground::kParticleCount> &AuroraBackground::particles()
@@ -159,21 +190,58 @@ QList<QPointF> AuroraBackground::particlePositions(QSizeF size, double t, QPoint
 
 void AuroraBackground::paintFrame(QPainter &p, QSizeF size, double t, double intensity, QPointF pointer)
 {
+    paintField(p, size, t, intensity, pointer);
+    paintLight(p, size, t);
+}
+
+void AuroraBackground::paintSoftLayers(QImage &target, QSizeF size, double t, double intensity)
+{
+    // The base and the blobs are soft gradients: drawn at a quarter of the size and scaled up they look the
+    // same, for a sixteenth of the work.
+    const double I = std::clamp(intensity, 0.0, 1.0);
+    const double dpr = target.devicePixelRatio();
+    constexpr int k = SoftUpscale::kFactor;
+    QImage soft((target.width() + k - 1) / k + 1, (target.height() + k - 1) / k + 1, QImage::Format_RGB32);
+    {
+        QPainter sp(&soft);
+        sp.setRenderHint(QPainter::Antialiasing);
+        sp.setPen(Qt::NoPen);
+        sp.fillRect(soft.rect(), Theme::bg());
+        sp.scale(dpr / k, dpr / k);
+        if (I > 0) {
+            drawGlowBlobs(sp, size.width(), size.height(), t, I);
+            drawAuroraBlobs(sp, size.width(), size.height(), t, I);
+        }
+    }
+    SoftUpscale::into(soft, target);
+}
+
+void AuroraBackground::paintField(QPainter &p, QSizeF size, double t, double intensity, QPointF pointer)
+{
     const double W = size.width();
     const double H = size.height();
     if (!(W > 0 && H > 0))
         return;
+    if (intensity > 0) {
+        const double dpr = p.device() ? p.device()->devicePixelRatioF() : 1.0;
+        QImage soft(int(std::ceil(W * dpr)), int(std::ceil(H * dpr)), QImage::Format_RGB32);
+        soft.setDevicePixelRatio(dpr);
+        paintSoftLayers(soft, size, t, intensity);
+        p.drawImage(QPointF(0, 0), soft);
+    } else {
+        p.fillRect(QRectF(0, 0, W, H), Theme::bg());
+    }
+    paintDetails(p, size, t, intensity, pointer);
+}
+
+void AuroraBackground::paintDetails(QPainter &p, QSizeF size, double t, double intensity, QPointF pointer)
+{
     const double I = std::clamp(intensity, 0.0, 1.0);
     p.save();
     p.setRenderHint(QPainter::Antialiasing);
     p.setPen(Qt::NoPen);
-    p.fillRect(QRectF(0, 0, W, H), Theme::bg());
-
-    if (I > 0) {
-        drawGlowBlobs(p, W, H, t, I);
-        drawAuroraBlobs(p, W, H, t, I);
-        drawGrid(p, W, H, t, I);
-    }
+    if (I > 0)
+        drawGrid(p, size.width(), size.height(), t, I);
 
     const QList<QPointF> at = particlePositions(size, t, pointer);
     if (I > 0) {
@@ -200,8 +268,25 @@ void AuroraBackground::paintFrame(QPainter &p, QSizeF size, double t, double int
     if (pointer.x() > -500)
         fillRadial(p, pointer, 260,
                    {{0, Theme::withOpacity(Theme::accent(), 0.2)}, {1, Theme::withOpacity(Theme::accent(), 0)}});
+    p.restore();
+}
 
-    const double x0 = 1.8 * W * FrameClock::frac(t / 6) - 0.4 * W;
+QRectF AuroraBackground::sweepBounds(QSizeF size, double t)
+{
+    // The band runs from x0 at the top to x0 − 0.35 H at the bottom, 80 wide, and its gradient lights only
+    // x0 − 20 … x0 + 100: below 100 / 0.35 points the band has left the lit stretch. A little margin for
+    // antialiasing.
+    const double x0 = sweepStart(size.width(), t);
+    return QRectF(x0 - 22, 0, 104, std::min(size.height(), 100 / 0.35 + 2));
+}
+
+void AuroraBackground::paintLight(QPainter &p, QSizeF size, double t)
+{
+    const double W = size.width();
+    const double H = size.height();
+    if (!(W > 0 && H > 0))
+        return;
+    const double x0 = sweepStart(W, t);
     QPainterPath band;
     band.moveTo(x0, 0);
     band.lineTo(x0 + 80, 0);
@@ -212,6 +297,8 @@ void AuroraBackground::paintFrame(QPainter &p, QSizeF size, double t, double int
     sweep.setColorAt(0, Theme::white(0));
     sweep.setColorAt(0.5, Theme::white(0.035));
     sweep.setColorAt(1, Theme::white(0));
+    p.save();
+    p.setRenderHint(QPainter::Antialiasing);
     p.fillPath(band, sweep);
     p.restore();
 }
@@ -229,22 +316,35 @@ bool AuroraBackground::event(QEvent *event)
 
 void AuroraBackground::paintEvent(QPaintEvent *event)
 {
-    // The whole picture is drawn once per clock frame into one layer (stepping the tracker once);
-    // repaints in between, for widgets animating on top, only copy from it.
+    // The field is drawn once per field frame into one layer (stepping the tracker once); repaints in between,
+    // for the sweep or for widgets animating on top, copy from it and lay the sweep of the same moment over it.
     const qreal dpr = devicePixelRatioF();
     const QSize pixels = (QSizeF(size()) * dpr).toSize();
     if (pixels.isEmpty())
         return;
-    if (m_frameDue || m_layer.size() != pixels) {
+    // A frozen clock (tests, screenshots) may be moved between frames.
+    const FrameClock &clock = FrameClock::instance();
+    if (std::isnan(m_fieldT) || (clock.isFrozen() && m_fieldT != clock.now())) {
+        m_fieldT = m_lightT = clock.now();
+        m_fieldDue = true;
+    }
+    if (m_fieldDue || m_field.size() != pixels) {
         m_tracker.step();
-        m_frameDue = false;
-        if (m_layer.size() != pixels)
-            m_layer = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
-        m_layer.setDevicePixelRatio(dpr);
-        QPainter lp(&m_layer);
-        paintFrame(lp, size(), FrameClock::instance().now(), m_intensity, m_tracker.smooth);
+        m_fieldDue = false;
+        if (m_field.size() != pixels)
+            m_field = QImage(pixels, QImage::Format_RGB32);
+        m_field.setDevicePixelRatio(dpr);
+        // The soft layers are scaled straight into the cached layer; the sharp details go on top.
+        paintSoftLayers(m_field, size(), m_fieldT, m_intensity);
+        QPainter fp(&m_field);
+        paintDetails(fp, size(), m_fieldT, m_intensity, m_tracker.smooth);
     }
     QPainter p(this);
-    const QRect dirty = event->rect();
-    p.drawImage(dirty, m_layer, QRectF(QPointF(dirty.topLeft()) * dpr, QSizeF(dirty.size()) * dpr));
+    const QRegion dirty = event->region();
+    for (const QRect &r : dirty)
+        p.drawImage(r, m_field, QRectF(QPointF(r.topLeft()) * dpr, QSizeF(r.size()) * dpr));
+    if (dirty.intersects(sweepBounds(size(), m_lightT).toAlignedRect())) {
+        p.setClipRegion(dirty);
+        paintLight(p, size(), m_lightT);
+    }
 }

@@ -1,5 +1,7 @@
 #include "uploader/kit/frame_clock.h"
 
+#include "uploader/kit/window_sight.h"
+
 #include <QAbstractAnimation>
 #include <QEvent>
 #include <QWidget>
@@ -26,7 +28,10 @@ FrameClock &FrameClock::instance()
     return *clock;
 }
 
-FrameClock::FrameClock(QObject *parent) : QObject(parent), m_ticker(new FrameTicker(this)) {}
+FrameClock::FrameClock(QObject *parent) : QObject(parent), m_ticker(new FrameTicker(this))
+{
+    connect(&WindowSight::instance(), &WindowSight::changed, this, &FrameClock::refreshAll);
+}
 
 double FrameClock::wallSeconds()
 {
@@ -68,7 +73,7 @@ void FrameClock::unfreeze()
     m_lastSlot = -1;
 }
 
-void FrameClock::attach(QWidget *widget, std::function<bool()> animating)
+void FrameClock::attach(QWidget *widget, std::function<bool()> animating, Repaint repaint)
 {
     if (!widget)
         return;
@@ -80,7 +85,7 @@ void FrameClock::attach(QWidget *widget, std::function<bool()> animating)
             updateRunning();
         });
     }
-    m_entries.insert(widget, Entry{widget, std::move(animating)});
+    m_entries.insert(widget, Entry{widget, std::move(animating), std::move(repaint)});
     refresh(widget);
 }
 
@@ -106,12 +111,20 @@ bool FrameClock::eventFilter(QObject *watched, QEvent *event)
 void FrameClock::refresh(QWidget *widget)
 {
     const auto it = m_entries.constFind(widget);
-    const bool active = it != m_entries.constEnd() && widget->isVisible() && (!it->animating || it->animating());
+    const bool active = it != m_entries.constEnd() && !WindowSight::still() && WindowSight::instance().seen(widget) &&
+                        (!it->animating || it->animating());
     if (active)
         m_active.insert(widget, true);
     else
         m_active.remove(widget);
     updateRunning();
+}
+
+void FrameClock::refreshAll()
+{
+    const QList<QWidget *> widgets = m_entries.keys();
+    for (QWidget *w : widgets)
+        refresh(w);
 }
 
 void FrameClock::updateRunning()
@@ -138,7 +151,12 @@ void FrameClock::tick(int driverMs)
     const QList<QWidget *> widgets = m_entries.keys();
     for (QWidget *w : widgets) {
         refresh(w);
-        if (m_active.contains(w))
+        if (!m_active.contains(w))
+            continue;
+        const Repaint repaint = m_entries.value(w).repaint;
+        if (repaint)
+            repaint(t);
+        else
             w->update();
     }
     emit frame(t);

@@ -10,7 +10,7 @@ class QWidget;
 class FrameTicker;
 
 // The one frame clock of the kit: wall-clock seconds since 2001-01-01 UTC, at most 30 frames a second,
-// running only while an attached widget is visible, and freezable for tests and screenshots.
+// running only while an attached widget can be seen (WindowSight), and freezable for tests and screenshots.
 class FrameClock : public QObject
 {
     Q_OBJECT
@@ -32,8 +32,10 @@ public:
     void unfreeze();
     bool isFrozen() const { return m_frozen.has_value(); }
 
-    // Repaints widget on every frame while it is visible and animating() (when given) says so.
-    void attach(QWidget *widget, std::function<bool()> animating = {});
+    // What a widget does on a frame at t; by default it repaints itself whole.
+    using Repaint = std::function<void(double t)>;
+    // Repaints widget on every frame while it can be seen and animating() (when given) says so.
+    void attach(QWidget *widget, std::function<bool()> animating = {}, Repaint repaint = {});
     void detach(QWidget *widget);
     // Re-reads whether widget animates; call after changing what animating() depends on.
     void refresh(QWidget *widget);
@@ -49,12 +51,14 @@ protected:
 private:
     explicit FrameClock(QObject *parent = nullptr);
     void tick(int driverMs);
+    void refreshAll();
     void updateRunning();
 
     friend class FrameTicker;
     struct Entry {
         QPointer<QWidget> widget;
         std::function<bool()> animating;
+        Repaint repaint;
     };
     QHash<QWidget *, Entry> m_entries;
     QHash<QWidget *, bool> m_active;

@@ -4,7 +4,8 @@
 #include <QEasingCurve>
 
 // A self-starting animation that repeats forever from 0 to 1 (and back when reversing),
-// after an optional delay; the widget reads value() when it paints.
+// after an optional delay; the widget reads value() when it paints. Like the frame clock it changes at most
+// 30 times a second, and it pauses while its parent widget cannot be seen (WindowSight).
 class LoopAnimation : public ValueAnimation
 {
     Q_OBJECT
@@ -26,4 +27,5 @@ private:
     bool m_autoreverse;
     int m_delay;
     double m_value = 0;
+    int m_lastSlot = -1;
 };
