@@ -3,6 +3,7 @@
 #include "uploader/kit/frame_clock.h"
 #include "uploader/kit/glass_painter.h"
 #include "uploader/kit/gradient_stops.h"
+#include "uploader/kit/paint_bands.h"
 #include "uploader/kit/theme.h"
 
 #include <QPainter>
@@ -16,7 +17,14 @@ RotatingBorder::RotatingBorder(double radius, double lineWidth, double speed, QW
     setAttribute(Qt::WA_TransparentForMouseEvents);
     // Only the ring changes from frame to frame, so only the ring is repainted: the content under the middle
     // is left alone.
-    FrameClock::instance().attach(this, {}, [this](double) { update(ringRegion(rect(), m_radius, m_lineWidth)); });
+    // A slow border needs fewer frames: it turns at most 5 degrees from one to the next.
+    FrameClock::instance().attach(this, {}, [this](double t) {
+        const long long slot = (long long)std::floor(t * framesPerSecond(m_speed));
+        if (slot == m_slot)
+            return;
+        m_slot = slot;
+        update(ringRegion(rect(), m_radius, m_lineWidth));
+    });
 }
 
 QRegion RotatingBorder::ringRegion(const QRect &rect, double radius, double lineWidth)
@@ -38,6 +46,13 @@ QRegion RotatingBorder::ringRegion(const QRect &rect, double radius, double line
     return ring;
 }
 
+int RotatingBorder::framesPerSecond(double speed)
+{
+    if (!(speed > 0))
+        return FrameClock::kFramesPerSecond;
+    return std::clamp(int(std::ceil(360 / (5 * speed))), 1, int(FrameClock::kFramesPerSecond));
+}
+
 double RotatingBorder::rotation(double t, double speed) { return FrameClock::phase(t, speed) * 360; }
 
 void RotatingBorder::paint(QPainter &painter, const QRectF &rect, double radius, double lineWidth, double speed,
@@ -55,7 +70,8 @@ void RotatingBorder::paint(QPainter &painter, const QRectF &rect, double radius,
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setBrush(Qt::NoBrush);
     painter.setPen(QPen(QBrush(g), lineWidth));
-    painter.drawPath(GlassPainter::roundedRect(rect.adjusted(inset, inset, -inset, -inset), radius - inset));
+    const QPainterPath ring = GlassPainter::roundedRect(rect.adjusted(inset, inset, -inset, -inset), radius - inset);
+    PaintBands::draw(painter, rect.adjusted(-1, -1, 1, 1), [&] { painter.drawPath(ring); });
     painter.restore();
 }
 

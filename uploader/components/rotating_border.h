@@ -13,6 +13,8 @@ public:
     // Drawn at this opacity (1 by default); cheaper than an opacity effect, which paints the whole area twice.
     void setOpacity(double opacity);
 
+    // Frames a second a border of this speed needs: it turns at most 5 degrees from one to the next.
+    static int framesPerSecond(double speed);
     // Degrees the gradient is turned clockwise at t.
     static double rotation(double t, double speed);
     static void paint(QPainter &painter, const QRectF &rect, double radius, double lineWidth, double speed, double t);
@@ -27,4 +29,5 @@ private:
     double m_lineWidth;
     double m_speed;
     double m_opacity = 1;
+    long long m_slot = -1;
 };

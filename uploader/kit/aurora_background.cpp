@@ -1,6 +1,7 @@
 #include "uploader/kit/aurora_background.h"
 
 #include "uploader/kit/frame_clock.h"
+#include "uploader/kit/paint_bands.h"
 #include "uploader/kit/soft_upscale.h"
 #include "uploader/kit/theme.h"
 
@@ -130,6 +131,10 @@ void AuroraBackground::onFrame(double t)
         return;
     }
     // Between field frames only the sweep moves: repaint where it was and where it is now.
+    const long long lightSlot = (long long)std::floor(t * kLightFramesPerSecond);
+    if (lightSlot == m_lightSlot)
+        return;
+    m_lightSlot = lightSlot;
     QRegion dirty(sweepBounds(size(), std::isnan(m_lightT) ? t : m_lightT).toAlignedRect());
     m_lightT = t;
     dirty += sweepBounds(size(), t).toAlignedRect();
@@ -209,8 +214,10 @@ void AuroraBackground::paintSoftLayers(QImage &target, QSizeF size, double t, do
         sp.fillRect(soft.rect(), Theme::bg());
         sp.scale(dpr / k, dpr / k);
         if (I > 0) {
-            drawGlowBlobs(sp, size.width(), size.height(), t, I);
-            drawAuroraBlobs(sp, size.width(), size.height(), t, I);
+            PaintBands::draw(sp, QRectF(QPointF(0, 0), size), [&] {
+                drawGlowBlobs(sp, size.width(), size.height(), t, I);
+                drawAuroraBlobs(sp, size.width(), size.height(), t, I);
+            });
         }
     }
     SoftUpscale::into(soft, target);
@@ -241,7 +248,8 @@ void AuroraBackground::paintDetails(QPainter &p, QSizeF size, double t, double i
     p.setRenderHint(QPainter::Antialiasing);
     p.setPen(Qt::NoPen);
     if (I > 0)
-        drawGrid(p, size.width(), size.height(), t, I);
+        PaintBands::draw(p, QRectF(0, 0.62 * size.height() - 1, size.width(), 0.38 * size.height() + 2),
+                [&] { drawGrid(p, size.width(), size.height(), t, I); });
 
     const QList<QPointF> at = particlePositions(size, t, pointer);
     if (I > 0) {
@@ -254,7 +262,7 @@ void AuroraBackground::paintDetails(QPainter &p, QSizeF size, double t, double i
                 }
         p.setBrush(Qt::NoBrush);
         p.setPen(QPen(Theme::withOpacity(Theme::accent2(), I * 0.1), 0.6));
-        p.drawPath(links);
+        PaintBands::draw(p, links.boundingRect().adjusted(-1, -1, 1, 1), [&] { p.drawPath(links); });
         p.setPen(Qt::NoPen);
 
         const auto &table = particles();
@@ -266,8 +274,10 @@ void AuroraBackground::paintDetails(QPainter &p, QSizeF size, double t, double i
     }
 
     if (pointer.x() > -500)
-        fillRadial(p, pointer, 260,
-                   {{0, Theme::withOpacity(Theme::accent(), 0.2)}, {1, Theme::withOpacity(Theme::accent(), 0)}});
+        PaintBands::draw(p, QRectF(pointer.x() - 261, pointer.y() - 261, 522, 522), [&] {
+            fillRadial(p, pointer, 260,
+                       {{0, Theme::withOpacity(Theme::accent(), 0.2)}, {1, Theme::withOpacity(Theme::accent(), 0)}});
+        });
     p.restore();
 }
 
@@ -287,11 +297,14 @@ void AuroraBackground::paintLight(QPainter &p, QSizeF size, double t)
     if (!(W > 0 && H > 0))
         return;
     const double x0 = sweepStart(W, t);
+    // Only the stretch above sweepBounds' bottom can be lit: the band is cut there, so no pixel changes and
+    // the rest of its height costs nothing.
+    const double bottom = sweepBounds(size, t).bottom();
     QPainterPath band;
     band.moveTo(x0, 0);
     band.lineTo(x0 + 80, 0);
-    band.lineTo(x0 - 0.35 * H + 80, H);
-    band.lineTo(x0 - 0.35 * H, H);
+    band.lineTo(x0 - 0.35 * bottom + 80, bottom);
+    band.lineTo(x0 - 0.35 * bottom, bottom);
     band.closeSubpath();
     QLinearGradient sweep(QPointF(x0 - 20, 0), QPointF(x0 + 100, 0));
     sweep.setColorAt(0, Theme::white(0));
@@ -299,7 +312,7 @@ void AuroraBackground::paintLight(QPainter &p, QSizeF size, double t)
     sweep.setColorAt(1, Theme::white(0));
     p.save();
     p.setRenderHint(QPainter::Antialiasing);
-    p.fillPath(band, sweep);
+    PaintBands::draw(p, sweepBounds(size, t), [&] { p.fillPath(band, sweep); });
     p.restore();
 }
 
@@ -341,8 +354,12 @@ void AuroraBackground::paintEvent(QPaintEvent *event)
     }
     QPainter p(this);
     const QRegion dirty = event->region();
-    for (const QRect &r : dirty)
+    // One rectangle at a time: with a plain rectangle as clip the copy takes Qt's direct path.
+    for (const QRect &r : dirty) {
+        p.setClipRect(r);
         p.drawImage(r, m_field, QRectF(QPointF(r.topLeft()) * dpr, QSizeF(r.size()) * dpr));
+    }
+    p.setClipping(false);
     if (dirty.intersects(sweepBounds(size(), m_lightT).toAlignedRect())) {
         p.setClipRegion(dirty);
         paintLight(p, size(), m_lightT);

@@ -10,8 +10,8 @@
 // The animated full-window backdrop: glow blobs, a grid floor, a particle field that shies away from the
 // pointer, a pointer glow and a light sweep. Screens put their content inside it, so it sees the pointer.
 // The slow drift (everything but the sweep) is drawn kFieldFramesPerSecond times a second into one cached
-// layer, on every clock frame while the pointer moves; the sweep moves on every clock frame, and only the
-// strip it lights is repainted then.
+// layer, on every clock frame while the pointer moves; the sweep moves kLightFramesPerSecond times a second,
+// and only the strip it lights is repainted then.
 class AuroraBackground : public QWidget
 {
     Q_OBJECT
@@ -21,7 +21,8 @@ public:
         double x, y, vx, vy, r, phase;
     };
     static constexpr int kParticleCount = 56;
-    static constexpr int kFieldFramesPerSecond = 10;
+    static constexpr int kFieldFramesPerSecond = 8;
+    static constexpr int kLightFramesPerSecond = 15;
 
     explicit AuroraBackground(double intensity, QWidget *parent = nullptr);
 
@@ -65,4 +66,5 @@ private:
     double m_fieldT;
     double m_lightT;
     long long m_fieldSlot = -1;
+    long long m_lightSlot = -1;
 };

@@ -1,5 +1,6 @@
 #include "uploader/kit/glass_painter.h"
 
+#include "uploader/kit/paint_bands.h"
 #include "uploader/kit/theme.h"
 
 #include <QLinearGradient>
@@ -111,5 +112,11 @@ void GlassPainter::paintRounded(QPainter &painter, const QRectF &rect, double ra
         p.end();
         QPixmapCache::insert(key, pm);
     }
-    painter.drawPixmap(rect.topLeft(), pm);
+    // In bands, as PaintBands explains.
+    constexpr int kBand = PaintBands::kRows;
+    for (int y = 0; y < pm.height(); y += kBand) {
+        const int h = std::min(kBand, pm.height() - y);
+        painter.drawPixmap(QRectF(rect.left(), rect.top() + y / dpr, pm.width() / dpr, h / dpr), pm,
+                           QRectF(0, y, pm.width(), h));
+    }
 }

@@ -8,7 +8,7 @@
 
 LoopAnimation::LoopAnimation(int periodMs, QEasingCurve curve, bool autoreverse, int delayMs, QObject *parent)
     : ValueAnimation(parent), m_period(std::max(periodMs, 1)), m_curve(std::move(curve)), m_autoreverse(autoreverse),
-      m_delay(std::max(delayMs, 0))
+      m_delay(std::max(delayMs, 0)), m_fps(FrameClock::kFramesPerSecond)
 {
     WindowSight::follow(this, qobject_cast<QWidget *>(parent));
 }
@@ -25,9 +25,11 @@ double LoopAnimation::valueAt(int elapsedMs, int periodMs, const QEasingCurve &c
     return curve.valueForProgress(p);
 }
 
+void LoopAnimation::setFramesPerSecond(int fps) { m_fps = std::clamp(fps, 1, int(FrameClock::kFramesPerSecond)); }
+
 void LoopAnimation::updateCurrentTime(int currentTime)
 {
-    const int slot = int((long long)currentTime * FrameClock::kFramesPerSecond / 1000);
+    const int slot = int((long long)currentTime * m_fps / 1000);
     if (slot == m_lastSlot)
         return;
     m_lastSlot = slot;

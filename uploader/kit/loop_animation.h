@@ -13,6 +13,9 @@ class LoopAnimation : public ValueAnimation
 public:
     LoopAnimation(int periodMs, QEasingCurve curve, bool autoreverse, int delayMs = 0, QObject *parent = nullptr);
 
+    // Fewer changes a second for slow loops (at most the frame clock's 30).
+    void setFramesPerSecond(int fps);
+
     // Eased progress of the current cycle; 0 before the delay has passed and while stopped.
     double value() const { return m_value; }
     static double valueAt(int elapsedMs, int periodMs, const QEasingCurve &curve, bool autoreverse, int delayMs);
@@ -28,4 +31,5 @@ private:
     int m_delay;
     double m_value = 0;
     int m_lastSlot = -1;
+    int m_fps;
 };
