@@ -2,6 +2,7 @@
 
 #include <QAbstractAnimation>
 #include <QAbstractNativeEventFilter>
+#include <QApplication>
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QPlatformSurfaceEvent>
@@ -135,6 +136,11 @@ void WindowSight::setCovered(QWindow *window, bool covered)
         m_covered.insert(window);
     else
         m_covered.remove(window);
+    // Qt still paints a covered window that changes; nobody would see it. Shown again, it repaints whole.
+    for (QWidget *top : QApplication::topLevelWidgets()) {
+        if (top->windowHandle() == window)
+            top->setUpdatesEnabled(!covered);
+    }
     emit changed(window);
 }
 
@@ -142,7 +148,10 @@ bool WindowSight::eventFilter(QObject *watched, QEvent *event)
 {
     auto *window = static_cast<QWindow *>(watched);
     if (event->type() == QEvent::Expose) {
-        // Qt has taken the new exposure in before it sends the event.
+        // Qt has taken the new exposure in before it sends the event. Newly exposed pixels mean the window
+        // is no longer wholly covered, whatever was heard before.
+        if (m_covered.contains(window) && window->isExposed())
+            setCovered(window, false);
         emit changed(window);
     } else if (event->type() == QEvent::PlatformSurface &&
                static_cast<QPlatformSurfaceEvent *>(event)->surfaceEventType() ==
@@ -154,7 +163,7 @@ bool WindowSight::eventFilter(QObject *watched, QEvent *event)
                     m_covers->listen(guard);
             },
             Qt::QueuedConnection);
-        m_covered.remove(window);
+        setCovered(window, false);
     }
     return QObject::eventFilter(watched, event);
 }
