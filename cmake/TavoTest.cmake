@@ -9,6 +9,9 @@ function(tavo_gtest name)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
   # Test tables fill records partly on purpose.
   target_compile_options(${name} PRIVATE -Wno-missing-field-initializers)
+  # A test program's own code needs little optimising (a third of its compile time); the libraries it
+  # tests keep theirs.
+  target_compile_options(${name} PRIVATE -Og)
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 30 PROPERTIES TIMEOUT 300)
 endfunction()
 

@@ -1,5 +1,4 @@
 #include <csignal>
-#include <cstdlib>
 
 #include "cmd/tavo-encoder/commands.h"
 #include "cmd/tavo-encoder/event_writer.h"
@@ -9,14 +8,10 @@
 #include "internal/app/encoder_contract.h"
 #include "internal/encoder/core/events.h"
 #include "internal/encoder/server/errors.h"
+#include "internal/platform/base/environment.h"
 
 namespace tavo::cmd {
 namespace {
-
-std::string env(const char* name) {
-  const char* v = std::getenv(name);
-  return v ? v : "";
-}
 
 int fail(EventWriter& out, const std::string& message) {
   out.emit(encoder::errorEvent(message));

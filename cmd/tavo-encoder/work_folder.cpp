@@ -4,20 +4,12 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 
+#include "internal/platform/base/environment.h"
+
 namespace tavo::cmd {
-namespace {
-
-std::string env(const char* name) {
-  const char* v = std::getenv(name);
-  return v ? v : "";
-}
-
-}  // namespace
-
 std::string defaultWorkDir() {
   namespace fs = std::filesystem;
   if (std::string tmp = env("TMPDIR"); !tmp.empty()) return (fs::path(tmp) / "tavo-encoder").string();

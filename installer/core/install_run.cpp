@@ -25,6 +25,8 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <mutex>
+#include <optional>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
@@ -170,6 +172,9 @@ void InstallRun::copyApp()
     const QString stage = m_s.stagingFolder();
     const QString staged = m_s.stagedBundle();
     removeQuietly(stage);
+    // A leftover the user cannot remove (an interrupted administrator run) is root's to clear.
+    if (exists(stage))
+        return copyPrivileged();
     if (const int err = makePath(stage)) {
         if (isPermission(err))
             return copyPrivileged();
@@ -247,7 +252,9 @@ bool InstallRun::replace(const QString &staged)
 void InstallRun::copyPrivileged()
 {
     m_sink.setDetail(QStringLiteral("需要管理员权限，请在弹窗中确认"));
-    // Root only copies a tree the user has unpacked and checked in a private folder.
+    // The user unpacks and checks the payload in a private folder first, so a bad payload never asks
+    // for the password. That tree stays changeable by the user's processes, so root copies it into a
+    // staging folder only root can write, and that copy is what is checked before it replaces the old one.
     QTemporaryDir own(QDir::tempPath() + QStringLiteral("/tavo-installer-XXXXXX"));
     if (!own.isValid())
         throw InstallError(kCopyFailed + own.errorString());
@@ -259,11 +266,21 @@ void InstallRun::copyPrivileged()
     verifyOrThrow(source);
 
     const QString dest = QFileInfo(m_s.destDir).absoluteFilePath();
-    const QString stage = dest + QStringLiteral("/.") + m_s.brand.display + QStringLiteral(".installing");
+    const QString stageName = QStringLiteral(".") + m_s.brand.display + QStringLiteral(".installing");
+    const QString staged = dest + QLatin1Char('/') + stageName + QLatin1Char('/') + m_s.brand.payloadName;
     const QString command =
-        PrivilegedCommand::install(QFileInfo(source).absoluteFilePath(), stage, m_s.brand.payloadName,
-                                   dest + QLatin1Char('/') + m_s.brand.payloadName);
-    const ToolResult result = ToolRunner::run(m_s.pkexec, {QStringLiteral("/bin/sh"), QStringLiteral("-c"), command});
+        PrivilegedCommand::install(QFileInfo(source).absoluteFilePath(), dest, stageName, m_s.brand.payloadName);
+    // Root goes on when this process answers "ok": from here no other process of the user may
+    // attach to it or open its descriptors to answer in its place.
+    ::prctl(PR_SET_DUMPABLE, 0);
+    std::optional<ToolResult> check;
+    const ToolResult result =
+        ToolRunner::run(m_s.pkexec, {QStringLiteral("/bin/sh"), QStringLiteral("-c"), command}, [&] {
+            check = Seal::verify(staged, m_s.publicKey);
+            return check->ok();
+        });
+    if (check && !check->ok())
+        throw InstallError(kSealFailed + check->text.trimmed());
     if (result.ok())
         return;
     // pkexec's exit when the authentication dialog was dismissed.

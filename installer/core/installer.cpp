@@ -131,7 +131,8 @@ InstallSettings Installer::settings() const
     s.publicKey = m_bundle.info.value(QStringLiteral("InstallerSealPublicKey")).toString();
     s.pkexec = m_seams.pkexec;
     s.pauseScale = m_seams.pauseScale;
-    s.desktopFolder = m_seams.desktopFolder.value_or(DesktopEntry::folderFor(isDefaultDest));
+    // Looked up only when no folder was set: the lookup makes the system's folder.
+    s.desktopFolder = m_seams.desktopFolder ? *m_seams.desktopFolder : DesktopEntry::folderFor(isDefaultDest);
     return s;
 }
 

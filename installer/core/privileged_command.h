@@ -3,10 +3,13 @@
 #include <QString>
 
 // The one shell command run with administrator rights. Every path enters it only through shellQuote
-// and after "--"; the caller passes absolute paths of a tree the user already copied and checked.
+// and after "--"; the caller passes absolute paths.
 namespace PrivilegedCommand {
 // 'text' with every ' written as '\''.
 QString shellQuote(const QString &text);
-// Creates stage, copies source to stage/payloadName, replaces target with it and removes stage.
-QString install(const QString &source, const QString &stage, const QString &payloadName, const QString &target);
+// Copies source into destDir/stageName/payloadName, a staging folder it makes afresh and only root can
+// write, without set-user-ID and set-group-ID bits; then writes the line "staged" and waits for the
+// line "ok" on its standard input (the caller checks the copy meanwhile) before it replaces
+// destDir/payloadName with it. Any other answer, or any failure, removes the staging folder and exits 1.
+QString install(const QString &source, const QString &destDir, const QString &stageName, const QString &payloadName);
 }  // namespace PrivilegedCommand

@@ -7,10 +7,13 @@
 
 namespace {
 
-std::optional<QVariant> readValue(QXmlStreamReader &xml);
+// Deeper nesting is refused rather than followed: a hostile file would exhaust the stack.
+constexpr int kMaxDepth = 64;
+
+std::optional<QVariant> readValue(QXmlStreamReader &xml, int depth);
 
 // Reads the children of <dict> up to its end tag; the reader stands on the start tag.
-std::optional<QVariant> readDict(QXmlStreamReader &xml)
+std::optional<QVariant> readDict(QXmlStreamReader &xml, int depth)
 {
     QVariantMap map;
     while (xml.readNextStartElement()) {
@@ -19,7 +22,7 @@ std::optional<QVariant> readDict(QXmlStreamReader &xml)
         const QString key = xml.readElementText();
         if (!xml.readNextStartElement())
             return std::nullopt;
-        auto value = readValue(xml);
+        auto value = readValue(xml, depth);
         if (!value)
             return std::nullopt;
         map.insert(key, *value);
@@ -27,11 +30,11 @@ std::optional<QVariant> readDict(QXmlStreamReader &xml)
     return xml.hasError() ? std::nullopt : std::optional<QVariant>(map);
 }
 
-std::optional<QVariant> readArray(QXmlStreamReader &xml)
+std::optional<QVariant> readArray(QXmlStreamReader &xml, int depth)
 {
     QVariantList list;
     while (xml.readNextStartElement()) {
-        auto value = readValue(xml);
+        auto value = readValue(xml, depth);
         if (!value)
             return std::nullopt;
         list.append(*value);
@@ -39,13 +42,15 @@ std::optional<QVariant> readArray(QXmlStreamReader &xml)
     return xml.hasError() ? std::nullopt : std::optional<QVariant>(list);
 }
 
-std::optional<QVariant> readValue(QXmlStreamReader &xml)
+std::optional<QVariant> readValue(QXmlStreamReader &xml, int depth)
 {
     const auto name = xml.name();
+    if ((name == QLatin1String("dict") || name == QLatin1String("array")) && depth >= kMaxDepth)
+        return std::nullopt;
     if (name == QLatin1String("dict"))
-        return readDict(xml);
+        return readDict(xml, depth + 1);
     if (name == QLatin1String("array"))
-        return readArray(xml);
+        return readArray(xml, depth + 1);
     if (name == QLatin1String("true") || name == QLatin1String("false")) {
         const bool value = name == QLatin1String("true");
         xml.skipCurrentElement();
@@ -84,7 +89,7 @@ std::optional<QVariantMap> parse(const QByteArray &bytes)
         return std::nullopt;
     if (!xml.readNextStartElement() || xml.name() != QLatin1String("dict"))
         return std::nullopt;
-    auto value = readDict(xml);
+    auto value = readDict(xml, 1);
     if (!value)
         return std::nullopt;
     return value->toMap();

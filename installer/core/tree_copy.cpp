@@ -1,6 +1,7 @@
 #include "installer/core/tree_copy.h"
 
 #include "installer/core/install_error.h"
+#include "internal/platform/base/unique_fd.h"
 
 #include <QFile>
 
@@ -22,18 +23,6 @@ struct CopyFailure {
 
 [[noreturn]] void fail(const std::string &path) { throw CopyFailure{errno, path}; }
 
-struct Fd {
-    int fd;
-    explicit Fd(int f) : fd(f) {}
-    ~Fd()
-    {
-        if (fd >= 0)
-            ::close(fd);
-    }
-    Fd(const Fd &) = delete;
-    Fd &operator=(const Fd &) = delete;
-};
-
 void keepTimes(const std::string &path, const struct stat &st)
 {
     const timespec times[2] = {st.st_atim, st.st_mtim};
@@ -43,15 +32,15 @@ void keepTimes(const std::string &path, const struct stat &st)
 
 void copyFile(const std::string &from, const std::string &to, const struct stat &st)
 {
-    Fd in(::open(from.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
-    if (in.fd < 0)
+    const tavo::UniqueFd in(::open(from.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+    if (!in.valid())
         fail(from);
-    Fd out(::open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
-    if (out.fd < 0)
+    const tavo::UniqueFd out(::open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+    if (!out.valid())
         fail(to);
     std::vector<char> buf(1 << 16);
     for (;;) {
-        const ssize_t n = ::read(in.fd, buf.data(), buf.size());
+        const ssize_t n = ::read(in.get(), buf.data(), buf.size());
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0)
@@ -59,7 +48,7 @@ void copyFile(const std::string &from, const std::string &to, const struct stat 
         if (n == 0)
             break;
         for (ssize_t done = 0; done < n;) {
-            const ssize_t w = ::write(out.fd, buf.data() + done, size_t(n - done));
+            const ssize_t w = ::write(out.get(), buf.data() + done, size_t(n - done));
             if (w < 0 && errno == EINTR)
                 continue;
             if (w < 0)
@@ -67,10 +56,10 @@ void copyFile(const std::string &from, const std::string &to, const struct stat 
             done += w;
         }
     }
-    if (::fchmod(out.fd, st.st_mode & 07777) != 0)
+    if (::fchmod(out.get(), st.st_mode & 07777) != 0)
         fail(to);
     const timespec times[2] = {st.st_atim, st.st_mtim};
-    if (::futimens(out.fd, times) != 0)
+    if (::futimens(out.get(), times) != 0)
         fail(to);
 }
 

@@ -4,6 +4,10 @@
 
 #include <archive.h>
 #include <archive_entry.h>
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
 #include <memory>
 
 namespace {
@@ -22,7 +26,12 @@ Archive openReader(const QString &path)
 QString errorOf(archive *a)
 {
     const char *text = archive_error_string(a);
-    return text ? QString::fromUtf8(text) : QStringLiteral("archive error");
+    QString out = text ? QString::fromUtf8(text) : QStringLiteral("archive error");
+    // libarchive keeps the system's reason apart; a refused write must read as one.
+    const int err = archive_errno(a);
+    if (err == EACCES || err == EPERM)
+        out += QStringLiteral(": ") + QString::fromLatin1(::strerrordesc_np(err));
+    return out;
 }
 
 // Inside the destination only: relative, and no ".." component.
@@ -38,11 +47,16 @@ bool safeEntryPath(const QString &path)
 
 namespace ZipExtract {
 
-ToolResult extract(const QString &archivePath, const QString &destination)
+ToolResult extract(const QString &archivePath, const QString &folder)
 {
     Archive in = openReader(archivePath);
     if (!in)
         return {1, archivePath + QStringLiteral(": cannot open archive")};
+    // Links on the way to the destination are the user's choice; the link check is for the archive's own.
+    char real[PATH_MAX];
+    if (!::realpath(QFile::encodeName(folder).constData(), real))
+        return {1, folder + QStringLiteral(": ") + QString::fromLocal8Bit(::strerrordesc_np(errno))};
+    const QString destination = QFile::decodeName(real);
     Archive out(archive_write_disk_new(), archive_write_free);
     archive_write_disk_set_options(out.get(), ARCHIVE_EXTRACT_SECURE_NODOTDOT | ARCHIVE_EXTRACT_SECURE_SYMLINKS |
                                                   ARCHIVE_EXTRACT_PERM | ARCHIVE_EXTRACT_TIME);

@@ -13,6 +13,7 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QResizeEvent>
 #include <QVBoxLayout>
 
 QString ReadyView::destinationLine(bool isDefaultDest, const QString &destDir)
@@ -22,9 +23,9 @@ QString ReadyView::destinationLine(bool isDefaultDest, const QString &destDir)
     return QStringLiteral("将安装到 ") + destDir;
 }
 
-ReadyView::ReadyView(Installer *installer, QWidget *parent) : QWidget(parent)
+ReadyView::ReadyView(Installer *installer, QWidget *parent) : QWidget(parent), m_column(new QWidget(this))
 {
-    auto *column = new QVBoxLayout(this);
+    auto *column = new QVBoxLayout(m_column);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
     column->addStretch(1);
@@ -83,4 +84,16 @@ ReadyView::ReadyView(Installer *installer, QWidget *parent) : QWidget(parent)
         column->addWidget(note);
     }
     column->addSpacing(24);
+}
+
+void ReadyView::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    // A box layout short of room squeezes its tallest rows first, cutting the mark. When the rows need more
+    // than the screen's height (tall CJK line metrics, a long note), each keeps its size and the column
+    // overflows evenly above and below, as a stack taller than its frame does.
+    QLayout *rows = m_column->layout();
+    const int needed = rows->hasHeightForWidth() ? rows->minimumHeightForWidth(width()) : rows->minimumSize().height();
+    const int h = std::max(height(), needed);
+    m_column->setGeometry(0, (height() - h) / 2, width(), h);
 }

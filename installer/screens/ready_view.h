@@ -17,6 +17,11 @@ public:
     // The destination line for the installer's destination.
     static QString destinationLine(bool isDefaultDest, const QString &destDir);
 
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
 private:
+    // The column of rows; taller than the screen when the rows need more than its height.
+    QWidget *m_column;
     StyledButton *m_install;
 };

@@ -12,13 +12,6 @@ namespace {
 const QHash<QString, QByteArray> &drawings()
 {
     static const QHash<QString, QByteArray> svgs{
-        {QStringLiteral("play.fill"), R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 24 24">
-<path d="M7 4.5v15a1 1 0 0 0 1.5.87l12-7.5a1 1 0 0 0 0-1.74l-12-7.5A1 1 0 0 0 7 4.5z"/></svg>)"},
-        {QStringLiteral("exclamationmark.triangle.fill"),
-         R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 24 24">
-<path fill-rule="evenodd" d="M10.3 3.2a2 2 0 0 1 3.4 0l8.5 14.8A2 2 0 0 1 20.5 21h-17a2 2 0 0 1-1.7-3zM11 9h2l-.3 6h-1.4zm1 8a1.2 1.2 0 1 0 0 2.4 1.2 1.2 0 0 0 0-2.4z"/></svg>)"},
-        {QStringLiteral("checkmark.circle.fill"), R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 24 24">
-<path fill-rule="evenodd" d="M12 2a10 10 0 1 1 0 20 10 10 0 0 1 0-20zm4.6 6.3-6 6.2-3.2-3.1-1.3 1.4 4.5 4.4 7.4-7.5z"/></svg>)"},
         {QStringLiteral("cpu"), R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 24 24">
 <path fill-rule="evenodd" d="M9 2h1.5v2.5h3V2H15v2.5h1A3.5 3.5 0 0 1 19.5 8v1H22v1.5h-2.5v3H22V15h-2.5v1a3.5 3.5 0 0 1-3.5 3.5h-1V22h-1.5v-2.5h-3V22H9v-2.5H8A3.5 3.5 0 0 1 4.5 16v-1H2v-1.5h2.5v-3H2V9h2.5V8A3.5 3.5 0 0 1 8 4.5h1zm0 5.5v7h6v-7z"/></svg>)"},
         {QStringLiteral("icloud.and.arrow.up"), R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 24 24">

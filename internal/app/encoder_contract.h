@@ -72,7 +72,33 @@ inline constexpr std::string_view kHeight = "height";
 inline constexpr std::string_view kVcodec = "vcodec";
 inline constexpr std::string_view kHdr = "hdr";
 inline constexpr std::string_view kAudio = "audio";
+// The device agent's "rtask" line: the task, its state and the Unix seconds it was written at,
+// besides stage, p, msg, vid, title and duration above.
+inline constexpr std::string_view kId = "id";
+inline constexpr std::string_view kFile = "file";
+inline constexpr std::string_view kSeries = "series";
+inline constexpr std::string_view kEpisode = "episode";
+inline constexpr std::string_view kState = "state";
+inline constexpr std::string_view kAt = "at";
+inline constexpr std::string_view kSrcBytes = "src_bytes";
+inline constexpr std::string_view kOutBytes = "out_bytes";
 }  // namespace key
+
+// The states of an "rtask" line: queued, then running, then one of the three that end a task.
+namespace task_state {
+inline constexpr std::string_view kQueued = "queued";
+inline constexpr std::string_view kRunning = "running";
+inline constexpr std::string_view kDone = "done";
+inline constexpr std::string_view kFailed = "failed";
+inline constexpr std::string_view kPaused = "paused";
+}  // namespace task_state
+
+// The stages of an "rtask" line before the job's own: getting the input, then preparing the job.
+namespace task_stage {
+inline constexpr std::string_view kDownload = "download";  // a source file the server keeps
+inline constexpr std::string_view kParse = "parse";        // the server resolves a link
+inline constexpr std::string_view kPrepare = "prepare";
+}  // namespace task_stage
 
 // The stages of `run`, in the order they come.
 namespace stage {
@@ -94,6 +120,10 @@ inline constexpr std::string_view kDeviceDisabled = "这台电脑已被管理员
 // A failure whose reason starts with this is a duplicate stop, not a fault of the job.
 inline constexpr std::string_view kDuplicatePrefix = "重复";
 inline constexpr std::string_view kDuplicateStopped = "重复，已自动停止：";
+// A remote task stopped on this computer mid-job, by the agent or by the uploader stopping it.
+inline constexpr std::string_view kTaskPausedHere = "电脑端已停止，已转好的部分保留";
+// A log line of `watch` starting with this tells that a heartbeat failed.
+inline constexpr std::string_view kBeatFailed = "心跳失败";
 
 // Upload workers of `run` unless -workers says otherwise.
 inline constexpr int kDefaultUploadWorkers = 12;

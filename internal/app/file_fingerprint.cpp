@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "internal/platform/base/errno_error.h"
+#include "internal/platform/base/hex.h"
+#include "internal/platform/base/unique_fd.h"
 
 namespace tavo::app {
 namespace {
@@ -17,20 +19,13 @@ namespace {
 constexpr int64_t kWhole = 3 << 20;
 constexpr int64_t kSample = 1 << 20;
 
-struct Fd {
-  int fd;
-  ~Fd() {
-    if (fd >= 0) ::close(fd);
-  }
-};
-
 }  // namespace
 
 Result<std::string> FileFingerprint(const std::string& path) {
-  Fd f{::open(path.c_str(), O_RDONLY | O_CLOEXEC)};
-  if (f.fd < 0) return errnoError(errno, "读取文件失败", path);
+  UniqueFd f(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  if (!f.valid()) return errnoError(errno, "读取文件失败", path);
   struct stat st {};
-  if (::fstat(f.fd, &st) != 0) return errnoError(errno, "读取文件失败", path);
+  if (::fstat(f.get(), &st) != 0) return errnoError(errno, "读取文件失败", path);
   const int64_t size = st.st_size;
 
   std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> md(EVP_MD_CTX_new(), &EVP_MD_CTX_free);
@@ -48,7 +43,7 @@ Result<std::string> FileFingerprint(const std::string& path) {
   std::vector<char> buf(1 << 16);
   for (auto [offset, length] : ranges) {
     while (length > 0) {
-      const ssize_t n = ::pread(f.fd, buf.data(), std::min<int64_t>(length, buf.size()), offset);
+      const ssize_t n = ::pread(f.get(), buf.data(), std::min<int64_t>(length, buf.size()), offset);
       if (n < 0 && errno == EINTR) continue;
       if (n < 0) return errnoError(errno, "读取文件失败", path);
       if (n == 0) return Error("读取文件失败 " + path + ": 文件在读取时变短了");
@@ -60,13 +55,7 @@ Result<std::string> FileFingerprint(const std::string& path) {
   unsigned char digest[EVP_MAX_MD_SIZE];
   unsigned int len = 0;
   if (EVP_DigestFinal_ex(md.get(), digest, &len) != 1) return Error("SHA-256 计算失败");
-  static const char* hex = "0123456789abcdef";
-  std::string out;
-  for (unsigned int i = 0; i < 16 && i < len; ++i) {
-    out += hex[digest[i] >> 4];
-    out += hex[digest[i] & 15];
-  }
-  return out;
+  return lowerHex(digest, std::min(16u, len));
 }
 
 }  // namespace tavo::app

@@ -8,6 +8,10 @@
 
 namespace tavo::config {
 
+// The one text for settings a job cannot run with (no segment length, no renditions, no CRF), so
+// the settings check and the command builder that finds the gap say it alike.
+inline constexpr const char* kIncompleteSettings = "服务器返回的转码设置不完整";
+
 // The effective transcoding settings of one job.
 struct Transcode {
   std::string FFmpeg;

@@ -5,6 +5,7 @@
 
 #include "internal/encoder/core/version.h"
 #include "internal/platform/base/ascii.h"
+#include "internal/platform/base/hex.h"
 
 namespace tavo::encoder {
 namespace {
@@ -33,13 +34,7 @@ std::string sha256Hex(const std::string& text) {
   unsigned char digest[EVP_MAX_MD_SIZE];
   unsigned int len = 0;
   EVP_Digest(text.data(), text.size(), digest, &len, EVP_sha256(), nullptr);
-  static const char* hex = "0123456789abcdef";
-  std::string out;
-  for (unsigned int i = 0; i < len; ++i) {
-    out += hex[digest[i] >> 4];
-    out += hex[digest[i] & 15];
-  }
-  return out;
+  return lowerHex(digest, len);
 }
 
 }  // namespace

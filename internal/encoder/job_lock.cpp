@@ -19,28 +19,13 @@ int openFolder(const std::string& dir) {
 }  // namespace
 
 Result<JobLock> JobLock::acquire(const std::string& jobDir) {
-  int fd = openFolder(jobDir);
-  if (fd < 0) return errnoError(errno, "打开任务文件夹失败");
-  if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-    int err = errno;
-    ::close(fd);
-    if (err == EWOULDBLOCK) return Error(kJobBusy);
-    return errnoError(err, "锁定任务文件夹失败");
+  UniqueFd fd(openFolder(jobDir));
+  if (!fd.valid()) return errnoError(errno, "打开任务文件夹失败");
+  if (::flock(fd.get(), LOCK_EX | LOCK_NB) != 0) {
+    if (errno == EWOULDBLOCK) return Error(kJobBusy);
+    return errnoError(errno, "锁定任务文件夹失败");
   }
-  return JobLock(fd);
-}
-
-JobLock& JobLock::operator=(JobLock&& other) noexcept {
-  if (this != &other) {
-    if (fd_ >= 0) ::close(fd_);
-    fd_ = other.fd_;
-    other.fd_ = -1;
-  }
-  return *this;
-}
-
-JobLock::~JobLock() {
-  if (fd_ >= 0) ::close(fd_);
+  return JobLock(std::move(fd));
 }
 
 }  // namespace tavo::encoder

@@ -1,8 +1,10 @@
 #pragma once
 
 #include <string>
+#include <utility>
 
 #include "internal/platform/base/result.h"
+#include "internal/platform/base/unique_fd.h"
 
 namespace tavo::encoder {
 
@@ -13,15 +15,10 @@ class JobLock {
   // Fails with a Chinese text when another process holds the folder; takes no other action.
   static Result<JobLock> acquire(const std::string& jobDir);
 
-  JobLock(JobLock&& other) noexcept : fd_(other.fd_) { other.fd_ = -1; }
-  JobLock& operator=(JobLock&& other) noexcept;
-  JobLock(const JobLock&) = delete;
-  JobLock& operator=(const JobLock&) = delete;
-  ~JobLock();
-
  private:
-  explicit JobLock(int fd) : fd_(fd) {}
-  int fd_ = -1;
+  explicit JobLock(UniqueFd fd) : fd_(std::move(fd)) {}
+  // Closing the folder's descriptor releases the lock.
+  UniqueFd fd_;
 };
 
 inline constexpr const char* kJobBusy = "同一个任务已经在另一个转码进程里运行，这次没有动它";

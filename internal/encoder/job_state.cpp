@@ -9,6 +9,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "internal/platform/base/unique_fd.h"
 #include "internal/platform/base/write_all.h"
 #include "internal/platform/json/record_reader.h"
 #include "internal/platform/json/record_writer.h"
@@ -19,11 +20,11 @@ void jobState::save(const std::string& jobDir) const {
   Result<std::string> text = json::encodeRecord(*this);
   if (!text) return;
   std::string tmp = jobDir + "/state.json.tmp";
-  int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600);
-  if (fd < 0) return;
+  UniqueFd fd(::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600));
+  if (!fd.valid()) return;
   // A file left by a crash may carry another mode; the key must not be readable by others.
-  bool ok = ::fchmod(fd, 0600) == 0 && writeAll(fd, *text).ok() && ::fsync(fd) == 0;
-  ok = ::close(fd) == 0 && ok;
+  bool ok = ::fchmod(fd.get(), 0600) == 0 && writeAll(fd.get(), *text).ok() && ::fsync(fd.get()) == 0;
+  ok = fd.close() == 0 && ok;
   if (!ok) return;
   (void)std::rename(tmp.c_str(), (jobDir + "/state.json").c_str());
 }

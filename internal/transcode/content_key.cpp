@@ -2,6 +2,8 @@
 
 #include <openssl/rand.h>
 
+#include "internal/platform/base/hex.h"
+
 namespace tavo::transcode {
 namespace {
 
@@ -19,19 +21,8 @@ Result<ContentKey> NewKey() {
   if (RAND_bytes(buf, sizeof buf) != 1) return Error("生成密钥失败: 系统随机数不可用");
   ContentKey k;
   k.Bytes.assign(reinterpret_cast<const char*>(buf), sizeof buf);
-  k.Hex = hexEncode(k.Bytes);
+  k.Hex = lowerHex(k.Bytes);
   return k;
-}
-
-std::string hexEncode(std::string_view bytes) {
-  static const char* digits = "0123456789abcdef";
-  std::string out;
-  out.reserve(bytes.size() * 2);
-  for (unsigned char c : bytes) {
-    out += digits[c >> 4];
-    out += digits[c & 15];
-  }
-  return out;
 }
 
 Result<std::string> hexDecode(std::string_view hex) {

@@ -16,8 +16,6 @@ struct ContentKey {
 // 16 bytes from the system's cryptographic random source.
 Result<ContentKey> NewKey();
 
-// Lower-case hex of bytes.
-std::string hexEncode(std::string_view bytes);
 // Bytes of a hex text (either case); an error for odd lengths or other characters.
 Result<std::string> hexDecode(std::string_view hex);
 

@@ -9,8 +9,6 @@
 namespace tavo::transcode {
 namespace {
 
-constexpr const char* kIncompleteSettings = "服务器返回的转码设置不完整";
-
 void add(std::vector<std::string>& args, std::initializer_list<std::string> more) {
   args.insert(args.end(), more.begin(), more.end());
 }
@@ -86,7 +84,7 @@ Error HLSCommand::outputArgs(std::size_t k, std::vector<std::string>& args) cons
   } else {
     const int64_t crf = o.CRF >= 1 ? o.CRF : Settings.CRF;
     // x264 refuses -crf 0 with the high profile; settings without a CRF are incomplete.
-    if (crf < 1) return Error(kIncompleteSettings);
+    if (crf < 1) return Error(config::kIncompleteSettings);
     std::string preset = o.Preset;
     if (preset.empty())
       preset = o.shortSide() <= 540 && !slowPreset(Settings.Preset) ? "slow" : Settings.Preset;

@@ -97,7 +97,8 @@ Control API (on the API listener, loopback only, no credentials):
                                        "src_vid":"…","ext":".mp4"}; or {"tasks":[…]} at once
   POST   /dev/device/previews          {"device":"…","file":"a.mp4"}: ask for a preview
   POST   /dev/device/sources           {"vid":"abc123def456","path":"/file","cut_after":N,
-                                       "cuts":1,"ignore_range":0,"wrong_start":0}: a source file
+                                       "cuts":1,"ignore_range":0,"wrong_start":0,
+                                       "stalls":0}: a source file
   POST   /dev/device/disable           {"disabled":true}: heartbeats answer 403
   GET    /dev/device                   last heartbeat per device, task reports, previews sent
 Storage addresses look like /u/<vid>/<path>?expires=…&gen=…&sig=….

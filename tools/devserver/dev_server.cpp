@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "internal/platform/base/environment.h"
 #include "tools/devserver/account_routes.h"
 #include "tools/devserver/control_routes.h"
 #include "tools/devserver/device_routes.h"
@@ -15,8 +16,7 @@ namespace tavo::devserver {
 namespace {
 
 std::string makeTempRoot() {
-  const char* tmp = std::getenv("TMPDIR");
-  std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/tavo-devserver-XXXXXX";
+  std::string pattern = tempFolder() + "/tavo-devserver-XXXXXX";
   if (!::mkdtemp(pattern.data())) return {};
   return pattern;
 }

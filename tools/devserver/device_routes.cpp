@@ -86,9 +86,18 @@ void source(DevState& s, const Request& req, Response& res) {
   }
   auto in = std::make_shared<std::ifstream>(src->Path, std::ios::binary);
   const std::int64_t cut = src->CutAfter;
+  const bool stall = src->Stall;
+  const int askedNow = *src->Asked;
+  auto asked = src->Asked;
   res.set_content_provider(static_cast<std::size_t>(size - start), "application/octet-stream",
-                           [in, start, cut](std::size_t offset, std::size_t length, httplib::DataSink& sink) {
-                             if (cut > 0 && static_cast<std::int64_t>(offset) >= cut) return false;
+                           [in, start, cut, stall, askedNow, asked](std::size_t offset, std::size_t length,
+                                                                    httplib::DataSink& sink) {
+                             if (cut > 0 && static_cast<std::int64_t>(offset) >= cut) {
+                               // Silent until the client asks again.
+                               for (int i = 0; stall && i < 600 && *asked == askedNow; ++i)
+                                 std::this_thread::sleep_for(std::chrono::milliseconds(50));
+                               return false;
+                             }
                              std::size_t want = std::min<std::size_t>(length, 64 << 10);
                              if (cut > 0)
                                want = std::min<std::size_t>(want, static_cast<std::size_t>(cut) - offset);

@@ -87,9 +87,17 @@ std::optional<DeviceBoard::SourceReply> DeviceBoard::source(const std::string& v
   DeviceSource& s = it->second;
   SourceReply r;
   r.Path = s.Path;
+  auto& asked = asked_[vid];
+  if (!asked) asked = std::make_shared<std::atomic<int>>(0);
+  ++*asked;
+  r.Asked = asked;
   if (s.Cuts > 0) {
     --s.Cuts;
     r.CutAfter = s.CutAfter;
+  } else if (s.Stalls > 0) {
+    --s.Stalls;
+    r.CutAfter = s.CutAfter;
+    r.Stall = true;
   }
   if (ranged && s.IgnoreRange > 0) {
     --s.IgnoreRange;

@@ -1,7 +1,9 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -21,6 +23,9 @@ struct DeviceSource {
   int IgnoreRange = 0;
   // The next range replies that name a start one byte past the one asked for.
   int WrongStart = 0;
+  // The next `Stalls` replies go silent after CutAfter body bytes until the source is asked for
+  // again (at most 30 s), instead of ending the connection.
+  int Stalls = 0;
 
   template <class F>
   void fields(F& f) {
@@ -29,6 +34,7 @@ struct DeviceSource {
     f("cuts", Cuts);
     f("ignore_range", IgnoreRange);
     f("wrong_start", WrongStart);
+    f("stalls", Stalls);
   }
 };
 
@@ -67,6 +73,9 @@ class DeviceBoard {
     std::int64_t CutAfter = 0;
     bool IgnoreRange = false;
     bool WrongStart = false;
+    bool Stall = false;
+    // Counts the requests for this source; a stalled reply ends once it moves on.
+    std::shared_ptr<std::atomic<int>> Asked;
   };
   std::optional<SourceReply> source(const std::string& vid, bool ranged);
   void addPreview(ReceivedPreview preview);
@@ -93,6 +102,7 @@ class DeviceBoard {
   std::vector<Waiting> previewRequests_;
   std::map<std::string, std::pair<std::string, std::string>> resolve_;
   std::map<std::string, DeviceSource> sources_;
+  std::map<std::string, std::shared_ptr<std::atomic<int>>> asked_;
   std::vector<ReceivedPreview> previews_;
   std::map<std::string, nlohmann::ordered_json> lastBeat_;
   std::map<std::string, int> beats_;

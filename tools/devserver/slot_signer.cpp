@@ -7,18 +7,10 @@
 
 #include <chrono>
 
+#include "internal/platform/base/hex.h"
+
 namespace tavo::devserver {
 namespace {
-
-std::string hex(const unsigned char* data, std::size_t len) {
-  static const char* digits = "0123456789abcdef";
-  std::string out;
-  for (std::size_t i = 0; i < len; ++i) {
-    out += digits[data[i] >> 4];
-    out += digits[data[i] & 15];
-  }
-  return out;
-}
 
 std::int64_t nowSeconds() {
   return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
@@ -40,7 +32,7 @@ std::string SlotSigner::mac(const SlotGrant& g, const std::string& expires, cons
   unsigned int len = 0;
   HMAC(EVP_sha256(), key_.data(), static_cast<int>(key_.size()),
        reinterpret_cast<const unsigned char*>(text.data()), text.size(), out, &len);
-  return hex(out, len);
+  return lowerHex(out, len);
 }
 
 std::string SlotSigner::sign(const SlotGrant& grant) const {

@@ -1,6 +1,6 @@
 #include "tools/devserver/upload_slots.h"
 
-#include "internal/encoder/server/path_escape.h"
+#include "internal/platform/base/url_escape.h"
 
 namespace tavo::devserver {
 
@@ -17,11 +17,10 @@ nlohmann::ordered_json uploadSlot(DevState& s, const std::string& vid, const std
   std::string type = contentTypeFor(path);
   std::string url;
   if (s.config.SlotMode == "server") {
-    url = "/api/local/" + vid + "/upload/" + encoder::pathEscape(path, true);
+    url = "/api/local/" + vid + "/upload/" + pathEscape(path, true);
   } else {
     url = "http://127.0.0.1:" + std::to_string(s.storage->port()) + "/u/" + vid + "/" +
-          encoder::pathEscape(path, true) + "?" +
-          s.signer.sign(SlotGrant{s.config.SlotMethod, vid, path, type});
+          pathEscape(path, true) + "?" + s.signer.sign(SlotGrant{s.config.SlotMethod, vid, path, type});
   }
   return {
       {"path", path}, {"url", url}, {"method", s.config.SlotMethod}, {"headers", {{"Content-Type", type}}}};

@@ -2,7 +2,7 @@
 
 #include <openssl/rand.h>
 
-#include <sstream>
+#include "internal/platform/base/hex.h"
 
 namespace tavo::devserver {
 
@@ -32,10 +32,7 @@ nlohmann::ordered_json Video::describe() const {
 std::string VideoStore::add(Video video) {
   unsigned char raw[8];
   RAND_bytes(raw, sizeof raw);
-  std::ostringstream id;
-  id << "v";
-  for (unsigned char c : raw) id << "0123456789abcdef"[c >> 4] << "0123456789abcdef"[c & 15];
-  video.VID = id.str();
+  video.VID = "v" + lowerHex(raw, sizeof raw);
   std::lock_guard lock(mu_);
   std::string vid = video.VID;
   videos_[vid] = std::move(video);

@@ -19,10 +19,11 @@ namespace {
 
 namespace contract = tavo::contract;
 namespace events = tavo::contract::event;
+namespace keys = tavo::contract::key;
 
 using ContractText::is;
 
-QString textOr(const QJsonObject &event, const char *key, const QString &fallback)
+QString textOr(const QJsonObject &event, std::string_view key, const QString &fallback)
 {
     return EventFields::text(event, key).value_or(fallback);
 }
@@ -186,8 +187,8 @@ void Remote::stop()
     const QDateTime now = QDateTime::currentDateTimeUtc();
     for (RemoteTask &task : m_tasks) {
         if (!task.isFinished()) {
-            task.state = QStringLiteral("paused");
-            task.msg = QStringLiteral("电脑端已停止，已转好的部分保留");
+            task.state = ContractText::name(contract::task_state::kPaused);
+            task.msg = ContractText::text(contract::kTaskPausedHere);
             task.finishedAt = now;
         }
     }
@@ -211,18 +212,20 @@ void Remote::handle(const QByteArray &line)
     } else if (is(name, events::kWatching)) {
         setStatus(QStringLiteral("正在连接服务器…"));
     } else if (is(name, events::kBeat)) {
-        if (const QJsonValue ok = event.value(QStringLiteral("ok")); ok.isBool() && ok.toBool()) {
+        if (const QJsonValue ok = event.value(ContractText::name(keys::kOk)); ok.isBool() && ok.toBool()) {
             m_lastBeat = QDateTime::currentDateTimeUtc();
             setStatus(QStringLiteral("已连接，后台能看到这台电脑"));
         } else {
-            setStatus(textOr(event, "msg", QStringLiteral("和服务器的连接有问题，会自动重试")));
+            setStatus(textOr(event, keys::kMsg, QStringLiteral("和服务器的连接有问题，会自动重试")));
         }
     } else if (is(name, events::kDisabled)) {
-        setStatus(textOr(event, "msg", ContractText::text(contract::kDeviceDisabled)));
+        setStatus(textOr(event, keys::kMsg, ContractText::text(contract::kDeviceDisabled)));
     } else if (is(name, events::kExpired)) {
-        setStatus(textOr(event, "msg", ContractText::text(contract::kLoginExpired)));
+        setStatus(textOr(event, keys::kMsg, ContractText::text(contract::kLoginExpired)));
     } else if (is(name, events::kLog)) {
-        if (EventFields::text(event, "msg").value_or(QString()).startsWith(QStringLiteral("心跳失败")))
+        if (EventFields::text(event, keys::kMsg)
+                .value_or(QString())
+                .startsWith(ContractText::text(contract::kBeatFailed)))
             setStatus(QStringLiteral("连不上服务器，会自动重试"));
     }
 }
@@ -230,7 +233,7 @@ void Remote::handle(const QByteArray &line)
 void Remote::applyTask(const QJsonObject &event)
 {
     const QDateTime now = QDateTime::currentDateTimeUtc();
-    const QJsonValue id = event.value(QStringLiteral("id"));
+    const QJsonValue id = event.value(ContractText::name(keys::kId));
     if (!id.isString())
         return;
     const auto at =

@@ -128,6 +128,35 @@ d="M9 12h12M17.5 8.5L21 12l-3.5 3.5"/></g></svg>)"},
 <path d="M9.8 11.8l4.4 4.4M14.2 11.8l-4.4 4.4"/></g></svg>)"},
         {QStringLiteral("pause.fill"), R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 24 24">
 <rect x="6" y="4.5" width="4" height="15" rx="1.2"/><rect x="14" y="4.5" width="4" height="15" rx="1.2"/></svg>)"},
+        {QStringLiteral("play.fill"), R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 24 24">
+<path d="M7 4.5v15a1 1 0 0 0 1.5.87l12-7.5a1 1 0 0 0 0-1.74l-12-7.5A1 1 0 0 0 7 4.5z"/></svg>)"},
+        {QStringLiteral("checkmark.circle.fill"), R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 24 24">
+<path fill-rule="evenodd" d="M12 2a10 10 0 1 1 0 20 10 10 0 0 1 0-20zm4.6 6.3-6 6.2-3.2-3.1-1.3 1.4 4.5 4.4 7.4-7.5z"/></svg>)"},
+        {QStringLiteral("exclamationmark.triangle.fill"),
+         R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 24 24">
+<path fill-rule="evenodd" d="M10.3 3.2a2 2 0 0 1 3.4 0l8.5 14.8A2 2 0 0 1 20.5 21h-17a2 2 0 0 1-1.7-3zM11 9h2l-.3 6h-1.4zm1 8a1.2 1.2 0 1 0 0 2.4 1.2 1.2 0 0 0 0-2.4z"/></svg>)"},
+        {QStringLiteral("info.circle"), R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 24 24">
+<circle cx="12" cy="12" r="9" fill="none" stroke="#000" stroke-width="1.7"/>
+<path fill="none" stroke="#000" stroke-width="2" stroke-linecap="round" d="M12 11v5.8"/>
+<circle cx="12" cy="7.6" r="1.3"/></svg>)"},
+        {QStringLiteral("chevron.left"), R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 24 24">
+<path fill="none" stroke="#000" stroke-width="2.4" stroke-linecap="round" stroke-linejoin="round" d="M15
+4.5L7.5 12l7.5 7.5"/></svg>)"},
+        {QStringLiteral("chevron.up.chevron.down"), R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 24 24">
+<path fill="none" stroke="#000" stroke-width="2.2" stroke-linecap="round" stroke-linejoin="round"
+d="M7.5 9.5L12 5l4.5 4.5M7.5 14.5L12 19l4.5-4.5"/></svg>)"},
+        {QStringLiteral("square.and.arrow.down"), R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 24 24">
+<g fill="none" stroke="#000" stroke-width="1.7" stroke-linecap="round" stroke-linejoin="round">
+<path d="M8.6 9H6.6a1.8 1.8 0 0 0-1.8 1.8v8.4A1.8 1.8 0 0 0 6.6 21h10.8a1.8 1.8 0 0 0 1.8-1.8v-8.4A1.8 1.8 0 0 0
+17.4 9h-2"/><path d="M12 3v11.4M8.7 11.1l3.3 3.3l3.3-3.3"/></g></svg>)"},
+        {QStringLiteral("person.crop.circle.badge.plus"), R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 24 24">
+<g fill="none" stroke="#000" stroke-width="1.6" stroke-linecap="round">
+<path d="M17.9 11.2a8 8 0 1 1-6.4-6.9"/><circle cx="10" cy="10.6" r="2.9"/>
+<path d="M4.9 18.2c1.1-2 2.9-3.1 5.1-3.1s4 1.1 5.1 3.1"/><path stroke-width="1.9" d="M19 2.6v6M16 5.6h6"/></g></svg>)"},
+        {QStringLiteral("arrow.triangle.2.circlepath"), R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 24 24">
+<g fill="none" stroke="#000" stroke-width="1.7" stroke-linecap="round" stroke-linejoin="round">
+<path d="M4.8 11.2A7.3 7.3 0 0 1 17.4 7"/><path d="M19.2 12.8A7.3 7.3 0 0 1 6.6 17"/></g>
+<path d="M19.8 3.6v5.6h-5.6z"/><path d="M4.2 20.4v-5.6h5.6z"/></svg>)"},
     };
     return svgs;
 }

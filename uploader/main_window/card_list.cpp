@@ -51,6 +51,7 @@ void CardList::rebuild()
     for (int i = int(tasks.size()) - 1; i >= 0; --i)
         m_taskIndex.insert(tasks[i].id, i);
     measureAll();
+    watchActiveJobs();
 
     m_offsets.clear();
     if (animate) {
@@ -70,6 +71,30 @@ void CardList::rebuild()
         m_motion->jumpTo(1);
     }
     place();
+}
+
+void CardList::watchActiveJobs()
+{
+    for (const QMetaObject::Connection &watch : std::as_const(m_jobWatches))
+        disconnect(watch);
+    m_jobWatches.clear();
+    for (const ListRow &row : std::as_const(m_rows)) {
+        if (row.kind == ListRow::Kind::Job && row.job->state().isActive())
+            m_jobWatches.append(connect(row.job, &Job::changed, this, [this, key = row.key] { jobChanged(key); }));
+    }
+}
+
+void CardList::jobChanged(const QString &key)
+{
+    // Active rows lead the list, so the search is short.
+    for (int i = 0; i < m_rows.size(); ++i) {
+        if (m_rows[i].key != key)
+            continue;
+        // A job that starts running gains its stage row and bar: the row grows with it, gliding like any change.
+        if (measure(m_rows[i], viewport()->width(), true) != m_heights[i])
+            rebuild();
+        return;
+    }
 }
 
 int CardList::measure(const ListRow &row, int width, bool exact)

@@ -64,6 +64,9 @@ private:
     void release(QWidget *widget);
     int shownTop(int index) const;
     void ensureFocusVisible(QWidget *focused);
+    // Active jobs change state and status between the queue's own notices; their rows follow.
+    void watchActiveJobs();
+    void jobChanged(const QString &key);
 
     AppModel *m_model;
     QList<ListRow> m_rows;
@@ -73,6 +76,7 @@ private:
     QVector<bool> m_estimated;
     int m_total = 0;
     QHash<QUuid, Measured> m_measured;
+    QList<QMetaObject::Connection> m_jobWatches;
     QHash<QString, QWidget *> m_alive;
     QList<JobCard *> m_spareJobs;
     QList<RemoteTaskCard *> m_spareTasks;

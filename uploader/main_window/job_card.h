@@ -44,6 +44,7 @@ public:
     QString statusText() const;
     StageLine *stageLine() const { return m_stages; }
     FlowProgress *progress() const { return m_progress; }
+    QLabel *statusLabel() const { return m_status; }
     // The visible buttons' texts (icon-only ones by their accessible name).
     QStringList actionTexts() const;
     StyledButton *action(const QString &text) const;

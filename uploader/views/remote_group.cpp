@@ -52,8 +52,11 @@ RemoteGroup::RemoteGroup(Remote *remote, QWidget *parent)
     m_folderButton->setSymbol(QStringLiteral("folder"));
     m_folder = new ElidingLabel(Qt::ElideMiddle, folderRow);
     dressPlain(m_folder, Fonts::system(12), Theme::text2());
-    folderRow->layout()->addWidget(m_folderButton);
-    folderRow->layout()->addWidget(m_folder);
+    auto *folderLayout = static_cast<QHBoxLayout *>(folderRow->layout());
+    folderLayout->addWidget(m_folderButton);
+    folderLayout->addWidget(m_folder, 1);
+    // Without a folder name the button stays leading instead of being centred in the row.
+    folderLayout->addStretch(0);
     details->addWidget(folderRow);
 
     m_statusRow = hbox(m_details, 6);

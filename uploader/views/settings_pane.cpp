@@ -2,6 +2,7 @@
 
 #include "uploader/components/eliding_label.h"
 #include "uploader/components/plain_label.h"
+#include "uploader/components/pop_up_picker.h"
 #include "uploader/components/theme_line.h"
 #include "uploader/core/app_model.h"
 #include "uploader/kit/app_mark.h"
@@ -92,7 +93,7 @@ private:
 
 QComboBox *picker(const QString &name, QWidget *parent)
 {
-    auto *box = new QComboBox(parent);
+    auto *box = new PopUpPicker(parent);
     box->setAccessibleName(name);
     box->setFont(Fonts::system(13));
     box->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);

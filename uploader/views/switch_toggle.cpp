@@ -12,7 +12,7 @@
 #include <cmath>
 
 namespace {
-constexpr double kGap = 6;
+constexpr double kLabelGap = 6;
 constexpr double kSwitchGap = 10;
 constexpr double kLabelSize = 13;
 }  // namespace
@@ -60,7 +60,7 @@ double SwitchToggle::knob() const
 QSize SwitchToggle::sizeHint() const
 {
     const QFontMetricsF fm(font());
-    const double label = fm.height() + kGap + fm.horizontalAdvance(text());
+    const double label = fm.height() + kLabelGap + fm.horizontalAdvance(text());
     return QSize(int(std::ceil(label + kSwitchGap + kTrackWidth)),
                  int(std::ceil(std::max(kTrackHeight, fm.height()))) + 4);
 }
@@ -80,7 +80,7 @@ void SwitchToggle::paintEvent(QPaintEvent *)
     IconSet::paint(p, m_symbol, QRectF(0, mid - icon / 2, icon, icon), Qt::white);
     p.setFont(font());
     p.setPen(isEnabled() ? QColor(Qt::white) : Theme::text3());
-    p.drawText(QPointF(icon + kGap, mid - fm.height() / 2 + fm.ascent()), text());
+    p.drawText(QPointF(icon + kLabelGap, mid - fm.height() / 2 + fm.ascent()), text());
 
     const double k = std::clamp(knob(), 0.0, 1.0);
     const QRectF track = trackRect();

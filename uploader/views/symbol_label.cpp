@@ -7,7 +7,7 @@
 #include <cmath>
 
 namespace {
-constexpr double kGap = 6;
+constexpr double kSymbolGap = 6;
 }
 
 SymbolLabel::SymbolLabel(const QString &symbol, const QString &text, const QFont &font, const QColor &color,
@@ -23,7 +23,7 @@ SymbolLabel::SymbolLabel(const QString &symbol, const QString &text, const QFont
 QSize SymbolLabel::sizeHint() const
 {
     const QFontMetricsF fm(font());
-    return QSize(int(std::ceil(fm.height() + kGap + fm.horizontalAdvance(text()))), int(std::ceil(fm.height())));
+    return QSize(int(std::ceil(fm.height() + kSymbolGap + fm.horizontalAdvance(text()))), int(std::ceil(fm.height())));
 }
 
 void SymbolLabel::paintEvent(QPaintEvent *)
@@ -36,5 +36,5 @@ void SymbolLabel::paintEvent(QPaintEvent *)
     IconSet::paint(p, m_symbol, QRectF(0, mid - icon / 2, icon, icon), m_color);
     p.setFont(font());
     p.setPen(m_color);
-    p.drawText(QPointF(fm.height() + kGap, mid - fm.height() / 2 + fm.ascent()), text());
+    p.drawText(QPointF(fm.height() + kSymbolGap, mid - fm.height() / 2 + fm.ascent()), text());
 }

@@ -15,11 +15,11 @@ namespace tavo::cmd {
 namespace {
 
 using namespace std::chrono_literals;
-const std::string kStandin = TAVO_STANDIN_BIN;
+const std::string kSignalStandin = TAVO_STANDIN_BIN;
 
 // Starts a waiting job and returns once its first line is out (so its signal watch is up).
 test::Child startWaitingJob(const std::string& input = "wait") {
-  auto c = test::start({kStandin, "run", input}, {{"TMPDIR", ::testing::TempDir()}});
+  auto c = test::start({kSignalStandin, "run", input}, {{"TMPDIR", ::testing::TempDir()}});
   EXPECT_EQ(test::readLine(c.out), "{\"event\":\"stage\",\"stage\":\"config\"}");
   return c;
 }
@@ -59,7 +59,7 @@ TEST(SignalsTest, LostParentPausesTheJob) {
   std::string outFile = ::testing::TempDir() + "/lost-parent.out";
   std::remove(outFile.c_str());
   // The shell starts the job in the background and exits at once: the job loses its parent.
-  std::string script = "\"" + kStandin + "\" run wait > \"" + outFile + "\" 2>/dev/null & sleep 0.5";
+  std::string script = "\"" + kSignalStandin + "\" run wait > \"" + outFile + "\" 2>/dev/null & sleep 0.5";
   auto shell = test::start({"/bin/sh", "-c", script}, {{"TMPDIR", ::testing::TempDir()}});
   EXPECT_EQ(test::waitExit(shell.pid), 0);
   close(shell.out);
@@ -82,7 +82,7 @@ TEST(SignalsTest, ClosedOutputPausesTheJob) {
 }
 
 TEST(SignalsTest, WatchEndsQuietlyOnTheFirstSignal) {
-  auto c = test::start({kStandin, "watch", "-server", "http://s", "-folder", "/f"},
+  auto c = test::start({kSignalStandin, "watch", "-server", "http://s", "-folder", "/f"},
                        {{"TMPDIR", ::testing::TempDir()}});
   EXPECT_EQ(test::readLine(c.out), "{\"event\":\"watching\",\"folder\":\"/f\"}");
   EXPECT_EQ(test::readLine(c.out), "{\"event\":\"beat\",\"msg\":\"\",\"ok\":true}");

@@ -1,6 +1,6 @@
 """Runs the built TavoInstaller under Xvfb, drives it over AT-SPI like an assistive tool and checks the install.
 
-usage: smoke_test.py <TavoInstaller.app> <work folder>   (inside xvfb-run and dbus-run-session)
+usage: smoke_test.py <TavoInstaller.app> <work folder>   (inside scripts/with-xvfb and dbus-run-session)
 """
 import os
 import shutil

@@ -5,7 +5,7 @@ set -u
 here=$(dirname "$0")
 mkdir -p "$2"
 log="$2.log"
-xvfb-run -a -s "-screen 0 1280x800x24" dbus-run-session -- /usr/bin/python3 "$here/smoke_test.py" "$1" "$2" \
+"$here/../../../scripts/with-xvfb" -screen 1280x800x24 dbus-run-session -- /usr/bin/python3 "$here/smoke_test.py" "$1" "$2" \
   >"$log" 2>&1 </dev/null
 rc=$?
 grep -v "fd limit" "$log"

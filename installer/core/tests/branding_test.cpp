@@ -1,6 +1,7 @@
 #include "installer/core/branding.h"
 #include "installer/core/installer.h"
 #include "installer/core/installer_options.h"
+#include "installer/core/property_list.h"
 #include "installer/core/tests/test_bundle.h"
 
 #include <QDateTime>
@@ -26,6 +27,7 @@ private slots:
     void options_data();
     void options();
     void payloadAndVersion();
+    void deepNestingIsRefused();
 };
 
 void BrandingTest::defaults()
@@ -183,6 +185,27 @@ void BrandingTest::payloadAndVersion()
 
     Installer bare({QStringLiteral("x")}, InstallerBundle{dir.filePath(QStringLiteral("none")), {}}, {});
     QCOMPARE(bare.version, QString());
+}
+
+void BrandingTest::deepNestingIsRefused()
+{
+    auto nested = [](int depth) {
+        QByteArray xml = "<plist><dict><key>CFBundleShortVersionString</key><string>9.9</string><key>deep</key>";
+        xml += QByteArray("<array>").repeated(depth) + QByteArray("</array>").repeated(depth);
+        return xml + "</dict></plist>";
+    };
+    const auto fine = PropertyList::parse(nested(20));
+    QVERIFY(fine);
+    QCOMPARE(fine->value(QStringLiteral("CFBundleShortVersionString")).toString(), QStringLiteral("9.9"));
+    QVERIFY(!PropertyList::parse(nested(200000)));
+
+    // The payload's Info.plist is read before any seal check: such a file falls back to the installer's version.
+    QTemporaryDir dir;
+    const QString contents = dir.filePath(QStringLiteral("TavoInstaller.app/Contents"));
+    const InstallerBundle bundle{contents, {{QStringLiteral("CFBundleShortVersionString"), QStringLiteral("1.0")}}};
+    writeFile(bundle.payloadFolder() + QStringLiteral("/Velmora Tavo.app/Contents/Info.plist"), nested(200000));
+    Installer deep({QStringLiteral("x")}, bundle, {});
+    QCOMPARE(deep.version, QStringLiteral("1.0"));
 }
 
 QTEST_GUILESS_MAIN(BrandingTest)

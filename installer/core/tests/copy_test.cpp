@@ -48,7 +48,11 @@ bool writeZip(const QString &path, const QList<QPair<QByteArray, QByteArray>> &e
     return true;
 }
 
+using Entries = QList<QPair<QByteArray, QByteArray>>;
+
 }  // namespace
+
+Q_DECLARE_METATYPE(Entries)
 
 class CopyTest : public QObject
 {
@@ -108,10 +112,12 @@ void CopyTest::zipRoundTripPassesTheSeal()
                                     QStringLiteral("/bin/true"));
     const QString zip = dir.filePath(QStringLiteral("Demo.app.zip"));
     QVERIFY(tavo::test::zipFolder(dir.path(), QStringLiteral("Demo.app"), zip));
-    QDir().mkpath(dir.filePath(QStringLiteral("out")));
-    const ToolResult r = ZipExtract::extract(zip, dir.filePath(QStringLiteral("out")));
+    // The destination is reached through a linked folder; only links inside the archive are refused.
+    QDir().mkpath(dir.filePath(QStringLiteral("real/out")));
+    QVERIFY(QFile::link(dir.filePath(QStringLiteral("real")), dir.filePath(QStringLiteral("via"))));
+    const ToolResult r = ZipExtract::extract(zip, dir.filePath(QStringLiteral("via/out")));
     QVERIFY2(r.ok(), qPrintable(r.text));
-    const ToolResult v = Seal::verify(dir.filePath(QStringLiteral("out/Demo.app")), b.publicKey);
+    const ToolResult v = Seal::verify(dir.filePath(QStringLiteral("real/out/Demo.app")), b.publicKey);
     QVERIFY2(v.ok(), qPrintable(v.text));
     const auto plist = ZipExtract::readEntry(zip, QStringLiteral("Demo.app/Contents/Info.plist"), 1 << 20);
     QVERIFY(plist && plist->contains("CFBundleExecutable"));
@@ -119,22 +125,26 @@ void CopyTest::zipRoundTripPassesTheSeal()
 
 void CopyTest::zipEntriesOutsideAreRefused_data()
 {
-    QTest::addColumn<QByteArray>("name");
-    QTest::addColumn<QByteArray>("content");
-    QTest::newRow("dot dot") << QByteArray("../evil") << QByteArray("x");
-    QTest::newRow("nested dot dot") << QByteArray("Demo.app/../../evil") << QByteArray("x");
-    QTest::newRow("absolute") << QByteArray("/tmp/evil") << QByteArray("x");
+    QTest::addColumn<Entries>("entries");
+    QTest::addColumn<bool>("viaLink");
+    QTest::newRow("dot dot") << Entries{{"../evil", "x"}} << false;
+    QTest::newRow("nested dot dot") << Entries{{"Demo.app/../../evil", "x"}} << false;
+    QTest::newRow("absolute") << Entries{{"/tmp/evil", "x"}} << false;
+    QTest::newRow("through a link of the archive") << Entries{{"l", "@.."}, {"l/evil", "x"}} << false;
+    QTest::newRow("through a link, destination linked") << Entries{{"l", "@.."}, {"l/evil", "x"}} << true;
 }
 
 void CopyTest::zipEntriesOutsideAreRefused()
 {
-    QFETCH(QByteArray, name);
-    QFETCH(QByteArray, content);
+    QFETCH(Entries, entries);
+    QFETCH(bool, viaLink);
     QTemporaryDir dir;
     const QString zip = dir.filePath(QStringLiteral("a.zip"));
-    QVERIFY(writeZip(zip, {{name, content}}));
-    const QString out = dir.filePath(QStringLiteral("out/inner"));
-    QDir().mkpath(out);
+    QVERIFY(writeZip(zip, entries));
+    QDir().mkpath(dir.filePath(QStringLiteral("out/inner")));
+    if (viaLink)
+        QVERIFY(QFile::link(dir.filePath(QStringLiteral("out")), dir.filePath(QStringLiteral("via"))));
+    const QString out = dir.filePath(viaLink ? QStringLiteral("via/inner") : QStringLiteral("out/inner"));
     QVERIFY(!ZipExtract::extract(zip, out).ok());
     QVERIFY(!QFileInfo::exists(dir.filePath(QStringLiteral("out/evil"))));
     QVERIFY(!QFileInfo::exists(dir.filePath(QStringLiteral("evil"))));

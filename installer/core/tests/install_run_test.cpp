@@ -54,6 +54,7 @@ private slots:
     void failuresGiveTheirMessages_data();
     void failuresGiveTheirMessages();
     void startOnlyFromReadyOrFailed();
+    void defaultDestinationLeavesTheSystemMenuAlone();
     void runningCopyStopsPolitely();
     void runningCopyIsForced();
 
@@ -250,6 +251,18 @@ void InstallRunTest::startOnlyFromReadyOrFailed()
     QCOMPARE(ok->phase(), Phase::done());
     ok->start();
     QCOMPARE(ok->phase(), Phase::done());
+}
+
+void InstallRunTest::defaultDestinationLeavesTheSystemMenuAlone()
+{
+    // With a menu folder of its own, a run for the default destination never makes the system's one.
+    const QString system = QStringLiteral("/usr/local/share/applications");
+    const bool existed = QFileInfo::exists(system);
+    auto ins = installer({QStringLiteral("-payload"), m_dir->filePath(QStringLiteral("none.app"))});
+    QVERIFY(ins->isDefaultDest);
+    runToEnd(*ins);
+    QCOMPARE(ins->phase().kind, Phase::Kind::Failed);
+    QCOMPARE(QFileInfo::exists(system), existed);
 }
 
 void InstallRunTest::runningCopyStopsPolitely()

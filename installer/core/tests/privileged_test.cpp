@@ -7,12 +7,14 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <grp.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -26,6 +28,7 @@ const uid_t kNobody = 65534;
 // Set up by main before the tests.
 QString g_work;           // root-owned folder holding the destinations and the stand-in
 QString g_pkexec;         // the stand-in
+QString g_planting;       // the stand-in behind a step that changes the user's unpacked tree first
 bool g_elevates = false;  // the stand-in really gains rights (the test started as root)
 
 QString hostileName() { return QStringLiteral("-A'B \"$x\"; echo no\n\\z"); }
@@ -47,11 +50,15 @@ private slots:
     void commandQuotesEveryPath();
     void installsWithAdministratorRights_data();
     void installsWithAdministratorRights();
+    void aTreeChangedAfterItsCheckIsNeverInstalled();
+    void aLeftoverStagingFolderIsRemovedFirst_data();
+    void aLeftoverStagingFolderIsRemovedFirst();
     void dismissedPromptCancels();
     void refusedPromptIsACopyFailure();
 
 private:
-    std::unique_ptr<Installer> installer(const QString &dest);
+    std::unique_ptr<Installer> installer(const QString &dest, const QString &payload = {},
+                                         const QString &pkexec = g_pkexec);
     void runToEnd(Installer &ins);
 
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -68,17 +75,18 @@ void PrivilegedTest::init()
     qunsetenv("TAVO_FAKE_PKEXEC");
 }
 
-std::unique_ptr<Installer> PrivilegedTest::installer(const QString &dest)
+std::unique_ptr<Installer> PrivilegedTest::installer(const QString &dest, const QString &payload, const QString &pkexec)
 {
     Installer::Seams seams;
     seams.pauseScale = 0;
-    seams.pkexec = g_pkexec;
+    seams.pkexec = pkexec;
     seams.desktopFolder = QString();
     const InstallerBundle bundle{
         m_dir->filePath(QStringLiteral("Installer.app/Contents")),
         tavo::test::installerInfo(QStringLiteral("Demo.app"), QStringLiteral("Demo"), kID, m_payload.publicKey)};
     return std::make_unique<Installer>(QStringList{QStringLiteral("TavoInstaller"), QStringLiteral("--dest"), dest,
-                                                   QStringLiteral("-payload"), m_payload.path},
+                                                   QStringLiteral("-payload"),
+                                                   payload.isEmpty() ? m_payload.path : payload},
                                        bundle, seams);
 }
 
@@ -94,16 +102,39 @@ void PrivilegedTest::commandQuotesEveryPath()
     // Run by the shell as it stands, hostile names arrive as plain text.
     const QString dest = m_dir->filePath(hostileName());
     QVERIFY(QDir().mkpath(dest));
-    const QString command = PrivilegedCommand::install(m_payload.path, dest + QStringLiteral("/.stage"),
-                                                       QStringLiteral("Demo.app"), dest + QStringLiteral("/Demo.app"));
+    const QString command =
+        PrivilegedCommand::install(m_payload.path, dest, QStringLiteral(".stage"), QStringLiteral("Demo.app"));
     QVERIFY(command.startsWith(QStringLiteral("export LC_ALL=C && ")));
-    QProcess sh;
-    sh.start(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), command});
-    QVERIFY(sh.waitForFinished());
-    QCOMPARE(sh.readAllStandardOutput(), QByteArray());
-    QCOMPARE(sh.exitCode(), 0);
+    for (const QByteArray &answer : {QByteArray("no\n"), QByteArray(), QByteArray("ok\n")}) {
+        QProcess sh;
+        sh.start(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), command});
+        QVERIFY(sh.waitForStarted());
+        sh.write(answer);
+        sh.closeWriteChannel();
+        QVERIFY(sh.waitForFinished());
+        // The copy is announced, and only "ok" lets it replace the target.
+        QCOMPARE(sh.readAllStandardOutput(), QByteArray("staged\n"));
+        QCOMPARE(sh.exitCode(), answer == "ok\n" ? 0 : 1);
+        QCOMPARE(QFileInfo::exists(dest + QStringLiteral("/Demo.app")), answer == "ok\n");
+        QVERIFY(!QFileInfo::exists(dest + QStringLiteral("/.stage")));
+    }
     QCOMPARE(manifest(dest + QStringLiteral("/Demo.app")), manifest(m_payload.path));
     QCOMPARE(QDir(dest).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList{"Demo.app"});
+    // A link in place of the staging folder is noticed before anything is copied.
+    const QString elsewhere = m_dir->filePath(QStringLiteral("elsewhere"));
+    QVERIFY(QDir().mkpath(elsewhere));
+    const QString linked =
+        PrivilegedCommand::install(m_payload.path, dest, QStringLiteral(".stage"), QStringLiteral("Demo.app"))
+            .replace(QStringLiteral("/bin/mkdir -m 0700 -- \"$d/\"'.stage'"),
+                     QStringLiteral("/bin/ln -s -- ") + PrivilegedCommand::shellQuote(elsewhere) +
+                         QStringLiteral(" \"$d/\"'.stage'"));
+    QVERIFY(linked != command);
+    QProcess sh;
+    sh.start(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), linked});
+    sh.closeWriteChannel();
+    QVERIFY(sh.waitForFinished());
+    QCOMPARE(sh.exitCode(), 1);
+    QCOMPARE(QDir(elsewhere).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
 }
 
 void PrivilegedTest::installsWithAdministratorRights_data()
@@ -132,7 +163,80 @@ void PrivilegedTest::installsWithAdministratorRights()
     const QList<QByteArray> argv = log.readAll().split('\0');
     QCOMPARE(argv.value(0), QByteArray("/bin/sh"));
     QCOMPARE(argv.value(1), QByteArray("-c"));
-    QVERIFY(argv.value(2).contains("/bin/rm -rf -- '"));
+    QVERIFY(argv.value(2).contains("/bin/rm -rf -- \"$d/\"'.Demo.installing'"));
+}
+
+namespace {
+
+// Entries under folder (hidden ones too) with a set-user-ID or set-group-ID bit.
+QStringList privilegedModes(const QString &folder)
+{
+    QStringList found;
+    QDirIterator it(folder, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        struct stat st;
+        if (::lstat(QFile::encodeName(path).constData(), &st) == 0 && (st.st_mode & (S_ISUID | S_ISGID)))
+            found.append(path);
+    }
+    return found;
+}
+
+}  // namespace
+
+void PrivilegedTest::aTreeChangedAfterItsCheckIsNeverInstalled()
+{
+    if (!g_elevates)
+        QSKIP("needs a start as root to make the setuid stand-in");
+    const QString dest = g_work + QStringLiteral("/dest/tamper");
+    auto first = installer(dest);
+    runToEnd(*first);
+    QVERIFY2(first->phase() == Phase::done(), qPrintable(first->phase().message));
+    const QString before = manifest(dest + QStringLiteral("/Demo.app"));
+
+    // The user's unpacked and checked tree gains a set-user-ID program just before root copies it, and
+    // the same process tries to give root the installer's answer.
+    const QByteArray tmp = qgetenv("TMPDIR");
+    qputenv("TMPDIR", QFile::encodeName(m_dir->path()));
+    auto second = installer(dest, {}, g_planting);
+    runToEnd(*second);
+    qputenv("TMPDIR", tmp);
+    if (tmp.isEmpty())
+        qunsetenv("TMPDIR");
+    QCOMPARE(second->phase().kind, Phase::Kind::Failed);
+    QVERIFY2(second->phase().message.startsWith(QStringLiteral("应用签名校验没通过，请重新下载安装器。")),
+             qPrintable(second->phase().message));
+    QCOMPARE(manifest(dest + QStringLiteral("/Demo.app")), before);
+    QCOMPARE(privilegedModes(dest), QStringList());
+    QVERIFY(!QFileInfo::exists(dest + QStringLiteral("/.Demo.installing")));
+}
+
+void PrivilegedTest::aLeftoverStagingFolderIsRemovedFirst_data()
+{
+    QTest::addColumn<bool>("zip");
+    QTest::newRow("folder payload") << false;
+    QTest::newRow("zip payload") << true;
+}
+
+void PrivilegedTest::aLeftoverStagingFolderIsRemovedFirst()
+{
+    QFETCH(bool, zip);
+    if (!g_elevates)
+        QSKIP("needs a start as root to leave a root-owned staging folder");
+    const QString dest = g_work + (zip ? QStringLiteral("/dest/leftover-zip") : QStringLiteral("/dest/leftover"));
+    QVERIFY(QFileInfo::exists(dest + QStringLiteral("/.Demo.installing/Demo.app/Contents/stale")));
+    QString payload = m_payload.path;
+    if (zip) {
+        payload = m_dir->filePath(QStringLiteral("Demo.app.zip"));
+        QVERIFY(tavo::test::zipFolder(m_dir->path(), QStringLiteral("Demo.app"), payload));
+    }
+    auto ins = installer(dest, payload);
+    runToEnd(*ins);
+    QVERIFY2(ins->phase() == Phase::done(), qPrintable(ins->phase().message));
+    QCOMPARE(manifest(dest + QStringLiteral("/Demo.app")), manifest(m_payload.path));
+    QVERIFY(!QFileInfo::exists(dest + QStringLiteral("/.Demo.installing")));
+    QCOMPARE(QDir(dest).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList{"Demo.app"});
 }
 
 void PrivilegedTest::dismissedPromptCancels()
@@ -181,10 +285,30 @@ bool prepare()
     }
     if (!QFile::copy(QStringLiteral(FAKE_PKEXEC), g_pkexec) || ::chmod(QFile::encodeName(g_pkexec), 04755) != 0)
         return false;
+    // Root-owned leftovers of an interrupted administrator run.
+    for (const char *dest : {"/dest/leftover", "/dest/leftover-zip"})
+        if (!tavo::test::writeFile(g_work + dest + QStringLiteral("/.Demo.installing/Demo.app/Contents/stale"), "old"))
+            return false;
+    QDir().mkpath(g_work + QStringLiteral("/dest/tamper"));
+    // Runs as the user, between the installer's own check and root's copy.
+    g_planting = g_work + QStringLiteral("/pkexec-planting");
+    const QByteArray script = "#!/bin/sh\n"
+                              "for d in \"$TMPDIR\"/tavo-installer-*/Demo.app/Contents/MacOS; do\n"
+                              "  [ -d \"$d\" ] && cp /bin/true \"$d/evil\" && chmod 4755 \"$d/evil\"\n"
+                              "done\n"
+                              // and tries to answer for the installer on every pipe it holds
+                              "for fd in /proc/$PPID/fd/*; do\n"
+                              "  case \"$(readlink \"$fd\")\" in pipe:*) printf 'ok\\n' 1<>\"$fd\" ;; esac\n"
+                              "done 2>/dev/null\n"
+                              "exec " +
+                              QFile::encodeName(PrivilegedCommand::shellQuote(g_pkexec)) + " \"$@\"\n";
+    if (!tavo::test::writeFile(g_planting, script) || ::chmod(QFile::encodeName(g_planting), 0755) != 0)
+        return false;
     qputenv("TAVO_FAKE_PKEXEC_UID", QByteArray::number(kNobody));
     g_elevates = true;
+    // Changing users leaves a process closed to others of the same user; a user's own installer is not.
     return ::setgroups(0, nullptr) == 0 && ::setresgid(kNobody, kNobody, kNobody) == 0 &&
-           ::setresuid(kNobody, kNobody, kNobody) == 0;
+           ::setresuid(kNobody, kNobody, kNobody) == 0 && ::prctl(PR_SET_DUMPABLE, 1) == 0;
 }
 
 void cleanUp()

@@ -7,12 +7,15 @@
 #include "installer/screens/progress_ring.h"
 #include "installer/screens/ready_view.h"
 #include "installer/screens/step_row.h"
+#include "uploader/kit/app_mark.h"
 #include "uploader/kit/styled_button.h"
 
 #include <QApplication>
+#include <QFontMetricsF>
 #include <QLabel>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QVBoxLayout>
 
 namespace {
 
@@ -34,10 +37,13 @@ private slots:
     void readyScreenTexts_data();
     void readyScreenTexts();
     void chipsAreCentredAndSpaced();
+    void readyScreenDrawsTheMarkWhole_data();
+    void readyScreenDrawsTheMarkWhole();
     void installingScreenFollowsTheState();
     void ringNumbers_data();
     void ringNumbers();
     void doneScreenAlwaysNamesApplications();
+    void openButtonShowsItsPlaySymbol();
     void failedScreenShowsTheMessage();
     void returnStartsAndAutoStartWaits();
 
@@ -112,6 +118,57 @@ void ScreensTest::chipsAreCentredAndSpaced()
     }
 }
 
+void ScreensTest::readyScreenDrawsTheMarkWhole_data()
+{
+    QTest::addColumn<QVariantMap>("info");
+    // Whether the rows fit the window with every space at its minimum.
+    QTest::addColumn<bool>("fits");
+    QTest::newRow("plain") << QVariantMap{} << true;
+    QTest::newRow("version") << QVariantMap{{"CFBundleShortVersionString", "1.11.3"}} << false;
+    QTest::newRow("version and note")
+        << QVariantMap{{"CFBundleShortVersionString", "1.11.3"},
+                       {"InstallerNote", QStringLiteral("安装需要管理员密码；安装过程中请不要关闭这个窗口")}}
+        << false;
+}
+
+// In the fixed window every row of the ready screen keeps its size and stays inside the window: the mark is
+// drawn whole, and under at least 24 points of space whenever the rows fit.
+void ScreensTest::readyScreenDrawsTheMarkWhole()
+{
+    QFETCH(QVariantMap, info);
+    QFETCH(bool, fits);
+    auto ins = installer({}, info);
+    QWidget window;
+    window.setFixedSize(620, 500);
+    auto *fill = new QVBoxLayout(&window);
+    fill->setContentsMargins(0, 0, 0, 0);
+    auto *view = new ReadyView(ins.get());
+    fill->addWidget(view);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+
+    AppMark *mark = view->findChild<AppMark *>();
+    QVERIFY(mark);
+    QCOMPARE(mark->height(), mark->sizeHint().height());
+    for (QWidget *w : view->findChildren<QWidget *>()) {
+        if (!w->isVisible() || w->parentWidget() == view || qobject_cast<Chip *>(w->parentWidget()))
+            continue;
+        const int needed = w->hasHeightForWidth() ? w->heightForWidth(w->width()) : w->sizeHint().height();
+        QVERIFY2(w->height() >= needed, w->metaObject()->className());
+        const QRect inWindow(w->mapTo(&window, QPoint(0, 0)), w->size());
+        QVERIFY2(inWindow.top() >= 0 && inWindow.bottom() < window.height(),
+                 qPrintable(QStringLiteral("%1 at %2…%3").arg(w->metaObject()->className()).arg(inWindow.top()).arg(inWindow.bottom())));
+    }
+    const int top = mark->mapTo(&window, QPoint(0, 0)).y();
+    if (fits)
+        QVERIFY2(top >= 24, qPrintable(QString::number(top)));
+    // The disc's glass reaches the top and bottom of the mark's square, not cut flat short of them.
+    const QImage picture = mark->grab().toImage();
+    const int mid = picture.width() / 2;
+    QVERIFY(qAlpha(picture.pixel(mid, 1)) > 0);
+    QVERIFY(qAlpha(picture.pixel(mid, picture.height() - 2)) > 0);
+}
+
 void ScreensTest::installingScreenFollowsTheState()
 {
     auto ins = installer({});
@@ -160,6 +217,29 @@ void ScreensTest::doneScreenAlwaysNamesApplications()
     QVERIFY(labelTexts(&view).contains(QStringLiteral("Velmora Tavo 已安装到「应用程序」")));
     QCOMPARE(view.openButton()->text(), QStringLiteral("打开 Velmora Tavo"));
     QCOMPARE(view.finishButton()->text(), QStringLiteral("完成"));
+}
+
+// The open button draws its play symbol in white before its text.
+void ScreensTest::openButtonShowsItsPlaySymbol()
+{
+    auto ins = installer({});
+    DoneView view(ins.get());
+    view.resize(620, 500);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    StyledButton *open = view.openButton();
+    const QFontMetricsF fm(open->look().font);
+    const double symbol = fm.height() * 0.9;
+    const double content = symbol + 6 + fm.horizontalAdvance(open->text());
+    const QRect box(int(open->width() / 2.0 - content / 2), int((open->height() - symbol) / 2), int(symbol),
+                    int(symbol));
+    const QImage picture = open->grab().toImage();
+    int white = 0;
+    for (int y = box.top(); y <= box.bottom(); ++y) {
+        for (int x = box.left(); x <= box.right(); ++x)
+            white += qBlue(picture.pixel(x, y)) > 200 ? 1 : 0;
+    }
+    QVERIFY2(white > box.width() * box.height() / 6, qPrintable(QString::number(white)));
 }
 
 void ScreensTest::failedScreenShowsTheMessage()

@@ -6,6 +6,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include "internal/platform/base/hex.h"
+
 namespace tavo::app {
 namespace {
 
@@ -13,10 +15,7 @@ std::string sha256Prefix(const std::string& data) {
   unsigned char d[32];
   unsigned int n = 0;
   EVP_Digest(data.data(), data.size(), d, &n, EVP_sha256(), nullptr);
-  static const char* hex = "0123456789abcdef";
-  std::string out;
-  for (int i = 0; i < 16; ++i) out += std::string{hex[d[i] >> 4], hex[d[i] & 15]};
-  return out;
+  return lowerHex(d, 16);
 }
 
 std::string sizePrefix(uint64_t size) {

@@ -26,6 +26,11 @@ Event withMsg(std::string_view name, std::string_view msg) {
   return with(named(name), key::kMsg, msg);
 }
 
+template <class T>
+void withSome(Event& e, std::string_view k, const std::optional<T>& value) {
+  if (value) e[std::string(k)] = *value;
+}
+
 }  // namespace
 
 Event logEvent(std::string_view msg) {
@@ -53,8 +58,8 @@ Event downloadProgressEvent(std::int64_t bytes, double speed, std::optional<doub
   Event e =
       with(with(with(named(event::kProgress), key::kStage, contract::stage::kDownload), key::kBytes, bytes),
            key::kSpeed, speed);
-  if (p) e[std::string(key::kP)] = *p;
-  if (totalBytes) e[std::string(key::kTotalBytes)] = *totalBytes;
+  withSome(e, key::kP, p);
+  withSome(e, key::kTotalBytes, totalBytes);
   return e;
 }
 
@@ -140,6 +145,26 @@ Event disabledEvent(std::string_view msg) {
 }
 Event expiredEvent(std::string_view msg) {
   return withMsg(event::kExpired, msg);
+}
+
+Event remoteTaskEvent(const app::DeviceTask& task, std::string_view state, const TaskLineFacts& facts,
+                      std::int64_t at) {
+  Event e = named(event::kRemoteTask);
+  e[std::string(key::kId)] = task.ID;
+  e[std::string(key::kFile)] = task.File;
+  e[std::string(key::kTitle)] = facts.title.value_or(task.Title);
+  e[std::string(key::kSeries)] = task.Series;
+  e[std::string(key::kEpisode)] = task.Episode;
+  e[std::string(key::kState)] = state;
+  e[std::string(key::kAt)] = at;
+  withSome(e, key::kStage, facts.stage);
+  withSome(e, key::kP, facts.p);
+  withSome(e, key::kMsg, facts.msg);
+  withSome(e, key::kSrcBytes, facts.srcBytes);
+  withSome(e, key::kVid, facts.vid);
+  withSome(e, key::kOutBytes, facts.outBytes);
+  withSome(e, key::kDuration, facts.duration);
+  return e;
 }
 
 }  // namespace tavo::encoder

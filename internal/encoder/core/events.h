@@ -3,8 +3,10 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 
+#include "internal/app/device_records.h"
 #include "internal/encoder/core/emit.h"
 
 namespace tavo::encoder {
@@ -55,5 +57,22 @@ Event watchingEvent(std::string_view folder);
 Event beatEvent(bool ok, std::string_view msg);
 Event disabledEvent(std::string_view msg);
 Event expiredEvent(std::string_view msg);
+
+// What one "rtask" line tells besides the task and its state; what is unset stays off the line.
+// Callers name the fields they set ({.stage = …, .p = …}); the {} spare them a warning per field.
+struct TaskLineFacts {
+  std::optional<std::string> stage{};
+  std::optional<double> p{};
+  std::optional<std::string> msg{};
+  std::optional<std::int64_t> srcBytes{};
+  std::optional<std::string> vid{};
+  // In place of the task's own title.
+  std::optional<std::string> title{};
+  std::optional<std::int64_t> outBytes{};
+  std::optional<double> duration{};
+};
+// One server task of the device agent in `state`, written at `at` (Unix seconds).
+Event remoteTaskEvent(const app::DeviceTask& task, std::string_view state, const TaskLineFacts& facts,
+                      std::int64_t at);
 
 }  // namespace tavo::encoder

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "internal/app/device_records.h"
+#include "internal/encoder/core/events.h"
 #include "internal/encoder/core/job_options.h"
 #include "internal/encoder/device/report_store.h"
 #include "internal/encoder/device/watch_timings.h"
@@ -17,8 +18,8 @@ struct AgentCore {
 
   // Passes a text to Log.
   void logf(const std::string& text) const;
-  // Emits one "rtask" line for `t` in state `s`; keys of `extra` replace the base keys.
-  void task(const std::string& s, const Event& extra, const app::DeviceTask& t) const;
+  // Emits one "rtask" line for `t` in `state` (one of contract::task_state), stamped with the time now.
+  void task(std::string_view state, const TaskLineFacts& facts, const app::DeviceTask& t) const;
   void set(const std::string& id, const std::function<void(app::DeviceTaskReport&)>& change) {
     reports.set(id, change);
   }

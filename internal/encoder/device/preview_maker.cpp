@@ -1,6 +1,10 @@
 #include "internal/encoder/device/preview_maker.h"
 
-#include <stdlib.h>
+#include <sys/random.h>
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstdint>
 
 #include <filesystem>
 #include <fstream>
@@ -8,7 +12,8 @@
 #include <map>
 
 #include "internal/platform/base/ascii.h"
-#include "internal/platform/http/url_escape.h"
+#include "internal/platform/base/environment.h"
+#include "internal/platform/base/url_escape.h"
 #include "internal/platform/process/run.h"
 #include "internal/transcode/number_text.h"
 #include "internal/transcode/probe.h"
@@ -22,17 +27,19 @@ constexpr double kStartShare = 0.3;
 constexpr int64_t kMaxPreviewBytes = 11534336;  // 11 MiB
 constexpr auto kFFmpegLimit = std::chrono::seconds(180);
 
+// A new private folder "preview-" plus a random decimal number, the shape the uploader's
+// clean-up at start knows.
 std::optional<std::string> makeFolder(const std::string& base) {
   std::error_code ignored;
   std::filesystem::create_directories(base, ignored);
-  std::string pattern = base + "/preview-XXXXXX";
-  if (!::mkdtemp(pattern.data())) return std::nullopt;
-  return pattern;
-}
-
-std::string systemTemp() {
-  const char* tmp = std::getenv("TMPDIR");
-  return tmp && *tmp ? tmp : "/tmp";
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    std::uint32_t n = 0;
+    if (::getrandom(&n, sizeof n, 0) != static_cast<ssize_t>(sizeof n)) return std::nullopt;
+    std::string path = base + "/preview-" + std::to_string(n);
+    if (::mkdir(path.c_str(), 0700) == 0) return path;
+    if (errno != EEXIST) return std::nullopt;
+  }
+  return std::nullopt;
 }
 
 }  // namespace
@@ -70,7 +77,7 @@ void sendPreview(const Context::Ptr& ctx, AgentCore& core, const std::string& re
   if (!error.empty()) query["error"] = error;
   http::HttpRequest req;
   req.method = "PUT";
-  req.url = core.cl.url("/api/device/preview?" + http::formEncode(query));
+  req.url = core.cl.url("/api/device/preview?" + formEncode(query));
   req.headers.set("Content-Type", "video/mp4");
   core.cl.auth(req.headers);
   req.body = http::RequestBody::fromString(bytes ? std::move(*bytes) : std::string());
@@ -95,7 +102,7 @@ void makePreview(const Context::Ptr& ctx, AgentCore& core, const DirWatcher& dw,
 
   std::optional<std::string> folder;
   if (!core.o.Base.WorkDir.empty()) folder = makeFolder(core.o.Base.WorkDir);
-  if (!folder) folder = makeFolder(systemTemp());
+  if (!folder) folder = makeFolder(tempFolder());
   if (!folder) return sendPreview(ctx, core, relative, std::nullopt, "不能创建临时目录");
 
   std::string output = *folder + "/p.mp4";

@@ -4,13 +4,17 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
-#include <cstdlib>
+#include <chrono>
 #include <filesystem>
 
+#include "internal/app/encoder_contract.h"
 #include "internal/platform/base/ascii.h"
+#include "internal/platform/base/environment.h"
 #include "internal/platform/base/errno_error.h"
+#include "internal/platform/base/unique_fd.h"
 #include "internal/platform/base/write_all.h"
 
 namespace tavo::encoder {
@@ -96,6 +100,20 @@ class SourceDownload {
       report();
       return {};
     };
+    // Below one byte a second over the stall window the attempt is broken, and the next one
+    // resumes from what is on disk.
+    const auto window = core_.timings.sourceStall;
+    auto markTime = std::chrono::steady_clock::now();
+    int64_t markBytes = 0;
+    req.onProgress = [&](const http::TransferProgress& p) -> Error {
+      auto now = std::chrono::steady_clock::now();
+      if (now - markTime < window) return {};
+      const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(now - markTime).count();
+      if (p.downloaded - markBytes < std::max<int64_t>(1, seconds)) return Error("原片下载卡住了");
+      markTime = now;
+      markBytes = p.downloaded;
+      return {};
+    };
     Result<http::HttpResponse> reply = core_.cl.HTTP->send(ctx_, req);
     if (!reply) return reply.error();
     if (total_ <= 0 || have_ == total_) return {};
@@ -108,10 +126,11 @@ class SourceDownload {
     lastReport_ = now;
     double p = static_cast<double>(have_) / static_cast<double>(total_);
     core_.set(task_.ID, [p](app::DeviceTaskReport& r) {
-      r.Stage = "download";
+      r.Stage = contract::task_stage::kDownload;
       r.Progress = p;
     });
-    core_.task("running", {{"stage", "download"}, {"p", p}}, task_);
+    core_.task(contract::task_state::kRunning,
+               {.stage = std::string(contract::task_stage::kDownload), .p = p}, task_);
   }
 
   const Context::Ptr& ctx_;
@@ -149,9 +168,7 @@ std::string sourceExtension(std::string_view ext) {
 }
 
 std::string sourceFolder(const JobOptions& base) {
-  if (!base.WorkDir.empty()) return base.WorkDir;
-  const char* tmp = std::getenv("TMPDIR");
-  return tmp && *tmp ? tmp : "/tmp";
+  return base.WorkDir.empty() ? tempFolder() : base.WorkDir;
 }
 
 Result<std::string> fetchSource(const Context::Ptr& ctx, AgentCore& core, const app::DeviceTask& task) {
@@ -161,11 +178,11 @@ Result<std::string> fetchSource(const Context::Ptr& ctx, AgentCore& core, const 
   std::filesystem::create_directories(dir, ignored);
   std::string path = dir + "/src-" + task.SrcVID + sourceExtension(task.Ext);
   ::unlink(path.c_str());
-  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-  if (fd < 0) return errnoError(errno, "open", path);
+  UniqueFd fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+  if (!fd.valid()) return errnoError(errno, "open", path);
 
-  Error err = SourceDownload(ctx, core, task, fd).run();
-  if (::close(fd) != 0 && !err) err = writeFailed(errnoError(errno, "close", path));
+  Error err = SourceDownload(ctx, core, task, fd.get()).run();
+  if (fd.close() != 0 && !err) err = writeFailed(errnoError(errno, "close", path));
   if (err) {
     ::unlink(path.c_str());
     return err;

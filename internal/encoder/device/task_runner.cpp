@@ -9,6 +9,7 @@
 #include "internal/app/encoder_contract.h"
 #include "internal/encoder/device/source_fetch.h"
 #include "internal/encoder/device/task_translator.h"
+#include "internal/encoder/fetch/link_rules.h"
 #include "internal/encoder/pipeline.h"
 #include "internal/encoder/server/errors.h"
 #include "internal/encoder/server/job_requests.h"
@@ -17,6 +18,8 @@ namespace tavo::encoder {
 namespace {
 
 constexpr const char* kNotInFolder = "文件不在监控文件夹里，或已经被删除";
+constexpr const char* kNotALink = "只支持 http / https 链接";
+constexpr const char* kStoppedHere = "电脑端已停止";
 
 // Removes the downloaded source file when the task ends, whatever the outcome.
 struct RemoveOnExit {
@@ -43,10 +46,11 @@ class TaskRun {
     JobOptions o = taskOptions(core_, t_, input_);
 
     core_.set(t_.ID, [](app::DeviceTaskReport& r) {
-      r.State = "running";
+      r.State = contract::task_state::kRunning;
       r.Stage = "准备";
     });
-    core_.task("running", {{"stage", "prepare"}, {"p", 0}, {"src_bytes", srcBytes}}, t_);
+    core_.task(contract::task_state::kRunning,
+               {.stage = std::string(contract::task_stage::kPrepare), .p = 0, .srcBytes = srcBytes}, t_);
 
     TaskTranslator translator(core_, t_, srcBytes);
     Result<JobResult> result = Run(ctx_, translator.sink(), o, core_.timings.pipeline);
@@ -59,10 +63,11 @@ class TaskRun {
   bool obtainInput() {
     if (t_.Kind == "source") {
       core_.set(t_.ID, [](app::DeviceTaskReport& r) {
-        r.State = "running";
-        r.Stage = "download";
+        r.State = contract::task_state::kRunning;
+        r.Stage = contract::task_stage::kDownload;
       });
-      core_.task("running", {{"stage", "download"}, {"p", 0}}, t_);
+      core_.task(contract::task_state::kRunning,
+                 {.stage = std::string(contract::task_stage::kDownload), .p = 0}, t_);
       Result<std::string> path = fetchSource(ctx_, core_, t_);
       if (!path) return stopBefore("下载原片失败：" + path.error().message());
       input_ = *path;
@@ -70,26 +75,32 @@ class TaskRun {
       return true;
     }
     if (t_.Kind == "url") {
-      input_ = t_.URL;
-      if (!t_.Parse) return true;
+      // Anything but a web link would be read as a local file, outside every folder rule.
+      if (!t_.Parse) {
+        if (!IsURL(t_.URL)) return stopBefore(kNotALink);
+        input_ = t_.URL;
+        return true;
+      }
       core_.set(t_.ID, [](app::DeviceTaskReport& r) {
-        r.State = "running";
-        r.Stage = "parse";
+        r.State = contract::task_state::kRunning;
+        r.Stage = contract::task_stage::kParse;
       });
-      core_.task("running", {{"stage", "parse"}, {"p", 0}}, t_);
+      core_.task(contract::task_state::kRunning, {.stage = std::string(contract::task_stage::kParse), .p = 0},
+                 t_);
       // The resolve reply has the form of the link parser's.
       ParseReply reply;
       Body body = nlohmann::ordered_json{{"id", core_.o.ID}, {"task", t_.ID}};
       if (Error e = core_.cl.Do(ctx_, "POST", "/api/device/resolve", body, reply))
         return stopBefore("解析链接失败：" + e.message());
       if (reply.URL.empty()) return stopBefore("解析链接失败");
+      if (!IsURL(reply.URL)) return stopBefore(std::string("解析链接失败：") + kNotALink);
       input_ = reply.URL;
       if (t_.Title.empty()) t_.Title = reply.Title;
       return true;
     }
     std::optional<std::string> path = dw_.SafePath(t_.File);
     if (!path) {
-      end("failed", kNotInFolder, {{"msg", kNotInFolder}});
+      end(contract::task_state::kFailed, kNotInFolder, {.msg = kNotInFolder});
       return false;
     }
     input_ = *path;
@@ -99,18 +110,18 @@ class TaskRun {
   // Ends a task that never reached its job.
   bool stopBefore(const std::string& text) {
     if (ctx_->done())
-      end("paused", "电脑端已停止", {{"msg", "电脑端已停止"}});
+      end(contract::task_state::kPaused, kStoppedHere, {.msg = kStoppedHere});
     else
-      end("failed", text, {{"msg", text}});
+      end(contract::task_state::kFailed, text, {.msg = text});
     return false;
   }
 
-  void end(const std::string& state, const std::string& msg, const Event& extra) {
+  void end(std::string_view state, const std::string& msg, const TaskLineFacts& facts) {
     core_.set(t_.ID, [&](app::DeviceTaskReport& r) {
       r.State = state;
       r.Msg = msg;
     });
-    core_.task(state, extra, t_);
+    core_.task(state, facts, t_);
   }
 
   void outcome(const Result<JobResult>& result, const app::DeviceTask& now, int64_t srcBytes,
@@ -118,31 +129,31 @@ class TaskRun {
     t_ = now;
     if (!result.ok()) {
       const Error& err = result.error();
-      std::string state = "failed";
+      std::string_view ended = contract::task_state::kFailed;
       std::string msg = err.message();
       if (const auto* dup = err.find<DuplicateStopError>()) {
         msg = std::string(contract::kDuplicateStopped) + dup->Message;
       } else if (ctx_->done()) {
-        state = "paused";
-        msg = "电脑端已停止，已转好的部分保留";
+        ended = contract::task_state::kPaused;
+        msg = contract::kTaskPausedHere;
       } else {
         core_.logf("任务失败：" + err.message());
       }
-      return end(state, msg, {{"msg", msg}, {"src_bytes", srcBytes}});
+      return end(ended, msg, {.msg = msg, .srcBytes = srcBytes});
     }
     const std::string vid = result->VID;
     core_.set(t_.ID, [&](app::DeviceTaskReport& r) {
-      r.State = "done";
+      r.State = contract::task_state::kDone;
       r.Progress = 1;
       r.Msg.clear();
       r.VID = vid;
     });
-    core_.task("done",
-               {{"vid", vid},
-                {"title", result->Title.empty() ? t_.Title : result->Title},
-                {"src_bytes", srcBytes},
-                {"out_bytes", translator.storedBytes()},
-                {"duration", translator.duration()}},
+    core_.task(contract::task_state::kDone,
+               {.srcBytes = srcBytes,
+                .vid = vid,
+                .title = result->Title.empty() ? t_.Title : result->Title,
+                .outBytes = translator.storedBytes(),
+                .duration = translator.duration()},
                t_);
   }
 

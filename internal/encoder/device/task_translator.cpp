@@ -7,7 +7,7 @@ namespace {
 
 constexpr double kLeastStep = 0.01;
 
-std::string textOf(const Event& e, const char* key) {
+std::string textOf(const Event& e, std::string_view key) {
   auto it = e.find(key);
   return it != e.end() && it->is_string() ? it->get<std::string>() : std::string();
 }
@@ -19,26 +19,28 @@ TaskTranslator::TaskTranslator(AgentCore& core, app::DeviceTask task, int64_t sr
 
 void TaskTranslator::operator()(const Event& e) {
   namespace ev = contract::event;
-  const std::string name = textOf(e, "event");
+  namespace key = contract::key;
+  const std::string name = textOf(e, contract::kEventKey);
   std::lock_guard lock(mu_);
   if (name == ev::kEncoded) {
-    if (auto b = e.find("bytes"); b != e.end() && b->is_number_integer()) storedBytes_ = b->get<int64_t>();
-    if (auto d = e.find("duration"); d != e.end() && d->is_number()) duration_ = d->get<double>();
+    if (auto b = e.find(key::kBytes); b != e.end() && b->is_number_integer())
+      storedBytes_ = b->get<int64_t>();
+    if (auto d = e.find(key::kDuration); d != e.end() && d->is_number()) duration_ = d->get<double>();
   } else if (name == ev::kTitle) {
-    if (std::string title = textOf(e, "title"); !title.empty()) task_.Title = title;
+    if (std::string title = textOf(e, key::kTitle); !title.empty()) task_.Title = title;
   } else if (name == ev::kStage) {
-    std::string stage = textOf(e, "stage");
+    std::string stage = textOf(e, key::kStage);
     core_.set(task_.ID, [&](app::DeviceTaskReport& r) { r.Stage = stage; });
-    core_.task("running", {{"stage", stage}, {"p", 0}, {"src_bytes", srcBytes_}}, task_);
+    core_.task(contract::task_state::kRunning, {.stage = stage, .p = 0, .srcBytes = srcBytes_}, task_);
   } else if (name == ev::kProgress) {
     progress(e);
   }
 }
 
 void TaskTranslator::progress(const Event& e) {
-  std::string stage = textOf(e, "stage");
+  std::string stage = textOf(e, contract::key::kStage);
   double p = 0;
-  if (auto it = e.find("p"); it != e.end() && it->is_number()) p = it->get<double>();
+  if (auto it = e.find(contract::key::kP); it != e.end() && it->is_number()) p = it->get<double>();
   core_.set(task_.ID, [&](app::DeviceTaskReport& r) {
     r.Stage = stage;
     r.Progress = p;
@@ -48,7 +50,7 @@ void TaskTranslator::progress(const Event& e) {
   if (!(p >= lastP_ + kLeastStep || p < lastP_)) return;
   lastLine_ = now;
   lastP_ = p;
-  core_.task("running", {{"stage", stage}, {"p", p}, {"src_bytes", srcBytes_}}, task_);
+  core_.task(contract::task_state::kRunning, {.stage = stage, .p = p, .srcBytes = srcBytes_}, task_);
 }
 
 app::DeviceTask TaskTranslator::task() const {

@@ -27,6 +27,8 @@ struct WatchTimings {
   // Source download: pause between attempts, least gap between progress lines.
   ms sourceRetryWait{3000};
   ms sourceProgressGap{1000};
+  // A source download slower than one byte a second over this long counts as broken.
+  ms sourceStall{60000};
   // Least gap between two progress lines of a task.
   ms taskProgressGap{1000};
   // How long the way out waits for the running task's last line.

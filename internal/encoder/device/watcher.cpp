@@ -11,8 +11,8 @@
 #include "internal/encoder/device/task_runner.h"
 #include "internal/encoder/server/errors.h"
 #include "internal/platform/base/ascii.h"
+#include "internal/platform/base/url_escape.h"
 #include "internal/platform/http/http_error.h"
-#include "internal/platform/http/url_escape.h"
 #include "internal/platform/json/json_reader.h"
 #include "internal/platform/json/record_writer.h"
 
@@ -97,7 +97,7 @@ Error watcher::heartbeats(const Context::Ptr& ctx) {
     if (err.is<DeviceDisabledError>() || err.is<LoginExpiredError>()) return err;
     if (err) {
       if (statusOf(err) != 429 && !ctx->done()) {
-        core_.logf("心跳失败：" + err.message());
+        core_.logf(std::string(contract::kBeatFailed) + "：" + err.message());
         if (core_.o.OnBeat) core_.o.OnBeat(false, beatMessage(err));
         ++failures;
       }
@@ -145,9 +145,9 @@ Error watcher::beat(const Context::Ptr& ctx, DirWatcher::Time t) {
   }
   for (const app::DeviceTask& task : reply.Tasks) {
     // Announced before the runner can take it, so "queued" is the task's first line.
-    if (!q_.tryPush(task, [&] { core_.task("queued", nlohmann::json::object(), task); })) {
+    if (!q_.tryPush(task, [&] { core_.task(contract::task_state::kQueued, {}, task); })) {
       core_.set(task.ID, [](app::DeviceTaskReport& r) {
-        r.State = "failed";
+        r.State = contract::task_state::kFailed;
         r.Msg = "电脑上排队太多，放不下";
       });
     }
@@ -160,7 +160,7 @@ void watcher::listen(const Context::Ptr& ctx) {
   while (!ctx->done()) {
     auto started = Clock::now();
     http::HttpRequest req;
-    req.url = core_.cl.url("/api/device/wait?id=" + http::queryEscape(core_.o.ID));
+    req.url = core_.cl.url("/api/device/wait?id=" + queryEscape(core_.o.ID));
     core_.cl.auth(req.headers);
     req.timeout = kPollLimit;
     req.maxBodyBytes = kPollReplyBytes;

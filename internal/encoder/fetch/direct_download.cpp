@@ -126,10 +126,6 @@ std::string dispositionFilename(std::string_view h) {
 DirectDownload::DirectDownload(Context::Ptr ctx, FetchOptions options)
     : ctx_(std::move(ctx)), o_(std::move(options)) {}
 
-DirectDownload::~DirectDownload() {
-  if (fd_ >= 0) ::close(fd_);
-}
-
 Error DirectDownload::begin(const http::HttpResponse& head, const std::string& finalUrl) {
   begun_ = true;
   url_ = finalUrl;
@@ -165,8 +161,8 @@ Error DirectDownload::begin(const http::HttpResponse& head, const std::string& f
 
   // Replaced, never followed: a link planted in the folder must not redirect the write.
   if (::unlink(path_.c_str()) != 0 && errno != ENOENT) return fail(errnoError(errno, "创建下载文件失败"));
-  fd_ = ::open(path_.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-  if (fd_ < 0) return fail(errnoError(errno, "创建下载文件失败"));
+  fd_.reset(::open(path_.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
+  if (!fd_.valid()) return fail(errnoError(errno, "创建下载文件失败"));
 
   if (o_.Emit)
     o_.Emit(logEvent("直链下载（" + (size_ > 0 ? megabytes(size_) : std::string("大小未知")) + "）"));
@@ -176,7 +172,7 @@ Error DirectDownload::begin(const http::HttpResponse& head, const std::string& f
 }
 
 Error DirectDownload::write(std::string_view chunk) {
-  if (Error e = writeAt(fd_, chunk, written_)) {
+  if (Error e = writeAt(fd_.get(), chunk, written_)) {
     writeError_ = e;
     return e;
   }
@@ -205,7 +201,7 @@ Result<FetchResult> DirectDownload::finish(const Error& transfer) {
 }
 
 Error DirectDownload::downloadRanges() {
-  if (::ftruncate(fd_, size_) != 0) return errnoError(errno, "设置下载文件大小失败");
+  if (::ftruncate(fd_.get(), size_) != 0) return errnoError(errno, "设置下载文件大小失败");
   auto shared = Context::withCancel(ctx_);
   std::atomic<std::int64_t> next{0};
   std::mutex mu;
@@ -217,7 +213,7 @@ Error DirectDownload::downloadRanges() {
         while (!shared->done()) {
           std::int64_t start = next.fetch_add(kRangeBytes);
           if (start >= size_) return;
-          Error e = downloadPart(shared, o_, url_, fd_, start, std::min(start + kRangeBytes, size_) - 1,
+          Error e = downloadPart(shared, o_, url_, fd_.get(), start, std::min(start + kRangeBytes, size_) - 1,
                                  *progress_);
           if (e) {
             std::lock_guard lock(mu);

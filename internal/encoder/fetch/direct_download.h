@@ -9,6 +9,7 @@
 #include "internal/encoder/fetch/fetch_options.h"
 #include "internal/platform/base/context.h"
 #include "internal/platform/base/result.h"
+#include "internal/platform/base/unique_fd.h"
 #include "internal/platform/http/http_response.h"
 
 namespace tavo::encoder {
@@ -22,7 +23,6 @@ class DirectDownload {
   static constexpr int kAttempts = 8;
 
   DirectDownload(Context::Ptr ctx, FetchOptions options);
-  ~DirectDownload();
   DirectDownload(const DirectDownload&) = delete;
   DirectDownload& operator=(const DirectDownload&) = delete;
 
@@ -50,7 +50,7 @@ class DirectDownload {
   std::string title_;
   std::int64_t size_ = -1;
   std::int64_t written_ = 0;
-  int fd_ = -1;
+  UniqueFd fd_;
   std::unique_ptr<DownloadProgress> progress_;
 };
 

@@ -44,7 +44,7 @@ bool waitReadable(int fd, int stop, int ms) {
   return n > 0 && !(p[1].revents & POLLIN) && (p[0].revents & (POLLIN | POLLHUP | POLLERR));
 }
 
-int connectTo(const app::IpAddress& ip, int port, int stop) {
+UniqueFd connectTo(const app::IpAddress& ip, int port, int stop) {
   sockaddr_storage ss{};
   socklen_t len;
   if (ip.v4) {
@@ -60,23 +60,18 @@ int connectTo(const app::IpAddress& ip, int port, int stop) {
     std::memcpy(&in6->sin6_addr, ip.bytes.data(), 16);
     len = sizeof(sockaddr_in6);
   }
-  int fd = ::socket(ss.ss_family, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
-  if (fd < 0) return -1;
-  if (::connect(fd, reinterpret_cast<sockaddr*>(&ss), len) != 0) {
-    if (errno != EINPROGRESS) {
-      ::close(fd);
-      return -1;
-    }
-    pollfd p[2] = {{fd, POLLOUT, 0}, {stop, POLLIN, 0}};
+  UniqueFd fd(::socket(ss.ss_family, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
+  if (!fd.valid()) return {};
+  if (::connect(fd.get(), reinterpret_cast<sockaddr*>(&ss), len) != 0) {
+    if (errno != EINPROGRESS) return {};
+    pollfd p[2] = {{fd.get(), POLLOUT, 0}, {stop, POLLIN, 0}};
     int err = 0;
     socklen_t errLen = sizeof err;
     if (::poll(p, 2, kConnectWaitMs) <= 0 || (p[1].revents & POLLIN) ||
-        ::getsockopt(fd, SOL_SOCKET, SO_ERROR, &err, &errLen) != 0 || err != 0) {
-      ::close(fd);
-      return -1;
-    }
+        ::getsockopt(fd.get(), SOL_SOCKET, SO_ERROR, &err, &errLen) != 0 || err != 0)
+      return {};
   }
-  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  ::fcntl(fd.get(), F_SETFL, ::fcntl(fd.get(), F_GETFL) & ~O_NONBLOCK);
   return fd;
 }
 
@@ -84,40 +79,35 @@ int connectTo(const app::IpAddress& ip, int port, int stop) {
 
 Result<std::unique_ptr<FilteringProxy>> FilteringProxy::start(AddressCheck allowed) {
   if (!allowed) allowed = [](const app::IpAddress& ip) { return app::IsPublicIP(ip); };
-  int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  if (fd < 0) return errnoError(errno, "代理启动失败");
+  UniqueFd fd(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
+  if (!fd.valid()) return errnoError(errno, "代理启动失败");
   sockaddr_in addr{};
   addr.sin_family = AF_INET;
   addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
   socklen_t len = sizeof addr;
   int fds[2];
-  if (::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 || ::listen(fd, 64) != 0 ||
-      ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len) != 0 || ::pipe2(fds, O_CLOEXEC) != 0) {
-    const int code = errno;
-    ::close(fd);
-    return errnoError(code, "代理启动失败");
-  }
-  return std::unique_ptr<FilteringProxy>(
-      new FilteringProxy(fd, ntohs(addr.sin_port), fds[0], fds[1], std::move(allowed)));
+  if (::bind(fd.get(), reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 || ::listen(fd.get(), 64) != 0 ||
+      ::getsockname(fd.get(), reinterpret_cast<sockaddr*>(&addr), &len) != 0 || ::pipe2(fds, O_CLOEXEC) != 0)
+    return errnoError(errno, "代理启动失败");
+  return std::unique_ptr<FilteringProxy>(new FilteringProxy(
+      std::move(fd), ntohs(addr.sin_port), UniqueFd(fds[0]), UniqueFd(fds[1]), std::move(allowed)));
 }
 
-FilteringProxy::FilteringProxy(int listenFd, int port, int stopRead, int stopWrite, AddressCheck allowed)
-    : listenFd_(listenFd),
+FilteringProxy::FilteringProxy(UniqueFd listenFd, int port, UniqueFd stopRead, UniqueFd stopWrite,
+                               AddressCheck allowed)
+    : listenFd_(std::move(listenFd)),
       port_(port),
-      stopRead_(stopRead),
-      stopWrite_(stopWrite),
+      stopRead_(std::move(stopRead)),
+      stopWrite_(std::move(stopWrite)),
       allowed_(std::move(allowed)) {
   acceptor_ = std::thread([this] { acceptLoop(); });
 }
 
 FilteringProxy::~FilteringProxy() {
   // One byte that nobody reads keeps the stop pipe readable for every waiter.
-  [[maybe_unused]] ssize_t n = ::write(stopWrite_, "x", 1);
+  [[maybe_unused]] ssize_t n = ::write(stopWrite_.get(), "x", 1);
   acceptor_.join();
   for (auto& t : connections_) t.join();
-  ::close(listenFd_);
-  ::close(stopRead_);
-  ::close(stopWrite_);
 }
 
 std::string FilteringProxy::url() const {
@@ -125,14 +115,11 @@ std::string FilteringProxy::url() const {
 }
 
 void FilteringProxy::acceptLoop() {
-  while (waitReadable(listenFd_, stopRead_, -1)) {
-    int client = ::accept4(listenFd_, nullptr, nullptr, SOCK_CLOEXEC);
-    if (client < 0) continue;
+  while (waitReadable(listenFd_.get(), stopRead_.get(), -1)) {
+    UniqueFd client(::accept4(listenFd_.get(), nullptr, nullptr, SOCK_CLOEXEC));
+    if (!client.valid()) continue;
     std::lock_guard lock(mu_);
-    connections_.emplace_back([this, client] {
-      serve(client);
-      ::close(client);
-    });
+    connections_.emplace_back([this, client = std::move(client)] { serve(client.get()); });
   }
 }
 
@@ -140,7 +127,7 @@ void FilteringProxy::serve(int client) {
   std::string head;
   std::size_t end;
   while ((end = head.find("\r\n\r\n")) == std::string::npos) {
-    if (head.size() > kMaxHead || !waitReadable(client, stopRead_, kHeadWaitMs)) return;
+    if (head.size() > kMaxHead || !waitReadable(client, stopRead_.get(), kHeadWaitMs)) return;
     char buf[8192];
     ssize_t n = ::recv(client, buf, sizeof buf, 0);
     if (n <= 0) return;
@@ -159,11 +146,10 @@ void FilteringProxy::serve(int client) {
   if (method == "CONNECT") {
     std::string host, port;
     if (app::splitHostPort(target, host, port)) return reply(client, 400, "Bad Request", "请求格式不对");
-    int up = connectChecked(client, host, port);
-    if (up < 0) return;
-    if (sendAll(client, "HTTP/1.1 200 Connection established\r\n\r\n").ok() && sendAll(up, rest).ok())
-      relay(client, up);
-    ::close(up);
+    UniqueFd up = connectChecked(client, host, port);
+    if (!up.valid()) return;
+    if (sendAll(client, "HTTP/1.1 200 Connection established\r\n\r\n").ok() && sendAll(up.get(), rest).ok())
+      relay(client, up.get());
     return;
   }
 
@@ -186,43 +172,43 @@ void FilteringProxy::serve(int client) {
     request += field + "\r\n";
   }
   request += "Connection: close\r\n\r\n";
-  int up = connectChecked(client, u->hostname(), port);
-  if (up < 0) return;
-  if (sendAll(up, request).ok() && sendAll(up, rest).ok()) relay(client, up);
-  ::close(up);
+  UniqueFd up = connectChecked(client, u->hostname(), port);
+  if (!up.valid()) return;
+  if (sendAll(up.get(), request).ok() && sendAll(up.get(), rest).ok()) relay(client, up.get());
 }
 
-int FilteringProxy::connectChecked(int client, const std::string& host, const std::string& portText) {
+UniqueFd FilteringProxy::connectChecked(int client, const std::string& host, const std::string& portText) {
   int port = 0;
   for (char c : portText) {
-    if (c < '0' || c > '9' || port > 65535) return reply(client, 400, "Bad Request", "端口不对"), -1;
+    if (c < '0' || c > '9' || port > 65535) return reply(client, 400, "Bad Request", "端口不对"), UniqueFd();
     port = port * 10 + (c - '0');
   }
-  if (port <= 0 || port > 65535) return reply(client, 400, "Bad Request", "端口不对"), -1;
+  if (port <= 0 || port > 65535) return reply(client, 400, "Bad Request", "端口不对"), UniqueFd();
 
   std::vector<app::IpAddress> addresses;
   if (auto ip = app::IpAddress::parse(host)) {
     addresses.push_back(*ip);
   } else {
     auto found = resolveHost(Context::background(), host);
-    if (!found.ok() || found->empty()) return reply(client, 502, "Bad Gateway", "域名解析失败：" + host), -1;
+    if (!found.ok() || found->empty())
+      return reply(client, 502, "Bad Gateway", "域名解析失败：" + host), UniqueFd();
     addresses = std::move(*found);
   }
   for (const auto& ip : addresses)
-    if (!allowed_(ip)) return reply(client, 403, "Forbidden", "不允许连接内网地址 " + host), -1;
+    if (!allowed_(ip)) return reply(client, 403, "Forbidden", "不允许连接内网地址 " + host), UniqueFd();
   for (const auto& ip : addresses) {
-    int fd = connectTo(ip, port, stopRead_);
-    if (fd >= 0) return fd;
+    if (UniqueFd fd = connectTo(ip, port, stopRead_.get()); fd.valid()) return fd;
   }
   reply(client, 502, "Bad Gateway", "无法连接 " + host);
-  return -1;
+  return {};
 }
 
 void FilteringProxy::relay(int a, int b) {
   bool aOpen = true;
   char buf[64 << 10];
   for (;;) {
-    pollfd p[3] = {{a, static_cast<short>(aOpen ? POLLIN : 0), 0}, {b, POLLIN, 0}, {stopRead_, POLLIN, 0}};
+    pollfd p[3] = {
+        {a, static_cast<short>(aOpen ? POLLIN : 0), 0}, {b, POLLIN, 0}, {stopRead_.get(), POLLIN, 0}};
     int n = ::poll(p, 3, kIdleMs);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0 || (p[2].revents & POLLIN)) return;

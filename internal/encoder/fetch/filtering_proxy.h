@@ -9,6 +9,7 @@
 
 #include "internal/app/ip_address.h"
 #include "internal/platform/base/result.h"
+#include "internal/platform/base/unique_fd.h"
 
 namespace tavo::encoder {
 
@@ -31,17 +32,18 @@ class FilteringProxy {
   std::string url() const;
 
  private:
-  FilteringProxy(int listenFd, int port, int stopRead, int stopWrite, AddressCheck allowed);
+  FilteringProxy(UniqueFd listenFd, int port, UniqueFd stopRead, UniqueFd stopWrite, AddressCheck allowed);
   void acceptLoop();
   void serve(int client);
-  // Connects to host:port when every address of the host passes; on refusal writes the reply.
-  int connectChecked(int client, const std::string& host, const std::string& port);
+  // Connects to host:port when every address of the host passes; on refusal writes the reply
+  // and returns no descriptor.
+  UniqueFd connectChecked(int client, const std::string& host, const std::string& port);
   void relay(int a, int b);
 
-  int listenFd_;
+  UniqueFd listenFd_;
   int port_;
-  int stopRead_;
-  int stopWrite_;
+  UniqueFd stopRead_;
+  UniqueFd stopWrite_;
   AddressCheck allowed_;
   std::mutex mu_;
   std::list<std::thread> connections_;

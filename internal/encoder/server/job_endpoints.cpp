@@ -3,7 +3,7 @@
 #include <map>
 
 #include "internal/encoder/server/download.h"
-#include "internal/encoder/server/path_escape.h"
+#include "internal/platform/base/url_escape.h"
 #include "internal/platform/json/record_writer.h"
 
 namespace tavo::encoder {

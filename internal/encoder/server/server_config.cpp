@@ -16,7 +16,7 @@ Result<config::Transcode> buildTranscode(const ServerConfig& config, const JobOp
   t.FFmpeg = options.FFmpeg;
   t.FFprobe = options.FFprobe;
   if (!options.Preset.empty()) t.Preset = options.Preset;
-  if (t.HLSTime < 1 || t.Renditions.empty()) return Error(kIncompleteSettings);
+  if (t.HLSTime < 1 || t.Renditions.empty()) return Error(config::kIncompleteSettings);
   if (Error err = config::checkRenditionNames(t.Renditions)) return err;
   return t;
 }

@@ -58,6 +58,4 @@ Result<config::Transcode> buildTranscode(const ServerConfig& config, const JobOp
 // Whether the job burns in a watermark: asked for and the server holds an image.
 bool usesWatermark(const ServerConfig& config, const JobOptions& options);
 
-inline constexpr const char* kIncompleteSettings = "服务器返回的转码设置不完整";
-
 }  // namespace tavo::encoder

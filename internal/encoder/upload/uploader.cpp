@@ -14,6 +14,7 @@
 #include "internal/encoder/server/job_endpoints.h"
 #include "internal/platform/base/ascii.h"
 #include "internal/platform/base/errno_error.h"
+#include "internal/platform/base/unique_fd.h"
 
 namespace tavo::encoder {
 namespace {
@@ -146,13 +147,13 @@ Error uploader::one(const Context::Ptr& ctx, const uploadURL& slot) {
 uploader::Attempt uploader::put(const Context::Ptr& ctx, const uploadURL& slot, AttemptWatch& watch) {
   Attempt a;
   std::string file = dir + "/" + slot.Path;
-  int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
-  if (fd < 0) {
+  UniqueFd fd(::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
+  if (!fd.valid()) {
     const int code = errno;
     a.err = errnoError(code, "打开 " + slot.Path + " 失败");
     return a;
   }
-  countReader reader(fd, sizes.at(slot.Path), watch, [this](std::int64_t fresh) {
+  countReader reader(fd.get(), sizes.at(slot.Path), watch, [this](std::int64_t fresh) {
     sent += fresh;
     progress(false);
   });
@@ -180,7 +181,6 @@ uploader::Attempt uploader::put(const Context::Ptr& ctx, const uploadURL& slot, 
 
   auto request = Context::withCancel(ctx);
   Result<http::HttpResponse> res = cl.HTTP->send(request, req);
-  ::close(fd);
   if (!res) {
     a.stalled = res.error().is<Stall>();
     if (a.stalled) ++stalls;

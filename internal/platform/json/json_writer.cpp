@@ -4,12 +4,11 @@
 #include <cmath>
 #include <string_view>
 
+#include "internal/platform/base/hex.h"
 #include "internal/platform/json/utf8.h"
 
 namespace tavo::json {
 namespace {
-
-constexpr char kHex[] = "0123456789abcdef";
 
 void appendQuoted(std::string& out, std::string_view s) {
   out += '"';
@@ -36,8 +35,7 @@ void appendQuoted(std::string& out, std::string_view s) {
           // Control characters and the HTML-significant ones, so a line is safe to embed anywhere.
           if (c < 0x20 || c == '<' || c == '>' || c == '&') {
             out += "\\u00";
-            out += kHex[c >> 4];
-            out += kHex[c & 0xF];
+            appendLowerHex(out, s.substr(i, 1));
           } else {
             out += static_cast<char>(c);
           }

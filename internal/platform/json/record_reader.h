@@ -6,6 +6,7 @@
 #include <string_view>
 #include <utility>
 
+#include "internal/platform/base/ascii.h"
 #include "internal/platform/base/error.h"
 #include "internal/platform/json/json_reader.h"
 #include "internal/platform/json/record.h"
@@ -15,8 +16,6 @@ namespace tavo::json {
 // Texts of the reader's errors; `path` names the value, as in transcode.renditions[2].height.
 Error typeError(const std::string& path, std::string_view expected);
 Error rangeError(const std::string& path);
-// Whether two keys are equal when ASCII letter case is ignored.
-bool equalFold(std::string_view a, std::string_view b);
 
 // Fills a record from a JSON object: a key matches its field exactly or, failing that, without
 // regard to ASCII case (the last such key wins); a missing key leaves its field as it is, and so
@@ -44,7 +43,7 @@ class RecordReader {
     const Json* folded = nullptr;
     for (const auto& [k, v] : object_.template get_ref<const typename Json::object_t&>()) {
       if (k == key) return &v;
-      if (equalFold(k, key)) folded = &v;
+      if (equalsIgnoreAsciiCase(k, key)) folded = &v;
     }
     return folded;
   }

@@ -76,10 +76,9 @@ bool moveTo(int from, int to) {
 
 // Keeps our descriptors off 0..2 so the child's dup2 calls cannot overwrite one another.
 UniqueFd aboveStdio(int fd) {
-  if (fd < 0 || fd > 2) return UniqueFd(fd);
-  const int moved = ::fcntl(fd, F_DUPFD_CLOEXEC, 3);
-  ::close(fd);
-  return UniqueFd(moved);
+  UniqueFd given(fd);
+  if (fd < 0 || fd > 2) return given;
+  return UniqueFd(::fcntl(fd, F_DUPFD_CLOEXEC, 3));
 }
 
 // The child's end always blocks; ours only when `nonBlocking` is false.

@@ -5,9 +5,9 @@
 #include <string>
 
 #include "internal/platform/base/result.h"
+#include "internal/platform/base/unique_fd.h"
 #include "internal/platform/process/command.h"
 #include "internal/platform/process/process_registry.h"
-#include "internal/platform/process/unique_fd.h"
 
 namespace tavo::process {
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "internal/platform/base/hex.h"
 #include "internal/transcode/content_key.h"
 #include "internal/transcode/playlist.h"
 #include "internal/transcode/tests/media.h"
@@ -25,7 +26,7 @@ TEST(CipherTest, SegmentsRoundTripWithPadding) {
   auto key = NewKey();
   ASSERT_TRUE(key.ok());
   EXPECT_EQ(key->Bytes.size(), 16u);
-  EXPECT_EQ(key->Hex, hexEncode(key->Bytes));
+  EXPECT_EQ(key->Hex, lowerHex(key->Bytes));
   EXPECT_EQ(*hexDecode("0A0b"), std::string("\x0a\x0b"));
   EXPECT_FALSE(hexDecode("0g").ok());
   EXPECT_EQ(positionIV(258)[14], 1);

@@ -14,13 +14,13 @@ namespace {
 using test::Scratch;
 namespace fs = std::filesystem;
 
-const std::string kKey = "0123456789abcdef";
+const std::string kEarlyKey = "0123456789abcdef";
 
 // One encrypted TS rendition as the encode leaves it, with one-second segments.
 void encryptedRendition(const Scratch& dir, const std::string& name) {
   test::makeClip(dir / "in.mp4", 320, 180, 2.2);
   fs::create_directories(dir / ("out/" + name));
-  test::writeText(dir / "enc.key", kKey);
+  test::writeText(dir / "enc.key", kEarlyKey);
   test::writeText(dir / "enc.keyinfo", "key\n" + (dir / "enc.key") + "\n");
   const std::string folder = dir / ("out/" + name);
   test::ffmpeg({"-i", dir / "in.mp4", "-c:v", "libx264", "-preset", "ultrafast", "-c:a", "aac", "-f", "hls",
@@ -46,7 +46,7 @@ TEST(EarlyFactsTest, SegmentOnDiskIsDescribedOnceAndOnlyForThatFile) {
   const std::string folder = dir / "out/180p";
   const std::string ffprobe = process::findExecutable("ffprobe");
 
-  EarlyFacts early(nullptr, ffprobe, dir / "out", kKey, true,
+  EarlyFacts early(nullptr, ffprobe, dir / "out", kEarlyKey, true,
                    planOf({{"180p", "h264"}, {"hevc180p", "hevc"}}));
   early.finish();
 
@@ -54,7 +54,7 @@ TEST(EarlyFactsTest, SegmentOnDiskIsDescribedOnceAndOnlyForThatFile) {
   ASSERT_TRUE(first);
   auto taken = early.take("180p", *first);
   ASSERT_TRUE(taken);
-  const SegmentFacts direct = describeSegment(nullptr, ffprobe, *first, kKey, true);
+  const SegmentFacts direct = describeSegment(nullptr, ffprobe, *first, kEarlyKey, true);
   EXPECT_EQ(taken->Codecs, "avc1.42E00C,mp4a.40.2");  // ultrafast is Constrained Baseline
   EXPECT_EQ(taken->Codecs, direct.Codecs);
   EXPECT_GE(taken->StartTime, 0);
@@ -89,7 +89,7 @@ TEST(EarlyFactsTest, WhatCannotBeReadGivesNothing) {
   EXPECT_FALSE(anyClearCopy(folder));
 
   // No rendition folder yet: finishing right away waits on nothing.
-  EarlyFacts none(nullptr, ffprobe, dir / "missing", kKey, true, planOf({{"180p", "h264"}}));
+  EarlyFacts none(nullptr, ffprobe, dir / "missing", kEarlyKey, true, planOf({{"180p", "h264"}}));
   none.finish();
   EXPECT_FALSE(none.take("180p", *first));
 }

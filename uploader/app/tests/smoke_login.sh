@@ -42,7 +42,7 @@ for _ in $(seq 50); do grep -q '^storage ' "$tmp/devserver.out" 2>/dev/null && b
 api=$(awk '$1 == "api" {print $2}' "$tmp/devserver.out")
 [ -n "$api" ] || { cat "$tmp/devserver.out"; exit 1; }
 
-xvfb-run -a -s "-screen 0 1280x800x24" dbus-run-session -- sh "$0" --inside "$app" "$api" smoke "$password"
+"$here/../../../scripts/with-xvfb" -screen 1280x800x24 dbus-run-session -- sh "$0" --inside "$app" "$api" smoke "$password"
 # Exactly one login reached the stand-in.
 logins=$(curl -s "$api/dev/log" | /usr/bin/python3 -c '
 import json, sys

@@ -29,17 +29,20 @@ QString build(int id, const QString &script, const QString &body, const QJsonObj
         values.append(it.value());
     }
     const QString valuesLiteral = QString::fromUtf8(QJsonDocument(values).toJson(QJsonDocument::Compact));
+    // The bridge is kept under a symbol: an element id of the page's markup is a named property of
+    // window in every world, and a symbol is a name no markup can give.
     return QStringLiteral("(function () {\n"
                           "try {\n"
-                          "if (!window.__tavoBridge) {\n") +
+                          "var key = Symbol.for('tavo.bridge');\n"
+                          "if (!Object.prototype.hasOwnProperty.call(window, key)) {\n") +
            channelLibrary() +
-           QStringLiteral("\nwindow.__tavoBridge = new Promise(function (resolve) {\n"
+           QStringLiteral("\nObject.defineProperty(window, key, {value: new Promise(function (resolve) {\n"
                           "  new QWebChannel(qt.webChannelTransport, function (c) { resolve(c.objects.bridge); });\n"
-                          "});\n"
+                          "})});\n"
                           "}\n"
                           "var id = %1;\n"
                           "var values = %2;\n"
-                          "window.__tavoBridge.then(function (bridge) {\n"
+                          "window[key].then(function (bridge) {\n"
                           "  window.__tavoProgress = function (body) { bridge.progress(id, body); };\n"
                           "  (async function () {\n")
                .arg(id)

@@ -23,8 +23,14 @@ const QString kNotStarted = QStringLiteral("页面脚本没能运行");
 }  // namespace
 
 WebEngineBrowser::WebEngineBrowser(std::function<bool(const QUrl &)> allowed, QObject *parent)
-    : Browser(parent), m_profile(new QWebEngineProfile(kProfileName, this))
+    : Browser(parent), m_profile(new QWebEngineProfile(kProfileName, this)), m_loadTimer(new QTimer(this))
 {
+    m_loadTimer->setSingleShot(true);
+    connect(m_loadTimer, &QTimer::timeout, this, [this] {
+        m_timedOut = true;
+        m_page->triggerAction(QWebEnginePage::Stop);
+    });
+
     m_profile->setPersistentCookiesPolicy(QWebEngineProfile::AllowPersistentCookies);
     m_profile->setHttpUserAgent(m_profile->httpUserAgent() + QLatin1Char(' ') + kUserAgentTail);
     connect(m_profile, &QWebEngineProfile::downloadRequested, this,
@@ -93,11 +99,16 @@ void WebEngineBrowser::onLoading(const QWebEngineLoadingInfo &info)
     if (info.status() == QWebEngineLoadingInfo::LoadStartedStatus) {
         failAll(kNavigated);
         m_loading = true;
+        m_failed = false;
+        m_timedOut = false;
         m_loadingUrl = info.url();
+        m_loadTimer->start(m_loadLimitMs);
         emit stateChanged();
         return;
     }
+    m_loadTimer->stop();
     m_loading = false;
+    m_failed = info.status() == QWebEngineLoadingInfo::LoadFailedStatus || m_timedOut;
     emit stateChanged();
     // A load replaced by ours may still report its end (under its own address); a load that was under way when ours
     // began may also report no start for ours. So ours ends with the first end that is not the replaced load's.

@@ -27,6 +27,8 @@ public:
     // A film with the most people takes a few minutes; a call still pending after this has lost its page.
     static constexpr int kCallLimitMs = 15 * 60 * 1000;
     static constexpr int kEvaluateLimitMs = 10000;
+    // A page that has not loaded by then is stopped and counts as failed (an unreachable host can stall for minutes).
+    static constexpr int kLoadLimitMs = 60000;
 
     // allowed: the main-frame addresses that may be opened.
     explicit WebEngineBrowser(std::function<bool(const QUrl &)> allowed, QObject *parent = nullptr);
@@ -37,6 +39,7 @@ public:
     bool canGoBack() const override;
     bool canGoForward() const override;
     bool isLoading() const override { return m_loading; }
+    bool loadFailed() const override { return m_failed; }
     void load(const QUrl &url) override;
     void back() override;
     void forward() override;
@@ -47,6 +50,7 @@ public:
 
     QWebEngineProfile *profile() const { return m_profile; }
     void setCallLimit(int ms) { m_callLimitMs = ms; }
+    void setLoadLimit(int ms) { m_loadLimitMs = ms; }
 
 private:
     struct Pending {
@@ -67,6 +71,10 @@ private:
     int m_nextCall = 0;
     int m_callLimitMs = kCallLimitMs;
     bool m_loading = false;
+    bool m_failed = false;
+    int m_loadLimitMs = kLoadLimitMs;
+    QTimer *m_loadTimer;
+    bool m_timedOut = false;
     QUrl m_loadingUrl;
     // A load of ours is under way; m_staleUrl is the load it replaced, if one was under way.
     bool m_ownLoad = false;

@@ -28,6 +28,8 @@ public:
     virtual bool canGoBack() const = 0;
     virtual bool canGoForward() const = 0;
     virtual bool isLoading() const = 0;
+    // The last main-frame load failed or ran past its time limit; false again when the next one starts.
+    virtual bool loadFailed() const = 0;
 
     // Loads url in the main frame; only this load's end is reported by loadEnded.
     virtual void load(const QUrl &url) = 0;

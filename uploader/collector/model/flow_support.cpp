@@ -1,6 +1,7 @@
 #include "uploader/collector/model/flow_support.h"
 
 #include "uploader/core/api.h"
+#include "uploader/core/records/json_reader.h"
 
 #include <QJsonArray>
 #include <QTimer>
@@ -41,6 +42,6 @@ QStringList texts(const QJsonValue &value)
 
 QString text(const QJsonValue &value) { return value.isString() ? value.toString() : QString(); }
 
-qint64 integer(const QJsonValue &value) { return value.isDouble() ? qint64(value.toDouble()) : 0; }
+qint64 integer(const QJsonValue &value) { return JsonReader::toInteger(value).value_or(0); }
 
 }  // namespace FlowSupport

@@ -35,7 +35,7 @@ void after(QObject *context, int ms, std::function<void()> fn);
 // A list of texts; empty when value is none or holds anything else.
 QStringList texts(const QJsonValue &value);
 QString text(const QJsonValue &value);
-// The integer value, 0 when missing.
+// The integer value; 0 when missing, a fraction or beyond 64 bits.
 qint64 integer(const QJsonValue &value);
 
 }  // namespace FlowSupport

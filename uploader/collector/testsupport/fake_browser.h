@@ -27,7 +27,8 @@ public:
     QString title() const override { return m_title; }
     bool canGoBack() const override { return false; }
     bool canGoForward() const override { return false; }
-    bool isLoading() const override { return false; }
+    bool isLoading() const override { return m_loading; }
+    bool loadFailed() const override { return m_failed; }
     // Records the load; with autoFinish the address becomes url's final address and the load ends ok.
     void load(const QUrl &url) override;
     void back() override {}
@@ -39,6 +40,13 @@ public:
     void setPage(const QUrl &url, const QString &title = {});
     void sendProgress(const QVariant &body) { emit progressMessage(body); }
     void endLoad(bool ok) { emit loadEnded(ok); }
+    // The page's loading state as the engine would report it.
+    void setLoadState(bool loading, bool failed)
+    {
+        m_loading = loading;
+        m_failed = failed;
+        emit stateChanged();
+    }
 
     Answer answer;
     // Where a load lands (a redirect); missing: the address itself.
@@ -54,6 +62,8 @@ public:
 private:
     QUrl m_url;
     QString m_title;
+    bool m_loading = false;
+    bool m_failed = false;
 };
 
 // Images by address; every request is recorded.

@@ -6,6 +6,7 @@
 #include "uploader/collector/model/image_download.h"
 #include "uploader/components/flow_progress.h"
 #include "uploader/core/app_model.h"
+#include "uploader/kit/symbol_icon.h"
 #include "uploader/kit/theme.h"
 
 #include <QCheckBox>
@@ -17,11 +18,16 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QStackedWidget>
 #include <QTextDocument>
 #include <QToolButton>
 #include <QVBoxLayout>
 
 namespace {
+
+const QString kFailedTitle = QStringLiteral("页面没有打开");
+const QString kFailedHint =
+    QStringLiteral("网络连不上豆瓣，或者页面太久没有响应。检查网络后，点左上角的刷新按钮再试。");
 
 const QString kFootnote =
     QStringLiteral("所有请求都在这个窗口里、用你自己的登录和验证发出，每次间隔约 1～3 秒；遇到验证会停下等你手动"
@@ -75,10 +81,13 @@ void setColor(QWidget *widget, const QColor &color)
     widget->setPalette(palette);
 }
 
-QToolButton *toolButton(const QString &glyph, const QString &name)
+QColor buttonText() { return QGuiApplication::palette().color(QPalette::ButtonText); }
+
+// An icon-only toolbar button: assistive tools and the tooltip give its name.
+QToolButton *toolButton(const QString &symbol, const QString &name)
 {
     auto *button = new QToolButton;
-    button->setText(glyph);
+    button->setIcon(SymbolIcon::make(symbol, buttonText()));
     button->setToolTip(name);
     button->setAccessibleName(name);
     button->setFocusPolicy(Qt::StrongFocus);
@@ -119,11 +128,15 @@ DoubanCollectView::DoubanCollectView(ApiSource api, std::unique_ptr<DoubanModel>
     buildToolbar(toolbar);
     root->addLayout(toolbar);
     root->addWidget(divider());
-    QWidget *page = m_model->web()->view();
-    if (!page)
-        page = new QWidget;
-    page->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
-    root->addWidget(page, 1);
+    m_page = m_model->web()->view();
+    if (!m_page)
+        m_page = new QWidget;
+    m_pageArea = new QStackedWidget;
+    m_pageArea->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    m_pageArea->addWidget(m_page);
+    m_failedNotice = buildFailedNotice();
+    m_pageArea->addWidget(m_failedNotice);
+    root->addWidget(m_pageArea, 1);
     root->addWidget(divider());
     root->addWidget(buildPanel());
 
@@ -134,16 +147,18 @@ DoubanCollectView::DoubanCollectView(ApiSource api, std::unique_ptr<DoubanModel>
 DoubanCollectView::~DoubanCollectView()
 {
     // The page widget belongs to the browser, which goes with the model.
-    if (QWidget *page = m_model->web()->view())
+    if (QWidget *page = m_model->web()->view()) {
+        m_pageArea->removeWidget(page);
         page->setParent(nullptr);
+    }
     m_model.reset();
 }
 
 void DoubanCollectView::buildToolbar(QHBoxLayout *row)
 {
-    m_back = toolButton(QStringLiteral("‹"), QStringLiteral("后退"));
-    m_forward = toolButton(QStringLiteral("›"), QStringLiteral("前进"));
-    m_reload = toolButton(QStringLiteral("⟳"), QStringLiteral("刷新"));
+    m_back = toolButton(QStringLiteral("chevron.left"), QStringLiteral("后退"));
+    m_forward = toolButton(QStringLiteral("chevron.right"), QStringLiteral("前进"));
+    m_reload = toolButton(QStringLiteral("arrow.clockwise"), QStringLiteral("刷新"));
     auto *home = new QPushButton(QStringLiteral("豆瓣电影"));
     m_search = new QLineEdit;
     m_search->setPlaceholderText(QStringLiteral("在豆瓣搜索电影（也可以直接用页面上的搜索框）"));
@@ -163,6 +178,30 @@ void DoubanCollectView::buildToolbar(QHBoxLayout *row)
     const auto doSearch = [this] { m_model->search(m_search->text()); };
     connect(m_search, &QLineEdit::returnPressed, this, doSearch);
     connect(search, &QPushButton::clicked, this, doSearch);
+}
+
+QWidget *DoubanCollectView::buildFailedNotice()
+{
+    auto *notice = new QWidget;
+    notice->setAccessibleName(kFailedTitle);
+    auto *column = new QVBoxLayout(notice);
+    column->setSpacing(10);
+    column->addStretch(1);
+    auto *icon = plainLabel();
+    icon->setPixmap(SymbolIcon::make(QStringLiteral("exclamationmark.triangle.fill"), secondaryText()).pixmap(QSize(40, 40)));
+    icon->setAlignment(Qt::AlignCenter);
+    auto *title = plainLabel(kFailedTitle);
+    setPointSize(title, 16, QFont::DemiBold);
+    title->setAlignment(Qt::AlignCenter);
+    auto *hint = plainLabel(kFailedHint);
+    setPointSize(hint, 12.5);
+    setColor(hint, secondaryText());
+    hint->setAlignment(Qt::AlignCenter);
+    hint->setWordWrap(true);
+    for (QLabel *label : {icon, title, hint})
+        column->addWidget(label);
+    column->addStretch(2);
+    return notice;
 }
 
 QWidget *DoubanCollectView::buildPanel()
@@ -187,8 +226,10 @@ QWidget *DoubanCollectView::buildPanel()
     m_recollect = new QCheckBox(QStringLiteral("已采集过的也重新采集"));
     m_recollect->setToolTip(QStringLiteral("默认已经采集过的会跳过，不重复读取和上传"));
     m_collectPerson = new QPushButton(QStringLiteral("采集这位"));
+    m_collectPerson->setIcon(SymbolIcon::make(QStringLiteral("person.crop.circle.badge.plus"), buttonText()));
     m_collectPerson->setToolTip(QStringLiteral("只采集眼前这位演员 / 导演：生日、性别、出生地、简介、头像"));
     m_collectFilm = new QPushButton(QStringLiteral("采集这部"));
+    m_collectFilm->setIcon(SymbolIcon::make(QStringLiteral("square.and.arrow.down"), buttonText()));
     m_collectFilm->setDefault(true);
     collectRow->addWidget(m_statusIcon);
     collectRow->addWidget(m_status, 1);
@@ -232,6 +273,7 @@ QWidget *DoubanCollectView::buildPanel()
     setColor(m_missingHeading, Theme::accent());
     m_stop = new QPushButton(QStringLiteral("停止"));
     m_startBatch = new QPushButton(QStringLiteral("一键补采全部"));
+    m_startBatch->setIcon(SymbolIcon::make(QStringLiteral("arrow.triangle.2.circlepath"), buttonText()));
     m_startBatch->setToolTip(
         QStringLiteral("依次在窗口里打开每位的页面、读取、保存，不用一个个点。遇到验证会停下等你。"));
     heading->addWidget(m_missingHeading);
@@ -307,13 +349,24 @@ QColor DoubanCollectView::messageColor(int kind)
 void DoubanCollectView::refresh()
 {
     DoubanModel &m = *m_model;
+    // A page that did not load shows the notice in its place until the next load begins.
+    m_pageArea->setCurrentWidget(m.web()->loadFailed() ? m_failedNotice : m_page);
     m_back->setEnabled(m.canGoBack());
     m_forward->setEnabled(m.canGoForward());
-    m_reload->setText(m.loading() ? QStringLiteral("✕") : QStringLiteral("⟳"));
+    const QString reloadSymbol = m.loading() ? QStringLiteral("xmark") : QStringLiteral("arrow.clockwise");
+    if (reloadSymbol != m_reloadSymbol) {
+        m_reloadSymbol = reloadSymbol;
+        m_reload->setIcon(SymbolIcon::make(reloadSymbol, buttonText()));
+    }
 
     const bool onPage = m.onMoviePage() || m.onPersonPage();
-    m_statusIcon->setText(onPage ? QStringLiteral("✔") : QStringLiteral("ℹ"));
-    setColor(m_statusIcon, onPage ? Theme::ok() : secondaryText());
+    const QString statusSymbol = onPage ? QStringLiteral("checkmark.circle.fill") : QStringLiteral("info.circle");
+    if (statusSymbol != m_statusSymbol) {
+        m_statusSymbol = statusSymbol;
+        const int side = m_statusIcon->fontMetrics().height();
+        m_statusIcon->setPixmap(SymbolIcon::make(statusSymbol, onPage ? Theme::ok() : secondaryText())
+                                    .pixmap(QSize(side, side), devicePixelRatioF()));
+    }
     m_status->setText(
         m_status->fontMetrics().elidedText(statusText(), Qt::ElideRight, std::max(m_status->width(), 40)));
     m_status->setAccessibleName(statusText());

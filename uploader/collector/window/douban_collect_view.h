@@ -17,6 +17,7 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QSpinBox;
+class QStackedWidget;
 class QToolButton;
 
 // The collector window: the film site in the model's browser, a toolbar to navigate and search, and a panel that
@@ -39,6 +40,11 @@ public:
     ~DoubanCollectView() override;
 
     DoubanModel *model() const { return m_model.get(); }
+    // The notice that stands in for a page that did not load; shown instead of the page while it applies.
+    QWidget *failedNotice() const { return m_failedNotice; }
+    // The symbol of the status icon and the icon itself.
+    QString statusSymbol() const { return m_statusSymbol; }
+    QLabel *statusIcon() const { return m_statusIcon; }
     // The status line as shown before it is cut to the width.
     QString statusText() const;
     static QString statusText(bool onMoviePage, bool onPersonPage, const QString &pageTitle);
@@ -50,6 +56,7 @@ protected:
 private:
     void buildToolbar(QHBoxLayout *row);
     QWidget *buildPanel();
+    QWidget *buildFailedNotice();
     void refresh();
     void refreshNames();
     void copyOutline();
@@ -59,8 +66,13 @@ private:
     QToolButton *m_back;
     QToolButton *m_forward;
     QToolButton *m_reload;
+    QString m_reloadSymbol;
     QLineEdit *m_search;
+    QStackedWidget *m_pageArea;
+    QWidget *m_page;
+    QWidget *m_failedNotice;
     QLabel *m_statusIcon;
+    QString m_statusSymbol;
     QLabel *m_status;
     QSpinBox *m_maxPeople;
     QCheckBox *m_recollect;

@@ -16,15 +16,15 @@ std::optional<QJsonObject> parse(const QByteArray &line)
 
 QString name(const QJsonObject &event) { return event.value(ContractText::name(tavo::contract::kEventKey)).toString(); }
 
-std::optional<QString> text(const QJsonObject &event, const char *key)
+std::optional<QString> text(const QJsonObject &event, std::string_view key)
 {
-    const QJsonValue value = event.value(QLatin1String(key));
+    const QJsonValue value = event.value(ContractText::name(key));
     if (!value.isString())
         return std::nullopt;
     return value.toString();
 }
 
-std::optional<QString> nonEmptyText(const QJsonObject &event, const char *key)
+std::optional<QString> nonEmptyText(const QJsonObject &event, std::string_view key)
 {
     std::optional<QString> value = text(event, key);
     if (value && value->isEmpty())

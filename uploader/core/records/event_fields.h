@@ -4,6 +4,7 @@
 #include <QJsonObject>
 #include <QString>
 #include <optional>
+#include <string_view>
 
 // Lenient reading of the event lines an encoder child writes: a key that is absent or of another
 // type reads as nothing, so one odd field never costs the rest of the line.
@@ -12,8 +13,8 @@ namespace EventFields {
 // The line's object, when it is one and carries a text "event".
 std::optional<QJsonObject> parse(const QByteArray &line);
 QString name(const QJsonObject &event);
-std::optional<QString> text(const QJsonObject &event, const char *key);
+std::optional<QString> text(const QJsonObject &event, std::string_view key);
 // As text, with an empty string counting as absent.
-std::optional<QString> nonEmptyText(const QJsonObject &event, const char *key);
+std::optional<QString> nonEmptyText(const QJsonObject &event, std::string_view key);
 
 }  // namespace EventFields

@@ -10,6 +10,13 @@
 
 namespace {
 
+namespace key = tavo::contract::key;
+namespace taskState = tavo::contract::task_state;
+
+using ContractText::is;
+
+QJsonValue taskValue(const QJsonObject &event, std::string_view name) { return event.value(ContractText::name(name)); }
+
 // A byte count above 0 cut to a whole number; values beyond 64 bits are refused.
 std::optional<qint64> byteCount(const QJsonValue &value)
 {
@@ -21,23 +28,23 @@ std::optional<qint64> byteCount(const QJsonValue &value)
     return qint64(d);
 }
 
-template <typename Field> void setNonEmpty(const QJsonObject &event, const char *key, Field &field)
+template <typename Field> void setNonEmpty(const QJsonObject &event, std::string_view name, Field &out)
 {
-    if (auto value = EventFields::nonEmptyText(event, key))
-        field = *value;
+    if (auto value = EventFields::nonEmptyText(event, name))
+        out = *value;
 }
 
-void setText(const QJsonObject &event, const char *key, QString &field)
+void setText(const QJsonObject &event, std::string_view name, QString &out)
 {
-    if (auto value = EventFields::text(event, key))
-        field = *value;
+    if (auto value = EventFields::text(event, name))
+        out = *value;
 }
 
 }  // namespace
 
 bool RemoteTask::isFinishedState(const QString &state)
 {
-    return state == QLatin1String("done") || state == QLatin1String("failed") || state == QLatin1String("paused");
+    return is(state, taskState::kDone) || is(state, taskState::kFailed) || is(state, taskState::kPaused);
 }
 
 QString RemoteTask::displayTitle() const
@@ -56,12 +63,12 @@ QString RemoteTask::displayTitle() const
 
 std::optional<RemoteTask> RemoteTask::fresh(const QJsonObject &event, const QDateTime &now)
 {
-    const QJsonValue id = event.value(QStringLiteral("id"));
+    const QJsonValue id = taskValue(event, key::kId);
     if (!id.isString())
         return std::nullopt;
     RemoteTask task;
     task.id = id.toString();
-    const QJsonValue file = event.value(QStringLiteral("file"));
+    const QJsonValue file = taskValue(event, key::kFile);
     if (file.isString())
         task.file = file.toString();
     task.updatedAt = now;
@@ -70,29 +77,29 @@ std::optional<RemoteTask> RemoteTask::fresh(const QJsonObject &event, const QDat
 
 void RemoteTask::merge(const QJsonObject &event, const QDateTime &now)
 {
-    setNonEmpty(event, "file", file);
-    setNonEmpty(event, "title", title);
-    setText(event, "series", series);
-    if (const auto n = JsonReader::toInteger(event.value(QStringLiteral("episode"))); n && JsonReader::fitsInt(*n))
+    setNonEmpty(event, key::kFile, file);
+    setNonEmpty(event, key::kTitle, title);
+    setText(event, key::kSeries, series);
+    if (const auto n = JsonReader::toInteger(taskValue(event, key::kEpisode)); n && JsonReader::fitsInt(*n))
         episode = int(*n);
-    if (const auto n = byteCount(event.value(QStringLiteral("src_bytes"))))
+    if (const auto n = byteCount(taskValue(event, key::kSrcBytes)))
         srcBytes = *n;
-    if (const auto n = byteCount(event.value(QStringLiteral("out_bytes"))))
+    if (const auto n = byteCount(taskValue(event, key::kOutBytes)))
         outBytes = *n;
-    if (const QJsonValue d = event.value(QStringLiteral("duration")); d.isDouble() && d.toDouble() > 0)
+    if (const QJsonValue d = taskValue(event, key::kDuration); d.isDouble() && d.toDouble() > 0)
         duration = d.toDouble();
-    setNonEmpty(event, "vid", vid);
-    setNonEmpty(event, "msg", msg);
-    setText(event, "stage", stage);
-    if (const QJsonValue p = event.value(QStringLiteral("p")); p.isDouble())
+    setNonEmpty(event, key::kVid, vid);
+    setNonEmpty(event, key::kMsg, msg);
+    setText(event, key::kStage, stage);
+    if (const QJsonValue p = taskValue(event, key::kP); p.isDouble())
         progress = p.toDouble();
 
-    const QJsonValue given = event.value(QStringLiteral("state"));
-    state = given.isString() ? given.toString() : QStringLiteral("running");
+    const QJsonValue given = taskValue(event, key::kState);
+    state = given.isString() ? given.toString() : ContractText::name(taskState::kRunning);
     updatedAt = now;
-    if (state == QLatin1String("running") && !startedAt)
+    if (is(state, taskState::kRunning) && !startedAt)
         startedAt = now;
-    if (state == QLatin1String("done"))
+    if (is(state, taskState::kDone))
         progress = 1;
     if (isFinished() && !finishedAt)
         finishedAt = now;

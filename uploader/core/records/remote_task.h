@@ -1,5 +1,7 @@
 #pragma once
 
+#include "uploader/core/text/contract_text.h"
+
 #include <QDateTime>
 #include <QJsonObject>
 #include <QString>
@@ -14,7 +16,7 @@ public:
     QString title;
     QString series;
     int episode = 0;
-    QString state = QStringLiteral("queued");
+    QString state = ContractText::name(tavo::contract::task_state::kQueued);
     QString stage;
     double progress = 0;
     std::optional<QString> vid;

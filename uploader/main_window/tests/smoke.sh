@@ -1,5 +1,5 @@
 #!/bin/sh
-# Runs under xvfb-run and dbus-run-session: the accessibility bus, the smoke host, and the AT-SPI reader.
+# Runs under scripts/with-xvfb and dbus-run-session: the accessibility bus, the smoke host, and the AT-SPI reader.
 # $1: the host program, $2: the reader script.
 set -u
 /usr/libexec/at-spi-bus-launcher --launch-immediately &

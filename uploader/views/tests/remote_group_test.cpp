@@ -9,6 +9,7 @@
 #include "uploader/views/switch_toggle.h"
 #include "uploader/views/tests/fake_picker.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTest>
@@ -90,6 +91,21 @@ private slots:
         QCOMPARE(f.remote->folder(), f.videos());
         QCOMPARE(QSettings().value(QStringLiteral("remote.folder")).toString(), f.videos());
         QCOMPARE(f.group->folderLabel()->fullText(), QStringLiteral("videos"));
+    }
+
+    // The folder button leads its row, with or without a folder name after it.
+    void folderButtonLeadsItsRow()
+    {
+        GroupFixture f;
+        f.remote->setEnabled(true);
+        QApplication::processEvents();
+        QWidget *row = f.group->folderButton()->parentWidget();
+        QVERIFY(row->width() > f.group->folderButton()->width() + 40);
+        QCOMPARE(f.group->folderButton()->x(), 0);
+        f.remote->setFolder(f.videos());
+        QApplication::processEvents();
+        QCOMPARE(f.group->folderButton()->x(), 0);
+        QCOMPARE(f.group->folderLabel()->x(), f.group->folderButton()->width() + 8);
     }
 
     void nameIsStoredAsTyped()

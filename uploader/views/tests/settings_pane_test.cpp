@@ -2,12 +2,14 @@
 #include "uploader/components/eliding_label.h"
 #include "uploader/core/tests/model_fixture.h"
 #include "uploader/kit/styled_button.h"
+#include "uploader/kit/theme.h"
 #include "uploader/views/segmented_choice.h"
 #include "uploader/views/settings_pane.h"
 #include "uploader/views/stepper.h"
 #include "uploader/views/switch_toggle.h"
 #include "uploader/views/tests/fake_picker.h"
 
+#include <QAccessible>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -267,6 +269,43 @@ private slots:
                 continue;
             QVERIFY2(label->height() >= label->heightForWidth(label->width()), qPrintable(label->text()));
         }
+    }
+
+    // The two pickers are drawn like the pane's text field (a faint fill and hairline, no bright frame), keep a
+    // combo box's keys, and read out as combo boxes.
+    void pickersWearTheKitLook()
+    {
+        PaneFixture f;
+        // On the window's dark base, as in the application.
+        QPalette dark = f.pane->palette();
+        dark.setColor(QPalette::Window, Theme::bg());
+        f.pane->setPalette(dark);
+        f.pane->setAutoFillBackground(true);
+        f.show();
+        const QImage pane = f.pane->grab().toImage();
+        const auto at = [&](QWidget *w, int x) {
+            return QColor(pane.pixel(w->mapTo(f.pane.get(), QPoint(x, w->height() / 2))));
+        };
+        const QColor fieldFill = at(f.pane->seriesField(), 4);
+        for (QComboBox *picker : {f.pane->categoryPicker(), f.pane->presetPicker()}) {
+            const QColor fill = at(picker, 4);
+            QVERIFY2(std::abs(fill.red() - fieldFill.red()) <= 6 && std::abs(fill.green() - fieldFill.green()) <= 6 &&
+                         std::abs(fill.blue() - fieldFill.blue()) <= 6,
+                     qPrintable(fill.name() + QLatin1Char(' ') + fieldFill.name()));
+            for (int x : {0, 1, picker->width() - 1})
+                QVERIFY2(qGray(at(picker, x).rgb()) < 70, qPrintable(at(picker, x).name()));
+            QAccessibleInterface *a = QAccessible::queryAccessibleInterface(picker);
+            QCOMPARE(a->role(), QAccessible::ComboBox);
+        }
+        // A combo box reads out its choice; its section title is its label.
+        QCOMPARE(QAccessible::queryAccessibleInterface(f.pane->presetPicker())->text(QAccessible::Name),
+                 QStringLiteral("按服务器设置"));
+
+        QComboBox *preset = f.pane->presetPicker();
+        preset->setFocus();
+        QTest::keyClick(preset, Qt::Key_Down);
+        QCOMPARE(f.options().preset, QStringLiteral("veryfast"));
+        QCOMPARE(preset->currentText(), QStringLiteral("更快"));
     }
 
     void logoutButtonEndsTheSession()

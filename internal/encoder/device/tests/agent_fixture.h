@@ -52,6 +52,7 @@ inline encoder::WatchTimings quickTimings() {
   t.scanWait = ms(2000);
   t.sourceRetryWait = ms(50);
   t.sourceProgressGap = ms(1000);
+  t.sourceStall = ms(300);
   t.taskProgressGap = ms(1000);
   return t;
 }

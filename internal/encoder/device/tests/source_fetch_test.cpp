@@ -85,6 +85,18 @@ TEST_F(SourceFetchTest, ResumesAndRestartsAsTheServerAnswers) {
   }
 }
 
+TEST_F(SourceFetchTest, AStalledBodyIsABrokenAttemptAndResumes) {
+  // 64 KiB, then silence on an open connection: the next attempt asks for the rest.
+  DeviceSource s{original_.path() + "/src.bin", 64 << 10};
+  s.Stalls = 2;
+  state().devices.addSource(kVid, s);
+  AgentCore core(options(), test::quickTimings());
+  auto got = fetchSource(Context::withTimeout(Context::background(), std::chrono::seconds(15)), core, task());
+  ASSERT_TRUE(got.ok()) << got.error().message();
+  EXPECT_TRUE(readFile(*got) == expected_);
+  EXPECT_EQ(requests(), 3);
+}
+
 TEST_F(SourceFetchTest, FailuresAndTheirTexts) {
   state().devices.addSource(kVid, {original_.path() + "/src.bin"});
   struct Case {

@@ -140,6 +140,46 @@ TEST_F(TaskRunTest, LinkTasksStayOnPublicAddresses) {
   EXPECT_TRUE(state().store.all().empty());
 }
 
+TEST_F(TaskRunTest, LinkTasksNeverReadLocalFiles) {
+  // A readable file outside the watched folder, named by absolute and relative paths.
+  ASSERT_TRUE(test::makeClip(media / "outside/private-diary.mp4", 1));
+  const std::string diary = media / "outside/private-diary.mp4";
+  const std::string relative = std::filesystem::relative(diary).string();
+  struct Case {
+    const char* id;
+    Json task;
+    std::string msg;
+  };
+  const Case cases[] = {
+      {"l1", {{"kind", "url"}, {"url", diary}}, "只支持 http / https 链接"},
+      {"l2", {{"kind", "url"}, {"url", relative}}, "只支持 http / https 链接"},
+      {"l3", {{"kind", "url"}, {"url", "file://" + diary}}, "只支持 http / https 链接"},
+      {"l4", {{"kind", "url"}, {"url", "http:///" + diary}}, "只支持 http / https 链接"},
+      {"l5",
+       {{"kind", "url"}, {"url", "https://v.example/c"}, {"parse", true}},
+       "解析链接失败：只支持 http / https 链接"},
+  };
+  state().devices.setResolve("l5", diary, "日记");
+  for (const Case& c : cases) {
+    Json task = c.task;
+    task["id"] = c.id;
+    queue(task);
+  }
+  startAgent();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.id);
+    ASSERT_TRUE(eventually([&] { return finished(c.id); }, kJobWait));
+    Event last = taskLines(c.id).back();
+    EXPECT_EQ(last["state"], "failed");
+    EXPECT_EQ(last["msg"], c.msg);
+    auto s = stages(c.id);
+    EXPECT_EQ(std::find(s.begin(), s.end(), "prepare"), s.end());  // the job never started
+    EXPECT_TRUE(eventually([&] { return report(c.id)["msg"] == c.msg; }));
+  }
+  EXPECT_TRUE(state().store.all().empty());
+  EXPECT_EQ(state().log.count("GET", "/api/local/config"), 0);  // no job was run
+}
+
 TEST_F(TaskRunTest, StopDuringAJobPausesTheTask) {
   ASSERT_TRUE(test::makeClip(folder / "clip.mp4", 2));
   fault("/u/*", "delay", 200, 0, 60000);  // uploads are held until the agent stops

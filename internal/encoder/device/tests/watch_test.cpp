@@ -180,7 +180,9 @@ TEST_F(WatchTest, FullQueuesRefuseTasksAndPreviews) {
   state().devices.addSource("abc123def456", {folder / "none.mp4"});
   queue({{"id", "hold"}, {"kind", "source"}, {"src_vid", "abc123def456"}, {"ext", ".mp4"}});
   state().devices.queuePreview(kDevice, "first.mp4");
-  startAgent();
+  WatchTimings patient = test::quickTimings();
+  patient.sourceStall = 60s;  // the held download is not given up as stalled
+  startAgent(options(), patient);
   ASSERT_TRUE(eventually([&] { return states("hold").size() >= 2; }));
   std::this_thread::sleep_for(200ms);  // the first preview is on its way
 
@@ -220,7 +222,22 @@ TEST_F(WatchTest, PreviewsAreMadeAndSent) {
   ASSERT_TRUE(test::makeClip(folder / "clip.mp4", 2));
   test::writeFile(folder / "notes.txt", 10);
   for (const char* f : {"clip.mp4", "../clip.mp4", "notes.txt"}) state().devices.queuePreview(kDevice, f);
+  fault("/api/device/preview", "delay", 200, 1, 1500);  // the clip's folder stays while it is sent
   startAgent();
+  // While it exists the folder is "preview-" and a decimal number, the shape the uploader clears.
+  std::string made;
+  ASSERT_TRUE(eventually([&] {
+    for (const auto& e : std::filesystem::directory_iterator(work.path()))
+      if (e.path().filename().string().starts_with("preview-")) made = e.path().filename();
+    return !made.empty();
+  }));
+  const std::string number = made.substr(8);
+  EXPECT_TRUE(!number.empty() && number.size() <= 10 &&
+              number.find_first_not_of("0123456789") == std::string::npos &&
+              std::stoull(number) <= 4294967295ull)
+      << made;
+  EXPECT_EQ(std::filesystem::status(work / made).permissions() & std::filesystem::perms::all,
+            std::filesystem::perms::owner_all);
   ASSERT_TRUE(eventually([&] { return state().devices.previews().size() == 3; }));
   stopAgent();
   for (const auto& p : state().devices.previews()) {

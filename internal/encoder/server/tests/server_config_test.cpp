@@ -69,7 +69,7 @@ TEST(ServerConfigTest, BuildTranscodeCopiesAndChecks) {
     change(bad);
     auto r = buildTranscode(bad, o);
     ASSERT_FALSE(r.ok());
-    EXPECT_EQ(r.error().message().rfind(kIncompleteSettings, 0), 0u);
+    EXPECT_EQ(r.error().message().rfind(config::kIncompleteSettings, 0), 0u);
   }
 }
 

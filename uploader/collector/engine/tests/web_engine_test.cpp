@@ -48,10 +48,12 @@ private slots:
     void onePersonReachesTheStandIn();
     void theBatchRemovesEntriesByTheirOwnId();
     void aNavigationDuringACallFailsIt();
+    void thePageCannotForgeTheResult_data();
     void thePageCannotForgeTheResult();
     void onlyTheFilmSiteIsOpened();
     void searchOpensTheSearchPage();
     void aReplacedLoadDoesNotEndTheNextWait();
+    void aStalledPageStopsAtItsLimit();
     void callsAnswerOrFail_data();
     void callsAnswerOrFail();
 
@@ -79,6 +81,9 @@ void WebEngineTest::initTestCase()
         "'伪造的片名'}, people: []}; };"
         "window.__tavoBridge = Promise.resolve({done: function () {}, progress: function () {}});"
         "setInterval(function () { document.title = '测试电影 ' + typeof window.__tavoParse + ' (豆瓣)'; }, 100);");
+    // Elements whose ids are the names of the collector's globals, as an advertisement might carry.
+    serveFilm(site, QStringLiteral("5555555"),
+              "</script><div id=\"__tavoBridge\">广告</div><img id=\"__tavoProgress\" alt=\"\"><script>");
     site->pageFile(kMovie, QStringLiteral("/subject/4444444/"), QStringLiteral("film.html"),
                    {{"title", "外链"},
                     {"id", "4444444"},
@@ -214,19 +219,28 @@ void WebEngineTest::aNavigationDuringACallFailsIt()
     QVERIFY(m_server->film(QStringLiteral("2222222")).isEmpty());
 }
 
+void WebEngineTest::thePageCannotForgeTheResult_data()
+{
+    QTest::addColumn<QString>("id");
+    QTest::newRow("a forged collector and bridge in the page's world") << QStringLiteral("3333333");
+    QTest::newRow("markup with the ids of the collector's names") << QStringLiteral("5555555");
+}
+
 void WebEngineTest::thePageCannotForgeTheResult()
 {
+    QFETCH(QString, id);
     auto model = engineModel();
     model->setMaxPeople(0);
-    QVERIFY(open(*model, QStringLiteral("https://movie.douban.com/subject/3333333/")));
+    QVERIFY(open(*model, QStringLiteral("https://movie.douban.com/subject/%1/").arg(id)));
     bool ended = false;
     model->collect(m_server->api(), false, [&ended] { ended = true; });
     QVERIFY(QTest::qWaitFor([&ended] { return ended; }, 60000));
     QVERIFY2(model->message().startsWith(QStringLiteral("已保存《测试电影》：影人 0 位")),
              qPrintable(model->message()));
-    QCOMPARE(m_server->film(QStringLiteral("3333333")).value("title").toString(), QStringLiteral("测试电影"));
+    QCOMPARE(m_server->film(id).value("title").toString(), QStringLiteral("测试电影"));
     // The page's own world never sees the collector's globals.
-    QTRY_COMPARE(model->pageTitle(), QStringLiteral("测试电影 undefined (豆瓣)"));
+    if (id == QLatin1String("3333333"))
+        QTRY_COMPARE(model->pageTitle(), QStringLiteral("测试电影 undefined (豆瓣)"));
 }
 
 void WebEngineTest::onlyTheFilmSiteIsOpened()
@@ -267,6 +281,30 @@ void WebEngineTest::aReplacedLoadDoesNotEndTheNextWait()
         QCOMPARE(model->web()->url(), QUrl(QStringLiteral("https://movie.douban.com/celebrity/1000003/")));
         QVERIFY(model->onPersonPage());
     }
+}
+
+// A host that never answers (a network that drops packets) ends the load at its time limit as a failure, so the
+// window leaves its loading look; the next load clears the failure.
+void WebEngineTest::aStalledPageStopsAtItsLimit()
+{
+    FixtureSite::Response stalled;
+    stalled.body = "<html><head><title>迟</title></head><body>late</body></html>";
+    stalled.delayMs = 10 * 60 * 1000;
+    EngineEnvironment::site()->page(kMovie, QStringLiteral("/subject/8888888/"), stalled);
+    auto model = engineModel();
+    auto *browser = static_cast<WebEngineBrowser *>(model->web());
+    browser->setLoadLimit(1500);
+    std::optional<bool> ok;
+    model->openAndWait(QStringLiteral("https://movie.douban.com/subject/8888888/"), [&ok](bool value) { ok = value; });
+    QTRY_VERIFY(model->loading());
+    QVERIFY(!model->web()->loadFailed());
+    QTRY_VERIFY_WITH_TIMEOUT(ok.has_value(), 15000);
+    QVERIFY(!*ok);
+    QVERIFY(!model->loading());
+    QVERIFY(model->web()->loadFailed());
+    browser->setLoadLimit(WebEngineBrowser::kLoadLimitMs);
+    QVERIFY(open(*model, QStringLiteral("https://movie.douban.com/celebrity/1000003/")));
+    QVERIFY(!model->web()->loadFailed());
 }
 
 void WebEngineTest::callsAnswerOrFail_data()

@@ -212,6 +212,9 @@ void FilmCollectionTest::summaryFollowsTheReply_data()
     QTest::newRow("never below zero")
         << R"({"people":2})" << 3 << 0
         << "已更新《测试电影》：影人 2 位（详细资料 0 位，3 位只存了名字和角色），头像 0 张，没有海报" << 1;
+    QTest::newRow("numbers beyond 64 bits")
+        << R"({"people":1e300,"photos":-1e300})" << 0 << 0
+        << "已更新《测试电影》：影人 0 位（详细资料 0 位），头像 0 张，没有海报" << 1;
     QTest::newRow("server warnings")
         << R"({"people":0,"warnings":["甲","乙"]})" << 0 << 0
         << "已更新《测试电影》：影人 0 位（详细资料 0 位），头像 0 张，没有海报\n提示：甲；乙" << 2;

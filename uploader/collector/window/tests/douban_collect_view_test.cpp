@@ -97,6 +97,8 @@ private slots:
     void copiesTheOutline();
     void toolbarAndSettings();
     void everyControlHasAName();
+    void symbolsAreDrawnNotTyped();
+    void aPageThatDidNotLoadShowsTheNotice();
 };
 
 void DoubanCollectViewTest::init() { QSettings().clear(); }
@@ -133,7 +135,8 @@ void DoubanCollectViewTest::statusFollowsThePage()
     w.web->setPage(QUrl(url), title);
     QCOMPARE(w.view->statusText(), status);
     QVERIFY(w.labelWith(status));
-    QVERIFY(w.labelWith(filmEnabled || personShown ? QStringLiteral("✔") : QStringLiteral("ℹ")));
+    QCOMPARE(w.view->statusSymbol(),
+             filmEnabled || personShown ? QStringLiteral("checkmark.circle.fill") : QStringLiteral("info.circle"));
     QCOMPARE(w.button(QStringLiteral("采集这部"))->isEnabled(), filmEnabled);
     QCOMPARE(w.button(QStringLiteral("采集这位"))->isVisible(), personShown);
 }
@@ -326,6 +329,83 @@ void DoubanCollectViewTest::everyControlHasAName()
         QVERIFY2(!a->text(QAccessible::Name).isEmpty(), widget->metaObject()->className());
         QVERIFY(widget->focusPolicy() & Qt::TabFocus);
     }
+}
+
+namespace {
+
+// Pixels an icon covers at 16 × 16.
+int iconCoverage(const QIcon &icon, QIcon::Mode mode = QIcon::Normal)
+{
+    const QImage image = icon.pixmap(QSize(16, 16), 1.0, mode).toImage();
+    int covered = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x)
+            covered += qAlpha(image.pixel(x, y)) > 40 ? 1 : 0;
+    }
+    return covered;
+}
+
+QToolButton *toolButton(const Window &w, const QString &name)
+{
+    for (QToolButton *b : w.view->findChildren<QToolButton *>())
+        if (b->accessibleName() == name)
+            return b;
+    return nullptr;
+}
+
+}  // namespace
+
+// The toolbar's glyphs and the collect buttons' symbols are the kit's drawings, not characters of a font; the
+// icon-only buttons keep their names and tooltips.
+void DoubanCollectViewTest::symbolsAreDrawnNotTyped()
+{
+    Window w;
+    for (const QString &name : {QStringLiteral("后退"), QStringLiteral("前进"), QStringLiteral("刷新")}) {
+        QToolButton *b = toolButton(w, name);
+        QVERIFY2(b, qPrintable(name));
+        QVERIFY2(b->text().isEmpty(), qPrintable(b->text()));
+        QCOMPARE(b->toolTip(), name);
+        QVERIFY2(iconCoverage(b->icon()) > 10, qPrintable(name));
+    }
+    // Back and forward are disabled on the start page: their symbols are drawn fainter, not dropped.
+    QVERIFY(!toolButton(w, QStringLiteral("后退"))->isEnabled());
+    QVERIFY(iconCoverage(toolButton(w, QStringLiteral("后退"))->icon(), QIcon::Disabled) > 0);
+
+    // Reload takes its "×" look only while a page loads, and gives it up when the load ends, also by failing.
+    QToolButton *reload = toolButton(w, QStringLiteral("刷新"));
+    const QImage idle = reload->icon().pixmap(16).toImage();
+    w.web->setLoadState(true, false);
+    const QImage busy = reload->icon().pixmap(16).toImage();
+    QVERIFY(busy != idle);
+    w.web->setLoadState(false, true);
+    QCOMPARE(reload->icon().pixmap(16).toImage(), idle);
+
+    w.web->setPage(QUrl(QStringLiteral("https://www.douban.com/personage/27260288/")), QStringLiteral("x"));
+    w.model().setNeedDetail(entries(3));
+    for (const QString &text : {QStringLiteral("采集这位"), QStringLiteral("采集这部"), QStringLiteral("一键补采全部")})
+        QVERIFY2(iconCoverage(w.button(text)->icon()) > 10, qPrintable(text));
+    // The status icon on a person page: a drawn check in green, no character.
+    QCOMPARE(w.view->statusSymbol(), QStringLiteral("checkmark.circle.fill"));
+    const QLabel *status = w.view->statusIcon();
+    QVERIFY(status->text().isEmpty());
+    const QImage check = status->pixmap().toImage();
+    const QColor middle = check.pixelColor(check.width() / 5, check.height() / 2);
+    QVERIFY2(middle.green() > middle.red() + 60 && middle.alpha() > 200, qPrintable(middle.name(QColor::HexArgb)));
+}
+
+// A page that failed or stalled past its limit is replaced by a notice saying so until the next load starts.
+void DoubanCollectViewTest::aPageThatDidNotLoadShowsTheNotice()
+{
+    Window w;
+    QVERIFY(!w.view->failedNotice()->isVisible());
+    w.web->setLoadState(true, false);
+    QVERIFY(!w.view->failedNotice()->isVisible());
+    w.web->setLoadState(false, true);
+    QVERIFY(w.view->failedNotice()->isVisible());
+    QVERIFY(w.labelWith(QStringLiteral("页面没有打开")));
+    QVERIFY(w.labelWith(QStringLiteral("网络连不上豆瓣，或者页面太久没有响应。检查网络后，点左上角的刷新按钮再试。")));
+    w.web->setLoadState(true, false);
+    QVERIFY(!w.view->failedNotice()->isVisible());
 }
 
 int main(int argc, char **argv)

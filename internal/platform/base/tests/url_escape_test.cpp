@@ -1,8 +1,8 @@
-#include "internal/platform/http/url_escape.h"
+#include "internal/platform/base/url_escape.h"
 
 #include <gtest/gtest.h>
 
-namespace tavo::http {
+namespace tavo {
 namespace {
 
 TEST(UrlEscapeTest, QueryEscapeWritesLikeGo) {
@@ -20,6 +20,25 @@ TEST(UrlEscapeTest, QueryEscapeWritesLikeGo) {
   for (const auto& [in, want] : cases) EXPECT_EQ(queryEscape(in), want) << in;
 }
 
+TEST(UrlEscapeTest, PathEscapeKeepsTheTextInItsSegments) {
+  struct Case {
+    std::string in;
+    bool keepSlash;
+    std::string want;
+  };
+  const Case cases[] = {
+      {"", false, ""},
+      {"abcXYZ019-_.~", false, "abcXYZ019-_.~"},
+      {"a b+c", false, "a%20b%2Bc"},
+      {"../v?x#y", false, "..%2Fv%3Fx%23y"},
+      {"seg/480p/0001.ts", true, "seg/480p/0001.ts"},
+      {"a b/c%d", true, "a%20b/c%25d"},
+      {"中", false, "%E4%B8%AD"},
+      {std::string("\0\xff", 2), true, "%00%FF"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(pathEscape(c.in, c.keepSlash), c.want) << c.in;
+}
+
 TEST(UrlEscapeTest, FormEncodeSortsKeys) {
   EXPECT_EQ(formEncode({}), "");
   EXPECT_EQ(formEncode({{"id", "dev 1"}, {"file", "a/b.mp4"}, {"error", "出错&了"}}),
@@ -27,4 +46,4 @@ TEST(UrlEscapeTest, FormEncodeSortsKeys) {
 }
 
 }  // namespace
-}  // namespace tavo::http
+}  // namespace tavo

@@ -4,9 +4,10 @@
 
 #include <utility>
 
-namespace tavo::process {
+namespace tavo {
 
-// Owns one file descriptor and closes it when it goes out of scope.
+// Owns one file descriptor and closes it when it goes out of scope, so no early return leaks one
+// and no path closes it twice. Moves, never copies; -1 means none.
 class UniqueFd {
  public:
   UniqueFd() = default;
@@ -27,9 +28,12 @@ class UniqueFd {
     if (fd_ >= 0) ::close(fd_);
     fd_ = fd;
   }
+  // Closes now and returns what close(2) did (0, or -1 with errno): a file just written reports a
+  // delayed write error only here. The descriptor is gone either way; with none, 0.
+  [[nodiscard]] int close() { return fd_ >= 0 ? ::close(release()) : 0; }
 
  private:
   int fd_ = -1;
 };
 
-}  // namespace tavo::process
+}  // namespace tavo
