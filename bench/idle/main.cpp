@@ -28,6 +28,7 @@
 #include <functional>
 #include <optional>
 #include <sched.h>
+#include <sys/prctl.h>
 #include <signal.h>
 #include <unistd.h>
 
@@ -102,7 +103,11 @@ std::unique_ptr<QProcess> launch(const QString &program, const QStringList &args
     p->setArguments(args);
     p->setProcessEnvironment(env);
     const cpu_set_t set = setOf(cores);
-    p->setChildProcessModifier([set] { sched_setaffinity(0, sizeof(set), &set); });
+    p->setChildProcessModifier([set] {
+        sched_setaffinity(0, sizeof(set), &set);
+        // Stopped with the bench, however it ends.
+        prctl(PR_SET_PDEATHSIG, SIGTERM);
+    });
     p->start();
     if (!p->waitForStarted(10000)) {
         std::fprintf(stderr, "idle-bench: cannot start %s\n", qPrintable(program));
@@ -467,9 +472,11 @@ int Bench::run()
     std::printf("idle-bench: %dx%d under Xvfb, each program pinned to core %d, %d s per figure, in shares of one "
                 "core\n",
                 kScreen.width(), kScreen.height(), m_appCore.first(), m_o.seconds);
-    std::printf("motion: kit clock %d frames/s (title glint, logo ring, borders, light sweep, loops), backdrop drift "
-                "%d frames/s (every clock frame while the pointer moves); floor = same window, TAVO_KIT_STILL=1\n",
-                FrameClock::kFramesPerSecond, AuroraBackground::kFieldFramesPerSecond);
+    std::printf("motion: kit clock %d frames/s (title glint, fast borders, loops at most), backdrop drift %d frames/s "
+                "(every clock frame while the pointer moves), light sweep %d frames/s, borders and logo ring as fast "
+                "as 5 degrees a frame needs; floor = same window, TAVO_KIT_STILL=1\n",
+                FrameClock::kFramesPerSecond, AuroraBackground::kFieldFramesPerSecond,
+                AuroraBackground::kLightFramesPerSecond);
     bool allOk = true;
     for (const Scene &scene : scenes()) {
         if (!m_o.only.isEmpty() && !scene.name.contains(m_o.only))

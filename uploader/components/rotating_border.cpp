@@ -19,11 +19,8 @@ RotatingBorder::RotatingBorder(double radius, double lineWidth, double speed, QW
     // is left alone.
     // A slow border needs fewer frames: it turns at most 5 degrees from one to the next.
     FrameClock::instance().attach(this, {}, [this](double t) {
-        const long long slot = (long long)std::floor(t * framesPerSecond(m_speed));
-        if (slot == m_slot)
-            return;
-        m_slot = slot;
-        update(ringRegion(rect(), m_radius, m_lineWidth));
+        if (FrameClock::nextFrame(t, framesPerSecond(m_speed), m_slot))
+            update(ringRegion(rect(), m_radius, m_lineWidth));
     });
 }
 
@@ -46,12 +43,7 @@ QRegion RotatingBorder::ringRegion(const QRect &rect, double radius, double line
     return ring;
 }
 
-int RotatingBorder::framesPerSecond(double speed)
-{
-    if (!(speed > 0))
-        return FrameClock::kFramesPerSecond;
-    return std::clamp(int(std::ceil(360 / (5 * speed))), 1, int(FrameClock::kFramesPerSecond));
-}
+int RotatingBorder::framesPerSecond(double speed) { return FrameClock::framesForTurn(speed); }
 
 double RotatingBorder::rotation(double t, double speed) { return FrameClock::phase(t, speed) * 360; }
 
@@ -71,7 +63,7 @@ void RotatingBorder::paint(QPainter &painter, const QRectF &rect, double radius,
     painter.setBrush(Qt::NoBrush);
     painter.setPen(QPen(QBrush(g), lineWidth));
     const QPainterPath ring = GlassPainter::roundedRect(rect.adjusted(inset, inset, -inset, -inset), radius - inset);
-    PaintBands::draw(painter, rect.adjusted(-1, -1, 1, 1), [&] { painter.drawPath(ring); });
+    PaintBands::draw(painter, rect.adjusted(-1, -1, 1, 1), [&] { painter.drawPath(ring); }, PaintBands::kOutlineRows);
     painter.restore();
 }
 

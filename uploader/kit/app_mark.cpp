@@ -4,6 +4,7 @@
 #include "uploader/kit/glass_painter.h"
 #include "uploader/kit/gradient_stops.h"
 #include "uploader/kit/overflow_effect.h"
+#include "uploader/kit/paint_bands.h"
 #include "uploader/kit/shadow_cache.h"
 #include "uploader/kit/theme.h"
 
@@ -24,8 +25,12 @@ AppMark::AppMark(double size, bool spinning, QWidget *parent) : QWidget(parent),
         setGraphicsEffect(new OverflowEffect(
             QMarginsF(reach, reach, reach, reach), [this](QPainter &p) { paintShadow(p); }, this));
     }
+    // The ring turns once in 6 s: 12 frames a second move it 5 degrees each.
     if (spinning)
-        FrameClock::instance().attach(this);
+        FrameClock::instance().attach(this, {}, [this](double t) {
+            if (FrameClock::nextFrame(t, FrameClock::framesForTurn(6), m_slot))
+                update();
+        });
 }
 
 QString AppMark::bundleLogoPath()
@@ -106,7 +111,8 @@ void AppMark::paintEvent(QPaintEvent *)
                                                              turn);
         p.setBrush(Qt::NoBrush);
         p.setPen(QPen(QBrush(ring), 2));
-        p.drawEllipse(disc.adjusted(1, 1, -1, -1));
+        PaintBands::draw(
+            p, disc, [&] { p.drawEllipse(disc.adjusted(1, 1, -1, -1)); }, PaintBands::kOutlineRows);
     }
     if (image())
         drawLogo(p);

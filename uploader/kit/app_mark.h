@@ -35,4 +35,5 @@ private:
 
     double m_size;
     bool m_spinning;
+    long long m_slot = -1;
 };

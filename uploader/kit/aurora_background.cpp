@@ -18,7 +18,7 @@
 
 namespace {
 
-QColor rgb(double r, double g, double b) { return QColor::fromRgbF(float(r), float(g), float(b)); }
+QColor srgb(double r, double g, double b) { return QColor::fromRgbF(float(r), float(g), float(b)); }
 
 struct Blob {
     QColor color;
@@ -40,7 +40,7 @@ void drawGlowBlobs(QPainter &p, double W, double H, double t, double I)
     static const Blob blobs[] = {
         {Theme::accent(), 0.22, 0.28, 0.55, 0.32, 0},
         {Theme::violet(), 0.8, 0.22, 0.5, 0.25, 0},
-        {rgb(0.25, 0.45, 1.0), 0.62, 0.85, 0.45, 0.29, 0},
+        {srgb(0.25, 0.45, 1.0), 0.62, 0.85, 0.45, 0.29, 0},
     };
     for (int i = 0; i < 3; ++i) {
         const Blob &b = blobs[i];
@@ -55,8 +55,8 @@ void drawAuroraBlobs(QPainter &p, double W, double H, double t, double I)
 {
     static const Blob blobs[] = {
         {Theme::accent(), 0.3, 0.35, 0.16, 0.21, 0},        {Theme::accent2(), 0.7, 0.3, 0.11, 0.17, 1.7},
-        {Theme::violet(), 0.55, 0.7, 0.13, 0.19, 3.1},      {rgb(0.3, 0.55, 1.0), 0.2, 0.75, 0.1, 0.23, 4.4},
-        {rgb(0.95, 0.3, 0.6), 0.85, 0.65, 0.09, 0.15, 5.6},
+        {Theme::violet(), 0.55, 0.7, 0.13, 0.19, 3.1},      {srgb(0.3, 0.55, 1.0), 0.2, 0.75, 0.1, 0.23, 4.4},
+        {srgb(0.95, 0.3, 0.6), 0.85, 0.65, 0.09, 0.15, 5.6},
     };
     for (const Blob &b : blobs) {
         const double a = t * b.speed + b.offset;
@@ -122,19 +122,16 @@ bool AuroraBackground::pointerMoving() const
 
 void AuroraBackground::onFrame(double t)
 {
-    const long long slot = (long long)std::floor(t * kFieldFramesPerSecond);
-    if (slot != m_fieldSlot || pointerMoving()) {
-        m_fieldSlot = slot;
+    const bool fieldFrame = FrameClock::nextFrame(t, kFieldFramesPerSecond, m_fieldSlot);
+    if (fieldFrame || pointerMoving()) {
         m_fieldT = m_lightT = t;
         m_fieldDue = true;
         update();
         return;
     }
     // Between field frames only the sweep moves: repaint where it was and where it is now.
-    const long long lightSlot = (long long)std::floor(t * kLightFramesPerSecond);
-    if (lightSlot == m_lightSlot)
+    if (!FrameClock::nextFrame(t, kLightFramesPerSecond, m_lightSlot))
         return;
-    m_lightSlot = lightSlot;
     QRegion dirty(sweepBounds(size(), std::isnan(m_lightT) ? t : m_lightT).toAlignedRect());
     m_lightT = t;
     dirty += sweepBounds(size(), t).toAlignedRect();
@@ -208,8 +205,8 @@ void AuroraBackground::paintSoftLayers(QImage &target, QSizeF size, double t, do
     constexpr int k = SoftUpscale::kFactor;
     QImage soft((target.width() + k - 1) / k + 1, (target.height() + k - 1) / k + 1, QImage::Format_RGB32);
     {
+        // Without antialiasing: a blob's edge is where its gradient has faded out, and each row is one span.
         QPainter sp(&soft);
-        sp.setRenderHint(QPainter::Antialiasing);
         sp.setPen(Qt::NoPen);
         sp.fillRect(soft.rect(), Theme::bg());
         sp.scale(dpr / k, dpr / k);
@@ -262,7 +259,8 @@ void AuroraBackground::paintDetails(QPainter &p, QSizeF size, double t, double i
                 }
         p.setBrush(Qt::NoBrush);
         p.setPen(QPen(Theme::withOpacity(Theme::accent2(), I * 0.1), 0.6));
-        PaintBands::draw(p, links.boundingRect().adjusted(-1, -1, 1, 1), [&] { p.drawPath(links); });
+        PaintBands::draw(
+            p, links.boundingRect().adjusted(-1, -1, 1, 1), [&] { p.drawPath(links); }, PaintBands::kOutlineRows);
         p.setPen(Qt::NoPen);
 
         const auto &table = particles();
@@ -312,7 +310,7 @@ void AuroraBackground::paintLight(QPainter &p, QSizeF size, double t)
     sweep.setColorAt(1, Theme::white(0));
     p.save();
     p.setRenderHint(QPainter::Antialiasing);
-    PaintBands::draw(p, sweepBounds(size, t), [&] { p.fillPath(band, sweep); });
+    PaintBands::draw(p, sweepBounds(size, t), [&] { p.fillPath(band, sweep); }, PaintBands::kOutlineRows);
     p.restore();
 }
 

@@ -6,6 +6,7 @@
 #include <QEvent>
 #include <QWidget>
 #include <chrono>
+#include <algorithm>
 #include <cmath>
 
 // Rides Qt's animation driver, so frames come without timers of our own and tests can step them.
@@ -56,6 +57,22 @@ double FrameClock::frac(double v)
     if (r < 0)
         r += 1;
     return r >= 1 ? 0 : r;
+}
+
+int FrameClock::framesForTurn(double turnSeconds, double maxDegrees)
+{
+    if (!(turnSeconds > 0) || !(maxDegrees > 0))
+        return kFramesPerSecond;
+    return std::clamp(int(std::ceil(360 / (maxDegrees * turnSeconds))), 1, int(kFramesPerSecond));
+}
+
+bool FrameClock::nextFrame(double t, int fps, long long &slot)
+{
+    const long long now = (long long)std::floor(t * std::max(fps, 1));
+    if (now == slot)
+        return false;
+    slot = now;
+    return true;
 }
 
 void FrameClock::freeze(double t)

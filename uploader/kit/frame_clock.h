@@ -28,6 +28,11 @@ public:
     // v minus its integer part, plus 1 when negative: always in [0, 1).
     static double frac(double v);
 
+    // Frames a second something turning once every turnSeconds needs to move at most maxDegrees a frame.
+    static int framesForTurn(double turnSeconds, double maxDegrees = 5);
+    // Whether t falls in a later frame than slot at fps frames a second (wall-clock slots); updates slot.
+    static bool nextFrame(double t, int fps, long long &slot);
+
     void freeze(double t);
     void unfreeze();
     bool isFrozen() const { return m_frozen.has_value(); }
