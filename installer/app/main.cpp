@@ -1,6 +1,7 @@
 // TavoInstaller [--dest <folder>] [--auto] [-payload <path>]
 #include "installer/app/installer_window.h"
 #include "installer/core/installer.h"
+#include "uploader/core/text/qt_chinese.h"
 #include "uploader/kit/theme.h"
 
 #include <QApplication>
@@ -31,6 +32,7 @@ void useDarkLook(QApplication &app)
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
+    QtChinese::install(app);
     app.setApplicationName(QStringLiteral("TavoInstaller"));
     app.setDesktopFileName(QStringLiteral("com.velmora.tavo.installer"));
     app.setQuitOnLastWindowClosed(true);

@@ -34,11 +34,11 @@ QString sha256Of(const QString &path)
     QFile file;
     if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
         ::close(fd);
-        throw ListFailure{path + QStringLiteral(": cannot read")};
+        throw ListFailure{path + QStringLiteral("：读不出来")};
     }
     QCryptographicHash hash(QCryptographicHash::Sha256);
     if (!hash.addData(&file))
-        throw ListFailure{path + QStringLiteral(": cannot read")};
+        throw ListFailure{path + QStringLiteral("：读不出来")};
     return QString::fromLatin1(hash.result().toHex());
 }
 
@@ -100,12 +100,12 @@ void listFolder(const QString &root, const QString &relative, QJsonArray &out)
             target.truncate(n);
             const QString text = QFile::decodeName(target);
             if (!staysInside(rel, text))
-                throw ListFailure{full + QStringLiteral(": link leaves the bundle")};
+                throw ListFailure{full + QStringLiteral("：链接指向应用包以外")};
             entry.insert(QStringLiteral("type"), QStringLiteral("link"));
             entry.insert(QStringLiteral("target"), text);
             entry.remove(QStringLiteral("mode"));  // link modes carry no meaning here
         } else {
-            throw ListFailure{full + QStringLiteral(": unsupported file type")};
+            throw ListFailure{full + QStringLiteral("：不支持的文件类型")};
         }
         out.append(entry);
     }
@@ -171,20 +171,20 @@ ToolResult sign(const QString &bundle, const QByteArray &privatePem)
 ToolResult verify(const QString &bundle, const QString &publicKeyBase64)
 {
     if (!sealFolderIsPlain(bundle))
-        return {1, bundle + QStringLiteral(": code object is not signed at all")};
+        return {1, bundle + QStringLiteral("：应用包没有签名")};
     QFile manifestFile(bundle + QLatin1Char('/') + QLatin1String(kManifest));
     QFile signatureFile(bundle + QLatin1Char('/') + QLatin1String(kSignature));
     if (!manifestFile.open(QIODevice::ReadOnly) || !signatureFile.open(QIODevice::ReadOnly))
-        return {1, bundle + QStringLiteral(": the signature cannot be read")};
+        return {1, bundle + QStringLiteral("：读不出签名")};
     const QByteArray signedManifest = manifestFile.readAll();
     if (!Ed25519::verify(publicKeyBase64, signedManifest, signatureFile.readAll()))
-        return {1, bundle + QStringLiteral(": invalid signature (code or signature have been modified)")};
+        return {1, bundle + QStringLiteral("：签名不对（程序或签名被改动过）")};
     QString error;
     const auto actual = manifestOf(bundle, &error);
     if (!actual)
         return {1, error};
     if (*actual != signedManifest)
-        return {1, bundle + QStringLiteral(": a sealed resource is missing, added or modified")};
+        return {1, bundle + QStringLiteral("：应用包里有文件缺失、多出或被改动")};
     return {0, {}};
 }
 

@@ -98,7 +98,7 @@ Result<JobResult> JobRun::steps() {
   if (Error e = verify()) return e;
   poster();
   emit_(stageEvent(contract::stage::kDone));
-  return JobResult{vid_, completeTitle_.empty() ? baseName_ : completeTitle_};
+  return JobResult{vid_, completeTitle_.empty() ? baseName_ : completeTitle_, completeTitle_};
 }
 
 Error JobRun::prepare() {
@@ -122,7 +122,7 @@ Error JobRun::prepare() {
   jobDir_ = (fs::path(o_.WorkDir) / jobFolderName(fingerprint)).string();
   std::error_code ec;
   fs::create_directories(jobDir_, ec);
-  if (ec) return errnoError(ec.value(), "mkdir", jobDir_);
+  if (ec) return errnoError(ec.value(), "创建文件夹失败", jobDir_);
   // Another process on the same job keeps its folder untouched.
   auto lock = JobLock::acquire(jobDir_);
   if (!lock.ok()) return lock.error();

@@ -32,7 +32,7 @@ Result<EncodeResult> Encode(const Context::Ptr& ctx, const std::string& source, 
                             const Progress& progress, const EncodeOptions& options) {
   const bool resume = !options.KeyHex.empty();
   struct stat st {};
-  if (::stat(source.c_str(), &st) != 0) return errnoError(errno, "源文件不存在: stat", source);
+  if (::stat(source.c_str(), &st) != 0) return errnoError(errno, "源文件不存在:", source);
   if (!resume) {
     std::error_code ec;
     std::filesystem::remove_all(outDir, ec);

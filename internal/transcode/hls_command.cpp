@@ -113,6 +113,7 @@ Error HLSCommand::outputArgs(std::size_t k, std::vector<std::string>& args) cons
 
 Result<std::vector<std::string>> HLSCommand::args() const {
   std::vector<std::string> args{"-hide_banner", "-nostdin", "-y", "-progress", "pipe:1", "-nostats"};
+  if (!FrameStats.empty()) add(args, {"-vstats_file", FrameStats});
   if (Kept > 0)
     add(args, {"-ss", formatFixed(static_cast<double>(Kept) * static_cast<double>(Settings.HLSTime), 3)});
   add(args, {"-i", Input});

@@ -29,6 +29,8 @@ struct HLSCommand {
   int64_t Kept = 0;
   // The HDR-to-SDR chain (used for an HDR source only).
   std::string HDRChain;
+  // Where ffmpeg writes a line per encoded frame (-vstats_file); empty for none.
+  std::string FrameStats;
 
   // The arguments after the program name; refuses an H.264 output without any CRF.
   Result<std::vector<std::string>> args() const;
@@ -39,6 +41,7 @@ struct HLSCommand {
   std::string keyInfoPath() const { return OutDir + "/enc.keyinfo"; }
   std::string keyPath() const { return OutDir + "/enc.key"; }
   std::string thumbsDir() const { return OutDir + "/thumbs"; }
+  std::string frameStatsPath() const { return OutDir + "/frames.vstats"; }
 
  private:
   Error outputArgs(std::size_t k, std::vector<std::string>& args) const;

@@ -7,6 +7,7 @@
 #include "internal/platform/base/ascii.h"
 #include "internal/platform/base/file_io.h"
 #include "internal/transcode/filters.h"
+#include "internal/transcode/frame_stats_watch.h"
 #include "internal/transcode/hls_command.h"
 #include "internal/transcode/number_text.h"
 #include "internal/transcode/playlist_watch.h"
@@ -16,12 +17,13 @@
 namespace tavo::transcode {
 namespace {
 
-// Removes the key files however the run ends.
-struct KeyFiles {
-  std::string key, info;
-  ~KeyFiles() {
+// Removes the run's own files (the key files, the frame statistics) however the run ends.
+struct RunFiles {
+  std::string key, info, stats;
+  ~RunFiles() {
     ::unlink(key.c_str());
     ::unlink(info.c_str());
+    ::unlink(stats.c_str());
   }
 };
 
@@ -41,10 +43,15 @@ Error HLSMulti(const Context::Ptr& ctx, const std::string& source, const std::st
   cmd.Settings = settings;
   cmd.Kept = kept;
   if (probe.HDR) cmd.HDRChain = hdrToSDR(settings.FFmpeg).first;
+  const double duration = probe.Duration;
+  const bool reports = duration > 0 && progress && !plan.empty();
+  if (reports) cmd.FrameStats = cmd.frameStatsPath();
   auto args = cmd.args();
   if (!args) return args.error();
 
-  KeyFiles files{cmd.keyPath(), cmd.keyInfoPath()};
+  RunFiles files{cmd.keyPath(), cmd.keyInfoPath(), cmd.frameStatsPath()};
+  // A file left by an interrupted run would read as this run's progress.
+  ::unlink(files.stats.c_str());
   if (Error err = writeFile(files.key, key, 0600)) return err;
   if (Error err = writeFile(files.info, "key\n" + files.key + "\n", 0600)) return err;
   for (const auto& o : plan)
@@ -53,12 +60,15 @@ Error HLSMulti(const Context::Ptr& ctx, const std::string& source, const std::st
     if (Error err = makeFolder(cmd.thumbsDir())) return err;
 
   const double offset = static_cast<double>(kept) * static_cast<double>(settings.HLSTime);
-  const double duration = probe.Duration;
   ProgressMeter meter(duration > 0 ? progress : Progress());
   std::unique_ptr<PlaylistWatch> watch;
-  if (duration > 0 && progress && !plan.empty())
+  std::unique_ptr<FrameStatsWatch> frames;
+  if (reports) {
     watch = std::make_unique<PlaylistWatch>(cmd.folder(plan.front()) + "/index.m3u8",
                                             [&](double seconds) { meter.report(seconds / duration); });
+    frames = std::make_unique<FrameStatsWatch>(
+        files.stats, plan.size(), [&](double seconds) { meter.report((offset + seconds) / duration); });
+  }
 
   process::Command run;
   run.program = settings.FFmpeg;
@@ -73,6 +83,7 @@ Error HLSMulti(const Context::Ptr& ctx, const std::string& source, const std::st
   };
   auto outcome = ToolRun{"启动 ffmpeg 失败", "ffmpeg 失败", 800}(ctx, run);
   watch.reset();
+  frames.reset();
   return outcome.ok() ? Error() : outcome.error();
 }
 

@@ -1,10 +1,9 @@
 #pragma once
 
-#include <condition_variable>
 #include <functional>
-#include <mutex>
 #include <string>
-#include <thread>
+
+#include "internal/transcode/poll_thread.h"
 
 namespace tavo::transcode {
 
@@ -14,18 +13,13 @@ namespace tavo::transcode {
 class PlaylistWatch {
  public:
   PlaylistWatch(std::string playlist, std::function<void(double seconds)> onSeconds);
-  ~PlaylistWatch();  // stops and joins the watcher
-  PlaylistWatch(const PlaylistWatch&) = delete;
-  PlaylistWatch& operator=(const PlaylistWatch&) = delete;
 
  private:
-  void loop(std::stop_token stop);
+  void read();
 
   std::string playlist_;
   std::function<void(double)> onSeconds_;
-  std::mutex mu_;
-  std::condition_variable_any wake_;
-  std::jthread thread_;
+  PollThread poll_;  // last: stops before the fields it reads go
 };
 
 }  // namespace tavo::transcode

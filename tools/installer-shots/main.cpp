@@ -85,8 +85,8 @@ int main(int argc, char** argv) {
        {},
        [](Installer& ins) {
          ins.setPhase(
-             Phase::failed(QStringLiteral("应用签名校验没通过，请重新下载安装器。/opt/Velmora Tavo.app: "
-                                          "a sealed resource is missing, added or modified")));
+             Phase::failed(QStringLiteral("应用签名校验没通过，请重新下载安装器。/opt/Velmora Tavo.app"
+                                          "：应用包里有文件缺失、多出或被改动")));
        }},
   };
   for (const Shot& shot : shots) {

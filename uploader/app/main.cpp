@@ -3,6 +3,7 @@
 #include "uploader/app/uploader_shell.h"
 #include "uploader/core/app_model.h"
 #include "uploader/core/desktop/instance_lock.h"
+#include "uploader/core/text/qt_chinese.h"
 #include "uploader/views/dark_look.h"
 
 #include <QApplication>
@@ -18,6 +19,7 @@ int main(int argc, char **argv)
     if (geteuid() == 0 && qEnvironmentVariableIsEmpty("QTWEBENGINE_DISABLE_SANDBOX"))
         qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
     QApplication app(argc, argv);
+    QtChinese::install(app);
     QCoreApplication::setOrganizationName(QStringLiteral("VelmoraTavo"));
     QCoreApplication::setApplicationName(QStringLiteral("TavoUploader"));
     QGuiApplication::setApplicationDisplayName(UploaderShell::title);

@@ -43,7 +43,7 @@ QString flag(const char *name, const QString &value)
 QStringList EncoderCommand::arguments(const Job &job, const QString &server)
 {
     const JobOptions &o = job.options();
-    QStringList args{QStringLiteral("run"), flag("server", server), flag("title", job.title()),
+    QStringList args{QStringLiteral("run"), flag("server", server), flag("title", job.encoderTitle()),
                      flag("category", QString::number(o.categoryID))};
     if (o.profile != QLatin1String("default")) {
         const QJsonObject profile{{QStringLiteral("mode"), o.profile}};

@@ -7,6 +7,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QUuid>
+#include <optional>
 
 class EncoderRun;
 
@@ -83,6 +84,11 @@ public:
     void setSuspended(bool value) { m_suspended = value; }
     bool restored() const { return m_restored; }
     void setRestored(bool value) { m_restored = value; }
+    // The title the encoder was started with, kept once the encoder's own title has filled an
+    // empty one: a resumed run must name the job as its first run did, or it finds no job folder.
+    std::optional<QString> startTitle() const { return m_startTitle; }
+    void setStartTitle(const std::optional<QString> &value) { m_startTitle = value; }
+    QString encoderTitle() const { return m_startTitle.value_or(m_title); }
 
 signals:
     void changed();
@@ -117,4 +123,5 @@ private:
     QDateTime m_finishedAt;
     bool m_suspended = false;
     bool m_restored = false;
+    std::optional<QString> m_startTitle;
 };

@@ -141,8 +141,11 @@ JobEvents::Outcome JobEvents::apply(Job &job, const QByteArray &line)
     } else if (is(name, events::kProgress)) {
         applyProgress(job, event);
     } else if (is(name, events::kTitle)) {
-        if (const auto title = text(event, "title"); title && job.title().isEmpty())
+        if (const auto title = text(event, "title"); title && job.title().isEmpty()) {
+            if (!job.startTitle())
+                job.setStartTitle(job.title());
             job.setTitle(*title);
+        }
     } else if (is(name, events::kLog)) {
         if (const auto msg = text(event, "msg"))
             job.setDetail(*msg);

@@ -64,6 +64,7 @@ Queue::Queue(std::unique_ptr<SleepInhibitor> inhibitor, QObject *parent)
         auto *job = new Job(record.url, record.options, record.referer, record.id, this);
         if (!record.title.isEmpty())
             job->setTitle(record.title);
+        job->setStartTitle(record.startTitle);
         job->setRestored(true);
         m_jobs.append(job);
         ids.insert(record.id);
@@ -206,7 +207,7 @@ void Queue::savePending()
     QList<PendingRecord> records;
     for (const Job *job : std::as_const(m_jobs)) {
         if (job->state().isActive())
-            records.append({job->id(), job->url(), job->title(), job->options(), job->referer()});
+            records.append({job->id(), job->url(), job->title(), job->options(), job->referer(), job->startTitle()});
     }
     Pending::save(records);
 }
@@ -236,13 +237,14 @@ void Queue::start(Job *job)
             ended(weak, run, exit);
     });
 
-    emit changed();
     job->setState(JobState::running());
     job->setStage(QStringLiteral("准备"));
     job->setProgress(0);
     job->setDetail(QString());
     job->setStartedAt(QDateTime::currentDateTimeUtc());
     job->setProcess(run);
+    // Observers read the queue when told, so they are told once the job counts as running.
+    emit changed();
 
     QString error;
     if (!run->start(&error)) {

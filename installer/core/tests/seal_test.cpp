@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -101,7 +102,10 @@ void SealTest::tamperedBundleFails()
     change(m_bundle.path, m_bundle);
     const ToolResult r = Seal::verify(m_bundle.path, m_bundle.publicKey);
     QVERIFY(!r.ok());
-    QVERIFY(!r.text.isEmpty());
+    // "<path>：<what is wrong>", told in Chinese after the path.
+    const qsizetype colon = r.text.lastIndexOf(QStringLiteral("："));
+    QVERIFY2(colon > 0 && colon + 1 < r.text.size(), qPrintable(r.text));
+    QVERIFY2(!r.text.mid(colon).contains(QRegularExpression(QStringLiteral("[A-Za-z]"))), qPrintable(r.text));
 }
 
 void SealTest::linkLeavingTheBundleCannotBeSealed()

@@ -57,6 +57,9 @@ struct WatchOptions {
 struct JobResult {
   std::string VID;
   std::string Title;
+  // The title the server's completion reply settled on; may be empty, and Title then falls back
+  // to the input's base name.
+  std::string ServerTitle;
 };
 
 }  // namespace tavo::encoder

@@ -116,6 +116,13 @@ class TaskRun {
     return false;
   }
 
+  // The server's settled title, else the task's own; the job's fallback to the file's base name
+  // only for a task without a title.
+  std::string doneTitle(const JobResult& result) const {
+    if (!result.ServerTitle.empty()) return result.ServerTitle;
+    return t_.Title.empty() ? result.Title : t_.Title;
+  }
+
   void end(std::string_view state, const std::string& msg, const TaskLineFacts& facts) {
     core_.set(t_.ID, [&](app::DeviceTaskReport& r) {
       r.State = state;
@@ -151,7 +158,7 @@ class TaskRun {
     core_.task(contract::task_state::kDone,
                {.srcBytes = srcBytes,
                 .vid = vid,
-                .title = result->Title.empty() ? t_.Title : result->Title,
+                .title = doneTitle(*result),
                 .outBytes = translator.storedBytes(),
                 .duration = translator.duration()},
                t_);

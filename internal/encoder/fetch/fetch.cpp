@@ -53,7 +53,7 @@ Result<FetchResult> fetch(const Context::Ptr& ctx, int depth, FetchOptions o);
 Result<FetchResult> Fetch(const Context::Ptr& ctx, FetchOptions o) {
   std::error_code ec;
   std::filesystem::create_directories(o.Dir, ec);
-  if (ec) return errnoError(ec.value(), "mkdir", o.Dir);
+  if (ec) return errnoError(ec.value(), "创建文件夹失败", o.Dir);
   if (o.UserAgent.empty()) o.UserAgent = kDefaultUserAgent;
   // Both go into HTTP headers and ffmpeg's header text, where a line break would add fields.
   if (hasControl(o.Referer)) return Error("Referer 里不能有换行或控制字符");

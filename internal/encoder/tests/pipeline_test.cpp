@@ -135,8 +135,8 @@ TEST_F(PipelineTest, JobFolderThatCannotBeMadeFailsWithTheSystemText) {
   auto r = run(o);
   ASSERT_FALSE(r.ok());
   const std::string msg = r.error().message();
-  EXPECT_TRUE(msg.starts_with("mkdir " + o.WorkDir + "/job-")) << msg;
-  EXPECT_TRUE(msg.ends_with(": Not a directory")) << msg;
+  EXPECT_TRUE(msg.starts_with("创建文件夹失败 " + o.WorkDir + "/job-")) << msg;
+  EXPECT_TRUE(msg.ends_with(": 路径中有一部分不是文件夹")) << msg;
 }
 
 TEST_F(PipelineTest, DuplicateCheckStopsWarnsOrStaysSilent) {

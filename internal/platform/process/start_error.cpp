@@ -1,42 +1,16 @@
 #include "internal/platform/process/start_error.h"
 
 #include <cerrno>
-#include <cstring>
 #include <string>
+
+#include "internal/platform/base/errno_error.h"
 
 namespace tavo::process {
 namespace {
 
 std::string describe(int code) {
-  switch (code) {
-    case ENOENT:
-      return "文件不存在";
-    case EACCES:
-      return "没有权限";
-    case ENOEXEC:
-      return "不是可以执行的程序格式";
-    case ENOTDIR:
-      return "路径中有一部分不是文件夹";
-    case EISDIR:
-      return "这是一个文件夹";
-    case ELOOP:
-      return "符号链接层数太多";
-    case ENAMETOOLONG:
-      return "路径太长";
-    case E2BIG:
-      return "参数太长";
-    case ENOMEM:
-      return "内存不足";
-    case EAGAIN:
-      return "进程数已达上限";
-    case EMFILE:
-    case ENFILE:
-      return "打开的文件太多";
-    case ETXTBSY:
-      return "程序文件正被写入";
-    default:
-      return std::strerror(code) + (" (errno " + std::to_string(code) + ")");
-  }
+  // Within a start the limit that EAGAIN meets is the number of processes.
+  return code == EAGAIN ? "进程数已达上限" : errnoText(code);
 }
 
 }  // namespace

@@ -112,6 +112,30 @@ TEST(EncodeTest, FreshPackageWithHevcSpritesAndCover) {
   EXPECT_LT(progress.back(), 1);
 }
 
+// A clip shorter than one segment, with the sprite sheets in the same run: neither a playlist
+// line nor ffmpeg's progress block comes before the end, yet the progress moves all along.
+TEST(EncodeTest, ProgressMovesThroughTheEncode) {
+  Scratch dir;
+  test::makeClip(dir / "in.mp4", 1280, 720, 8);
+  EncodeOptions opt;
+  opt.Transcode = test::smallSettings();
+  // A few seconds of encoding, so the watchers see it under way.
+  opt.Transcode.Preset = "medium";
+  opt.Transcode.Renditions.front().Name = "720p";
+  opt.Transcode.Renditions.front().Height = 720;
+  opt.Transcode.HLSTime = 10;
+  opt.Transcode.Thumbs = true;
+  std::vector<double> progress;
+  auto r = Encode(
+      nullptr, dir / "in.mp4", dir / "out", [&](double p) { progress.push_back(p); }, opt);
+  ASSERT_TRUE(r.ok()) << r.error().message();
+  ASSERT_GE(progress.size(), 3u);
+  EXPECT_LT(progress.front(), 0.6);
+  EXPECT_TRUE(std::is_sorted(progress.begin(), progress.end()));
+  EXPECT_LT(progress.back(), 1);
+  EXPECT_FALSE(fs::exists(dir / "out/frames.vstats"));
+}
+
 // A package from a small clip with one-second segments, as an interrupted job left it.
 struct Package {
   Scratch dir;
@@ -210,7 +234,7 @@ TEST(EncodeTest, SourcesAndSettingsThatAreRefused) {
   opt.Transcode = test::smallSettings();
   auto missing = Encode(nullptr, dir / "nope.mp4", dir / "out", nullptr, opt);
   ASSERT_FALSE(missing.ok());
-  EXPECT_TRUE(missing.error().message().starts_with("源文件不存在: ")) << missing.error().message();
+  EXPECT_EQ(missing.error().message(), "源文件不存在: " + (dir / "nope.mp4") + ": 文件不存在");
 
   test::makeClip(dir / "clip.ts", 160, 90, 1, false,
                  {"-c:v", "libx264", "-preset", "ultrafast", "-f", "mpegts"});

@@ -6,36 +6,66 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QTimer>
+#include <functional>
+#include <memory>
 #include <qt6keychain/keychain.h>
 
 namespace {
 
-constexpr int kStoreTimeoutMs = 10000;
+// How long the start-up read waits for the store, a prompt to unlock it included.
+constexpr int kReadWaitMs = 10000;
 
-// Runs one QtKeychain job to its end; false on any failure or when the store does not answer.
-bool runJob(QKeychain::Job &job)
+int unansweredJobs = 0;
+
+// The libsecret backend answers into its job with no way to cancel the call: a job lives on
+// the heap and deletes itself once answered, however late the answer comes. QtKeychain runs
+// the jobs one after another in the order they were started, so a removal after a pending
+// save still wins.
+template <typename J> J *newJob(const QString &account, std::function<void(J &)> answered = {})
 {
-    job.setAutoDelete(false);
-    job.setInsecureFallback(false);
-    QEventLoop loop;
-    bool finished = false;
-    QObject::connect(&job, &QKeychain::Job::finished, &loop, [&] {
-        finished = true;
-        loop.quit();
+    auto *job = new J(Keychain::kService);
+    job->setAutoDelete(true);
+    job->setInsecureFallback(false);
+    job->setKey(account);
+    ++unansweredJobs;
+    QObject::connect(job, &QKeychain::Job::finished, job, [job, answered = std::move(answered)] {
+        --unansweredJobs;
+        if (answered)
+            answered(*job);
     });
-    QTimer::singleShot(kStoreTimeoutMs, &loop, &QEventLoop::quit);
-    job.start();
-    if (!finished)
-        loop.exec();
-    return finished && job.error() == QKeychain::NoError;
+    return job;
 }
 
-bool storeWrite(const QString &value, const QString &account)
+void storeWrite(const QString &value, const QString &account, std::function<void(bool)> stored = {})
 {
-    QKeychain::WritePasswordJob job(Keychain::kService);
-    job.setKey(account);
-    job.setTextData(value);
-    return runJob(job);
+    auto *job = newJob<QKeychain::WritePasswordJob>(account, [stored = std::move(stored)](auto &done) {
+        if (stored)
+            stored(done.error() == QKeychain::NoError);
+    });
+    job->setTextData(value);
+    job->start();
+}
+
+// The stored bytes, or nothing when the store fails or has not answered within the wait.
+std::optional<QByteArray> storeRead(const QString &account)
+{
+    struct Answer {
+        bool done = false;
+        std::optional<QByteArray> bytes;
+    };
+    auto answer = std::make_shared<Answer>();
+    QEventLoop loop;
+    auto *job = newJob<QKeychain::ReadPasswordJob>(account, [answer](auto &done) {
+        answer->done = true;
+        if (done.error() == QKeychain::NoError)
+            answer->bytes = done.binaryData();
+    });
+    QObject::connect(job, &QKeychain::Job::finished, &loop, &QEventLoop::quit);
+    QTimer::singleShot(kReadWaitMs, &loop, &QEventLoop::quit);
+    job->start();
+    loop.exec();
+    // A late answer lands in `answer` and is dropped with it.
+    return answer->done ? answer->bytes : std::nullopt;
 }
 
 }  // namespace
@@ -52,30 +82,32 @@ QString Keychain::legacyFile(const QString &account)
            QStringLiteral(".token");
 }
 
+int Keychain::unanswered() { return unansweredJobs; }
+
 void Keychain::save(const QString &value, const QString &account) { storeWrite(value, account); }
 
 QString Keychain::read(const QString &account)
 {
-    QKeychain::ReadPasswordJob job(kService);
-    job.setKey(account);
-    if (runJob(job))
-        return Utf8::strictOrEmpty(job.binaryData());
+    if (const auto stored = storeRead(account))
+        return Utf8::strictOrEmpty(*stored);
 
-    QFile file(legacyFile(account));
+    const QString path = legacyFile(account);
+    QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return {};
     const QString token = Utf8::strictOrEmpty(file.readAll());
     file.close();
     // The plain file goes only once the store holds its token; without a store it stays.
-    if (!token.isEmpty() && storeWrite(token, account))
-        QFile::remove(file.fileName());
+    if (!token.isEmpty())
+        storeWrite(token, account, [path](bool stored) {
+            if (stored)
+                QFile::remove(path);
+        });
     return token;
 }
 
 void Keychain::remove(const QString &account)
 {
-    QKeychain::DeletePasswordJob job(kService);
-    job.setKey(account);
-    runJob(job);
+    newJob<QKeychain::DeletePasswordJob>(account)->start();
     QFile::remove(legacyFile(account));
 }

@@ -3,7 +3,9 @@
 #include <QString>
 
 // The login token in the system credential store (Secret Service through QtKeychain).
-// Every failure is silent: without a store the login lasts for this run only.
+// Every failure is silent: without a store the login lasts for this run only. Saving and
+// removing never wait for the store, which may be asking the person to unlock it; reading
+// waits a while and then gives up.
 class Keychain
 {
 public:
@@ -15,6 +17,8 @@ public:
     static QString read(const QString &account);
     // Removes the item and the earlier file; missing ones are fine.
     static void remove(const QString &account);
+    // Store calls still waiting for their answer.
+    static int unanswered();
 
     // Folder of the earlier version's token files; computed once.
     static QString legacyFolder();

@@ -4,13 +4,16 @@
 
 QJsonObject PendingRecord::toJson() const
 {
-    return QJsonObject{
+    QJsonObject o{
         {QStringLiteral("id"), JsonReader::uuidText(id)},
         {QStringLiteral("url"), url},
         {QStringLiteral("title"), title},
         {QStringLiteral("options"), options.toJson()},
         {QStringLiteral("referer"), referer},
     };
+    if (startTitle && *startTitle != title)
+        o.insert(QStringLiteral("startTitle"), *startTitle);
+    return o;
 }
 
 bool PendingRecord::read(JsonReader &in)
@@ -31,5 +34,7 @@ std::optional<PendingRecord> PendingRecord::fromJson(const QJsonObject &object)
     PendingRecord record;
     if (!record.read(in))
         return std::nullopt;
+    if (const QJsonValue start = object.value(QStringLiteral("startTitle")); start.isString())
+        record.startTitle = start.toString();
     return record;
 }

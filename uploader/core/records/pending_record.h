@@ -18,6 +18,9 @@ public:
     QString title;
     JobOptions options;
     QString referer;
+    // Written only when the encoder was started under another title than `title` (a link job
+    // whose title the encoder found); readers that do not know it ignore it.
+    std::optional<QString> startTitle;
 
     QJsonObject toJson() const;
     static std::optional<PendingRecord> fromJson(const QJsonObject &object);

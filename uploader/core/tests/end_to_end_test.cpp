@@ -48,6 +48,17 @@ public:
         return find(*model->queue(), QStringLiteral("clip.mp4"));
     }
 
+    // Storage holds every answer back, so a job stays in its upload once registered.
+    void holdUploads()
+    {
+        Fault hold;
+        hold.Path = "/u/*";
+        hold.Times = 0;
+        hold.Action = "delay";
+        hold.DelayMs = 120000;
+        server->state().faults.add(hold);
+    }
+
     std::optional<Video> video(const QString &vid) const { return server->state().store.get(vid.toStdString()); }
 
     // The encoder's job folders in the uploader's work folder.
@@ -108,16 +119,55 @@ private slots:
         QCOMPARE(f.jobFolders(), QStringList());
     }
 
+    // Paused after its registration and started again: the link job resumes in its own job folder,
+    // so the second run neither downloads nor registers again.
+    void pausedLinkJobResumes()
+    {
+        EndToEndFixture f;
+        f.holdUploads();
+        QVERIFY(f.clip().isValid());
+        f.model = f.start({}, {});
+        f.model->setServer(f.base);
+        QCOMPARE(f.login(*f.model, QStringLiteral("ann"), QStringLiteral("pw")), std::nullopt);
+        const QString link = f.mediaLink(QStringLiteral("clip.mp4"));
+        QCOMPARE(f.model->queue()->add(link, QString(), f.model->options()), 1);
+        Job *job = f.model->queue()->jobs().last();
+
+        QTRY_COMPARE_WITH_TIMEOUT(job->stageKey(), QStringLiteral("upload"), jobWaitMs);
+        QCOMPARE(f.server->state().store.all().size(), size_t(1));
+        const std::string vid = f.server->state().store.all().front().VID;
+        const QString learned = job->title();
+        QVERIFY(!learned.isEmpty());
+        f.model->queue()->shutdown();
+        QVERIFY(!job->process());
+        QCOMPARE(job->state().kind(), JobState::Waiting);
+        QCOMPARE(f.jobFolders().size(), 1);
+        f.model.reset();
+
+        f.server->state().faults.clear();
+        f.model = f.start(QStringLiteral("tok-ann"), f.base);
+        QCOMPARE(f.model->queue()->jobs().size(), 1);
+        Job *resumed = f.model->queue()->jobs().first();
+        QCOMPARE(resumed->title(), learned);  // shown while it waits
+        QStringList steps;
+        connect(resumed, &Job::changed, this, [&] {
+            if (steps.isEmpty() || steps.last() != resumed->stageKey())
+                steps << resumed->stageKey();
+        });
+        QTRY_VERIFY_WITH_TIMEOUT(resumed->state().isFinished(), jobWaitMs);
+        QVERIFY2(resumed->state() == JobState::done(QString::fromStdString(vid)),
+                 qPrintable(resumed->state().reason() + steps.join(QLatin1Char(' '))));
+        QVERIFY2(!steps.contains(QStringLiteral("download")), qPrintable(steps.join(QLatin1Char(' '))));
+        QCOMPARE(f.server->state().store.all().size(), size_t(1));
+        QCOMPARE(f.seen("POST", "/api/local/init"), 1);
+        QCOMPARE(f.video(QString::fromStdString(vid))->Status, std::string("complete"));
+        QCOMPARE(f.jobFolders(), QStringList());
+    }
+
     void cancelDuringUpload()
     {
         EndToEndFixture f;
-        // Storage holds every answer back, so the job stays in its upload once registered.
-        Fault hold;
-        hold.Path = "/u/*";
-        hold.Times = 0;
-        hold.Action = "delay";
-        hold.DelayMs = 120000;
-        f.server->state().faults.add(hold);
+        f.holdUploads();
         Job *job = f.queueClip();
         QVERIFY(job);
 

@@ -54,6 +54,38 @@ class RemoteEndToEndTest : public QObject
     Q_OBJECT
 
 private slots:
+    // A server whose completion reply names no title: the done line keeps the task's title, not
+    // the file's name.
+    void titledFolderTaskKeepsItsTitle()
+    {
+        RemoteEndToEndFixture f;
+        QVERIFY(f.clip(QStringLiteral("clip.mp4")));
+        tavo::devserver::Fault untitled;
+        untitled.Path = "/api/local/*/complete";
+        untitled.Times = 0;
+        untitled.Action = "fail";
+        untitled.Status = 200;
+        untitled.Body = R"({"title":""})";
+        f.server->state().faults.add(untitled);
+        f.server->state().devices.queueTask("", {{"id", "r3"}, {"file", "clip.mp4"}, {"title", "远程 测试 3R"}});
+        auto remote = f.makeRemote();
+        remote->apply(f.base, QStringLiteral("tok-ann"));
+
+        QStringList seen;
+        QTRY_VERIFY_WITH_TIMEOUT(
+            [&] {
+                const RemoteTask *t = RemoteEndToEndFixture::find(*remote, QStringLiteral("r3"));
+                if (t && (seen.isEmpty() || seen.last() != t->displayTitle()))
+                    seen << t->displayTitle();
+                return t && t->isFinished();
+            }(),
+            taskWaitMs);
+        const RemoteTask done = *RemoteEndToEndFixture::find(*remote, QStringLiteral("r3"));
+        QCOMPARE(done.state, QStringLiteral("done"));
+        QCOMPARE(done.title, QStringLiteral("远程 测试 3R"));
+        QCOMPARE(seen, QStringList{QStringLiteral("远程 测试 3R")});
+    }
+
     void realWatchRunsServerTasks()
     {
         RemoteEndToEndFixture f;

@@ -19,6 +19,8 @@ public:
         tavo::devserver::DevConfig config;
         config.Accounts = std::move(accounts);
         config.Verify = verify;
+        // Files under videos() are served as links at <storage>/media/<name>.
+        config.MediaDir = videos().toStdString();
         QVERIFY(!tavo::devserver::checkDevConfig(config));
         server = std::make_unique<tavo::devserver::DevServer>(std::move(config));
         QVERIFY(!server->start());
@@ -38,6 +40,11 @@ public:
                       QStringLiteral("lavfi"), QStringLiteral("-i"), QStringLiteral("sine=frequency=440:duration=2"),
                       QStringLiteral("-shortest"), QStringLiteral("-pix_fmt"), QStringLiteral("yuv420p"), path});
         return ffmpeg.waitForFinished(waitMs) && ffmpeg.exitStatus() == QProcess::NormalExit && ffmpeg.exitCode() == 0;
+    }
+
+    QString mediaLink(const QString &name) const
+    {
+        return QString::fromStdString(server->storageURL()) + QStringLiteral("/media/") + name;
     }
 
     std::unique_ptr<tavo::devserver::DevServer> server;

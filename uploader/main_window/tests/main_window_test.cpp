@@ -131,6 +131,23 @@ private slots:
         QVERIFY(fx_->window->header()->addButton()->isEnabled());
     }
 
+    // The header counts a job as running from its start, not only once something else changes.
+    void countersWhileAJobRuns()
+    {
+        QVERIFY(fx_->open());
+        fx_->script(QStringLiteral("a.mp4"), {"out {\"event\":\"stage\",\"stage\":\"transcode\"}", "wait"});
+        fx_->queue().add({fx_->video(QStringLiteral("a.mp4")), fx_->video(QStringLiteral("b.mp4"))}, {});
+        MainHeader *header = fx_->window->header();
+        QCOMPARE(header->running()->value(), 1);
+        QVERIFY(header->running()->pulse());
+        QCOMPARE(header->waiting()->value(), 1);
+        QCOMPARE(header->running()->accessibleName(), QStringLiteral("处理中 1"));
+        Job *a = fx_->find(fx_->queue(), QStringLiteral("a.mp4"));
+        QTRY_COMPARE_WITH_TIMEOUT(a->stageKey(), QStringLiteral("transcode"), kWait);
+        QCOMPARE(header->running()->value(), 1);
+        QCOMPARE(header->waiting()->value(), 1);
+    }
+
     // A duplicate stop counts as failed but is not retried; a cancelled job is in no counter.
     void countersAndBulkActions()
     {

@@ -90,11 +90,10 @@ TEST(WriteAllTest, FailureCarriesTheSystemText) {
   EXPECT_TRUE(writeAll(readOnly, "").ok());  // nothing to write touches nothing
 }
 
-TEST(ErrnoErrorTest, NamesWhatFailedAndTheSystemText) {
-  EXPECT_EQ(errnoError(ENOENT, "读取文件失败", "/x/y").message(),
-            std::string("读取文件失败 /x/y: ") + std::strerror(ENOENT));
-  EXPECT_EQ(errnoError(EACCES, "锁定任务文件夹失败").message(),
-            std::string("锁定任务文件夹失败: ") + std::strerror(EACCES));
+TEST(ErrnoErrorTest, NamesWhatFailedInChinese) {
+  EXPECT_EQ(errnoError(ENOENT, "读取文件失败", "/x/y").message(), "读取文件失败 /x/y: 文件不存在");
+  EXPECT_EQ(errnoError(EACCES, "锁定任务文件夹失败").message(), "锁定任务文件夹失败: 没有权限");
+  EXPECT_EQ(errnoError(EKEYEXPIRED, "打开失败").message(), "打开失败: 系统错误（错误码 127）");
 }
 
 }  // namespace

@@ -80,6 +80,7 @@ private slots:
         QCOMPARE(Keychain::read(QStringLiteral("session")), QStringLiteral("令牌\n"));  // unchanged, not trimmed
         QCOMPARE(storedSecret(), QStringLiteral("令牌\n").toUtf8());                    // plain UTF-8, nothing else
         Keychain::save(QString(), QStringLiteral("session"));
+        QTRY_COMPARE(Keychain::unanswered(), 0);
         QCOMPARE(Keychain::read(QStringLiteral("session")), QString());
         Keychain::remove(QStringLiteral("session"));
         Keychain::remove(QStringLiteral("session"));  // nothing left: still quiet
@@ -92,7 +93,8 @@ private slots:
             QSKIP("needs a Secret Service");
         writeLegacy("old-token");
         QCOMPARE(Keychain::read(QStringLiteral("session")), QStringLiteral("old-token"));
-        QVERIFY(!QFile::exists(Keychain::legacyFile(QStringLiteral("session"))));
+        // The file goes once the store has answered that it holds the token.
+        QTRY_VERIFY(!QFile::exists(Keychain::legacyFile(QStringLiteral("session"))));
         QCOMPARE(Keychain::read(QStringLiteral("session")), QStringLiteral("old-token"));
         QVERIFY(QDir(Keychain::legacyFolder()).exists());
         Keychain::remove(QStringLiteral("session"));
