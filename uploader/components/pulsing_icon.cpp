@@ -62,9 +62,8 @@ void PulsingIcon::paintRings(QPainter &p) const
         // Stroked inside the edge, and the stroke scales with the ring.
         const double w = ringScale(i);
         p.setPen(QPen(Theme::withOpacity(Theme::accent(), 0.5 * ringOpacity(i)), w));
-        PaintBands::draw(
-            p, QRectF(c.x() - r - 1, c.y() - r - 1, 2 * r + 2, 2 * r + 2),
-            [&] { p.drawEllipse(c, r - w / 2, r - w / 2); }, PaintBands::kOutlineRows);
+        PaintBands::draw(p, QRectF(c.x() - r - 1, c.y() - r - 1, 2 * r + 2, 2 * r + 2),
+                         [&] { p.drawEllipse(c, r - w / 2, r - w / 2); });
     }
 }
 

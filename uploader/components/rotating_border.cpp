@@ -63,7 +63,7 @@ void RotatingBorder::paint(QPainter &painter, const QRectF &rect, double radius,
     painter.setBrush(Qt::NoBrush);
     painter.setPen(QPen(QBrush(g), lineWidth));
     const QPainterPath ring = GlassPainter::roundedRect(rect.adjusted(inset, inset, -inset, -inset), radius - inset);
-    PaintBands::draw(painter, rect.adjusted(-1, -1, 1, 1), [&] { painter.drawPath(ring); }, PaintBands::kOutlineRows);
+    PaintBands::draw(painter, rect.adjusted(-1, -1, 1, 1), [&] { painter.drawPath(ring); });
     painter.restore();
 }
 

@@ -4,7 +4,6 @@
 #include "uploader/kit/glass_painter.h"
 #include "uploader/kit/gradient_stops.h"
 #include "uploader/kit/overflow_effect.h"
-#include "uploader/kit/paint_bands.h"
 #include "uploader/kit/shadow_cache.h"
 #include "uploader/kit/theme.h"
 
@@ -111,8 +110,7 @@ void AppMark::paintEvent(QPaintEvent *)
                                                              turn);
         p.setBrush(Qt::NoBrush);
         p.setPen(QPen(QBrush(ring), 2));
-        PaintBands::draw(
-            p, disc, [&] { p.drawEllipse(disc.adjusted(1, 1, -1, -1)); }, PaintBands::kOutlineRows);
+        p.drawEllipse(disc.adjusted(1, 1, -1, -1));
     }
     if (image())
         drawLogo(p);

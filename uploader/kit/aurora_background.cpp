@@ -205,8 +205,8 @@ void AuroraBackground::paintSoftLayers(QImage &target, QSizeF size, double t, do
     constexpr int k = SoftUpscale::kFactor;
     QImage soft((target.width() + k - 1) / k + 1, (target.height() + k - 1) / k + 1, QImage::Format_RGB32);
     {
-        // Without antialiasing: a blob's edge is where its gradient has faded out, and each row is one span.
         QPainter sp(&soft);
+        sp.setRenderHint(QPainter::Antialiasing);
         sp.setPen(Qt::NoPen);
         sp.fillRect(soft.rect(), Theme::bg());
         sp.scale(dpr / k, dpr / k);
@@ -259,8 +259,7 @@ void AuroraBackground::paintDetails(QPainter &p, QSizeF size, double t, double i
                 }
         p.setBrush(Qt::NoBrush);
         p.setPen(QPen(Theme::withOpacity(Theme::accent2(), I * 0.1), 0.6));
-        PaintBands::draw(
-            p, links.boundingRect().adjusted(-1, -1, 1, 1), [&] { p.drawPath(links); }, PaintBands::kOutlineRows);
+        PaintBands::draw(p, links.boundingRect().adjusted(-1, -1, 1, 1), [&] { p.drawPath(links); });
         p.setPen(Qt::NoPen);
 
         const auto &table = particles();
@@ -310,7 +309,7 @@ void AuroraBackground::paintLight(QPainter &p, QSizeF size, double t)
     sweep.setColorAt(1, Theme::white(0));
     p.save();
     p.setRenderHint(QPainter::Antialiasing);
-    PaintBands::draw(p, sweepBounds(size, t), [&] { p.fillPath(band, sweep); }, PaintBands::kOutlineRows);
+    PaintBands::draw(p, sweepBounds(size, t), [&] { p.fillPath(band, sweep); });
     p.restore();
 }
 

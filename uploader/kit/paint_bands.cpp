@@ -4,10 +4,10 @@
 #include <algorithm>
 #include <cmath>
 
-void PaintBands::draw(QPainter &p, const QRectF &area, const std::function<void()> &draw, int rows)
+void PaintBands::draw(QPainter &p, const QRectF &area, const std::function<void()> &draw)
 {
     const double dpr = p.device() ? p.device()->devicePixelRatioF() : 1.0;
-    const double band = std::max(rows, 1) / (dpr * std::max(std::abs(p.transform().m22()), 1e-3));
+    const double band = kRows / (dpr * std::max(std::abs(p.transform().m22()), 1e-3));
     if (area.height() <= band) {
         draw();
         return;

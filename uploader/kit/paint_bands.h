@@ -11,11 +11,8 @@ class QPainter;
 class PaintBands
 {
 public:
-    // Bands for fills that make one span a row (rectangles, shapes drawn without antialiasing), and for
-    // antialiased outlines, whose every edge pixel is a span of its own.
     static constexpr int kRows = 88;
-    static constexpr int kOutlineRows = 20;
 
-    // Runs draw once per band of area (in the painter's coordinates), clipped to that band of rows device rows.
-    static void draw(QPainter &painter, const QRectF &area, const std::function<void()> &draw, int rows = kRows);
+    // Runs draw once per band of area (in the painter's coordinates), clipped to that band.
+    static void draw(QPainter &painter, const QRectF &area, const std::function<void()> &draw);
 };
