@@ -50,5 +50,6 @@ void PopUpPicker::paintEvent(QPaintEvent *)
     p.setFont(font());
     p.drawText(label, Qt::AlignLeft | Qt::AlignVCenter,
                fontMetrics().elidedText(currentText(), Qt::ElideRight, label.width()));
-    IconSet::paint(p, QStringLiteral("chevron.up.chevron.down"), QRectF(chevron), enabled ? Theme::text2() : Theme::text3());
+    IconSet::paint(p, QStringLiteral("chevron.up.chevron.down"), QRectF(chevron),
+                   enabled ? Theme::text2() : Theme::text3());
 }

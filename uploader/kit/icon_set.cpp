@@ -149,7 +149,8 @@ d="M7.5 9.5L12 5l4.5 4.5M7.5 14.5L12 19l4.5-4.5"/></svg>)"},
 <g fill="none" stroke="#000" stroke-width="1.7" stroke-linecap="round" stroke-linejoin="round">
 <path d="M8.6 9H6.6a1.8 1.8 0 0 0-1.8 1.8v8.4A1.8 1.8 0 0 0 6.6 21h10.8a1.8 1.8 0 0 0 1.8-1.8v-8.4A1.8 1.8 0 0 0
 17.4 9h-2"/><path d="M12 3v11.4M8.7 11.1l3.3 3.3l3.3-3.3"/></g></svg>)"},
-        {QStringLiteral("person.crop.circle.badge.plus"), R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 24 24">
+        {QStringLiteral("person.crop.circle.badge.plus"),
+         R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 24 24">
 <g fill="none" stroke="#000" stroke-width="1.6" stroke-linecap="round">
 <path d="M17.9 11.2a8 8 0 1 1-6.4-6.9"/><circle cx="10" cy="10.6" r="2.9"/>
 <path d="M4.9 18.2c1.1-2 2.9-3.1 5.1-3.1s4 1.1 5.1 3.1"/><path stroke-width="1.9" d="M19 2.6v6M16 5.6h6"/></g></svg>)"},

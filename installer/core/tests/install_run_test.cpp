@@ -304,6 +304,8 @@ void InstallRunTest::runningCopyIsForced()
     QProcess child;
     child.start(app.path + QStringLiteral("/Contents/MacOS/demo"), {QStringLiteral("stubborn")});
     QVERIFY(child.waitForStarted());
+    QVERIFY(child.waitForReadyRead(5000));
+    QCOMPARE(child.readAllStandardOutput(), QByteArray("ready\n"));
     QTRY_COMPARE(RunningCopy::find(kID).size(), 1);
     InstallSettings s;
     s.brand =

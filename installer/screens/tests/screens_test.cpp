@@ -157,7 +157,10 @@ void ScreensTest::readyScreenDrawsTheMarkWhole()
         QVERIFY2(w->height() >= needed, w->metaObject()->className());
         const QRect inWindow(w->mapTo(&window, QPoint(0, 0)), w->size());
         QVERIFY2(inWindow.top() >= 0 && inWindow.bottom() < window.height(),
-                 qPrintable(QStringLiteral("%1 at %2…%3").arg(w->metaObject()->className()).arg(inWindow.top()).arg(inWindow.bottom())));
+                 qPrintable(QStringLiteral("%1 at %2…%3")
+                                .arg(w->metaObject()->className())
+                                .arg(inWindow.top())
+                                .arg(inWindow.bottom())));
     }
     const int top = mark->mapTo(&window, QPoint(0, 0)).y();
     if (fits)

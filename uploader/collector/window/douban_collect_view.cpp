@@ -188,7 +188,8 @@ QWidget *DoubanCollectView::buildFailedNotice()
     column->setSpacing(10);
     column->addStretch(1);
     auto *icon = plainLabel();
-    icon->setPixmap(SymbolIcon::make(QStringLiteral("exclamationmark.triangle.fill"), secondaryText()).pixmap(QSize(40, 40)));
+    icon->setPixmap(
+        SymbolIcon::make(QStringLiteral("exclamationmark.triangle.fill"), secondaryText()).pixmap(QSize(40, 40)));
     icon->setAlignment(Qt::AlignCenter);
     auto *title = plainLabel(kFailedTitle);
     setPointSize(title, 16, QFont::DemiBold);
