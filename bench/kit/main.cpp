@@ -1,5 +1,5 @@
 // kit-bench [seconds]: measures the backdrop's frame time on one core against the 33 ms frame budget
-// (target ≤ 16 ms median) and how busy a window full of animated widgets keeps the main thread at 30 frames
+// (target ≤ 8 ms median) and how busy a window full of animated widgets keeps the main thread at 30 frames
 // a second (target under half). Run offscreen: QT_QPA_PLATFORM=offscreen kit-bench
 #include "bench/support/cpu_clock.h"
 #include "uploader/components/flow_progress.h"
@@ -41,8 +41,8 @@ void benchBackdrop()
     }
     std::sort(ms.begin(), ms.end());
     const double median = ms[ms.size() / 2];
-    std::printf("backdrop 1200x800, one core: median %.2f ms, p90 %.2f ms (budget 33 ms, target <= 16 ms) %s\n", median,
-                ms[ms.size() * 9 / 10], median <= 16 ? "OK" : "MISSED");
+    std::printf("backdrop 1200x800, one core: median %.2f ms, p90 %.2f ms (budget 33 ms, target <= 8 ms) %s\n", median,
+                ms[ms.size() * 9 / 10], median <= 8 ? "OK" : "MISSED");
 }
 
 QWidget *card()

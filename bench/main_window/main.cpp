@@ -1,7 +1,7 @@
 // main-window-bench [frames]: the main window over 5 000 history entries and 20 running jobs whose progress
 // changes every frame. Prints the card widgets alive (target under 40), the time from building the window to
 // its first painted frame (target under 300 ms) and the frame time while scrolling through the history
-// (budget 33 ms, the kit clock's frame). Like kit-bench it runs on one core and counts the main thread's CPU
+// (budget 33 ms, the kit clock's frame; target median 16 ms). Like kit-bench it runs on one core and counts the main thread's CPU
 // time, so other work on the machine does not blur the figures. Run offscreen:
 //   QT_QPA_PLATFORM=offscreen main-window-bench
 #include "bench/support/cpu_clock.h"
@@ -22,6 +22,7 @@ namespace {
 constexpr int kHistory = 5000;
 constexpr int kRunning = 20;
 constexpr double kBudgetMs = 1000.0 / 30;
+constexpr double kTargetMs = 16;
 
 QList<Job *> addRunning(tavo::test::WindowFixture &f)
 {
@@ -74,9 +75,11 @@ Figures run(int frames, MainWindow &window, const QList<Job *> &running, const s
 void print(const char *what, const Figures &f)
 {
     const double p90 = percentile(f.cpu, 0.9);
-    std::printf("%s: median %.1f ms, p90 %.1f ms, max %.1f ms of CPU (wall median %.1f ms; budget %.0f ms) %s\n", what,
-                percentile(f.cpu, 0.5), p90, percentile(f.cpu, 1.0), percentile(f.wall, 0.5), kBudgetMs,
-                p90 <= kBudgetMs ? "OK" : "MISSED");
+    const double median = percentile(f.cpu, 0.5);
+    std::printf("%s: median %.1f ms, p90 %.1f ms, max %.1f ms of CPU (wall median %.1f ms; budget %.0f ms, target "
+                "median <= %.0f ms) %s\n",
+                what, median, p90, percentile(f.cpu, 1.0), percentile(f.wall, 0.5), kBudgetMs, kTargetMs,
+                p90 <= kBudgetMs && median <= kTargetMs ? "OK" : "MISSED");
 }
 
 }  // namespace

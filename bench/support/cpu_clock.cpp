@@ -13,9 +13,16 @@ double threadCpuSeconds() {
 }
 
 bool pinToOneCore(const char* program) {
+  // The first core the process may use: `taskset -c N bench` chooses it.
+  cpu_set_t allowed;
+  CPU_ZERO(&allowed);
+  int core = 0;
+  if (sched_getaffinity(0, sizeof(allowed), &allowed) == 0) {
+    while (core < CPU_SETSIZE - 1 && !CPU_ISSET(core, &allowed)) ++core;
+  }
   cpu_set_t set;
   CPU_ZERO(&set);
-  CPU_SET(0, &set);
+  CPU_SET(core, &set);
   if (sched_setaffinity(0, sizeof(set), &set) == 0) return true;
   std::fprintf(stderr, "%s: could not pin to one core; numbers may be optimistic\n", program);
   return false;

@@ -5,7 +5,7 @@
 namespace bench {
 
 double threadCpuSeconds();
-// Returns false (and says so on stderr) when the process cannot be pinned.
+// Pins the process to the first core it may use (taskset chooses); false (and said on stderr) when it cannot.
 bool pinToOneCore(const char* program);
 
 }  // namespace bench

@@ -32,7 +32,7 @@ void Chip::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    GlassPainter::paint(p, GlassPainter::roundedRect(QRectF(rect()), kRadius), GlassLook{});
+    GlassPainter::paintRounded(p, QRectF(rect()), kRadius, GlassLook{});
     // The symbol sits above the title, where the layout keeps its room.
     const auto *first = findChild<QLabel *>();
     const double bottom = first ? first->geometry().top() - 7 : height() / 2.0;

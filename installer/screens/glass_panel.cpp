@@ -8,5 +8,5 @@ void GlassPanel::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    GlassPainter::paint(p, GlassPainter::roundedRect(QRectF(rect()), m_radius), GlassLook{});
+    GlassPainter::paintRounded(p, QRectF(rect()), m_radius, GlassLook{});
 }

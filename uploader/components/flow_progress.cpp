@@ -7,6 +7,7 @@
 #include "uploader/kit/overflow_effect.h"
 #include "uploader/kit/shadow_cache.h"
 #include "uploader/kit/theme.h"
+#include "uploader/kit/window_sight.h"
 
 #include <QLinearGradient>
 #include <QPainter>
@@ -31,6 +32,11 @@ FlowProgress::FlowProgress(double value, bool indeterminate, QGradientStops colo
     m_width->setStartValue(clampedFraction(value));
     m_width->setEndValue(clampedFraction(value));
     connect(m_width, &QVariantAnimation::valueChanged, this, [this] {
+        // Progress often moves by less than a pixel: such a step repaints nothing.
+        const double w = shownFillWidth();
+        if (std::abs(w - m_paintedWidth) < 0.25)
+            return;
+        m_paintedWidth = w;
         update();
         if (graphicsEffect())
             graphicsEffect()->update();
@@ -63,6 +69,12 @@ void FlowProgress::setValue(double value)
     m_width->stop();
     m_width->setStartValue(from);
     m_width->setEndValue(clampedFraction(value));
+    // Nobody sees the fill grow: it stands at its new width at once, and nothing ticks.
+    if (!WindowSight::instance().seen(this)) {
+        m_width->setStartValue(clampedFraction(value));
+        update();
+        return;
+    }
     m_width->start();
 }
 
@@ -98,6 +110,7 @@ void FlowProgress::paintEvent(QPaintEvent *)
     p.setRenderHint(QPainter::Antialiasing);
     const double W = width();
     const double t = FrameClock::instance().now();
+    m_paintedWidth = shownFillWidth();
     const QPainterPath track = GlassPainter::capsule(QRectF(0, 0, W, kHeight));
     p.fillPath(track, Theme::white(0.08));
     if (m_indeterminate) {

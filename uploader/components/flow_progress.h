@@ -43,4 +43,5 @@ private:
     bool m_indeterminate;
     QGradientStops m_colors;
     QVariantAnimation *m_width;
+    double m_paintedWidth = -1;  // the fill width the last paint drew
 };

@@ -51,7 +51,7 @@ bool Glass::eventFilter(QObject *watched, QEvent *event)
         QPainter p(m_target);
         GlassLook look;
         look.tint = Theme::withOpacity(Theme::accent(), 0.1 * highlightAmount());
-        GlassPainter::paint(p, GlassPainter::roundedRect(QRectF(m_target->rect()), m_radius), look);
+        GlassPainter::paintRounded(p, QRectF(m_target->rect()), m_radius, look);
     }
     return QObject::eventFilter(watched, event);
 }

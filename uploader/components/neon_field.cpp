@@ -57,7 +57,14 @@ NeonField::NeonField(const QString &icon, QWidget *content, QWidget *parent)
     setGraphicsEffect(new OverflowEffect(
         QMarginsF(reach, reach, reach, reach), [this](QPainter &p) { paintShadow(p); }, this));
     // The rotating border runs only while it can be seen.
-    FrameClock::instance().attach(this, [this] { return m_focused || focusAmount() > 0.001; });
+    FrameClock::instance().attach(
+        this, [this] { return m_focused || focusAmount() > 0.001; },
+        [this](double t) {
+            // The border turns in 2.5 s; at 7 degrees a frame the field repaints 21 times a second. The focus
+            // spring repaints on its own.
+            if (FrameClock::nextFrame(t, FrameClock::framesForTurn(2.5, 7), m_slot))
+                update();
+        });
 }
 
 double NeonField::focusAmount() const { return m_focus->value(); }
@@ -110,7 +117,7 @@ void NeonField::paintEvent(QPaintEvent *)
     GlassLook look;
     look.tint = Theme::withOpacity(Theme::accent(), 0.15 * f);
     look.interactive = true;
-    GlassPainter::paint(p, GlassPainter::roundedRect(box, kRadius), look, GlassState{m_hover ? 1.0 : 0.0, 0});
+    GlassPainter::paintRounded(p, box, kRadius, look, GlassState{m_hover ? 1.0 : 0.0, 0});
 
     // Resting stroke fades into the accent stroke as focus comes in.
     const double restWidth = 1.0;

@@ -35,5 +35,6 @@ private:
     QWidget *m_content;
     bool m_focused = false;
     bool m_hover = false;
+    long long m_slot = -1;
     SpringAnimation *m_focus;
 };

@@ -4,6 +4,7 @@
 #include "uploader/kit/icon_set.h"
 #include "uploader/kit/loop_animation.h"
 #include "uploader/kit/overflow_effect.h"
+#include "uploader/kit/paint_bands.h"
 #include "uploader/kit/theme.h"
 
 #include <QPainter>
@@ -19,9 +20,13 @@ PulsingIcon::PulsingIcon(QWidget *parent) : QWidget(parent)
     setAttribute(Qt::WA_TransparentForMouseEvents);
     for (int i = 0; i < 3; ++i) {
         m_rings[i] = new LoopAnimation(2400, Easing::easeOut(), false, i * 800, this);
+        // A ring grows at most a few points a frame at 15 frames a second.
+        m_rings[i]->setFramesPerSecond(15);
+        // Only the square the rings grow in changes; Qt adds the effect's reach around it.
         connect(m_rings[i], &LoopAnimation::valueChanged, this, [this] {
-            update();
-            graphicsEffect()->update();
+            const double side = kDisc * kGrownScale + 4;
+            const QPointF c = QRectF(rect()).center();
+            update(QRectF(c.x() - side / 2, c.y() - side / 2, side, side).toAlignedRect());
         });
     }
     // Grown rings reach past the fixed height; they are drawn beyond the frame, below the disc.
@@ -57,7 +62,8 @@ void PulsingIcon::paintRings(QPainter &p) const
         // Stroked inside the edge, and the stroke scales with the ring.
         const double w = ringScale(i);
         p.setPen(QPen(Theme::withOpacity(Theme::accent(), 0.5 * ringOpacity(i)), w));
-        p.drawEllipse(c, r - w / 2, r - w / 2);
+        PaintBands::draw(p, QRectF(c.x() - r - 1, c.y() - r - 1, 2 * r + 2, 2 * r + 2),
+                         [&] { p.drawEllipse(c, r - w / 2, r - w / 2); });
     }
 }
 

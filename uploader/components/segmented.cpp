@@ -236,7 +236,7 @@ void Segmented::paintBody(QPainter &p) const
 {
     // Drawn through the overflow effect: the thumb may stretch and rubber-band past the track's ends.
     p.setRenderHint(QPainter::Antialiasing);
-    GlassPainter::paint(p, GlassPainter::capsule(QRectF(rect())), GlassLook{});
+    GlassPainter::paintRounded(p, QRectF(rect()), height() / 2.0, GlassLook{});
     if (!usable())
         return;
     const double press = std::clamp(pressAmount(), 0.0, 1.0);

@@ -11,6 +11,8 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QPainter>
+#include <QPixmap>
+#include <QPixmapCache>
 #include <cmath>
 
 AppMark::AppMark(double size, bool spinning, QWidget *parent) : QWidget(parent), m_size(size), m_spinning(spinning)
@@ -22,8 +24,12 @@ AppMark::AppMark(double size, bool spinning, QWidget *parent) : QWidget(parent),
         setGraphicsEffect(new OverflowEffect(
             QMarginsF(reach, reach, reach, reach), [this](QPainter &p) { paintShadow(p); }, this));
     }
+    // The ring turns once in 6 s: 12 frames a second move it 5 degrees each.
     if (spinning)
-        FrameClock::instance().attach(this);
+        FrameClock::instance().attach(this, {}, [this](double t) {
+            if (FrameClock::nextFrame(t, FrameClock::framesForTurn(6), m_slot))
+                update();
+        });
 }
 
 QString AppMark::bundleLogoPath()
@@ -96,7 +102,7 @@ void AppMark::paintEvent(QPaintEvent *)
         const QRectF disc(c.x() - d / 2, c.y() - d / 2, d, d);
         GlassLook look;
         look.tint = Theme::withOpacity(Theme::accent(), 0.12);
-        GlassPainter::paint(p, GlassPainter::capsule(disc), look);
+        GlassPainter::paintRounded(p, disc, d / 2, look);
         const double turn = FrameClock::phase(FrameClock::instance().now(), 6) * 360;
         const QConicalGradient ring = GradientStops::angular(c,
                                                              {Theme::withOpacity(Theme::accent(), 0), Theme::accent(),
@@ -107,5 +113,25 @@ void AppMark::paintEvent(QPaintEvent *)
         p.drawEllipse(disc.adjusted(1, 1, -1, -1));
     }
     if (image())
-        p.drawImage(imageRect(), *image());
+        drawLogo(p);
+}
+
+void AppMark::drawLogo(QPainter &p) const
+{
+    // Scaled once per size: the ring turns on every frame, the logo does not change.
+    const QRectF box = imageRect();
+    const double dpr = p.device() ? p.device()->devicePixelRatioF() : 1.0;
+    if (p.transform().type() > QTransform::TxTranslate) {
+        p.drawImage(box, *image());
+        return;
+    }
+    const QSize pixels = (box.size() * dpr).toSize();
+    const QString key = QStringLiteral("kit-logo:%1x%2").arg(pixels.width()).arg(pixels.height());
+    QPixmap pm;
+    if (!QPixmapCache::find(key, &pm)) {
+        pm = QPixmap::fromImage(image()->scaled(pixels, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+        pm.setDevicePixelRatio(dpr);
+        QPixmapCache::insert(key, pm);
+    }
+    p.drawPixmap(box.topLeft(), pm);
 }

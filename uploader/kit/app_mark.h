@@ -30,8 +30,10 @@ protected:
 
 private:
     void paintShadow(QPainter &painter) const;
+    void drawLogo(QPainter &painter) const;
     QRectF imageRect() const;
 
     double m_size;
     bool m_spinning;
+    long long m_slot = -1;
 };

@@ -1,6 +1,8 @@
 #include "uploader/kit/aurora_background.h"
 
 #include "uploader/kit/frame_clock.h"
+#include "uploader/kit/paint_bands.h"
+#include "uploader/kit/soft_upscale.h"
 #include "uploader/kit/theme.h"
 
 #include <QHoverEvent>
@@ -9,13 +11,14 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QRadialGradient>
+#include <QRegion>
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
 
 namespace {
 
-QColor rgb(double r, double g, double b) { return QColor::fromRgbF(float(r), float(g), float(b)); }
+QColor srgb(double r, double g, double b) { return QColor::fromRgbF(float(r), float(g), float(b)); }
 
 struct Blob {
     QColor color;
@@ -37,7 +40,7 @@ void drawGlowBlobs(QPainter &p, double W, double H, double t, double I)
     static const Blob blobs[] = {
         {Theme::accent(), 0.22, 0.28, 0.55, 0.32, 0},
         {Theme::violet(), 0.8, 0.22, 0.5, 0.25, 0},
-        {rgb(0.25, 0.45, 1.0), 0.62, 0.85, 0.45, 0.29, 0},
+        {srgb(0.25, 0.45, 1.0), 0.62, 0.85, 0.45, 0.29, 0},
     };
     for (int i = 0; i < 3; ++i) {
         const Blob &b = blobs[i];
@@ -52,8 +55,8 @@ void drawAuroraBlobs(QPainter &p, double W, double H, double t, double I)
 {
     static const Blob blobs[] = {
         {Theme::accent(), 0.3, 0.35, 0.16, 0.21, 0},        {Theme::accent2(), 0.7, 0.3, 0.11, 0.17, 1.7},
-        {Theme::violet(), 0.55, 0.7, 0.13, 0.19, 3.1},      {rgb(0.3, 0.55, 1.0), 0.2, 0.75, 0.1, 0.23, 4.4},
-        {rgb(0.95, 0.3, 0.6), 0.85, 0.65, 0.09, 0.15, 5.6},
+        {Theme::violet(), 0.55, 0.7, 0.13, 0.19, 3.1},      {srgb(0.3, 0.55, 1.0), 0.2, 0.75, 0.1, 0.23, 4.4},
+        {srgb(0.95, 0.3, 0.6), 0.85, 0.65, 0.09, 0.15, 5.6},
     };
     for (const Blob &b : blobs) {
         const double a = t * b.speed + b.offset;
@@ -89,22 +92,52 @@ void drawGrid(QPainter &p, double W, double H, double t, double I)
     p.setPen(Qt::NoPen);
 }
 
+double sweepStart(double W, double t) { return 1.8 * W * FrameClock::frac(t / 6) - 0.4 * W; }
+
 }  // namespace
 
-AuroraBackground::AuroraBackground(double intensity, QWidget *parent) : QWidget(parent), m_intensity(intensity)
+AuroraBackground::AuroraBackground(double intensity, QWidget *parent)
+    : QWidget(parent), m_intensity(intensity), m_fieldT(std::nan("")), m_lightT(std::nan(""))
 {
     setAttribute(Qt::WA_Hover);
     setAttribute(Qt::WA_OpaquePaintEvent);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
-    FrameClock::instance().attach(this);
-    connect(&FrameClock::instance(), &FrameClock::frame, this, [this] { m_frameDue = true; });
+    FrameClock::instance().attach(this, {}, [this](double t) { onFrame(t); });
 }
 
 void AuroraBackground::setIntensity(double intensity)
 {
     m_intensity = intensity;
-    m_frameDue = true;
+    m_fieldDue = true;
     update();
+}
+
+bool AuroraBackground::pointerMoving() const
+{
+    if (!m_tracker.target)
+        return m_tracker.smooth.x() > -500;
+    const QPointF gap = *m_tracker.target - m_tracker.smooth;
+    return m_tracker.smooth.x() < -500 || std::abs(gap.x()) + std::abs(gap.y()) > 0.5;
+}
+
+void AuroraBackground::onFrame(double t)
+{
+    const bool fieldFrame = FrameClock::nextFrame(t, kFieldFramesPerSecond, m_fieldSlot);
+    if (fieldFrame || pointerMoving()) {
+        m_fieldT = m_lightT = t;
+        m_fieldDue = true;
+        update();
+        return;
+    }
+    // Between field frames only the sweep moves: repaint where it was and where it is now.
+    if (!FrameClock::nextFrame(t, kLightFramesPerSecond, m_lightSlot))
+        return;
+    QRegion dirty(sweepBounds(size(), std::isnan(m_lightT) ? t : m_lightT).toAlignedRect());
+    m_lightT = t;
+    dirty += sweepBounds(size(), t).toAlignedRect();
+    dirty &= rect();
+    if (!dirty.isEmpty())
+        update(dirty);
 }
 
 const std::array<AuroraBackground::Particle, AuroraBackground::kParticleCount> &AuroraBackground::particles()
@@ -159,21 +192,61 @@ QList<QPointF> AuroraBackground::particlePositions(QSizeF size, double t, QPoint
 
 void AuroraBackground::paintFrame(QPainter &p, QSizeF size, double t, double intensity, QPointF pointer)
 {
+    paintField(p, size, t, intensity, pointer);
+    paintLight(p, size, t);
+}
+
+void AuroraBackground::paintSoftLayers(QImage &target, QSizeF size, double t, double intensity)
+{
+    // The base and the blobs are soft gradients: drawn at a quarter of the size and scaled up they look the
+    // same, for a sixteenth of the work.
+    const double I = std::clamp(intensity, 0.0, 1.0);
+    const double dpr = target.devicePixelRatio();
+    constexpr int k = SoftUpscale::kFactor;
+    QImage soft((target.width() + k - 1) / k + 1, (target.height() + k - 1) / k + 1, QImage::Format_RGB32);
+    {
+        QPainter sp(&soft);
+        sp.setRenderHint(QPainter::Antialiasing);
+        sp.setPen(Qt::NoPen);
+        sp.fillRect(soft.rect(), Theme::bg());
+        sp.scale(dpr / k, dpr / k);
+        if (I > 0) {
+            PaintBands::draw(sp, QRectF(QPointF(0, 0), size), [&] {
+                drawGlowBlobs(sp, size.width(), size.height(), t, I);
+                drawAuroraBlobs(sp, size.width(), size.height(), t, I);
+            });
+        }
+    }
+    SoftUpscale::into(soft, target);
+}
+
+void AuroraBackground::paintField(QPainter &p, QSizeF size, double t, double intensity, QPointF pointer)
+{
     const double W = size.width();
     const double H = size.height();
     if (!(W > 0 && H > 0))
         return;
+    if (intensity > 0) {
+        const double dpr = p.device() ? p.device()->devicePixelRatioF() : 1.0;
+        QImage soft(int(std::ceil(W * dpr)), int(std::ceil(H * dpr)), QImage::Format_RGB32);
+        soft.setDevicePixelRatio(dpr);
+        paintSoftLayers(soft, size, t, intensity);
+        p.drawImage(QPointF(0, 0), soft);
+    } else {
+        p.fillRect(QRectF(0, 0, W, H), Theme::bg());
+    }
+    paintDetails(p, size, t, intensity, pointer);
+}
+
+void AuroraBackground::paintDetails(QPainter &p, QSizeF size, double t, double intensity, QPointF pointer)
+{
     const double I = std::clamp(intensity, 0.0, 1.0);
     p.save();
     p.setRenderHint(QPainter::Antialiasing);
     p.setPen(Qt::NoPen);
-    p.fillRect(QRectF(0, 0, W, H), Theme::bg());
-
-    if (I > 0) {
-        drawGlowBlobs(p, W, H, t, I);
-        drawAuroraBlobs(p, W, H, t, I);
-        drawGrid(p, W, H, t, I);
-    }
+    if (I > 0)
+        PaintBands::draw(p, QRectF(0, 0.62 * size.height() - 1, size.width(), 0.38 * size.height() + 2),
+                [&] { drawGrid(p, size.width(), size.height(), t, I); });
 
     const QList<QPointF> at = particlePositions(size, t, pointer);
     if (I > 0) {
@@ -186,7 +259,7 @@ void AuroraBackground::paintFrame(QPainter &p, QSizeF size, double t, double int
                 }
         p.setBrush(Qt::NoBrush);
         p.setPen(QPen(Theme::withOpacity(Theme::accent2(), I * 0.1), 0.6));
-        p.drawPath(links);
+        PaintBands::draw(p, links.boundingRect().adjusted(-1, -1, 1, 1), [&] { p.drawPath(links); });
         p.setPen(Qt::NoPen);
 
         const auto &table = particles();
@@ -198,21 +271,45 @@ void AuroraBackground::paintFrame(QPainter &p, QSizeF size, double t, double int
     }
 
     if (pointer.x() > -500)
-        fillRadial(p, pointer, 260,
-                   {{0, Theme::withOpacity(Theme::accent(), 0.2)}, {1, Theme::withOpacity(Theme::accent(), 0)}});
+        PaintBands::draw(p, QRectF(pointer.x() - 261, pointer.y() - 261, 522, 522), [&] {
+            fillRadial(p, pointer, 260,
+                       {{0, Theme::withOpacity(Theme::accent(), 0.2)}, {1, Theme::withOpacity(Theme::accent(), 0)}});
+        });
+    p.restore();
+}
 
-    const double x0 = 1.8 * W * FrameClock::frac(t / 6) - 0.4 * W;
+QRectF AuroraBackground::sweepBounds(QSizeF size, double t)
+{
+    // The band runs from x0 at the top to x0 − 0.35 H at the bottom, 80 wide, and its gradient lights only
+    // x0 − 20 … x0 + 100: below 100 / 0.35 points the band has left the lit stretch. A little margin for
+    // antialiasing.
+    const double x0 = sweepStart(size.width(), t);
+    return QRectF(x0 - 22, 0, 104, std::min(size.height(), 100 / 0.35 + 2));
+}
+
+void AuroraBackground::paintLight(QPainter &p, QSizeF size, double t)
+{
+    const double W = size.width();
+    const double H = size.height();
+    if (!(W > 0 && H > 0))
+        return;
+    const double x0 = sweepStart(W, t);
+    // Only the stretch above sweepBounds' bottom can be lit: the band is cut there, so no pixel changes and
+    // the rest of its height costs nothing.
+    const double bottom = sweepBounds(size, t).bottom();
     QPainterPath band;
     band.moveTo(x0, 0);
     band.lineTo(x0 + 80, 0);
-    band.lineTo(x0 - 0.35 * H + 80, H);
-    band.lineTo(x0 - 0.35 * H, H);
+    band.lineTo(x0 - 0.35 * bottom + 80, bottom);
+    band.lineTo(x0 - 0.35 * bottom, bottom);
     band.closeSubpath();
     QLinearGradient sweep(QPointF(x0 - 20, 0), QPointF(x0 + 100, 0));
     sweep.setColorAt(0, Theme::white(0));
     sweep.setColorAt(0.5, Theme::white(0.035));
     sweep.setColorAt(1, Theme::white(0));
-    p.fillPath(band, sweep);
+    p.save();
+    p.setRenderHint(QPainter::Antialiasing);
+    PaintBands::draw(p, sweepBounds(size, t), [&] { p.fillPath(band, sweep); });
     p.restore();
 }
 
@@ -229,22 +326,39 @@ bool AuroraBackground::event(QEvent *event)
 
 void AuroraBackground::paintEvent(QPaintEvent *event)
 {
-    // The whole picture is drawn once per clock frame into one layer (stepping the tracker once);
-    // repaints in between, for widgets animating on top, only copy from it.
+    // The field is drawn once per field frame into one layer (stepping the tracker once); repaints in between,
+    // for the sweep or for widgets animating on top, copy from it and lay the sweep of the same moment over it.
     const qreal dpr = devicePixelRatioF();
     const QSize pixels = (QSizeF(size()) * dpr).toSize();
     if (pixels.isEmpty())
         return;
-    if (m_frameDue || m_layer.size() != pixels) {
+    // A frozen clock (tests, screenshots) may be moved between frames.
+    const FrameClock &clock = FrameClock::instance();
+    if (std::isnan(m_fieldT) || (clock.isFrozen() && m_fieldT != clock.now())) {
+        m_fieldT = m_lightT = clock.now();
+        m_fieldDue = true;
+    }
+    if (m_fieldDue || m_field.size() != pixels) {
         m_tracker.step();
-        m_frameDue = false;
-        if (m_layer.size() != pixels)
-            m_layer = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
-        m_layer.setDevicePixelRatio(dpr);
-        QPainter lp(&m_layer);
-        paintFrame(lp, size(), FrameClock::instance().now(), m_intensity, m_tracker.smooth);
+        m_fieldDue = false;
+        if (m_field.size() != pixels)
+            m_field = QImage(pixels, QImage::Format_RGB32);
+        m_field.setDevicePixelRatio(dpr);
+        // The soft layers are scaled straight into the cached layer; the sharp details go on top.
+        paintSoftLayers(m_field, size(), m_fieldT, m_intensity);
+        QPainter fp(&m_field);
+        paintDetails(fp, size(), m_fieldT, m_intensity, m_tracker.smooth);
     }
     QPainter p(this);
-    const QRect dirty = event->rect();
-    p.drawImage(dirty, m_layer, QRectF(QPointF(dirty.topLeft()) * dpr, QSizeF(dirty.size()) * dpr));
+    const QRegion dirty = event->region();
+    // One rectangle at a time: with a plain rectangle as clip the copy takes Qt's direct path.
+    for (const QRect &r : dirty) {
+        p.setClipRect(r);
+        p.drawImage(r, m_field, QRectF(QPointF(r.topLeft()) * dpr, QSizeF(r.size()) * dpr));
+    }
+    p.setClipping(false);
+    if (dirty.intersects(sweepBounds(size(), m_lightT).toAlignedRect())) {
+        p.setClipRegion(dirty);
+        paintLight(p, size(), m_lightT);
+    }
 }

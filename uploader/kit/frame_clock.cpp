@@ -1,9 +1,12 @@
 #include "uploader/kit/frame_clock.h"
 
+#include "uploader/kit/window_sight.h"
+
 #include <QAbstractAnimation>
 #include <QEvent>
 #include <QWidget>
 #include <chrono>
+#include <algorithm>
 #include <cmath>
 
 // Rides Qt's animation driver, so frames come without timers of our own and tests can step them.
@@ -26,7 +29,10 @@ FrameClock &FrameClock::instance()
     return *clock;
 }
 
-FrameClock::FrameClock(QObject *parent) : QObject(parent), m_ticker(new FrameTicker(this)) {}
+FrameClock::FrameClock(QObject *parent) : QObject(parent), m_ticker(new FrameTicker(this))
+{
+    connect(&WindowSight::instance(), &WindowSight::changed, this, &FrameClock::refreshAll);
+}
 
 double FrameClock::wallSeconds()
 {
@@ -53,6 +59,22 @@ double FrameClock::frac(double v)
     return r >= 1 ? 0 : r;
 }
 
+int FrameClock::framesForTurn(double turnSeconds, double maxDegrees)
+{
+    if (!(turnSeconds > 0) || !(maxDegrees > 0))
+        return kFramesPerSecond;
+    return std::clamp(int(std::ceil(360 / (maxDegrees * turnSeconds))), 1, int(kFramesPerSecond));
+}
+
+bool FrameClock::nextFrame(double t, int fps, long long &slot)
+{
+    const long long now = (long long)std::floor(t * std::max(fps, 1));
+    if (now == slot)
+        return false;
+    slot = now;
+    return true;
+}
+
 void FrameClock::freeze(double t)
 {
     m_frozen = t;
@@ -68,7 +90,7 @@ void FrameClock::unfreeze()
     m_lastSlot = -1;
 }
 
-void FrameClock::attach(QWidget *widget, std::function<bool()> animating)
+void FrameClock::attach(QWidget *widget, std::function<bool()> animating, Repaint repaint)
 {
     if (!widget)
         return;
@@ -80,7 +102,7 @@ void FrameClock::attach(QWidget *widget, std::function<bool()> animating)
             updateRunning();
         });
     }
-    m_entries.insert(widget, Entry{widget, std::move(animating)});
+    m_entries.insert(widget, Entry{widget, std::move(animating), std::move(repaint)});
     refresh(widget);
 }
 
@@ -106,12 +128,20 @@ bool FrameClock::eventFilter(QObject *watched, QEvent *event)
 void FrameClock::refresh(QWidget *widget)
 {
     const auto it = m_entries.constFind(widget);
-    const bool active = it != m_entries.constEnd() && widget->isVisible() && (!it->animating || it->animating());
+    const bool active = it != m_entries.constEnd() && !WindowSight::still() && WindowSight::instance().seen(widget) &&
+                        (!it->animating || it->animating());
     if (active)
         m_active.insert(widget, true);
     else
         m_active.remove(widget);
     updateRunning();
+}
+
+void FrameClock::refreshAll()
+{
+    const QList<QWidget *> widgets = m_entries.keys();
+    for (QWidget *w : widgets)
+        refresh(w);
 }
 
 void FrameClock::updateRunning()
@@ -138,7 +168,12 @@ void FrameClock::tick(int driverMs)
     const QList<QWidget *> widgets = m_entries.keys();
     for (QWidget *w : widgets) {
         refresh(w);
-        if (m_active.contains(w))
+        if (!m_active.contains(w))
+            continue;
+        const Repaint repaint = m_entries.value(w).repaint;
+        if (repaint)
+            repaint(t);
+        else
             w->update();
     }
     emit frame(t);

@@ -10,7 +10,7 @@ class QWidget;
 class FrameTicker;
 
 // The one frame clock of the kit: wall-clock seconds since 2001-01-01 UTC, at most 30 frames a second,
-// running only while an attached widget is visible, and freezable for tests and screenshots.
+// running only while an attached widget can be seen (WindowSight), and freezable for tests and screenshots.
 class FrameClock : public QObject
 {
     Q_OBJECT
@@ -28,12 +28,19 @@ public:
     // v minus its integer part, plus 1 when negative: always in [0, 1).
     static double frac(double v);
 
+    // Frames a second something turning once every turnSeconds needs to move at most maxDegrees a frame.
+    static int framesForTurn(double turnSeconds, double maxDegrees = 5);
+    // Whether t falls in a later frame than slot at fps frames a second (wall-clock slots); updates slot.
+    static bool nextFrame(double t, int fps, long long &slot);
+
     void freeze(double t);
     void unfreeze();
     bool isFrozen() const { return m_frozen.has_value(); }
 
-    // Repaints widget on every frame while it is visible and animating() (when given) says so.
-    void attach(QWidget *widget, std::function<bool()> animating = {});
+    // What a widget does on a frame at t; by default it repaints itself whole.
+    using Repaint = std::function<void(double t)>;
+    // Repaints widget on every frame while it can be seen and animating() (when given) says so.
+    void attach(QWidget *widget, std::function<bool()> animating = {}, Repaint repaint = {});
     void detach(QWidget *widget);
     // Re-reads whether widget animates; call after changing what animating() depends on.
     void refresh(QWidget *widget);
@@ -49,12 +56,14 @@ protected:
 private:
     explicit FrameClock(QObject *parent = nullptr);
     void tick(int driverMs);
+    void refreshAll();
     void updateRunning();
 
     friend class FrameTicker;
     struct Entry {
         QPointer<QWidget> widget;
         std::function<bool()> animating;
+        Repaint repaint;
     };
     QHash<QWidget *, Entry> m_entries;
     QHash<QWidget *, bool> m_active;

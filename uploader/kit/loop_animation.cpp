@@ -1,11 +1,17 @@
 #include "uploader/kit/loop_animation.h"
 
+#include "uploader/kit/frame_clock.h"
+#include "uploader/kit/window_sight.h"
+
+#include <QWidget>
 #include <algorithm>
 
 LoopAnimation::LoopAnimation(int periodMs, QEasingCurve curve, bool autoreverse, int delayMs, QObject *parent)
     : ValueAnimation(parent), m_period(std::max(periodMs, 1)), m_curve(std::move(curve)), m_autoreverse(autoreverse),
-      m_delay(std::max(delayMs, 0))
-{}
+      m_delay(std::max(delayMs, 0)), m_fps(FrameClock::kFramesPerSecond)
+{
+    WindowSight::follow(this, qobject_cast<QWidget *>(parent));
+}
 
 double LoopAnimation::valueAt(int elapsedMs, int periodMs, const QEasingCurve &curve, bool autoreverse, int delayMs)
 {
@@ -19,8 +25,14 @@ double LoopAnimation::valueAt(int elapsedMs, int periodMs, const QEasingCurve &c
     return curve.valueForProgress(p);
 }
 
+void LoopAnimation::setFramesPerSecond(int fps) { m_fps = std::clamp(fps, 1, int(FrameClock::kFramesPerSecond)); }
+
 void LoopAnimation::updateCurrentTime(int currentTime)
 {
+    const int slot = int((long long)currentTime * m_fps / 1000);
+    if (slot == m_lastSlot)
+        return;
+    m_lastSlot = slot;
     const double v = valueAt(currentTime, m_period, m_curve, m_autoreverse, m_delay);
     if (v == m_value)
         return;
@@ -30,6 +42,8 @@ void LoopAnimation::updateCurrentTime(int currentTime)
 
 void LoopAnimation::updateState(State newState, State)
 {
+    if (newState == Stopped)
+        m_lastSlot = -1;
     if (newState == Stopped && m_value != 0) {
         m_value = 0;
         emit valueChanged(0);

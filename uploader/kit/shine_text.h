@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QGradient>
+#include <QPainterPath>
+#include <utility>
 #include <QWidget>
 
 // A heavy title with an amber glint sweeping across it every 3.2 s.
@@ -19,11 +21,20 @@ public:
     static double glint(double t);
     // The five stops as the formula gives them, unordered and possibly outside 0…1.
     static QGradientStops rawStops(double t);
+    // The stretch of the text, as fractions of its width, that the glint colours at t (empty when none).
+    static std::pair<double, double> glintSpan(double t);
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+    void changeEvent(QEvent *event) override;
 
 private:
+    QRectF textBox() const;
+    QRect spanRect(double t) const;
+    void onFrame(double t);
+
     QString m_text;
     double m_size;
+    QPainterPath m_path;  // the text's outline at the box's origin, made once per text and font
+    double m_t;           // the moment shown; NaN before the first frame
 };

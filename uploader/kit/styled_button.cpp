@@ -6,6 +6,7 @@
 #include <QEvent>
 #include <QFontMetricsF>
 #include <QPainter>
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -80,7 +81,7 @@ void StyledButton::paintEvent(QPaintEvent *)
         state.hover = m_hover ? 1 : 0;
         state.press = std::clamp(m_press->value(), 0.0, 1.0);
     }
-    GlassPainter::paint(p, GlassPainter::capsule(box), m_look.glass, state);
+    GlassPainter::paintRounded(p, box, std::min(box.width(), box.height()) / 2, m_look.glass, state);
 
     const QFontMetricsF fm(m_look.font);
     const double symbol = m_symbol.isEmpty() ? 0 : fm.height() * 0.9;

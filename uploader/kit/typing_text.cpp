@@ -1,6 +1,7 @@
 #include "uploader/kit/typing_text.h"
 
 #include "uploader/kit/theme.h"
+#include "uploader/kit/window_sight.h"
 
 #include <QAbstractAnimation>
 #include <QFontMetricsF>
@@ -32,6 +33,7 @@ TypingText::TypingText(const QString &text, QWidget *parent) : QWidget(parent), 
     if (m_breaks.size() > 1 && m_breaks.back() != text.size())
         m_breaks.append(int(text.size()));
     m_task = new TypingTask(this);
+    WindowSight::follow(m_task, this);
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
 }
 
@@ -98,7 +100,7 @@ void TypingText::showEvent(QShowEvent *event)
 void TypingText::hideEvent(QHideEvent *event)
 {
     QWidget::hideEvent(event);
-    if (m_task->state() == QAbstractAnimation::Running) {
+    if (m_task->state() != QAbstractAnimation::Stopped) {
         const int elapsed = m_task->currentTime();
         m_task->stop();
         cancel(elapsed);

@@ -10,7 +10,6 @@
 #include "uploader/kit/theme.h"
 #include "uploader/main_window/card_frame.h"
 
-#include <QGraphicsOpacityEffect>
 #include <QLabel>
 #include <QResizeEvent>
 #include <QVBoxLayout>
@@ -20,12 +19,7 @@ namespace {
 class BorderedArea : public QWidget
 {
 public:
-    BorderedArea() : m_border(new RotatingBorder(20, 1, 8, this))
-    {
-        auto *fade = new QGraphicsOpacityEffect(m_border);
-        fade->setOpacity(0.6);
-        m_border->setGraphicsEffect(fade);
-    }
+    BorderedArea() : m_border(new RotatingBorder(20, 1, 8, this)) { m_border->setOpacity(0.6); }
 
 protected:
     void resizeEvent(QResizeEvent *event) override

@@ -44,8 +44,7 @@ void ServerRowButton::paintEvent(QPaintEvent *)
     GlassLook look;
     look.kind = GlassLook::Kind::Clear;
     look.interactive = true;
-    GlassPainter::paint(p, GlassPainter::roundedRect(box, kRadius), look,
-                        GlassState{m_hover ? 1.0 : 0.0, isDown() ? 1.0 : 0.0});
+    GlassPainter::paintRounded(p, box, kRadius, look, GlassState{m_hover ? 1.0 : 0.0, isDown() ? 1.0 : 0.0});
     if (hasFocus()) {
         p.setPen(QPen(Theme::withOpacity(Theme::accent2(), 0.8), 1.2));
         p.setBrush(Qt::NoBrush);

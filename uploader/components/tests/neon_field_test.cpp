@@ -72,9 +72,13 @@ void NeonFieldTest::borderRunsOnlyWhileVisible()
 {
     ManualAnimationDriver driver;
     FrameClock &clock = FrameClock::instance();
-    NeonField field(QStringLiteral("person"), new QLineEdit);
+    // The edit takes no focus of its own when the window comes up: setFocused alone drives the border.
+    auto *edit = new QLineEdit;
+    edit->setFocusPolicy(Qt::NoFocus);
+    NeonField field(QStringLiteral("person"), edit);
     field.resize(300, 46);
     field.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&field));
     QVERIFY(!clock.isRunning());
     field.setFocused(true);
     QVERIFY(clock.isRunning());

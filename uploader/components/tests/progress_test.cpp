@@ -98,6 +98,7 @@ void ProgressTest::fillAnimatesWithEaseOut()
     FlowProgress bar(0.2, false);
     bar.resize(300, 6);
     bar.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&bar));
     QCOMPARE(bar.shownFillWidth(), 60.0);
     bar.setValue(0.8);
     driver.step(100);

@@ -131,11 +131,13 @@ void StatusTest::dashesMarch()
     DropOverlay overlay;
     overlay.resize(400, 300);
     overlay.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&overlay));
+    QCoreApplication::processEvents();
     QCOMPARE(overlay.phase(), 0.0);
     driver.step(500);
     QVERIFY(std::abs(overlay.phase() + 9) < 0.1);
     driver.step(499);
-    QVERIFY(overlay.phase() < -17.9);
+    QVERIFY(overlay.phase() < -17.3);  // sampled at most 30 times a second
     driver.step(2);
     QVERIFY(overlay.phase() > -0.1);  // one whole period: seamless restart
     // Shown again, it starts over.

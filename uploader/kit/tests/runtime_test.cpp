@@ -29,6 +29,8 @@ private slots:
     void wallClockCountsFrom2001();
     void clockRunsOnlyForVisibleAnimatingWidgets();
     void clockFramesAtMostThirtyPerSecond();
+    void clockStopsWhileNobodySees();
+    void loopPausesUnseenAndGoesOnWhereItWas();
     void springSettlesWithAndWithoutOvershoot();
     void springRetargetKeepsVelocity();
     void springAnimationFollowsDriver();
@@ -78,10 +80,12 @@ void RuntimeTest::clockRunsOnlyForVisibleAnimatingWidgets()
         clock.attach(&w, [&] { return animating; });
         QVERIFY(!clock.isRunning());
         w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
         QVERIFY(clock.isRunning());
         w.hide();
         QVERIFY(!clock.isRunning());
         w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
         animating = false;
         clock.refresh(&w);
         QVERIFY(!clock.isRunning());
@@ -108,6 +112,58 @@ void RuntimeTest::clockFramesAtMostThirtyPerSecond()
     QCOMPARE(frames.first().first().toDouble(), 1000.0);
     clock.unfreeze();
     clock.detach(&w);
+}
+
+void RuntimeTest::clockStopsWhileNobodySees()
+{
+    ManualAnimationDriver driver;
+    FrameClock &clock = FrameClock::instance();
+    QWidget w;
+    clock.attach(&w);
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    QVERIFY(clock.isRunning());
+    // Minimised: still "visible" to Qt, but nobody sees it.
+    w.setWindowState(Qt::WindowMinimized);
+    QTRY_VERIFY(!clock.isRunning());
+    QVERIFY(w.isVisible());
+    QSignalSpy frames(&clock, &FrameClock::frame);
+    driver.step(500);
+    QCOMPARE(frames.size(), 0);
+    w.setWindowState(Qt::WindowNoState);
+    QTRY_VERIFY(clock.isRunning());
+    driver.step(500);
+    QVERIFY(frames.size() > 0);
+    clock.detach(&w);
+}
+
+void RuntimeTest::loopPausesUnseenAndGoesOnWhereItWas()
+{
+    ManualAnimationDriver driver;
+    QWidget w;
+    auto *loop = new LoopAnimation(1000, Easing::linear(), false, 0, &w);
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    loop->start();
+    QCoreApplication::processEvents();
+    driver.step(300);
+    const double before = loop->value();
+    QVERIFY(before > 0.25 && before < 0.35);
+    w.setWindowState(Qt::WindowMinimized);
+    QTRY_COMPARE(loop->state(), QAbstractAnimation::Paused);
+    driver.step(400);
+    QCOMPARE(loop->value(), before);
+    w.setWindowState(Qt::WindowNoState);
+    QTRY_COMPARE(loop->state(), QAbstractAnimation::Running);
+    driver.step(100);
+    QVERIFY2(loop->value() > before && loop->value() < before + 0.15, qPrintable(QString::number(loop->value())));
+    // Started while nobody sees it: it waits at the start.
+    w.setWindowState(Qt::WindowMinimized);
+    QTRY_COMPARE(loop->state(), QAbstractAnimation::Paused);
+    loop->stop();
+    loop->start();
+    QTRY_COMPARE(loop->state(), QAbstractAnimation::Paused);
+    QCOMPARE(loop->currentTime(), 0);
 }
 
 void RuntimeTest::springSettlesWithAndWithoutOvershoot()

@@ -107,6 +107,7 @@ void TextTest::typingWidgetOnDriver()
     ManualAnimationDriver driver;
     TypingText typing(QStringLiteral("abcdefghij"));
     typing.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&typing));
     QCOMPARE(typing.shown(), 0);
     driver.step(449);
     QCOMPARE(typing.shown(), 0);
@@ -129,6 +130,7 @@ void TextTest::emptyTextOnlyBlinks()
     ManualAnimationDriver driver;
     TypingText typing(QString{});
     typing.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&typing));
     QCOMPARE(typing.characterCount(), 0);
     driver.step(979);
     QVERIFY(typing.cursorVisible());
@@ -145,6 +147,7 @@ void TextTest::charactersAsSeen()
     QCOMPARE(typing.characterCount(), 6);
     ManualAnimationDriver driver;
     typing.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&typing));
     driver.step(450 + 55);
     QCOMPARE(typing.shownText(), text.left(6));
 }
@@ -154,6 +157,7 @@ void TextTest::hidingCancelsAndShowingRestarts()
     ManualAnimationDriver driver;
     TypingText typing(QStringLiteral("abc"));
     typing.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&typing));
     driver.step(500);
     QCOMPARE(typing.shown(), 1);
     // Hidden while typing: the typing runs out, the cursor is left as it was.
@@ -161,6 +165,8 @@ void TextTest::hidingCancelsAndShowingRestarts()
     QCOMPARE(typing.shown(), 3);
     QVERIFY(typing.cursorVisible());
     typing.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&typing));
+    QCoreApplication::processEvents();  // the exposure of the earlier hide comes after the show
     QCOMPARE(typing.shown(), 0);
     driver.step(450 + 3 * 55 + 10);
     QCOMPARE(typing.shown(), 3);
@@ -169,6 +175,8 @@ void TextTest::hidingCancelsAndShowingRestarts()
     QVERIFY(!typing.cursorVisible());
     // Shown again: starts from an empty text, keeping the cursor as it was.
     typing.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&typing));
+    QCoreApplication::processEvents();
     QCOMPARE(typing.shown(), 0);
     QVERIFY(!typing.cursorVisible());
     driver.step(450 + 3 * 55 + 530);
