@@ -28,8 +28,8 @@
 #include <functional>
 #include <optional>
 #include <sched.h>
-#include <sys/prctl.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <unistd.h>
 
 namespace {
@@ -148,8 +148,8 @@ struct Scene {
     QString name;
     QString program;
     QStringList args;
-    std::optional<QRect> place;              // where a window manager would put the window
-    std::function<void()> prepare;           // lays out the program's files before it starts
+    std::optional<QRect> place;     // where a window manager would put the window
+    std::function<void()> prepare;  // lays out the program's files before it starts
     std::function<bool()> ready = [] { return true; };
     double target = kShownTarget;
 };
@@ -200,8 +200,8 @@ bool Bench::startSession()
     const QProcessEnvironment base = QProcessEnvironment::systemEnvironment();
 
     m_xvfb = launch(QStringLiteral("Xvfb"),
-                    {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-nolisten"), QStringLiteral("tcp"),
-                     QStringLiteral("-screen"), QStringLiteral("0"),
+                    {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-nolisten"),
+                     QStringLiteral("tcp"), QStringLiteral("-screen"), QStringLiteral("0"),
                      QStringLiteral("%1x%2x24").arg(kScreen.width()).arg(kScreen.height())},
                     base, m_helperCores);
     if (!m_xvfb)
@@ -231,10 +231,11 @@ bool Bench::startSession()
     QFile config(m_dir.filePath(QStringLiteral("devserver.json")));
     if (!config.open(QIODevice::WriteOnly))
         return false;
-    config.write(QStringLiteral(R"({"accounts": [{"name": "bench", "session": "%1", "password": "%2",
+    config.write(
+        QStringLiteral(R"({"accounts": [{"name": "bench", "session": "%1", "password": "%2",
  "permissions": ["video.upload", "video.media", "meta.manage"]}], "storage_dir": "%3", "verify": false})")
-                     .arg(m_session, QUuid::createUuid().toString(QUuid::Id128), m_dir.filePath(QStringLiteral("storage")))
-                     .toUtf8());
+            .arg(m_session, QUuid::createUuid().toString(QUuid::Id128), m_dir.filePath(QStringLiteral("storage")))
+            .toUtf8());
     config.close();
     m_server = launch(QStringLiteral(TAVO_DEVSERVER_PATH), {QStringLiteral("-config"), config.fileName()}, base,
                       m_helperCores);
@@ -278,8 +279,8 @@ void Bench::writeUploaderHome(int history, bool running)
     const QString home = m_dir.filePath(QStringLiteral("home"));
     for (const char *sub : {"/config/VelmoraTavo", "/data", "/cache", "/run"})
         QDir().mkpath(home + QLatin1String(sub));
-    QFile::setPermissions(home + QStringLiteral("/run"), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
-                                                             QFileDevice::ExeOwner);
+    QFile::setPermissions(home + QStringLiteral("/run"),
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     QFile conf(home + QStringLiteral("/config/VelmoraTavo/TavoUploader.conf"));
     if (conf.open(QIODevice::WriteOnly))
         conf.write(QStringLiteral("[General]\nserver=%1\nusername=bench\n").arg(m_api).toUtf8());
@@ -313,9 +314,10 @@ void Bench::writeUploaderHome(int history, bool running)
         if (script.open(QIODevice::WriteOnly)) {
             script.write("out {\"event\":\"stage\",\"stage\":\"transcode\"}\n");
             for (int i = 0; i < 4 * 3600; ++i)
-                script.write(QStringLiteral("out {\"event\":\"progress\",\"stage\":\"transcode\",\"p\":%1}\nsleep 250\n")
-                                 .arg(0.05 + 0.9 * i / (4 * 3600.0), 0, 'f', 5)
-                                 .toUtf8());
+                script.write(
+                    QStringLiteral("out {\"event\":\"progress\",\"stage\":\"transcode\",\"p\":%1}\nsleep 250\n")
+                        .arg(0.05 + 0.9 * i / (4 * 3600.0), 0, 'f', 5)
+                        .toUtf8());
         }
     }
     Pending::save(pending);
@@ -330,15 +332,18 @@ QList<Scene> Bench::scenes()
                     QFile::remove(m_dir.filePath(QStringLiteral("home/Library/Application Support/Velmora Tavo/"
                                                                 "session.token")));
                 }});
-    out.append({QStringLiteral("main window, empty list"), m_o.uploader, {}, full,
-                [this] { writeUploaderHome(0, false); }});
-    Scene cards{QStringLiteral("main window, 20 cards, 1 running"), m_o.uploader, {}, full,
-                [this] { writeUploaderHome(19, true); }};
+    out.append(
+        {QStringLiteral("main window, empty list"), m_o.uploader, {}, full, [this] { writeUploaderHome(0, false); }});
+    Scene cards{QStringLiteral("main window, 20 cards, 1 running"), m_o.uploader, {}, full, [this] {
+                    writeUploaderHome(19, true);
+                }};
     cards.ready = [this] { return QFile::exists(m_dir.filePath(QStringLiteral("encoder/started.log"))); };
     cards.target = kRunningTarget;
     out.append(cards);
-    out.append({QStringLiteral("installer ready screen"), m_o.installer,
-                {QStringLiteral("--dest"), m_dir.filePath(QStringLiteral("Apps"))}, std::nullopt,
+    out.append({QStringLiteral("installer ready screen"),
+                m_o.installer,
+                {QStringLiteral("--dest"), m_dir.filePath(QStringLiteral("Apps"))},
+                std::nullopt,
                 [this] { writeUploaderHome(0, false); }});
     return out;
 }

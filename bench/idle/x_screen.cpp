@@ -1,14 +1,13 @@
 #include "bench/idle/x_screen.h"
 
-#include <xcb/xcb.h>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <xcb/xcb.h>
 
 namespace {
 
-template <typename T>
-struct Reply {
+template <typename T> struct Reply {
     T *p;
     ~Reply() { std::free(p); }
     T *operator->() const { return p; }
@@ -45,20 +44,22 @@ void XScreen::flush()
 {
     xcb_flush(m_connection);
     // A round trip, so the server has done it all before the bench goes on.
-    Reply<xcb_get_input_focus_reply_t> r{xcb_get_input_focus_reply(m_connection, xcb_get_input_focus(m_connection), nullptr)};
+    Reply<xcb_get_input_focus_reply_t> r{
+        xcb_get_input_focus_reply(m_connection, xcb_get_input_focus(m_connection), nullptr)};
 }
 
 uint32_t XScreen::atom(const char *name)
 {
-    Reply<xcb_intern_atom_reply_t> r{
-        xcb_intern_atom_reply(m_connection, xcb_intern_atom(m_connection, 0, uint16_t(std::strlen(name)), name), nullptr)};
+    Reply<xcb_intern_atom_reply_t> r{xcb_intern_atom_reply(
+        m_connection, xcb_intern_atom(m_connection, 0, uint16_t(std::strlen(name)), name), nullptr)};
     return r ? r->atom : 0;
 }
 
 XScreen::Window XScreen::windowOf(pid_t pid)
 {
     const uint32_t pidAtom = atom("_NET_WM_PID");
-    Reply<xcb_query_tree_reply_t> tree{xcb_query_tree_reply(m_connection, xcb_query_tree(m_connection, m_root), nullptr)};
+    Reply<xcb_query_tree_reply_t> tree{
+        xcb_query_tree_reply(m_connection, xcb_query_tree(m_connection, m_root), nullptr)};
     if (!tree)
         return 0;
     const xcb_window_t *children = xcb_query_tree_children(tree.p);
@@ -87,7 +88,8 @@ XScreen::Window XScreen::windowOf(pid_t pid)
 
 QRect XScreen::geometry(Window window)
 {
-    Reply<xcb_get_geometry_reply_t> g{xcb_get_geometry_reply(m_connection, xcb_get_geometry(m_connection, window), nullptr)};
+    Reply<xcb_get_geometry_reply_t> g{
+        xcb_get_geometry_reply(m_connection, xcb_get_geometry(m_connection, window), nullptr)};
     return g ? QRect(g->x, g->y, g->width, g->height) : QRect();
 }
 
@@ -156,11 +158,11 @@ void XScreen::uncover()
 
 QImage XScreen::grab(const QRect &rect)
 {
-    Reply<xcb_get_image_reply_t> image{xcb_get_image_reply(
-        m_connection,
-        xcb_get_image(m_connection, XCB_IMAGE_FORMAT_Z_PIXMAP, m_root, int16_t(rect.x()), int16_t(rect.y()),
-                      uint16_t(rect.width()), uint16_t(rect.height()), ~0u),
-        nullptr)};
+    Reply<xcb_get_image_reply_t> image{
+        xcb_get_image_reply(m_connection,
+                            xcb_get_image(m_connection, XCB_IMAGE_FORMAT_Z_PIXMAP, m_root, int16_t(rect.x()),
+                                          int16_t(rect.y()), uint16_t(rect.width()), uint16_t(rect.height()), ~0u),
+                            nullptr)};
     if (!image || image->depth != 24)
         return {};
     const int bytes = xcb_get_image_data_length(image.p);

@@ -1,8 +1,8 @@
 // main-window-bench [frames]: the main window over 5 000 history entries and 20 running jobs whose progress
 // changes every frame. Prints the card widgets alive (target under 40), the time from building the window to
 // its first painted frame (target under 300 ms) and the frame time while scrolling through the history
-// (budget 33 ms, the kit clock's frame; target median 16 ms). Like kit-bench it runs on one core and counts the main thread's CPU
-// time, so other work on the machine does not blur the figures. Run offscreen:
+// (budget 33 ms, the kit clock's frame; target median 16 ms). Like kit-bench it runs on one core and counts the main
+// thread's CPU time, so other work on the machine does not blur the figures. Run offscreen:
 //   QT_QPA_PLATFORM=offscreen main-window-bench
 #include "bench/support/cpu_clock.h"
 #include "uploader/core/history.h"

@@ -54,8 +54,8 @@ void drawGlowBlobs(QPainter &p, double W, double H, double t, double I)
 void drawAuroraBlobs(QPainter &p, double W, double H, double t, double I)
 {
     static const Blob blobs[] = {
-        {Theme::accent(), 0.3, 0.35, 0.16, 0.21, 0},        {Theme::accent2(), 0.7, 0.3, 0.11, 0.17, 1.7},
-        {Theme::violet(), 0.55, 0.7, 0.13, 0.19, 3.1},      {srgb(0.3, 0.55, 1.0), 0.2, 0.75, 0.1, 0.23, 4.4},
+        {Theme::accent(), 0.3, 0.35, 0.16, 0.21, 0},         {Theme::accent2(), 0.7, 0.3, 0.11, 0.17, 1.7},
+        {Theme::violet(), 0.55, 0.7, 0.13, 0.19, 3.1},       {srgb(0.3, 0.55, 1.0), 0.2, 0.75, 0.1, 0.23, 4.4},
         {srgb(0.95, 0.3, 0.6), 0.85, 0.65, 0.09, 0.15, 5.6},
     };
     for (const Blob &b : blobs) {
@@ -246,7 +246,7 @@ void AuroraBackground::paintDetails(QPainter &p, QSizeF size, double t, double i
     p.setPen(Qt::NoPen);
     if (I > 0)
         PaintBands::draw(p, QRectF(0, 0.62 * size.height() - 1, size.width(), 0.38 * size.height() + 2),
-                [&] { drawGrid(p, size.width(), size.height(), t, I); });
+                         [&] { drawGrid(p, size.width(), size.height(), t, I); });
 
     const QList<QPointF> at = particlePositions(size, t, pointer);
     if (I > 0) {

@@ -5,8 +5,8 @@
 #include <QAbstractAnimation>
 #include <QEvent>
 #include <QWidget>
-#include <chrono>
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 
 // Rides Qt's animation driver, so frames come without timers of our own and tests can step them.

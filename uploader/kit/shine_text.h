@@ -2,8 +2,8 @@
 
 #include <QGradient>
 #include <QPainterPath>
-#include <utility>
 #include <QWidget>
+#include <utility>
 
 // A heavy title with an amber glint sweeping across it every 3.2 s.
 class ShineText : public QWidget

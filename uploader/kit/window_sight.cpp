@@ -158,7 +158,8 @@ bool WindowSight::eventFilter(QObject *watched, QEvent *event)
                    QPlatformSurfaceEvent::SurfaceCreated) {
         // A new native window forgets what was asked of the old one.
         QMetaObject::invokeMethod(
-            this, [this, guard = QPointer<QWindow>(window)] {
+            this,
+            [this, guard = QPointer<QWindow>(window)] {
                 if (guard)
                     m_covers->listen(guard);
             },

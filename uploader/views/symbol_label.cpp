@@ -23,7 +23,8 @@ SymbolLabel::SymbolLabel(const QString &symbol, const QString &text, const QFont
 QSize SymbolLabel::sizeHint() const
 {
     const QFontMetricsF fm(font());
-    return QSize(int(std::ceil(fm.height() + kSymbolLabelGap + fm.horizontalAdvance(text()))), int(std::ceil(fm.height())));
+    return QSize(int(std::ceil(fm.height() + kSymbolLabelGap + fm.horizontalAdvance(text()))),
+                 int(std::ceil(fm.height())));
 }
 
 void SymbolLabel::paintEvent(QPaintEvent *)
