@@ -1,7 +1,8 @@
 #include "installer/core/tool_runner.h"
 
+#include "qt/base/utf8.h"
+
 #include <QProcess>
-#include <QStringDecoder>
 
 namespace ToolRunner {
 
@@ -22,10 +23,7 @@ ToolResult run(const QString &program, const QStringList &arguments, const std::
     process.closeWriteChannel();
     process.waitForFinished(-1);
     const QByteArray bytes = process.readAllStandardError();
-    auto decode = QStringDecoder(QStringDecoder::Utf8);
-    QString text = decode(bytes);
-    if (decode.hasError())
-        text.clear();
+    const QString text = Utf8::strictOrEmpty(bytes);
     if (process.exitStatus() != QProcess::NormalExit)
         return {128 + process.exitCode(), text};
     return {process.exitCode(), text};

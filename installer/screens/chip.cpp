@@ -2,6 +2,7 @@
 
 #include "installer/screens/labels.h"
 #include "installer/screens/symbols.h"
+#include "uploader/kit/fonts.h"
 #include "uploader/kit/glass_painter.h"
 #include "uploader/kit/theme.h"
 
@@ -23,8 +24,8 @@ Chip::Chip(const QString &icon, const QString &title, const QString &sub, QWidge
     column->setSpacing(7);
     column->addStretch();
     column->addSpacing(int(kIconSize));
-    column->addWidget(makeLabel(title, Fonts::system(13, Fonts::Weight::Semibold), Qt::white, this));
-    column->addWidget(makeLabel(sub, Fonts::system(11.5), Theme::text3(), this));
+    column->addWidget(Labels::centred(title, Fonts::system(13, Fonts::Weight::Semibold), Qt::white, this));
+    column->addWidget(Labels::centred(sub, Fonts::system(11.5), Theme::text3(), this));
     column->addStretch();
 }
 

@@ -4,6 +4,7 @@
 #include "installer/screens/default_button.h"
 #include "installer/screens/labels.h"
 #include "installer/screens/status_badge.h"
+#include "uploader/kit/fonts.h"
 #include "uploader/kit/ghost_button_style.h"
 #include "uploader/kit/glow_button_style.h"
 #include "uploader/kit/styled_button.h"
@@ -23,11 +24,12 @@ DoneView::DoneView(Installer *installer, QWidget *parent) : QWidget(parent)
     m_badge = new StatusBadge(StatusBadge::Kind::Done, this);
     column->addWidget(m_badge, 0, Qt::AlignHCenter);
     column->addSpacing(30);
-    column->addWidget(makeLabel(QStringLiteral("安装完成"), Fonts::system(30, Fonts::Weight::Bold), Qt::white, this));
+    column->addWidget(
+        Labels::centred(QStringLiteral("安装完成"), Fonts::system(30, Fonts::Weight::Bold), Qt::white, this));
     column->addSpacing(6);
     // Always the Applications wording, whatever destination was chosen.
-    column->addWidget(makeLabel(installer->brand.display + QStringLiteral(" 已安装到「应用程序」"), Fonts::system(14),
-                                Theme::text2(), this));
+    column->addWidget(Labels::centred(installer->brand.display + QStringLiteral(" 已安装到「应用程序」"),
+                                      Fonts::system(14), Theme::text2(), this));
     column->addStretch(1);
 
     m_open = new StyledButton(QStringLiteral("打开 ") + installer->brand.display, GlowButtonStyle(true).look(), this);

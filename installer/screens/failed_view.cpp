@@ -4,6 +4,7 @@
 #include "installer/screens/default_button.h"
 #include "installer/screens/labels.h"
 #include "installer/screens/status_badge.h"
+#include "uploader/kit/fonts.h"
 #include "uploader/kit/ghost_button_style.h"
 #include "uploader/kit/glow_button_style.h"
 #include "uploader/kit/styled_button.h"
@@ -22,9 +23,9 @@ FailedView::FailedView(Installer *installer, const QString &message, QWidget *pa
     column->addWidget(new StatusBadge(StatusBadge::Kind::Failed, this), 0, Qt::AlignHCenter);
     column->addSpacing(24);
     column->addWidget(
-        makeLabel(QStringLiteral("安装没有成功"), Fonts::system(26, Fonts::Weight::Bold), Qt::white, this));
+        Labels::centred(QStringLiteral("安装没有成功"), Fonts::system(26, Fonts::Weight::Bold), Qt::white, this));
     column->addSpacing(10);
-    auto *text = makeLabel(message, Fonts::system(13.5), Theme::text2(), this);
+    auto *text = Labels::centred(message, Fonts::system(13.5), Theme::text2(), this);
     text->setWordWrap(true);
     text->setFixedWidth(420);
     column->addWidget(text, 0, Qt::AlignHCenter);

@@ -5,6 +5,7 @@
 #include "installer/screens/labels.h"
 #include "installer/screens/progress_ring.h"
 #include "installer/screens/step_row.h"
+#include "uploader/kit/fonts.h"
 #include "uploader/kit/theme.h"
 
 #include <QLabel>
@@ -22,10 +23,10 @@ InstallingView::InstallingView(Installer *installer, QWidget *parent) : QWidget(
     m_ring = new ProgressRing(this);
     column->addWidget(m_ring, 0, Qt::AlignHCenter);
     column->addSpacing(26);
-    m_title = makeLabel(QString(), Fonts::system(18, Fonts::Weight::Semibold), Qt::white, this);
+    m_title = Labels::centred(QString(), Fonts::system(18, Fonts::Weight::Semibold), Qt::white, this);
     column->addWidget(m_title);
     column->addSpacing(4);
-    m_detail = makeLabel(QString(), Fonts::system(13), Theme::text3(), this);
+    m_detail = Labels::centred(QString(), Fonts::system(13), Theme::text3(), this);
     column->addWidget(m_detail);
     column->addStretch(1);
     column->addSpacing(18);

@@ -1,15 +1,16 @@
 #include "installer/screens/labels.h"
 
+#include "qt/widgets/plain_label.h"
+
 #include <QLabel>
 
-QLabel *makeLabel(const QString &text, const QFont &font, const QColor &color, QWidget *parent)
+namespace Labels {
+
+QLabel *centred(const QString &text, const QFont &font, const QColor &color, QWidget *parent)
 {
-    auto *label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setFont(font);
+    QLabel *label = PlainLabel::make(text, font, color, parent);
     label->setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, color);
-    label->setPalette(palette);
     return label;
 }
+
+}  // namespace Labels

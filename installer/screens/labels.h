@@ -1,12 +1,15 @@
 #pragma once
 
-#include "uploader/kit/fonts.h"
-
 #include <QColor>
+#include <QFont>
 #include <QString>
 
 class QLabel;
 class QWidget;
 
-// A plain-text label in the kit's type, centred; texts from outside never render as markup.
-QLabel *makeLabel(const QString &text, const QFont &font, const QColor &color, QWidget *parent);
+namespace Labels {
+
+// The screens' labels: plain text (texts from outside never render as markup), centred.
+QLabel *centred(const QString &text, const QFont &font, const QColor &color, QWidget *parent);
+
+}  // namespace Labels

@@ -4,7 +4,9 @@
 #include "installer/screens/chip.h"
 #include "installer/screens/default_button.h"
 #include "installer/screens/labels.h"
+#include "qt/widgets/text_color.h"
 #include "uploader/kit/app_mark.h"
+#include "uploader/kit/fonts.h"
 #include "uploader/kit/glow_button_style.h"
 #include "uploader/kit/shine_text.h"
 #include "uploader/kit/styled_button.h"
@@ -39,7 +41,7 @@ ReadyView::ReadyView(Installer *installer, QWidget *parent) : QWidget(parent), m
     if (!installer->version.isEmpty()) {
         column->addSpacing(8);
         column->addWidget(
-            makeLabel(QStringLiteral("版本 ") + installer->version, Fonts::system(12.5), Theme::text3(), this));
+            Labels::centred(QStringLiteral("版本 ") + installer->version, Fonts::system(12.5), Theme::text3(), this));
     }
     column->addSpacing(8 + 4);
     auto *tagline = new TypingText(installer->brand.tagline, this);
@@ -47,9 +49,7 @@ ReadyView::ReadyView(Installer *installer, QWidget *parent) : QWidget(parent), m
     mono.setStyleHint(QFont::Monospace);
     mono.setFamilies({QStringLiteral("Noto Sans Mono CJK SC"), mono.family()});
     tagline->setFont(mono);
-    QPalette palette = tagline->palette();
-    palette.setColor(QPalette::WindowText, Theme::white(0.85));
-    tagline->setPalette(palette);
+    TextColor::set(tagline, Theme::white(0.85));
     tagline->setAccessibleName(installer->brand.tagline);
     column->addWidget(tagline, 0, Qt::AlignHCenter);
 
@@ -73,13 +73,13 @@ ReadyView::ReadyView(Installer *installer, QWidget *parent) : QWidget(parent), m
     column->addWidget(m_install, 0, Qt::AlignHCenter);
 
     column->addSpacing(14);
-    auto *dest = makeLabel(destinationLine(installer->isDefaultDest, installer->destDir), Fonts::system(12),
-                           Theme::text3(), this);
+    auto *dest = Labels::centred(destinationLine(installer->isDefaultDest, installer->destDir), Fonts::system(12),
+                                 Theme::text3(), this);
     dest->setWordWrap(true);
     column->addWidget(dest);
     if (!installer->brand.note.isEmpty()) {
         column->addSpacing(4);
-        auto *note = makeLabel(installer->brand.note, Fonts::system(12), Theme::text3(), this);
+        auto *note = Labels::centred(installer->brand.note, Fonts::system(12), Theme::text3(), this);
         note->setWordWrap(true);
         column->addWidget(note);
     }

@@ -2,6 +2,8 @@
 
 #include "installer/screens/labels.h"
 #include "installer/screens/symbols.h"
+#include "qt/widgets/text_color.h"
+#include "uploader/kit/fonts.h"
 #include "uploader/kit/frame_clock.h"
 #include "uploader/kit/theme.h"
 
@@ -22,7 +24,7 @@ StepRow::StepRow(Step step, Step current, QWidget *parent)
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(12);
     row->addSpacing(kMark + 12);  // a spacer gets no layout spacing of its own
-    m_title = makeLabel(stepTitle(step), Fonts::system(13.5), Qt::white, this);
+    m_title = Labels::centred(stepTitle(step), Fonts::system(13.5), Qt::white, this);
     m_title->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     row->addWidget(m_title);
     row->addStretch();
@@ -43,9 +45,7 @@ void StepRow::setCurrent(Step current)
     m_state = stateOf(m_step, current);
     const bool isCurrent = m_state == State::Current;
     m_title->setFont(Fonts::system(13.5, isCurrent ? Fonts::Weight::Semibold : Fonts::Weight::Regular));
-    QPalette palette = m_title->palette();
-    palette.setColor(QPalette::WindowText, m_state == State::Pending ? Theme::text3() : QColor(Qt::white));
-    m_title->setPalette(palette);
+    TextColor::set(m_title, m_state == State::Pending ? Theme::text3() : QColor(Qt::white));
     const char *states[] = {"未开始", "进行中", "已完成"};
     setAccessibleName(stepTitle(m_step) + QStringLiteral("：") + QString::fromUtf8(states[int(m_state)]));
     FrameClock::instance().refresh(this);

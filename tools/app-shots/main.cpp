@@ -1,5 +1,6 @@
 // app-shots <folder>: one PNG per state of the uploader's screens, drawn at a frozen moment,
 // against a small in-process account stub (no network beyond loopback).
+#include "qt/widgets/dark_look.h"
 #include "tools/kit-shots/shot_sheet.h"
 #include "uploader/core/app_model.h"
 #include "uploader/core/desktop/tests/test_home.h"
@@ -7,7 +8,6 @@
 #include "uploader/kit/frame_clock.h"
 #include "uploader/kit/tests/manual_animation_driver.h"
 #include "uploader/main_window/main_window.h"
-#include "uploader/views/dark_look.h"
 #include "uploader/views/login_view.h"
 #include "uploader/views/remote_group.h"
 #include "uploader/views/server_row_button.h"
@@ -96,7 +96,7 @@ int main(int argc, char **argv)
         QTextStream(stderr) << "app-shots: cannot create " << out.path() << "\n";
         return 1;
     }
-    applyDarkLook(app);
+    DarkLook::apply(app);
     TestHome home;
     AccountServer stub;
     stub.settings = kSettings;

@@ -1,10 +1,10 @@
 // TavoUploader: one instance per user, the dark look, and the shell around the one model.
+#include "qt/base/qt_chinese.h"
+#include "qt/widgets/dark_look.h"
 #include "uploader/app/message_box_quit_question.h"
 #include "uploader/app/uploader_shell.h"
 #include "uploader/core/app_model.h"
 #include "uploader/core/desktop/instance_lock.h"
-#include "uploader/core/text/qt_chinese.h"
-#include "uploader/views/dark_look.h"
 
 #include <QApplication>
 #include <QMessageBox>
@@ -23,7 +23,7 @@ int main(int argc, char **argv)
     QCoreApplication::setOrganizationName(QStringLiteral("VelmoraTavo"));
     QCoreApplication::setApplicationName(QStringLiteral("TavoUploader"));
     QGuiApplication::setApplicationDisplayName(UploaderShell::title);
-    applyDarkLook(app);
+    DarkLook::apply(app);
 
     InstanceLock lock;
     if (!lock.acquire()) {

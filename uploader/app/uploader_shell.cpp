@@ -22,7 +22,7 @@ UploaderShell::UploaderShell(std::unique_ptr<AppModel> model, std::unique_ptr<Qu
     m_root = new RootView(
         m_model.get(),
         [this](AppModel *model, QWidget *parent) {
-            auto *window = new MainWindow(model, {}, parent);
+            auto *window = new MainWindow(model, parent);
             window->setSettingsPane(new SettingsPane(model));
             connect(window, &MainWindow::collectorRequested, this, [this] { openWindow(collectorId); });
             return window;

@@ -1,6 +1,6 @@
 #include "uploader/core/encoder_run.h"
 
-#include "uploader/core/text/utf8.h"
+#include "qt/base/utf8.h"
 
 #include <csignal>
 

@@ -5,13 +5,13 @@
 #include <QList>
 
 // history.json: the finished jobs, newest first, at most kMaxRecords.
-class History
-{
-public:
-    static constexpr int kMaxRecords = 5000;
+namespace History {
 
-    // Reading it creates the folder.
-    static QString fileURL();
-    static void save(const QList<HistoryRecord> &records);
-    static QList<HistoryRecord> load();
-};
+inline constexpr int kMaxRecords = 5000;
+
+// Reading it creates the folder.
+QString fileURL();
+void save(const QList<HistoryRecord> &records);
+QList<HistoryRecord> load();
+
+}  // namespace History

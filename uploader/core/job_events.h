@@ -7,16 +7,16 @@
 class Job;
 
 // Applies one event line of an encoder `run` child to its job.
-class JobEvents
-{
-public:
-    enum class Outcome {
-        None,
-        Finished,        // the job has just ended: the queue finishes it
-        SessionExpired,  // ended by an error that says the login has expired
-    };
+namespace JobEvents {
 
-    static Outcome apply(Job &job, const QByteArray &line);
-    // Step key to the label shown as the job's stage.
-    static const QHash<QString, QString> &stageNames();
+enum class Outcome {
+    None,
+    Finished,        // the job has just ended: the queue finishes it
+    SessionExpired,  // ended by an error that says the login has expired
 };
+
+Outcome apply(Job &job, const QByteArray &line);
+// Step key to the label shown as the job's stage.
+const QHash<QString, QString> &stageNames();
+
+}  // namespace JobEvents

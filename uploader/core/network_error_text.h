@@ -4,8 +4,8 @@
 #include <QString>
 
 // Chinese descriptions of transport failures; Qt's own texts are English.
-class NetworkErrorText
-{
-public:
-    static QString describe(QNetworkReply::NetworkError error);
-};
+namespace NetworkErrorText {
+
+QString describe(QNetworkReply::NetworkError error);
+
+}  // namespace NetworkErrorText

@@ -1,5 +1,6 @@
 #include "uploader/core/queue.h"
 
+#include "qt/base/graphemes.h"
 #include "uploader/core/desktop/app_paths.h"
 #include "uploader/core/desktop/dbus_sleep_inhibitor.h"
 #include "uploader/core/encoder_command.h"
@@ -8,7 +9,6 @@
 #include "uploader/core/records/pending.h"
 #include "uploader/core/settings_keys.h"
 #include "uploader/core/text/contract_text.h"
-#include "uploader/core/text/graphemes.h"
 #include "uploader/core/text/link_extractor.h"
 #include "uploader/core/video_files.h"
 #include "uploader/core/work_cleanup.h"

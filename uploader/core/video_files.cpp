@@ -1,6 +1,6 @@
 #include "uploader/core/video_files.h"
 
-#include "uploader/core/text/natural_order.h"
+#include "qt/base/natural_order.h"
 
 #include <QDir>
 #include <QDirIterator>

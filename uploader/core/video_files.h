@@ -5,12 +5,12 @@
 #include <QStringList>
 
 // Turns dropped files and folders into the video files of a batch.
-class VideoFiles
-{
-public:
-    static const QSet<QString> &extensions();
-    static bool isVideo(const QString &path);
-    // Folders are walked (hidden entries skipped, linked folders not followed); the result is in
-    // natural path order, each file once.
-    static QStringList collect(const QStringList &paths);
-};
+namespace VideoFiles {
+
+const QSet<QString> &extensions();
+bool isVideo(const QString &path);
+// Folders are walked (hidden entries skipped, linked folders not followed); the result is in
+// natural path order, each file once.
+QStringList collect(const QStringList &paths);
+
+}  // namespace VideoFiles

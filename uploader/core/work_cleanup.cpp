@@ -1,6 +1,6 @@
 #include "uploader/core/work_cleanup.h"
 
-#include "uploader/core/text/ascii.h"
+#include "qt/base/ascii.h"
 
 #include <QDir>
 #include <QFile>

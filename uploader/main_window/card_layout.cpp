@@ -1,7 +1,7 @@
 #include "uploader/main_window/card_layout.h"
 
+#include "qt/widgets/text_color.h"
 #include "uploader/components/flow_progress.h"
-#include "uploader/components/plain_label.h"
 #include "uploader/kit/fonts.h"
 #include "uploader/main_window/card_buttons.h"
 #include "uploader/main_window/card_fonts.h"
@@ -41,7 +41,7 @@ QFont statusFont(bool monospaced)
 void showStatus(QLabel *label, const CardStatus &status)
 {
     label->setFont(statusFont(status.monospaced));
-    setTextColor(label, status.color);
+    TextColor::set(label, status.color);
     label->setWordWrap(status.maxLines > 1);
     label->setTextInteractionFlags(status.selectable ? Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard
                                                      : Qt::NoTextInteraction);

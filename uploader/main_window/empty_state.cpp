@@ -1,7 +1,7 @@
 #include "uploader/main_window/empty_state.h"
 
+#include "qt/widgets/plain_label.h"
 #include "uploader/components/glass.h"
-#include "uploader/components/plain_label.h"
 #include "uploader/components/pulsing_icon.h"
 #include "uploader/components/rotating_border.h"
 #include "uploader/core/app_model.h"
@@ -46,10 +46,10 @@ EmptyState::EmptyState(AppModel *model, QWidget *parent)
     outer->addWidget(area);
 
     auto *title = new QLabel(QStringLiteral("拖入视频、文件夹或链接"));
-    dressPlain(title, Fonts::rounded(20, Fonts::Weight::Bold), Qt::white);
+    PlainLabel::dress(title, Fonts::rounded(20, Fonts::Weight::Bold), Qt::white);
     auto *hint = new QLabel(QStringLiteral("按左边的选项在本机转码，转好自动上传到存储"));
-    dressPlain(hint, Fonts::system(13), Theme::text2());
-    dressPlain(m_error, Fonts::system(13), Theme::bad());
+    PlainLabel::dress(hint, Fonts::system(13), Theme::text2());
+    PlainLabel::dress(m_error, Fonts::system(13), Theme::bad());
     m_error->setWordWrap(true);
     m_error->setAlignment(Qt::AlignCenter);
 

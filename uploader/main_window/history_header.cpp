@@ -1,6 +1,6 @@
 #include "uploader/main_window/history_header.h"
 
-#include "uploader/components/plain_label.h"
+#include "qt/widgets/plain_label.h"
 #include "uploader/components/theme_line.h"
 #include "uploader/core/app_model.h"
 #include "uploader/kit/fonts.h"
@@ -41,8 +41,8 @@ HistoryHeader::HistoryHeader(AppModel *model, QWidget *parent)
       m_clear(CardFrame::ghostButton(QStringLiteral("清空历史"), Theme::bad(), QStringLiteral("trash")))
 {
     auto *title = new QLabel(QStringLiteral("历史记录"));
-    dressPlain(title, Fonts::system(13, Fonts::Weight::Semibold), Theme::text2());
-    dressPlain(m_countLabel, CardFonts::mono(12), Theme::text3());
+    PlainLabel::dress(title, Fonts::system(13, Fonts::Weight::Semibold), Theme::text2());
+    PlainLabel::dress(m_countLabel, CardFonts::mono(12), Theme::text3());
     m_retryAll->setToolTip(QStringLiteral("把所有失败的任务一次全部重新排队；“重复已停止”的不会重试"));
     m_clearFailed->setToolTip(QStringLiteral("只清掉失败的记录，完成的留着"));
 

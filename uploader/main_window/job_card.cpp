@@ -1,8 +1,8 @@
 #include "uploader/main_window/job_card.h"
 
-#include "uploader/components/eliding_label.h"
+#include "qt/widgets/eliding_label.h"
+#include "qt/widgets/plain_label.h"
 #include "uploader/components/flow_progress.h"
-#include "uploader/components/plain_label.h"
 #include "uploader/core/app_model.h"
 #include "uploader/core/job.h"
 #include "uploader/core/queue.h"
@@ -76,10 +76,10 @@ JobCard::JobCard(Queue *queue, AppModel *model, QWidget *parent)
     palette.setColor(QPalette::Text, Qt::white);
     palette.setColor(QPalette::PlaceholderText, Theme::text3());
     m_titleEdit->setPalette(palette);
-    dressPlain(m_title, CardLayout::titleFont(), Qt::white);
-    dressPlain(m_speed, speedFont(), Theme::accent2());
-    dressPlain(m_meta, CardLayout::metaFont(), Theme::text3());
-    dressPlain(m_status, CardLayout::statusFont(false), Theme::text3());
+    PlainLabel::dress(m_title, CardLayout::titleFont(), Qt::white);
+    PlainLabel::dress(m_speed, speedFont(), Theme::accent2());
+    PlainLabel::dress(m_meta, CardLayout::metaFont(), Theme::text3());
+    PlainLabel::dress(m_status, CardLayout::statusFont(false), Theme::text3());
     m_status->setWordWrap(true);
     m_status->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     for (StyledButton *button : {m_copy, m_cancel, m_retry, m_trash}) {

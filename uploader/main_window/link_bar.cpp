@@ -1,9 +1,9 @@
 #include "uploader/main_window/link_bar.h"
 
+#include "qt/base/graphemes.h"
+#include "qt/widgets/plain_label.h"
 #include "uploader/components/glass.h"
-#include "uploader/components/plain_label.h"
 #include "uploader/core/app_model.h"
-#include "uploader/core/text/graphemes.h"
 #include "uploader/kit/fonts.h"
 #include "uploader/kit/glow_button_style.h"
 #include "uploader/kit/overflow_effect.h"
@@ -70,7 +70,7 @@ LinkBar::LinkBar(AppModel *model, OptionsSource options, QWidget *parent)
 {
     m_toggle->setToolTip(QStringLiteral("设置来源页（Referer），有防盗链的网站需要"));
     m_toggle->setAccessibleName(m_toggle->toolTip());
-    dressPlain(m_hint, Fonts::system(12), Theme::text2());
+    PlainLabel::dress(m_hint, Fonts::system(12), Theme::text2());
     m_hint->hide();
 
     auto *top = new QHBoxLayout;

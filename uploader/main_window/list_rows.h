@@ -23,13 +23,13 @@ struct ListRow {
 
 // The list in display order: active remote tasks (oldest update first), active jobs, the history header
 // when anything is finished, finished remote tasks (newest finish first), finished jobs.
-class ListRows
-{
-public:
-    // ordered is Queue::ordered(), tasks is Remote::tasks().
-    static QList<ListRow> build(const QList<Job *> &ordered, const QList<RemoteTask> &tasks);
-    // What the history header counts: finished jobs plus finished remote tasks.
-    static int historyCount(const QList<ListRow> &rows);
-    // Whether an active entry stands before the history header.
-    static bool hasActive(const QList<ListRow> &rows);
-};
+namespace ListRows {
+
+// ordered is Queue::ordered(), tasks is Remote::tasks().
+QList<ListRow> build(const QList<Job *> &ordered, const QList<RemoteTask> &tasks);
+// What the history header counts: finished jobs plus finished remote tasks.
+int historyCount(const QList<ListRow> &rows);
+// Whether an active entry stands before the history header.
+bool hasActive(const QList<ListRow> &rows);
+
+}  // namespace ListRows

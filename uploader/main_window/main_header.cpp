@@ -1,6 +1,6 @@
 #include "uploader/main_window/main_header.h"
 
-#include "uploader/components/plain_label.h"
+#include "qt/widgets/plain_label.h"
 #include "uploader/components/stat.h"
 #include "uploader/core/app_model.h"
 #include "uploader/kit/fonts.h"
@@ -31,7 +31,7 @@ MainHeader::MainHeader(AppModel *model, QWidget *parent)
       m_add(new StyledButton(QStringLiteral("添加视频"), GlowButtonStyle(false).look()))
 {
     auto *title = new QLabel(QStringLiteral("任务队列"));
-    dressPlain(title, Fonts::rounded(24, Fonts::Weight::Heavy), Qt::white);
+    PlainLabel::dress(title, Fonts::rounded(24, Fonts::Weight::Heavy), Qt::white);
     m_collector->setToolTip(QStringLiteral("用内置浏览器登录豆瓣、手动搜索，把影片、演员资料和海报采集到内部资料库"));
     m_add->setSymbol(QStringLiteral("plus"));
 

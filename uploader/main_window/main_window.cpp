@@ -1,5 +1,6 @@
 #include "uploader/main_window/main_window.h"
 
+#include "qt/widgets/file_picker.h"
 #include "uploader/components/drop_overlay.h"
 #include "uploader/components/glass.h"
 #include "uploader/core/app_model.h"
@@ -9,17 +10,33 @@
 #include "uploader/main_window/empty_state.h"
 #include "uploader/main_window/link_bar.h"
 #include "uploader/main_window/main_header.h"
-#include "uploader/main_window/video_picker.h"
 
+#include <QDir>
 #include <QDragEnterEvent>
 #include <QHBoxLayout>
 #include <QMimeData>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
-MainWindow::MainWindow(AppModel *model, std::unique_ptr<VideoPicker> picker, QWidget *parent)
-    : QWidget(parent), m_model(model), m_picker(picker ? std::move(picker) : std::make_unique<DialogVideoPicker>()),
-      m_paneSlot(new QWidget), m_header(new MainHeader(model)),
+namespace {
+
+// The add button's panel: files and folders in one selection, videos offered first.
+FilePicker::Ask addPanel()
+{
+    FilePicker::Ask ask;
+    ask.mode = FilePicker::Mode::FilesAndFolders;
+    ask.acceptText = QStringLiteral("添加");
+    ask.nameFilters = {QStringLiteral("视频 (*.mp4 *.mkv *.mov *.avi *.flv *.ts *.m2ts *.mts *.wmv *.webm *.m4v "
+                                      "*.mpg *.mpeg *.rmvb *.rm *.3gp *.vob)"),
+                       QStringLiteral("全部文件 (*)")};
+    ask.folder = QDir::homePath();
+    return ask;
+}
+
+}  // namespace
+
+MainWindow::MainWindow(AppModel *model, QWidget *parent)
+    : QWidget(parent), m_model(model), m_paneSlot(new QWidget), m_header(new MainHeader(model)),
       m_linkBar(new LinkBar(model, [this] { return currentOptions(); })), m_content(new QWidget),
       m_stack(new QStackedWidget(m_content)), m_empty(new EmptyState(model)), m_list(new CardList(model)),
       m_overlay(new DropOverlay(m_content))
@@ -93,10 +110,13 @@ void MainWindow::choose()
 {
     if (!m_model->config())
         return;
-    const std::optional<QList<QUrl>> urls = m_picker->choose(this);
-    if (!urls)
+    const std::optional<QStringList> paths = FilePicker::shared().choose(this, addPanel());
+    if (!paths)
         return;
-    m_model->queue()->add(*urls, currentOptions());
+    QList<QUrl> urls;
+    for (const QString &path : *paths)
+        urls.append(QUrl::fromLocalFile(path));
+    m_model->queue()->add(urls, currentOptions());
 }
 
 bool MainWindow::drop(const QMimeData *data)

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "uploader/core/records/job_options.h"
-#include "uploader/main_window/video_picker.h"
 
 #include <QWidget>
 #include <memory>
@@ -26,8 +25,7 @@ class MainWindow : public QWidget
 public:
     static constexpr int kPaneWidth = 262;
 
-    // picker: how the add button asks for files; none means the dialog.
-    explicit MainWindow(AppModel *model, std::unique_ptr<VideoPicker> picker = {}, QWidget *parent = nullptr);
+    explicit MainWindow(AppModel *model, QWidget *parent = nullptr);
     ~MainWindow() override;
 
     // Puts the settings pane beside the list (the window takes it over).
@@ -67,7 +65,6 @@ private:
     void setDropping(bool dropping);
 
     AppModel *m_model;
-    std::unique_ptr<VideoPicker> m_picker;
     QWidget *m_paneSlot;
     QWidget *m_pane = nullptr;
     MainHeader *m_header;

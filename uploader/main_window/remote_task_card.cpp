@@ -1,8 +1,8 @@
 #include "uploader/main_window/remote_task_card.h"
 
-#include "uploader/components/eliding_label.h"
+#include "qt/widgets/eliding_label.h"
+#include "qt/widgets/plain_label.h"
 #include "uploader/components/flow_progress.h"
-#include "uploader/components/plain_label.h"
 #include "uploader/core/remote.h"
 #include "uploader/kit/fonts.h"
 #include "uploader/kit/styled_button.h"
@@ -51,9 +51,9 @@ RemoteTaskCard::RemoteTaskCard(Remote *remote, QWidget *parent)
       m_status(new QLabel(this)), m_copy(ghostButton(kCopyId, Theme::ok())),
       m_trash(ghostButton({}, Qt::white, kTrash, QStringLiteral("删除")))
 {
-    dressPlain(m_title, CardLayout::titleFont(), Qt::white);
-    dressPlain(m_meta, CardLayout::metaFont(), Theme::text3());
-    dressPlain(m_status, CardLayout::statusFont(false), Theme::text3());
+    PlainLabel::dress(m_title, CardLayout::titleFont(), Qt::white);
+    PlainLabel::dress(m_meta, CardLayout::metaFont(), Theme::text3());
+    PlainLabel::dress(m_status, CardLayout::statusFont(false), Theme::text3());
     m_status->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     for (StyledButton *button : {m_copy, m_trash}) {
         button->setParent(this);

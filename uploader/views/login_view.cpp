@@ -1,7 +1,8 @@
 #include "uploader/views/login_view.h"
 
+#include "qt/widgets/plain_label.h"
+#include "qt/widgets/text_color.h"
 #include "uploader/components/neon_field.h"
-#include "uploader/components/plain_label.h"
 #include "uploader/components/shake.h"
 #include "uploader/core/app_model.h"
 #include "uploader/kit/app_mark.h"
@@ -119,7 +120,7 @@ QWidget *LoginView::header()
     mono.setStyleHint(QFont::Monospace);
     mono.setFamilies({QStringLiteral("Noto Sans Mono CJK SC"), mono.family()});
     tagline->setFont(mono);
-    setTextColor(tagline, Theme::white(0.85));
+    TextColor::set(tagline, Theme::white(0.85));
     titleColumn->addWidget(tagline, 0, Qt::AlignHCenter);
     auto *titleEntrance = new EntranceEffect(12, 1, titles);
     titles->setGraphicsEffect(titleEntrance);
@@ -189,7 +190,7 @@ QWidget *LoginView::form()
     layout->addSpacing(6);
     layout->addWidget(m_login);
 
-    m_message = wrappingLabel(QStringLiteral(" "), Fonts::system(13, Fonts::Weight::Medium), Theme::bad(), box);
+    m_message = PlainLabel::wrapping(QStringLiteral(" "), Fonts::system(13, Fonts::Weight::Medium), Theme::bad(), box);
     m_message->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     m_message->setMinimumHeight(18);
     layout->addWidget(m_message);
@@ -216,7 +217,7 @@ QWidget *LoginView::footer()
     row->setContentsMargins(0, 0, 0, 20);
     row->setSpacing(6);
     row->addWidget(new ColorDot(6, Theme::ok(), box), 0, Qt::AlignVCenter);
-    row->addWidget(plainLabel(footerText, Fonts::system(12.5), Theme::white(0.7), box));
+    row->addWidget(PlainLabel::make(footerText, Fonts::system(12.5), Theme::white(0.7), box));
     auto *entrance = new EntranceEffect(0, 1, box);
     box->setGraphicsEffect(entrance);
     m_entering << entrance;

@@ -1,13 +1,13 @@
 #include "uploader/views/remote_group.h"
 
-#include "uploader/components/eliding_label.h"
-#include "uploader/components/plain_label.h"
+#include "qt/widgets/eliding_label.h"
+#include "qt/widgets/file_picker.h"
+#include "qt/widgets/plain_label.h"
 #include "uploader/core/remote.h"
 #include "uploader/kit/fonts.h"
 #include "uploader/kit/ghost_button_style.h"
 #include "uploader/kit/styled_button.h"
 #include "uploader/kit/theme.h"
-#include "uploader/views/file_picker.h"
 #include "uploader/views/heartbeat_dot.h"
 #include "uploader/views/inline_field.h"
 #include "uploader/views/switch_toggle.h"
@@ -51,7 +51,7 @@ RemoteGroup::RemoteGroup(Remote *remote, QWidget *parent)
     m_folderButton->setFont(Fonts::system(12.5));
     m_folderButton->setSymbol(QStringLiteral("folder"));
     m_folder = new ElidingLabel(Qt::ElideMiddle, folderRow);
-    dressPlain(m_folder, Fonts::system(12), Theme::text2());
+    PlainLabel::dress(m_folder, Fonts::system(12), Theme::text2());
     auto *folderLayout = static_cast<QHBoxLayout *>(folderRow->layout());
     folderLayout->addWidget(m_folderButton);
     folderLayout->addWidget(m_folder, 1);
@@ -61,14 +61,14 @@ RemoteGroup::RemoteGroup(Remote *remote, QWidget *parent)
 
     m_statusRow = hbox(m_details, 6);
     m_dot = new HeartbeatDot(m_statusRow);
-    m_status = wrappingLabel(QString(), Fonts::system(11), Theme::text2(), m_statusRow);
+    m_status = PlainLabel::wrapping(QString(), Fonts::system(11), Theme::text2(), m_statusRow);
     m_statusRow->layout()->addWidget(m_dot);
     m_statusRow->layout()->addWidget(m_status);
     static_cast<QHBoxLayout *>(m_statusRow->layout())->setStretch(1, 1);
     details->addWidget(m_statusRow);
     column->addWidget(m_details);
 
-    column->addWidget(wrappingLabel(explanation, Fonts::system(11), Theme::text3(), this));
+    column->addWidget(PlainLabel::wrapping(explanation, Fonts::system(11), Theme::text3(), this));
 
     connect(m_toggle, &QAbstractButton::toggled, m_remote, &Remote::setEnabled);
     connect(m_name, &QLineEdit::textChanged, this, [this](const QString &text) {
@@ -99,8 +99,10 @@ void RemoteGroup::sync()
 
 void RemoteGroup::chooseFolder()
 {
-    const std::optional<QString> folder =
-        FilePicker::shared().chooseFolder(window(), Remote::kFolderPanelButton, Remote::kFolderPanelMessage);
-    if (folder)
-        m_remote->setFolder(*folder);
+    FilePicker::Ask ask;
+    ask.mode = FilePicker::Mode::Folder;
+    ask.title = Remote::kFolderPanelMessage;
+    ask.acceptText = Remote::kFolderPanelButton;
+    if (const std::optional<QStringList> folder = FilePicker::shared().choose(window(), ask))
+        m_remote->setFolder(folder->constFirst());
 }

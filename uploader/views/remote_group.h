@@ -3,7 +3,6 @@
 #include <QWidget>
 
 class ElidingLabel;
-class FilePicker;
 class HeartbeatDot;
 class QLabel;
 class QLineEdit;

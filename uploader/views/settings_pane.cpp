@@ -1,7 +1,8 @@
 #include "uploader/views/settings_pane.h"
 
-#include "uploader/components/eliding_label.h"
-#include "uploader/components/plain_label.h"
+#include "qt/widgets/eliding_label.h"
+#include "qt/widgets/file_picker.h"
+#include "qt/widgets/plain_label.h"
 #include "uploader/components/pop_up_picker.h"
 #include "uploader/components/theme_line.h"
 #include "uploader/core/app_model.h"
@@ -10,7 +11,6 @@
 #include "uploader/kit/ghost_button_style.h"
 #include "uploader/kit/styled_button.h"
 #include "uploader/kit/theme.h"
-#include "uploader/views/file_picker.h"
 #include "uploader/views/inline_field.h"
 #include "uploader/views/remote_group.h"
 #include "uploader/views/segmented_choice.h"
@@ -139,8 +139,8 @@ QWidget *SettingsPane::header()
     row->addWidget(new AppMark(28, false, box));
     auto *texts = bare(new QVBoxLayout, 1);
     texts->addWidget(
-        plainLabel(QStringLiteral("Velmora Tavo"), Fonts::rounded(15, Fonts::Weight::Heavy), Qt::white, box));
-    m_version = plainLabel(kConnecting, Fonts::system(11), Theme::text3(), box);
+        PlainLabel::make(QStringLiteral("Velmora Tavo"), Fonts::rounded(15, Fonts::Weight::Heavy), Qt::white, box));
+    m_version = PlainLabel::make(kConnecting, Fonts::system(11), Theme::text3(), box);
     texts->addWidget(m_version);
     row->addLayout(texts, 1);
     return box;
@@ -166,8 +166,8 @@ QWidget *SettingsPane::options()
     auto *column = bare(new QVBoxLayout(area), 20);
     area->setContentsMargins(18, 0, 18, 16);
 
-    QLabel *caption = plainLabel(QStringLiteral("新任务使用的选项"), Fonts::system(11, Fonts::Weight::Semibold),
-                                 Theme::text3(), area);
+    QLabel *caption = PlainLabel::make(QStringLiteral("新任务使用的选项"), Fonts::system(11, Fonts::Weight::Semibold),
+                                       Theme::text3(), area);
     QFont spaced = caption->font();
     spaced.setLetterSpacing(QFont::AbsoluteSpacing, 1);
     caption->setFont(spaced);
@@ -188,7 +188,7 @@ QWidget *SettingsPane::options()
     m_profile->setAccessibleName(QStringLiteral("转码方式"));
     connect(m_profile, &Segmented::selectionWritten, this,
             [this](const QString &value) { edit([value](JobOptions &o) { o.profile = value; }); });
-    m_profileNote = wrappingLabel(QString(), Fonts::system(11), Theme::text3(), area);
+    m_profileNote = PlainLabel::wrapping(QString(), Fonts::system(11), Theme::text3(), area);
     column->addWidget(group(QStringLiteral("转码方式"), QStringLiteral("dial.medium"), {m_profile, m_profileNote}));
 
     m_preset = picker(QStringLiteral("编码速度"), area);
@@ -221,8 +221,8 @@ QWidget *SettingsPane::options()
     m_concurrency->labelWidget()->setFont(Fonts::system(13));
     column->addWidget(
         group(QStringLiteral("同时处理"), QStringLiteral("square.stack.3d.up"),
-              {m_concurrency, wrappingLabel(QStringLiteral("转码很吃 CPU，一般 1 个就够；下载多的话可以调大"),
-                                            Fonts::system(11), Theme::text3(), area)}));
+              {m_concurrency, PlainLabel::wrapping(QStringLiteral("转码很吃 CPU，一般 1 个就够；下载多的话可以调大"),
+                                                   Fonts::system(11), Theme::text3(), area)}));
     column->addStretch(1);
     return area;
 }
@@ -244,7 +244,7 @@ QWidget *SettingsPane::seriesSection()
     // 0 on the stepper is automatic numbering, stored as no episode.
     connect(m_episode, &Stepper::valueEdited, this,
             [this](int v) { edit([v](JobOptions &o) { o.episode = v == 0 ? std::nullopt : std::optional<int>(v); }); });
-    m_episodeNote = wrappingLabel(QString(), Fonts::system(11), Theme::text3(), m_seriesRows);
+    m_episodeNote = PlainLabel::wrapping(QString(), Fonts::system(11), Theme::text3(), m_seriesRows);
     rows->addWidget(m_season);
     rows->addWidget(m_episode);
     rows->addWidget(m_episodeNote);
@@ -260,7 +260,7 @@ QWidget *SettingsPane::posterSection()
     m_posterButton->setSymbol(QStringLiteral("photo.badge.plus"));
     connect(m_posterButton, &QAbstractButton::clicked, this, &SettingsPane::choosePoster);
     m_posterName = new ElidingLabel(Qt::ElideMiddle, row);
-    dressPlain(m_posterName, Fonts::system(12), Theme::text2());
+    PlainLabel::dress(m_posterName, Fonts::system(12), Theme::text2());
     ButtonLook clearLook = GhostButtonStyle(Theme::text3()).look();
     clearLook.glass.kind = GlassLook::Kind::Clear;
     clearLook.glass.tint = QColor();
@@ -275,7 +275,7 @@ QWidget *SettingsPane::posterSection()
     line->addWidget(m_posterName, 1);
     line->addWidget(m_posterClear);
     line->addStretch(0);
-    m_posterNote = wrappingLabel(QString(), Fonts::system(11), Theme::text3());
+    m_posterNote = PlainLabel::wrapping(QString(), Fonts::system(11), Theme::text3());
     return group(QStringLiteral("海报（可选）"), QStringLiteral("photo"), {row, m_posterNote});
 }
 
@@ -286,8 +286,8 @@ QWidget *SettingsPane::footer()
     m_badge = new Badge(box);
     row->addWidget(m_badge);
     auto *texts = bare(new QVBoxLayout, 1);
-    m_account = plainLabel(QString(), Fonts::system(12.5, Fonts::Weight::Semibold), Qt::white, box);
-    m_accountState = plainLabel(kConnecting, Fonts::system(10.5), Theme::text3(), box);
+    m_account = PlainLabel::make(QString(), Fonts::system(12.5, Fonts::Weight::Semibold), Qt::white, box);
+    m_accountState = PlainLabel::make(kConnecting, Fonts::system(10.5), Theme::text3(), box);
     texts->addWidget(m_account);
     texts->addWidget(m_accountState);
     row->addLayout(texts);
@@ -411,7 +411,10 @@ void SettingsPane::showEvent(QShowEvent *event)
 
 void SettingsPane::choosePoster()
 {
-    const std::optional<QString> path = FilePicker::shared().chooseImage(window(), QStringLiteral("选择海报"));
-    if (path)
-        edit([&path](JobOptions &o) { o.posterPath = *path; });
+    FilePicker::Ask ask;
+    ask.mode = FilePicker::Mode::File;
+    ask.title = ask.acceptText = QStringLiteral("选择海报");
+    ask.nameFilters = {QStringLiteral("图片 (*.png *.jpg *.jpeg *.webp *.gif)")};
+    if (const std::optional<QStringList> path = FilePicker::shared().choose(window(), ask))
+        edit([&path](JobOptions &o) { o.posterPath = path->constFirst(); });
 }

@@ -1,6 +1,6 @@
 #include "uploader/views/stepper.h"
 
-#include "uploader/components/plain_label.h"
+#include "qt/widgets/plain_label.h"
 #include "uploader/kit/fonts.h"
 #include "uploader/kit/ghost_button_style.h"
 #include "uploader/kit/styled_button.h"
@@ -69,7 +69,7 @@ StyledButton *stepButton(const QString &text, const QString &name, QWidget *pare
 
 Stepper::Stepper(int minimum, int maximum, QWidget *parent)
     : QWidget(parent), m_minimum(minimum), m_maximum(std::max(minimum, maximum)), m_value(minimum),
-      m_label(plainLabel(QString(), Fonts::system(12.5), Qt::white)),
+      m_label(PlainLabel::make(QString(), Fonts::system(12.5), Qt::white)),
       m_down(stepButton(QStringLiteral("−"), QStringLiteral("减少"), this)),
       m_up(stepButton(QStringLiteral("+"), QStringLiteral("增加"), this))
 {

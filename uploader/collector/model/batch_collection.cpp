@@ -1,5 +1,6 @@
 #include "uploader/collector/model/batch_collection.h"
 
+#include "qt/base/json_fields.h"
 #include "uploader/collector/model/douban_model.h"
 #include "uploader/collector/model/douban_sites.h"
 #include "uploader/collector/model/page_script.h"
@@ -79,7 +80,8 @@ void BatchCollection::read(int index)
 void BatchCollection::takeResult(int index, const QJsonObject &result)
 {
     if (result.value(QStringLiteral("blocked")).toBool(false)) {
-        m_stopReason = QStringLiteral("豆瓣要求验证：") + text(result.value(QStringLiteral("reason"))) +
+        m_stopReason = QStringLiteral("豆瓣要求验证：") +
+                       JsonFields::text(result.value(QStringLiteral("reason"))).value_or(QString()) +
                        QStringLiteral("。请在窗口里手动完成，然后点“补采全部”继续（已补的不会重复）");
         return finish();
     }
@@ -87,7 +89,7 @@ void BatchCollection::takeResult(int index, const QJsonObject &result)
     if (result.value(QStringLiteral("ok")) != QJsonValue(true) || !result.value(QStringLiteral("person")).isObject())
         return skip(index, reason.isString() ? reason.toString() : QStringLiteral("没读到"));
     const QJsonObject person = result.value(QStringLiteral("person")).toObject();
-    const QStringList missing = texts(result.value(QStringLiteral("missing")));
+    const QStringList missing = JsonFields::texts(result.value(QStringLiteral("missing")));
     if (missing.size() >= 3 && result.value(QStringLiteral("outline")).isObject())
         m_model->setLastOutline(m_model->lastOutline() +
                                 PersonReading::outlineReport(m_snapshot.at(index).name, missing,
@@ -95,7 +97,7 @@ void BatchCollection::takeResult(int index, const QJsonObject &result)
     m_model->imageUserAgent([self = shared_from_this(), index, person, missing](const QString &ua) {
         if (!self->m_model)
             return;
-        const QString url = text(person.value(QStringLiteral("photo_url")));
+        const QString url = JsonFields::text(person.value(QStringLiteral("photo_url"))).value_or(QString());
         if (url.isEmpty())
             return self->save(index, PersonReading::posted(person, std::nullopt), missing);
         self->m_model->downloadImage(url, ua, [self, index, person, missing](const std::optional<QByteArray> &bytes) {

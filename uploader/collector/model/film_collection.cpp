@@ -1,5 +1,6 @@
 #include "uploader/collector/model/film_collection.h"
 
+#include "qt/base/json_fields.h"
 #include "uploader/collector/model/douban_model.h"
 #include "uploader/collector/model/douban_sites.h"
 #include "uploader/collector/model/page_script.h"
@@ -90,21 +91,21 @@ void FilmCollection::takeResult(const QJsonObject &result)
 {
     const bool blocked = result.value(QStringLiteral("blocked")).toBool(false);
     if (result.value(QStringLiteral("ok")) != QJsonValue(true)) {
-        QString reason = text(result.value(QStringLiteral("reason")));
+        QString reason = JsonFields::text(result.value(QStringLiteral("reason"))).value_or(QString());
         if (!result.value(QStringLiteral("reason")).isString())
             reason = QStringLiteral("采集失败");
         if (blocked)
             reason += QStringLiteral("\n在窗口里完成验证后，回到影片页再点一次“采集这部”。");
         return end(reason, blocked ? 2 : 3);
     }
-    m_notes = texts(result.value(QStringLiteral("notes")));
+    m_notes = JsonFields::texts(result.value(QStringLiteral("notes")));
     m_model->setNeedDetail(needDetailOf(result.value(QStringLiteral("need_detail"))));
     m_blocked = blocked;
     if (!result.value(QStringLiteral("movie")).isObject())
         return end(QStringLiteral("没有读到影片资料"), 3);
     m_movie = result.value(QStringLiteral("movie")).toObject();
     m_people = result.value(QStringLiteral("people")).toArray();
-    if (text(m_movie.value(QStringLiteral("title"))).isEmpty())
+    if (JsonFields::text(m_movie.value(QStringLiteral("title"))).value_or(QString()).isEmpty())
         return end(QStringLiteral("没有读到片名。豆瓣页面结构可能变了，或者页面还没加载完。"), 3);
     for (const QJsonValue &person : std::as_const(m_people)) {
         if (person.toObject().value(QStringLiteral("detail_failed")).toBool(false))
@@ -151,7 +152,8 @@ void FilmCollection::fetchPortrait(int index)
         return save();
     }
     m_model->setProgressValue(0.72 + 0.2 * index / std::max(n, 1));
-    const QString url = text(m_people.at(index).toObject().value(QStringLiteral("photo_url")));
+    const QString url =
+        JsonFields::text(m_people.at(index).toObject().value(QStringLiteral("photo_url"))).value_or(QString());
     if (url.isEmpty())
         return fetchPortrait(index + 1);
     m_model->downloadImage(url, m_userAgent,
@@ -194,9 +196,9 @@ void FilmCollection::save()
 
 void FilmCollection::report(const QJsonObject &reply)
 {
-    const qint64 people = integer(reply.value(QStringLiteral("people")));
-    const qint64 photos = integer(reply.value(QStringLiteral("photos")));
-    const QString title = text(m_movie.value(QStringLiteral("title")));
+    const qint64 people = JsonFields::integer(reply.value(QStringLiteral("people"))).value_or(0);
+    const qint64 photos = JsonFields::integer(reply.value(QStringLiteral("photos"))).value_or(0);
+    const QString title = JsonFields::text(m_movie.value(QStringLiteral("title"))).value_or(QString());
     QString s =
         reply.value(QStringLiteral("created")).toBool(false) ? QStringLiteral("已保存《") : QStringLiteral("已更新《");
     s += title +
@@ -219,7 +221,7 @@ void FilmCollection::report(const QJsonObject &reply)
         s += QStringLiteral(
             "\n⚠ 采集到一半时豆瓣要求验证，已停下，只存了已读到的部分。完成验证后再点一次“采集这部”会补全"
             "（同一部会更新，不会重复）。");
-    const QStringList notes = m_notes + texts(reply.value(QStringLiteral("warnings")));
+    const QStringList notes = m_notes + JsonFields::texts(reply.value(QStringLiteral("warnings")));
     if (!notes.isEmpty())
         s += QStringLiteral("\n提示：") + notes.join(QStringLiteral("；"));
     const int kind = m_blocked || !notes.isEmpty() || !need.isEmpty() ? 2 : 1;

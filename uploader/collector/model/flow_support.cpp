@@ -1,9 +1,7 @@
 #include "uploader/collector/model/flow_support.h"
 
 #include "uploader/core/api.h"
-#include "uploader/core/records/json_reader.h"
 
-#include <QJsonArray>
 #include <QTimer>
 
 namespace FlowSupport {
@@ -26,22 +24,5 @@ void after(QObject *context, int ms, std::function<void()> fn)
 {
     QTimer::singleShot(std::max(ms, 0), context, std::move(fn));
 }
-
-QStringList texts(const QJsonValue &value)
-{
-    if (!value.isArray())
-        return {};
-    QStringList out;
-    for (const QJsonValue &item : value.toArray()) {
-        if (!item.isString())
-            return {};
-        out.append(item.toString());
-    }
-    return out;
-}
-
-QString text(const QJsonValue &value) { return value.isString() ? value.toString() : QString(); }
-
-qint64 integer(const QJsonValue &value) { return JsonReader::toInteger(value).value_or(0); }
 
 }  // namespace FlowSupport

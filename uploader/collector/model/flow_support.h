@@ -3,9 +3,7 @@
 #include "uploader/core/api_error.h"
 
 #include <QJsonObject>
-#include <QJsonValue>
 #include <QObject>
-#include <QStringList>
 
 #include <functional>
 #include <memory>
@@ -13,7 +11,7 @@
 
 class API;
 
-// What the collection flows share: one failure type for server and script calls, and small JSON readers.
+// What the collection flows share: one failure type for server and script calls, and the timers between steps.
 namespace FlowSupport {
 
 // A failed step: a server call (api set) or a page-script call (text only).
@@ -31,11 +29,5 @@ void post(const std::shared_ptr<API> &api, const QString &path, const QJsonObjec
 
 // Runs fn after ms on context's thread, unless context is gone by then.
 void after(QObject *context, int ms, std::function<void()> fn);
-
-// A list of texts; empty when value is none or holds anything else.
-QStringList texts(const QJsonValue &value);
-QString text(const QJsonValue &value);
-// The integer value; 0 when missing, a fraction or beyond 64 bits.
-qint64 integer(const QJsonValue &value);
 
 }  // namespace FlowSupport

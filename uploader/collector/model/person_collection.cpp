@@ -1,5 +1,6 @@
 #include "uploader/collector/model/person_collection.h"
 
+#include "qt/base/json_fields.h"
 #include "uploader/collector/model/douban_model.h"
 #include "uploader/collector/model/page_script.h"
 #include "uploader/collector/model/person_reading.h"
@@ -52,15 +53,15 @@ void PersonCollection::takeResult(const QJsonObject &result)
     if (!result.value(QStringLiteral("person")).isObject() || !person.value(QStringLiteral("douban_id")).isString())
         return end(QStringLiteral("没有读到影人资料"), 3);
     m_id = person.value(QStringLiteral("douban_id")).toString();
-    m_name = text(person.value(QStringLiteral("name")));
-    m_missing = texts(result.value(QStringLiteral("missing")));
+    m_name = JsonFields::text(person.value(QStringLiteral("name"))).value_or(QString());
+    m_missing = JsonFields::texts(result.value(QStringLiteral("missing")));
     m_hasOutline = result.value(QStringLiteral("outline")).isObject();
     m_outline = result.value(QStringLiteral("outline")).toObject();
     m_model->setProgress(QStringLiteral("下载头像…"), 0.5);
     m_model->imageUserAgent([self = shared_from_this(), person](const QString &ua) {
         if (!self->m_model)
             return;
-        const QString url = text(person.value(QStringLiteral("photo_url")));
+        const QString url = JsonFields::text(person.value(QStringLiteral("photo_url"))).value_or(QString());
         if (url.isEmpty())
             return self->save(PersonReading::posted(person, std::nullopt));
         self->m_model->downloadImage(url, ua, [self, person](const std::optional<QByteArray> &bytes) {
@@ -84,8 +85,9 @@ void PersonCollection::save(const QJsonObject &person)
              need.removeIf([&self](const NeedDetail &entry) { return entry.id == self->m_id; });
              model->setNeedDetail(need);
              QString message = QStringLiteral("已保存影人「") + self->m_name + QStringLiteral("」的资料") +
-                               (integer(reply->value(QStringLiteral("photos"))) >= 1 ? QStringLiteral("，头像已保存")
-                                                                                     : QStringLiteral("，没有头像"));
+                               (JsonFields::integer(reply->value(QStringLiteral("photos"))).value_or(0) >= 1
+                                    ? QStringLiteral("，头像已保存")
+                                    : QStringLiteral("，没有头像"));
              int kind = 1;
              if (!self->m_missing.isEmpty()) {
                  message += QStringLiteral("\n⚠ 这一页没认出：") + self->m_missing.join(QStringLiteral("、"));

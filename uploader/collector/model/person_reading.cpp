@@ -1,18 +1,17 @@
 #include "uploader/collector/model/person_reading.h"
 
-#include "uploader/collector/model/flow_support.h"
+#include "qt/base/json_fields.h"
 
 namespace PersonReading {
 
 QString outlineReport(const QString &name, const QStringList &missing, const QJsonObject &outline)
 {
-    using FlowSupport::text;
-    using FlowSupport::texts;
     return QStringLiteral("【") + name + QStringLiteral("】没认出：") + missing.join(QStringLiteral("、")) +
-           QStringLiteral("\n  标题：") + text(outline.value(QStringLiteral("title"))) +
-           QStringLiteral("\n  小标题：") + texts(outline.value(QStringLiteral("heads"))).join(QStringLiteral(" / ")) +
+           QStringLiteral("\n  标题：") + JsonFields::text(outline.value(QStringLiteral("title"))).value_or(QString()) +
+           QStringLiteral("\n  小标题：") +
+           JsonFields::texts(outline.value(QStringLiteral("heads"))).join(QStringLiteral(" / ")) +
            QStringLiteral("\n  带冒号的行：") +
-           texts(outline.value(QStringLiteral("colon"))).join(QStringLiteral(" | ")) + QLatin1Char('\n');
+           JsonFields::texts(outline.value(QStringLiteral("colon"))).join(QStringLiteral(" | ")) + QLatin1Char('\n');
 }
 
 QJsonObject posted(QJsonObject person, const std::optional<QByteArray> &photo)

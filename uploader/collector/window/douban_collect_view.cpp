@@ -1,5 +1,8 @@
 #include "uploader/collector/window/douban_collect_view.h"
 
+#include "qt/widgets/eliding_label.h"
+#include "qt/widgets/plain_label.h"
+#include "qt/widgets/text_color.h"
 #include "uploader/collector/engine/web_engine_browser.h"
 #include "uploader/collector/model/douban_model.h"
 #include "uploader/collector/model/douban_sites.h"
@@ -41,14 +44,6 @@ QFrame *divider()
     return line;
 }
 
-// Page texts are shown as they are: never as markup.
-QLabel *plainLabel(const QString &text = {})
-{
-    auto *label = new QLabel(text);
-    label->setTextFormat(Qt::PlainText);
-    return label;
-}
-
 void setPointSize(QWidget *widget, double points, QFont::Weight weight = QFont::Normal)
 {
     QFont font = widget->font();
@@ -71,14 +66,6 @@ QColor tertiaryText()
     QColor c = QGuiApplication::palette().color(QPalette::WindowText);
     c.setAlphaF(0.6);
     return c;
-}
-
-void setColor(QWidget *widget, const QColor &color)
-{
-    QPalette palette = widget->palette();
-    palette.setColor(QPalette::WindowText, color);
-    palette.setColor(QPalette::Text, color);
-    widget->setPalette(palette);
 }
 
 QColor buttonText() { return QGuiApplication::palette().color(QPalette::ButtonText); }
@@ -187,16 +174,16 @@ QWidget *DoubanCollectView::buildFailedNotice()
     auto *column = new QVBoxLayout(notice);
     column->setSpacing(10);
     column->addStretch(1);
-    auto *icon = plainLabel();
+    auto *icon = PlainLabel::make();
     icon->setPixmap(
         SymbolIcon::make(QStringLiteral("exclamationmark.triangle.fill"), secondaryText()).pixmap(QSize(40, 40)));
     icon->setAlignment(Qt::AlignCenter);
-    auto *title = plainLabel(kFailedTitle);
+    auto *title = PlainLabel::make(kFailedTitle);
     setPointSize(title, 16, QFont::DemiBold);
     title->setAlignment(Qt::AlignCenter);
-    auto *hint = plainLabel(kFailedHint);
+    auto *hint = PlainLabel::make(kFailedHint);
     setPointSize(hint, 12.5);
-    setColor(hint, secondaryText());
+    TextColor::set(hint, secondaryText());
     hint->setAlignment(Qt::AlignCenter);
     hint->setWordWrap(true);
     for (QLabel *label : {icon, title, hint})
@@ -214,9 +201,8 @@ QWidget *DoubanCollectView::buildPanel()
 
     auto *collectRow = new QHBoxLayout;
     collectRow->setSpacing(12);
-    m_statusIcon = plainLabel();
-    m_status = plainLabel();
-    m_status->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    m_statusIcon = PlainLabel::make();
+    m_status = new ElidingLabel(Qt::ElideRight);
     m_maxPeople = new QSpinBox;
     m_maxPeople->setRange(0, 60);
     m_maxPeople->setSingleStep(5);
@@ -256,9 +242,9 @@ QWidget *DoubanCollectView::buildPanel()
     progress->setContentsMargins(0, 0, 0, 0);
     m_progress = new FlowProgress(0, false);
     m_progress->setAccessibleName(QStringLiteral("采集进度"));
-    m_progressText = plainLabel();
+    m_progressText = PlainLabel::make();
     setPointSize(m_progressText, 12);
-    setColor(m_progressText, secondaryText());
+    TextColor::set(m_progressText, secondaryText());
     progress->addWidget(m_progress);
     progress->addWidget(m_progressText);
     column->addWidget(m_progressRow);
@@ -269,9 +255,9 @@ QWidget *DoubanCollectView::buildPanel()
     missing->setSpacing(4);
     auto *heading = new QHBoxLayout;
     heading->setSpacing(10);
-    m_missingHeading = plainLabel();
+    m_missingHeading = PlainLabel::make();
     setPointSize(m_missingHeading, 12, QFont::DemiBold);
-    setColor(m_missingHeading, Theme::accent());
+    TextColor::set(m_missingHeading, Theme::accent());
     m_stop = new QPushButton(QStringLiteral("停止"));
     m_startBatch = new QPushButton(QStringLiteral("一键补采全部"));
     m_startBatch->setIcon(SymbolIcon::make(QStringLiteral("arrow.triangle.2.circlepath"), buttonText()));
@@ -284,9 +270,9 @@ QWidget *DoubanCollectView::buildPanel()
     missing->addLayout(heading);
     m_names = new QHBoxLayout;
     m_names->setSpacing(6);
-    m_moreNames = plainLabel();
+    m_moreNames = PlainLabel::make();
     setPointSize(m_moreNames, 11);
-    setColor(m_moreNames, secondaryText());
+    TextColor::set(m_moreNames, secondaryText());
     m_names->addWidget(m_moreNames);
     m_names->addStretch(1);
     missing->addLayout(m_names);
@@ -297,9 +283,9 @@ QWidget *DoubanCollectView::buildPanel()
     m_outlineRow = new QWidget;
     auto *outline = new QHBoxLayout(m_outlineRow);
     outline->setContentsMargins(0, 0, 0, 0);
-    auto *outlineText = plainLabel(QStringLiteral("有页面没认出内容"));
+    auto *outlineText = PlainLabel::make(QStringLiteral("有页面没认出内容"));
     setPointSize(outlineText, 12);
-    setColor(outlineText, Theme::accent());
+    TextColor::set(outlineText, Theme::accent());
     auto *copy = new QPushButton(QStringLiteral("复制页面结构"));
     outline->addWidget(outlineText);
     outline->addWidget(copy);
@@ -307,17 +293,17 @@ QWidget *DoubanCollectView::buildPanel()
     column->addWidget(m_outlineRow);
     connect(copy, &QPushButton::clicked, this, &DoubanCollectView::copyOutline);
 
-    m_message = plainLabel();
+    m_message = PlainLabel::make();
     m_message->setWordWrap(true);
     m_message->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     m_message->setFocusPolicy(Qt::StrongFocus);
     setPointSize(m_message, 12.5);
     column->addWidget(m_message);
 
-    auto *footnote = plainLabel(kFootnote);
+    auto *footnote = PlainLabel::make(kFootnote);
     footnote->setWordWrap(true);
     setPointSize(footnote, 11);
-    setColor(footnote, tertiaryText());
+    TextColor::set(footnote, tertiaryText());
     column->addWidget(footnote);
     return panel;
 }
@@ -368,9 +354,7 @@ void DoubanCollectView::refresh()
         m_statusIcon->setPixmap(SymbolIcon::make(statusSymbol, onPage ? Theme::ok() : secondaryText())
                                     .pixmap(QSize(side, side), devicePixelRatioF()));
     }
-    m_status->setText(
-        m_status->fontMetrics().elidedText(statusText(), Qt::ElideRight, std::max(m_status->width(), 40)));
-    m_status->setAccessibleName(statusText());
+    m_status->setFullText(statusText());
     if (m_maxPeople->value() != m.maxPeople())
         m_maxPeople->setValue(m.maxPeople());
     m_maxPeople->setAccessibleName(QStringLiteral("最多采集 %1 位影人").arg(m.maxPeople()));
@@ -394,13 +378,7 @@ void DoubanCollectView::refresh()
     m_outlineRow->setVisible(!m.lastOutline().isEmpty());
     m_message->setVisible(!m.message().isEmpty());
     m_message->setText(m.message());
-    setColor(m_message, messageColor(m.messageKind()));
-}
-
-void DoubanCollectView::resizeEvent(QResizeEvent *event)
-{
-    QWidget::resizeEvent(event);
-    refresh();
+    TextColor::set(m_message, messageColor(m.messageKind()));
 }
 
 void DoubanCollectView::refreshNames()

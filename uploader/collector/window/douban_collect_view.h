@@ -10,6 +10,7 @@
 class API;
 class AppModel;
 class DoubanModel;
+class ElidingLabel;
 class FlowProgress;
 class QCheckBox;
 class QHBoxLayout;
@@ -50,9 +51,6 @@ public:
     static QString statusText(bool onMoviePage, bool onPersonPage, const QString &pageTitle);
     static QColor messageColor(int kind);
 
-protected:
-    void resizeEvent(QResizeEvent *event) override;
-
 private:
     void buildToolbar(QHBoxLayout *row);
     QWidget *buildPanel();
@@ -73,7 +71,7 @@ private:
     QWidget *m_failedNotice;
     QLabel *m_statusIcon;
     QString m_statusSymbol;
-    QLabel *m_status;
+    ElidingLabel *m_status;
     QSpinBox *m_maxPeople;
     QCheckBox *m_recollect;
     QPushButton *m_collectPerson;

@@ -3,9 +3,9 @@
 #include <QString>
 
 // The computer's name as the system shows it: the pretty host name, else the host name.
-class ComputerName
-{
-public:
-    // Empty when the system gives none.
-    static QString get();
-};
+namespace ComputerName {
+
+// Empty when the system gives none.
+QString get();
+
+}  // namespace ComputerName

@@ -1,6 +1,6 @@
 #include "uploader/core/desktop/keychain.h"
 
-#include "uploader/core/text/utf8.h"
+#include "qt/base/utf8.h"
 
 #include <QDir>
 #include <QEventLoop>

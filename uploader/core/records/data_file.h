@@ -5,15 +5,15 @@
 #include <optional>
 
 // Reading and atomic writing of the uploader's own files; failures are silent.
-class DataFile
-{
-public:
-    // The whole file, or nothing when it is missing or unreadable.
-    static std::optional<QByteArray> read(const QString &path);
-    static bool write(const QString &path, const QByteArray &bytes);
-    // Copies a file that did not decode to path + ".bad-" + UTC stamp, so the next save loses
-    // nothing for good; only the newest few copies are kept.
-    static void keepAside(const QString &path);
+namespace DataFile {
 
-    static constexpr int kKeptCopies = 3;
-};
+// The whole file, or nothing when it is missing or unreadable.
+std::optional<QByteArray> read(const QString &path);
+bool write(const QString &path, const QByteArray &bytes);
+// Copies a file that did not decode to path + ".bad-" + UTC stamp, so the next save loses
+// nothing for good; only the newest few copies are kept.
+void keepAside(const QString &path);
+
+inline constexpr int kKeptCopies = 3;
+
+}  // namespace DataFile

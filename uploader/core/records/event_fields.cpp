@@ -1,5 +1,6 @@
 #include "uploader/core/records/event_fields.h"
 
+#include "qt/base/json_fields.h"
 #include "uploader/core/text/contract_text.h"
 
 #include <QJsonDocument>
@@ -18,18 +19,12 @@ QString name(const QJsonObject &event) { return event.value(ContractText::name(t
 
 std::optional<QString> text(const QJsonObject &event, std::string_view key)
 {
-    const QJsonValue value = event.value(ContractText::name(key));
-    if (!value.isString())
-        return std::nullopt;
-    return value.toString();
+    return JsonFields::text(event.value(ContractText::name(key)));
 }
 
 std::optional<QString> nonEmptyText(const QJsonObject &event, std::string_view key)
 {
-    std::optional<QString> value = text(event, key);
-    if (value && value->isEmpty())
-        return std::nullopt;
-    return value;
+    return JsonFields::nonEmptyText(event.value(ContractText::name(key)));
 }
 
 }  // namespace EventFields

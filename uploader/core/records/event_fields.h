@@ -6,8 +6,8 @@
 #include <optional>
 #include <string_view>
 
-// Lenient reading of the event lines an encoder child writes: a key that is absent or of another
-// type reads as nothing, so one odd field never costs the rest of the line.
+// The event lines an encoder child writes, by the contract's keys, read leniently
+// (qt/base/json_fields.h): one odd field never costs the rest of the line.
 namespace EventFields {
 
 // The line's object, when it is one and carries a text "event".

@@ -1,5 +1,6 @@
 #include "uploader/core/records/job_options.h"
 
+#include "qt/base/json_fields.h"
 #include "uploader/core/records/json_reader.h"
 
 QJsonObject JobOptions::toJson() const
@@ -30,7 +31,7 @@ std::optional<JobOptions> JobOptions::fromJson(const QJsonObject &object)
     const auto episode = in.optionalInteger(QStringLiteral("episode"));
     options.preset = in.text(QStringLiteral("preset"));
     options.posterPath = in.optionalText(QStringLiteral("posterPath"));
-    if (!in.ok() || !JsonReader::fitsInt(season) || (episode && !JsonReader::fitsInt(*episode)))
+    if (!in.ok() || !JsonFields::fitsInt(season) || (episode && !JsonFields::fitsInt(*episode)))
         return std::nullopt;
     options.season = int(season);
     if (episode)

@@ -1,11 +1,10 @@
 #include "uploader/core/records/json_reader.h"
 
+#include "qt/base/json_fields.h"
 #include "uploader/core/text/iso_date.h"
 
 #include <QRegularExpression>
 #include <QUrl>
-#include <cmath>
-#include <limits>
 
 QJsonValue JsonReader::required(const QString &key)
 {
@@ -31,20 +30,9 @@ bool JsonReader::boolean(const QString &key)
     return value.toBool();
 }
 
-std::optional<qint64> JsonReader::toInteger(const QJsonValue &value)
-{
-    if (!value.isDouble())
-        return std::nullopt;
-    const double d = value.toDouble();
-    // A fraction, or a number outside 64 bits, is no integer.
-    if (!std::isfinite(d) || std::trunc(d) != d || d < -9.2233720368547748e18 || d >= kInt64End)
-        return std::nullopt;
-    return value.toInteger(static_cast<qint64>(d));
-}
-
 qint64 JsonReader::integer(const QString &key)
 {
-    const auto value = toInteger(required(key));
+    const auto value = JsonFields::integer(required(key));
     if (!value)
         fail();
     return value.value_or(0);
@@ -56,11 +44,6 @@ double JsonReader::number(const QString &key)
     if (!value.isDouble())
         fail();
     return value.toDouble();
-}
-
-bool JsonReader::fitsInt(qint64 value)
-{
-    return value >= std::numeric_limits<int>::min() && value <= std::numeric_limits<int>::max();
 }
 
 QString JsonReader::uuidText(const QUuid &id) { return id.toString(QUuid::WithoutBraces).toUpper(); }
@@ -126,7 +109,7 @@ std::optional<qint64> JsonReader::optionalInteger(const QString &key)
     const auto value = present(key);
     if (!value)
         return std::nullopt;
-    const auto number = toInteger(*value);
+    const auto number = JsonFields::integer(*value);
     if (!number)
         fail();
     return number;

@@ -7,7 +7,8 @@
 #include <optional>
 
 // Strict reader of one object of the uploader's files: a missing required key or a wrong type
-// marks the whole object unreadable; unknown keys are ignored.
+// marks the whole object unreadable; unknown keys are ignored. Numbers are range-checked as
+// qt/base/json_fields.h reads them.
 class JsonReader
 {
 public:
@@ -31,11 +32,6 @@ public:
     std::optional<double> optionalNumber(const QString &key);
     std::optional<QDateTime> optionalDate(const QString &key);
 
-    // 2^63: the first whole number a qint64 cannot hold.
-    static constexpr double kInt64End = 9.2233720368547758e18;
-
-    static std::optional<qint64> toInteger(const QJsonValue &value);
-    static bool fitsInt(qint64 value);
     static QString uuidText(const QUuid &id);
 
 private:

@@ -5,10 +5,10 @@
 #include <QList>
 
 // pending.json: the jobs still to do, in the queue's order.
-class Pending
-{
-public:
-    static QString fileURL();
-    static void save(const QList<PendingRecord> &records);
-    static QList<PendingRecord> load();
-};
+namespace Pending {
+
+QString fileURL();
+void save(const QList<PendingRecord> &records);
+QList<PendingRecord> load();
+
+}  // namespace Pending

@@ -6,18 +6,18 @@
 #include <QString>
 
 // remote-history.json: the finished remote tasks, newest first, at most 2000.
-class RemoteHistory
-{
-public:
-    static constexpr int kLimit = 2000;
+namespace RemoteHistory {
 
-    // Creates its folder on every call (failure ignored).
-    static QString fileURL();
-    // The whole file, or an empty list when it is missing or any record is bad.
-    static QList<RemoteTask> load();
-    // Writes the first kLimit records atomically; failures are ignored.
-    static void save(const QList<RemoteTask> &tasks);
-    // The finished tasks by finish time, newest first; ties and tasks without a time keep
-    // their order, the latter last.
-    static QList<RemoteTask> finishedNewestFirst(const QList<RemoteTask> &tasks);
-};
+inline constexpr int kLimit = 2000;
+
+// Creates its folder on every call (failure ignored).
+QString fileURL();
+// The whole file, or an empty list when it is missing or any record is bad.
+QList<RemoteTask> load();
+// Writes the first kLimit records atomically; failures are ignored.
+void save(const QList<RemoteTask> &tasks);
+// The finished tasks by finish time, newest first; ties and tasks without a time keep
+// their order, the latter last.
+QList<RemoteTask> finishedNewestFirst(const QList<RemoteTask> &tasks);
+
+}  // namespace RemoteHistory

@@ -1,5 +1,6 @@
 #include "uploader/core/records/remote_task.h"
 
+#include "qt/base/json_fields.h"
 #include "uploader/core/records/event_fields.h"
 #include "uploader/core/records/json_reader.h"
 #include "uploader/core/text/iso_date.h"
@@ -23,7 +24,7 @@ std::optional<qint64> byteCount(const QJsonValue &value)
     if (!value.isDouble())
         return std::nullopt;
     const double d = std::trunc(value.toDouble());
-    if (!(d > 0) || d >= JsonReader::kInt64End)
+    if (!(d > 0) || d >= JsonFields::kInt64End)
         return std::nullopt;
     return qint64(d);
 }
@@ -80,7 +81,7 @@ void RemoteTask::merge(const QJsonObject &event, const QDateTime &now)
     setNonEmpty(event, key::kFile, file);
     setNonEmpty(event, key::kTitle, title);
     setText(event, key::kSeries, series);
-    if (const auto n = JsonReader::toInteger(taskValue(event, key::kEpisode)); n && JsonReader::fitsInt(*n))
+    if (const auto n = JsonFields::integer(taskValue(event, key::kEpisode)); n && JsonFields::fitsInt(*n))
         episode = int(*n);
     if (const auto n = byteCount(taskValue(event, key::kSrcBytes)))
         srcBytes = *n;
@@ -150,7 +151,7 @@ std::optional<RemoteTask> RemoteTask::fromJson(const QJsonObject &object)
     t.startedAt = r.optionalDate(QStringLiteral("startedAt"));
     t.updatedAt = r.date(QStringLiteral("updatedAt"));
     t.finishedAt = r.optionalDate(QStringLiteral("finishedAt"));
-    if (!r.ok() || !JsonReader::fitsInt(episode))
+    if (!r.ok() || !JsonFields::fitsInt(episode))
         return std::nullopt;
     t.episode = int(episode);
     return t;

@@ -4,10 +4,10 @@
 #include <QString>
 
 // The one date form of the uploader's files: ISO 8601 in UTC, whole seconds, zone letter Z.
-class IsoDate
-{
-public:
-    static QString format(const QDateTime &when);
-    // Invalid QDateTime for any other form (fractions and offsets included).
-    static QDateTime parse(const QString &text);
-};
+namespace IsoDate {
+
+QString format(const QDateTime &when);
+// Invalid QDateTime for any other form (fractions and offsets included).
+QDateTime parse(const QString &text);
+
+}  // namespace IsoDate

@@ -1,7 +1,7 @@
 #include "uploader/core/text/link_extractor.h"
 
-#include "uploader/core/text/ascii.h"
-#include "uploader/core/text/graphemes.h"
+#include "qt/base/ascii.h"
+#include "qt/base/graphemes.h"
 
 #include <QUrl>
 

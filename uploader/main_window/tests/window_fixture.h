@@ -1,24 +1,36 @@
 #pragma once
 
+#include "qt/widgets/file_picker.h"
 #include "uploader/core/tests/model_fixture.h"
 #include "uploader/main_window/card_list.h"
 #include "uploader/main_window/job_card.h"
 #include "uploader/main_window/main_window.h"
 #include "uploader/main_window/remote_task_card.h"
 #include "uploader/main_window/tests/sample_queue.h"
-#include "uploader/main_window/video_picker.h"
 
 #include <QTest>
 #include <memory>
 
 namespace tavo::test {
 
-// Answers the add button with a fixed selection, or a cancel.
-class FixedPicker : public VideoPicker
+// Answers the add button with a fixed selection, or a cancel, while it lives.
+class FixedPicker : public FilePicker
 {
 public:
-    explicit FixedPicker(std::shared_ptr<std::optional<QList<QUrl>>> answer) : m_answer(std::move(answer)) {}
-    std::optional<QList<QUrl>> choose(QWidget *) override { return *m_answer; }
+    explicit FixedPicker(std::shared_ptr<std::optional<QList<QUrl>>> answer) : m_answer(std::move(answer))
+    {
+        FilePicker::setShared(this);
+    }
+    ~FixedPicker() override { FilePicker::setShared(nullptr); }
+    std::optional<QStringList> choose(QWidget *, const Ask &) override
+    {
+        if (!*m_answer)
+            return std::nullopt;
+        QStringList paths;
+        for (const QUrl &url : **m_answer)
+            paths << url.toLocalFile();
+        return paths;
+    }
 
 private:
     std::shared_ptr<std::optional<QList<QUrl>>> m_answer;
@@ -32,7 +44,7 @@ public:
     bool open(const QString &token = QStringLiteral("tok-ann"), bool waitSettings = true)
     {
         model = start(token, http.base());
-        window = std::make_unique<MainWindow>(model.get(), std::make_unique<FixedPicker>(pickerAnswer));
+        window = std::make_unique<MainWindow>(model.get());
         window->resize(1100, 760);
         window->show();
         if (!QTest::qWaitForWindowExposed(window.get()))
@@ -48,6 +60,7 @@ public:
     RemoteTaskCard *taskCard(const QString &id) const { return window->list()->cardFor(id); }
 
     std::shared_ptr<std::optional<QList<QUrl>>> pickerAnswer = std::make_shared<std::optional<QList<QUrl>>>();
+    FixedPicker picker{pickerAnswer};
     std::unique_ptr<AppModel> model;
     std::unique_ptr<MainWindow> window;
 };

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "uploader/views/file_picker.h"
+#include "qt/widgets/file_picker.h"
 
 #include <QStringList>
 
@@ -13,15 +13,13 @@ public:
     FakePicker() { FilePicker::setShared(this); }
     ~FakePicker() override { FilePicker::setShared(nullptr); }
 
-    std::optional<QString> chooseFolder(QWidget *, const QString &prompt, const QString &message) override
+    // Records the panel's button and title, or its title alone when the two are the same.
+    std::optional<QStringList> choose(QWidget *, const Ask &ask) override
     {
-        asked << prompt + QLatin1Char('|') + message;
-        return answer;
-    }
-    std::optional<QString> chooseImage(QWidget *, const QString &prompt) override
-    {
-        asked << prompt;
-        return answer;
+        asked << (ask.acceptText == ask.title ? ask.title : ask.acceptText + QLatin1Char('|') + ask.title);
+        if (!answer)
+            return std::nullopt;
+        return QStringList{*answer};
     }
 
     std::optional<QString> answer;

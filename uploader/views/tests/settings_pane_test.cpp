@@ -1,5 +1,5 @@
 // The settings pane's bindings to the model's options and the queue's concurrency.
-#include "uploader/components/eliding_label.h"
+#include "qt/widgets/eliding_label.h"
 #include "uploader/core/tests/model_fixture.h"
 #include "uploader/kit/styled_button.h"
 #include "uploader/kit/theme.h"

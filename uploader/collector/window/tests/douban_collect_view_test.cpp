@@ -1,5 +1,6 @@
 #include "uploader/collector/window/douban_collect_view.h"
 
+#include "qt/widgets/eliding_label.h"
 #include "uploader/collector/model/douban_model.h"
 #include "uploader/collector/testsupport/fake_browser.h"
 #include "uploader/collector/testsupport/meta_stand_in.h"
@@ -8,6 +9,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
+#include <QFontMetricsF>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -87,6 +89,7 @@ private slots:
     void init();
     void statusFollowsThePage_data();
     void statusFollowsThePage();
+    void aLongStatusIsCutAgainOnEveryResize();
     void messageColours_data();
     void messageColours();
     void namesShowTwelveAndTheTotal_data();
@@ -139,6 +142,30 @@ void DoubanCollectViewTest::statusFollowsThePage()
              filmEnabled || personShown ? QStringLiteral("checkmark.circle.fill") : QStringLiteral("info.circle"));
     QCOMPARE(w.button(QStringLiteral("采集这部"))->isEnabled(), filmEnabled);
     QCOMPARE(w.button(QStringLiteral("采集这位"))->isVisible(), personShown);
+}
+
+void DoubanCollectViewTest::aLongStatusIsCutAgainOnEveryResize()
+{
+    Window w;
+    const QString title = QString(300, QChar(0x7247));
+    w.web->setPage(QUrl(QStringLiteral("https://movie.douban.com/subject/1234567/")),
+                   title + QStringLiteral(" (豆瓣)"));
+    const QList<ElidingLabel *> labels = w.view->findChildren<ElidingLabel *>();
+    QCOMPARE(labels.size(), 1);
+    ElidingLabel *status = labels.first();
+    QCOMPARE(status->fullText(), QStringLiteral("当前是影片页：") + title);
+    QCOMPARE(status->accessibleName(), status->fullText());
+
+    // After each resize the shown text fits the label's new width, not the width it had before.
+    for (int width : {1600, 2400, 1100}) {
+        const int before = status->width();
+        w.view->resize(width, 720);
+        QTRY_VERIFY(status->width() != before);
+        QCOMPARE(status->text(),
+                 QFontMetricsF(status->font()).elidedText(status->fullText(), Qt::ElideRight, status->width()));
+        QVERIFY(status->text().endsWith(QChar(0x2026)));
+    }
+    QCOMPARE(status->accessibleName(), status->fullText());
 }
 
 void DoubanCollectViewTest::messageColours_data()

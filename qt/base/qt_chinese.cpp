@@ -1,4 +1,4 @@
-#include "uploader/core/text/qt_chinese.h"
+#include "qt/base/qt_chinese.h"
 
 #include <QCoreApplication>
 #include <QLibraryInfo>

@@ -1,4 +1,4 @@
-#include "uploader/core/text/graphemes.h"
+#include "qt/base/graphemes.h"
 
 #include <QTextBoundaryFinder>
 

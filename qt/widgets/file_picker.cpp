@@ -1,4 +1,4 @@
-#include "uploader/main_window/video_picker.h"
+#include "qt/widgets/file_picker.h"
 
 #include <QAbstractItemView>
 #include <QDialogButtonBox>
@@ -12,37 +12,33 @@
 
 namespace {
 
-const QString kAddText = QStringLiteral("添加");
+FilePicker *installed = nullptr;
 
 // A non-native dialog that returns folders as well as files: the platform dialogs choose one or the other.
-class FilesAndFolders : public QFileDialog
+class FilesAndFoldersDialog : public QFileDialog
 {
 public:
-    explicit FilesAndFolders(QWidget *parent) : QFileDialog(parent)
+    FilesAndFoldersDialog(QWidget *parent, const QString &acceptText) : QFileDialog(parent)
     {
         setOption(QFileDialog::DontUseNativeDialog);
         setFileMode(QFileDialog::ExistingFiles);
-        setLabelText(QFileDialog::Accept, kAddText);
-        setNameFilters({QStringLiteral("视频 (*.mp4 *.mkv *.mov *.avi *.flv *.ts *.m2ts *.mts *.wmv *.webm *.m4v "
-                                       "*.mpg *.mpeg *.rmvb *.rm *.3gp *.vob)"),
-                        QStringLiteral("全部文件 (*)")});
-        setDirectory(QDir::homePath());
-        // Qt renames the accept button "Open" while the name field names a folder; here it adds
+        setLabelText(QFileDialog::Accept, acceptText);
+        // Qt renames the accept button "Open" while the name field names a folder; here it takes
         // the folder, so the button keeps its own name.
         auto *buttons = findChild<QDialogButtonBox *>(QStringLiteral("buttonBox"));
         auto *field = findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
         if (QPushButton *add = buttons ? buttons->button(QDialogButtonBox::Open) : nullptr; add && field) {
             connect(
                 field, &QLineEdit::textChanged, add,
-                [add] {
-                    if (add->text() != kAddText)
-                        add->setText(kAddText);
+                [add, acceptText] {
+                    if (add->text() != acceptText)
+                        add->setText(acceptText);
                 },
                 Qt::QueuedConnection);
         }
     }
 
-    QList<QUrl> chosen() const { return m_chosen; }
+    QStringList chosen() const { return m_chosen; }
 
 protected:
     void accept() override
@@ -65,8 +61,7 @@ protected:
             QFileDialog::accept();
             return;
         }
-        for (const QString &path : paths)
-            m_chosen.append(QUrl::fromLocalFile(path));
+        m_chosen = paths;
         QDialog::accept();
     }
 
@@ -98,18 +93,56 @@ private:
     }
 
 private:
-    QList<QUrl> m_chosen;
+    QStringList m_chosen;
 };
+
+std::optional<QStringList> chosenFiles(QFileDialog &dialog)
+{
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return std::nullopt;
+    return QStringList{dialog.selectedFiles().constFirst()};
+}
 
 }  // namespace
 
-std::optional<QList<QUrl>> DialogVideoPicker::choose(QWidget *parent)
+std::optional<QStringList> FilePicker::choose(QWidget *parent, const Ask &ask)
 {
-    FilesAndFolders dialog(parent);
-    if (dialog.exec() != QDialog::Accepted)
-        return std::nullopt;
-    QList<QUrl> urls = dialog.chosen();
-    if (urls.isEmpty())
-        urls = dialog.selectedUrls();
-    return urls;
+    if (ask.mode == Mode::FilesAndFolders) {
+        FilesAndFoldersDialog dialog(parent, ask.acceptText);
+        if (!ask.title.isEmpty())
+            dialog.setWindowTitle(ask.title);
+        if (!ask.nameFilters.isEmpty())
+            dialog.setNameFilters(ask.nameFilters);
+        if (!ask.folder.isEmpty())
+            dialog.setDirectory(ask.folder);
+        if (dialog.exec() != QDialog::Accepted)
+            return std::nullopt;
+        QStringList paths = dialog.chosen();
+        if (paths.isEmpty())
+            paths = dialog.selectedFiles();
+        if (paths.isEmpty())
+            return std::nullopt;
+        return paths;
+    }
+    QFileDialog dialog(parent, ask.title);
+    if (ask.mode == Mode::Folder) {
+        dialog.setFileMode(QFileDialog::Directory);
+        dialog.setOption(QFileDialog::ShowDirsOnly);
+    } else {
+        dialog.setFileMode(QFileDialog::ExistingFile);
+        if (!ask.nameFilters.isEmpty())
+            dialog.setNameFilters(ask.nameFilters);
+    }
+    dialog.setLabelText(QFileDialog::Accept, ask.acceptText);
+    if (!ask.folder.isEmpty())
+        dialog.setDirectory(ask.folder);
+    return chosenFiles(dialog);
 }
+
+FilePicker &FilePicker::shared()
+{
+    static FilePicker dialogs;
+    return installed ? *installed : dialogs;
+}
+
+void FilePicker::setShared(FilePicker *picker) { installed = picker; }

@@ -1,4 +1,4 @@
-#include "uploader/core/text/utf8.h"
+#include "qt/base/utf8.h"
 
 #include <QStringDecoder>
 

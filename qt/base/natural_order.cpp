@@ -1,6 +1,6 @@
-#include "uploader/core/text/natural_order.h"
+#include "qt/base/natural_order.h"
 
-#include "uploader/core/text/ascii.h"
+#include "qt/base/ascii.h"
 
 namespace {
 

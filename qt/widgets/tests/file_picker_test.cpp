@@ -1,5 +1,4 @@
-#include "uploader/core/desktop/tests/test_home.h"
-#include "uploader/main_window/video_picker.h"
+#include "qt/widgets/file_picker.h"
 
 #include <QApplication>
 #include <QDialogButtonBox>
@@ -8,13 +7,34 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScopeGuard>
+#include <QSettings>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
-using tavo::test::TestHome;
+namespace {
 
-// The add panel as people use it: names typed into its name field, then 添加.
-class VideoPickerTest : public QObject
+// A fresh HOME for one case; the dialog keeps its state in a settings file there too.
+class TempHome
+{
+public:
+    TempHome()
+    {
+        // qputenv, not setenv: QtTest's watchdog thread reads the environment under Qt's lock.
+        qputenv("HOME", m_dir.path().toUtf8());
+        qputenv("XDG_CONFIG_HOME", m_dir.path().toUtf8() + "/config");
+        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, m_dir.path() + QStringLiteral("/config"));
+    }
+    QString path() const { return m_dir.path(); }
+
+private:
+    QTemporaryDir m_dir;
+};
+
+}  // namespace
+
+// The files-and-folders panel as people use it: names typed into its name field, then its button.
+class FilePickerTest : public QObject
 {
     Q_OBJECT
 
@@ -33,7 +53,7 @@ private slots:
     {
         QFETCH(QString, typed);
         QFETCH(QStringList, expected);
-        TestHome home;
+        TempHome home;
         QDir().mkpath(home.path() + QStringLiteral("/clips"));
         for (const char *name : {"clips/sample.mp4", "a.mp4", "b.mp4", "sample.mp4"}) {
             QFile file(home.path() + QLatin1Char('/') + QLatin1String(name));
@@ -64,18 +84,20 @@ private slots:
             add->click();
         });
         QWidget parent;
-        const auto chosen = DialogVideoPicker().choose(&parent);
+        FilePicker::Ask ask;
+        ask.mode = FilePicker::Mode::FilesAndFolders;
+        ask.acceptText = QStringLiteral("添加");
+        ask.nameFilters = {QStringLiteral("视频 (*.mp4)"), QStringLiteral("全部文件 (*)")};
+        ask.folder = QDir::homePath();
+        const auto chosen = FilePicker().choose(&parent, ask);
         QVERIFY(typedIn);
         QVERIFY(chosen);
-        QStringList expectedUrls;
+        QStringList expectedPaths;
         for (const QString &name : expected)
-            expectedUrls << QUrl::fromLocalFile(home.path() + QLatin1Char('/') + name).toString();
-        QStringList chosenUrls;
-        for (const QUrl &url : *chosen)
-            chosenUrls << url.toString();
-        QCOMPARE(chosenUrls, expectedUrls);
+            expectedPaths << home.path() + QLatin1Char('/') + name;
+        QCOMPARE(*chosen, expectedPaths);
     }
 };
 
-QTEST_MAIN(VideoPickerTest)
-#include "video_picker_test.moc"
+QTEST_MAIN(FilePickerTest)
+#include "file_picker_test.moc"

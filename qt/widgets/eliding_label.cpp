@@ -1,4 +1,4 @@
-#include "uploader/components/eliding_label.h"
+#include "qt/widgets/eliding_label.h"
 
 #include <QFontMetricsF>
 

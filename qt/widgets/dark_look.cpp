@@ -1,4 +1,4 @@
-#include "uploader/views/dark_look.h"
+#include "qt/widgets/dark_look.h"
 
 #include "uploader/kit/fonts.h"
 #include "uploader/kit/theme.h"
@@ -7,7 +7,9 @@
 #include <QPalette>
 #include <QStyleFactory>
 
-void applyDarkLook(QApplication &app)
+namespace DarkLook {
+
+void apply(QApplication &app)
 {
     app.setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
     QPalette pal;
@@ -30,3 +32,5 @@ void applyDarkLook(QApplication &app)
     app.setPalette(pal);
     app.setFont(Fonts::system(13));
 }
+
+}  // namespace DarkLook
