@@ -1,6 +1,6 @@
-#include "internal/encoder/pipeline.h"
+#include "internal/encoder/job/pipeline.h"
 
-#include "internal/encoder/job_run.h"
+#include "internal/encoder/job/job_run.h"
 
 namespace tavo::encoder {
 

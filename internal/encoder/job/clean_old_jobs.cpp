@@ -1,4 +1,4 @@
-#include "internal/encoder/clean_old_jobs.h"
+#include "internal/encoder/job/clean_old_jobs.h"
 
 #include <sys/stat.h>
 
@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "internal/encoder/job_lock.h"
+#include "internal/encoder/job/job_lock.h"
 
 namespace tavo::encoder {
 namespace {

@@ -1,7 +1,7 @@
 // Saves two alternating states into a job folder as fast as it can, until killed.
 #include <string>
 
-#include "internal/encoder/job_state.h"
+#include "internal/encoder/job/job_state.h"
 
 int main(int argc, char** argv) {
   if (argc != 2) return 2;

@@ -1,4 +1,4 @@
-#include "internal/encoder/test_support/clip.h"
+#include "internal/encoder/testing/clip.h"
 
 #include <filesystem>
 

@@ -1,4 +1,4 @@
-#include "internal/encoder/job_run.h"
+#include "internal/encoder/job/job_run.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -8,16 +8,16 @@
 #include <filesystem>
 #include <system_error>
 
-#include "internal/app/encoder_contract.h"
+#include "internal/app/contract/encoder_contract.h"
 #include "internal/app/file_fingerprint.h"
 #include "internal/app/unicode_text.h"
-#include "internal/encoder/clean_old_jobs.h"
 #include "internal/encoder/core/events.h"
 #include "internal/encoder/fetch/check_public_url.h"
 #include "internal/encoder/fetch/check_video.h"
 #include "internal/encoder/fetch/fetch.h"
 #include "internal/encoder/fetch/link_rules.h"
-#include "internal/encoder/job_fingerprint.h"
+#include "internal/encoder/job/clean_old_jobs.h"
+#include "internal/encoder/job/job_fingerprint.h"
 #include "internal/encoder/server/errors.h"
 #include "internal/encoder/server/job_endpoints.h"
 #include "internal/encoder/upload/poster.h"

@@ -1,4 +1,4 @@
-#include "internal/encoder/test_support/dev_fixture.h"
+#include "internal/encoder/testing/dev_fixture.h"
 
 #include <stdlib.h>
 

@@ -5,9 +5,9 @@
 #include <optional>
 #include <string>
 
-#include "internal/encoder/job_lock.h"
-#include "internal/encoder/job_state.h"
-#include "internal/encoder/pipeline.h"
+#include "internal/encoder/job/job_lock.h"
+#include "internal/encoder/job/job_state.h"
+#include "internal/encoder/job/pipeline.h"
 #include "internal/encoder/server/client.h"
 #include "internal/encoder/server/duplicate_claim.h"
 #include "internal/encoder/server/server_config.h"

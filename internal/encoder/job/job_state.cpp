@@ -1,4 +1,4 @@
-#include "internal/encoder/job_state.h"
+#include "internal/encoder/job/job_state.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

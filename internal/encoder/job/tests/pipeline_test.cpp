@@ -1,4 +1,4 @@
-#include "internal/encoder/pipeline.h"
+#include "internal/encoder/job/pipeline.h"
 
 #include <filesystem>
 #include <fstream>
@@ -6,11 +6,11 @@
 #include <gtest/gtest.h>
 
 #include "internal/app/file_fingerprint.h"
-#include "internal/encoder/job_lock.h"
-#include "internal/encoder/job_state.h"
+#include "internal/encoder/job/job_lock.h"
+#include "internal/encoder/job/job_state.h"
 #include "internal/encoder/server/errors.h"
-#include "internal/encoder/test_support/clip.h"
-#include "internal/encoder/test_support/dev_fixture.h"
+#include "internal/encoder/testing/clip.h"
+#include "internal/encoder/testing/dev_fixture.h"
 
 namespace tavo::encoder {
 namespace {

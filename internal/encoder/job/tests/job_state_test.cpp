@@ -1,4 +1,4 @@
-#include "internal/encoder/job_state.h"
+#include "internal/encoder/job/job_state.h"
 
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -10,10 +10,10 @@
 #include <fstream>
 #include <thread>
 
-#include "internal/encoder/clean_old_jobs.h"
-#include "internal/encoder/job_fingerprint.h"
-#include "internal/encoder/job_lock.h"
-#include "internal/encoder/test_support/dev_fixture.h"
+#include "internal/encoder/job/clean_old_jobs.h"
+#include "internal/encoder/job/job_fingerprint.h"
+#include "internal/encoder/job/job_lock.h"
+#include "internal/encoder/testing/dev_fixture.h"
 
 extern char** environ;
 

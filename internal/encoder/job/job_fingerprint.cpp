@@ -1,4 +1,4 @@
-#include "internal/encoder/job_fingerprint.h"
+#include "internal/encoder/job/job_fingerprint.h"
 
 #include <openssl/evp.h>
 #include <sys/stat.h>

@@ -10,7 +10,7 @@
 
 #include "internal/encoder/server/client.h"
 #include "internal/encoder/server/job_endpoints.h"
-#include "internal/encoder/test_support/event_log.h"
+#include "internal/encoder/testing/event_log.h"
 #include "internal/encoder/upload/uploader.h"
 #include "tools/devserver/dev_server.h"
 

@@ -1,4 +1,4 @@
-#include "internal/encoder/job_lock.h"
+#include "internal/encoder/job/job_lock.h"
 
 #include <fcntl.h>
 #include <sys/file.h>

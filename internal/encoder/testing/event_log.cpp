@@ -1,4 +1,4 @@
-#include "internal/encoder/test_support/event_log.h"
+#include "internal/encoder/testing/event_log.h"
 
 namespace tavo::test {
 
