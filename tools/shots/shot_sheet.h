@@ -33,8 +33,6 @@ public:
     // Lets time pass by ms on the sheet's clock, with events handled.
     void settle(int ms);
 
-    int saved() const { return m_saved; }
-    int failures() const { return m_failures; }
     // Says how many pictures went where; the exit status (1 when one could not be saved).
     int finish() const;
 
