@@ -1,8 +1,8 @@
 #include "uploader/collector/window/douban_collect_view.h"
 
 #include "uploader/collector/model/douban_model.h"
-#include "uploader/collector/testsupport/fake_browser.h"
-#include "uploader/collector/testsupport/meta_stand_in.h"
+#include "uploader/collector/testing/fake_browser.h"
+#include "uploader/collector/testing/meta_stand_in.h"
 
 #include <QAccessible>
 #include <QApplication>
