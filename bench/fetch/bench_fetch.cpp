@@ -11,7 +11,7 @@
 #include <thread>
 
 #include "internal/encoder/fetch/fetch.h"
-#include "internal/encoder/fetch/tests/raw_http_server.h"
+#include "internal/encoder/fetch/testing/raw_http_server.h"
 #include "internal/platform/http/http_global.h"
 
 namespace {

@@ -12,7 +12,7 @@
 #include "uploader/core/records/pending.h"
 #include "uploader/kit/aurora_background.h"
 #include "uploader/kit/frame_clock.h"
-#include "uploader/main_window/tests/sample_queue.h"
+#include "uploader/main_window/testing/sample_queue.h"
 
 #include <QCoreApplication>
 #include <QDir>

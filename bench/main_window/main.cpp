@@ -6,7 +6,7 @@
 //   QT_QPA_PLATFORM=offscreen main-window-bench
 #include "bench/support/cpu_clock.h"
 #include "uploader/core/history.h"
-#include "uploader/main_window/tests/window_fixture.h"
+#include "uploader/main_window/testing/window_fixture.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

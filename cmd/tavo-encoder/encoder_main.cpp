@@ -1,7 +1,7 @@
 #include <iostream>
 
 #include "cmd/tavo-encoder/commands.h"
-#include "internal/app/encoder_contract.h"
+#include "internal/app/contract/encoder_contract.h"
 #include "internal/encoder/core/version.h"
 
 namespace tavo::cmd {

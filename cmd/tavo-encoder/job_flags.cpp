@@ -4,7 +4,7 @@
 
 #include "cmd/tavo-encoder/tool_lookup.h"
 #include "cmd/tavo-encoder/work_folder.h"
-#include "internal/app/encoder_contract.h"
+#include "internal/app/contract/encoder_contract.h"
 
 namespace tavo::cmd {
 namespace {

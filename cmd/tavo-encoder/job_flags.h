@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "internal/app/encoder_contract.h"
+#include "internal/app/contract/encoder_contract.h"
 #include "internal/encoder/core/job_options.h"
 #include "internal/platform/base/error.h"
 #include "internal/platform/flags/flag_set.h"

@@ -6,7 +6,7 @@
 #include "cmd/tavo-encoder/commands.h"
 #include "internal/encoder/core/events.h"
 #include "internal/encoder/device/watch.h"
-#include "internal/encoder/pipeline.h"
+#include "internal/encoder/job/pipeline.h"
 #include "internal/platform/http/http_global.h"
 #include "internal/platform/process/process_registry.h"
 #include "internal/transcode/probe.h"

@@ -2,7 +2,7 @@
 #include "cmd/tavo-encoder/event_writer.h"
 #include "cmd/tavo-encoder/job_flags.h"
 #include "cmd/tavo-encoder/tool_lookup.h"
-#include "internal/app/encoder_contract.h"
+#include "internal/app/contract/encoder_contract.h"
 #include "internal/encoder/core/events.h"
 
 namespace tavo::cmd {

@@ -6,7 +6,7 @@
 #include "cmd/tavo-encoder/job_flags.h"
 #include "cmd/tavo-encoder/parent_watch.h"
 #include "cmd/tavo-encoder/signal_watch.h"
-#include "internal/app/encoder_contract.h"
+#include "internal/app/contract/encoder_contract.h"
 #include "internal/encoder/core/events.h"
 #include "internal/encoder/server/client.h"
 #include "internal/encoder/server/errors.h"

@@ -14,7 +14,7 @@
 #include <nlohmann/json.hpp>
 
 #include "cmd/tavo-encoder/tests/spawn.h"
-#include "internal/app/encoder_contract.h"
+#include "internal/app/contract/encoder_contract.h"
 #include "internal/platform/process/run.h"
 #include "tools/devserver/dev_server.h"
 

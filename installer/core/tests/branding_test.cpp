@@ -2,7 +2,7 @@
 #include "installer/core/installer.h"
 #include "installer/core/installer_options.h"
 #include "installer/core/property_list.h"
-#include "installer/core/tests/test_bundle.h"
+#include "installer/core/testing/test_bundle.h"
 
 #include <QDateTime>
 #include <QDir>

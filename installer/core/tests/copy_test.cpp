@@ -1,6 +1,6 @@
 #include "installer/core/folder_size.h"
 #include "installer/core/seal.h"
-#include "installer/core/tests/test_bundle.h"
+#include "installer/core/testing/test_bundle.h"
 #include "installer/core/tree_copy.h"
 #include "installer/core/zip_extract.h"
 

@@ -3,7 +3,7 @@
 #include "installer/core/installer.h"
 #include "installer/core/privileged_command.h"
 #include "installer/core/seal.h"
-#include "installer/core/tests/test_bundle.h"
+#include "installer/core/testing/test_bundle.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,6 +1,6 @@
 #include "installer/core/ed25519.h"
 #include "installer/core/seal.h"
-#include "installer/core/tests/test_bundle.h"
+#include "installer/core/testing/test_bundle.h"
 
 #include <QDir>
 #include <QFile>

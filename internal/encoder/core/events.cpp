@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "internal/app/encoder_contract.h"
+#include "internal/app/contract/encoder_contract.h"
 
 namespace tavo::encoder {
 namespace {

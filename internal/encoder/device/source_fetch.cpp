@@ -10,7 +10,7 @@
 #include <chrono>
 #include <filesystem>
 
-#include "internal/app/encoder_contract.h"
+#include "internal/app/contract/encoder_contract.h"
 #include "internal/platform/base/ascii.h"
 #include "internal/platform/base/environment.h"
 #include "internal/platform/base/errno_error.h"

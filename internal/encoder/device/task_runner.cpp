@@ -6,11 +6,11 @@
 #include <filesystem>
 #include <optional>
 
-#include "internal/app/encoder_contract.h"
+#include "internal/app/contract/encoder_contract.h"
 #include "internal/encoder/device/source_fetch.h"
 #include "internal/encoder/device/task_translator.h"
 #include "internal/encoder/fetch/link_rules.h"
-#include "internal/encoder/pipeline.h"
+#include "internal/encoder/job/pipeline.h"
 #include "internal/encoder/server/errors.h"
 #include "internal/encoder/server/job_requests.h"
 

@@ -1,6 +1,6 @@
 #include "internal/encoder/device/task_translator.h"
 
-#include "internal/app/encoder_contract.h"
+#include "internal/app/contract/encoder_contract.h"
 
 namespace tavo::encoder {
 namespace {

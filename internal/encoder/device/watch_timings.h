@@ -2,7 +2,7 @@
 
 #include <chrono>
 
-#include "internal/encoder/pipeline.h"
+#include "internal/encoder/job/pipeline.h"
 
 namespace tavo::encoder {
 

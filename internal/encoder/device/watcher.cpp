@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "internal/app/encoder_contract.h"
+#include "internal/app/contract/encoder_contract.h"
 #include "internal/encoder/core/version.h"
 #include "internal/encoder/device/beat_message.h"
 #include "internal/encoder/device/preview_maker.h"

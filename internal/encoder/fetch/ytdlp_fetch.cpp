@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <filesystem>
 
-#include "internal/app/encoder_contract.h"
+#include "internal/app/contract/encoder_contract.h"
 #include "internal/app/unicode_text.h"
 #include "internal/encoder/core/events.h"
 #include "internal/encoder/fetch/link_rules.h"

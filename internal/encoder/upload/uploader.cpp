@@ -8,7 +8,7 @@
 #include <mutex>
 #include <thread>
 
-#include "internal/app/encoder_contract.h"
+#include "internal/app/contract/encoder_contract.h"
 #include "internal/encoder/core/events.h"
 #include "internal/encoder/server/errors.h"
 #include "internal/encoder/server/job_endpoints.h"

@@ -2,7 +2,7 @@
 #include "uploader/app/message_box_quit_question.h"
 #include "uploader/app/uploader_shell.h"
 #include "uploader/core/app_delegate.h"
-#include "uploader/core/tests/model_fixture.h"
+#include "uploader/core/testing/model_fixture.h"
 #include "uploader/main_window/main_window.h"
 #include "uploader/views/login_view.h"
 #include "uploader/views/root_view.h"

@@ -1,6 +1,6 @@
 #include "uploader/components/neon_field.h"
 #include "uploader/kit/frame_clock.h"
-#include "uploader/kit/tests/manual_animation_driver.h"
+#include "uploader/kit/testing/manual_animation_driver.h"
 
 #include <QApplication>
 #include <QLineEdit>

@@ -2,7 +2,7 @@
 #include "uploader/components/rotating_border.h"
 #include "uploader/components/shimmer.h"
 #include "uploader/kit/frame_clock.h"
-#include "uploader/kit/tests/manual_animation_driver.h"
+#include "uploader/kit/testing/manual_animation_driver.h"
 #include "uploader/kit/theme.h"
 
 #include <QImage>

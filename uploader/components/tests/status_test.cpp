@@ -2,7 +2,7 @@
 #include "uploader/components/pulsing_icon.h"
 #include "uploader/components/stat.h"
 #include "uploader/kit/fonts.h"
-#include "uploader/kit/tests/manual_animation_driver.h"
+#include "uploader/kit/testing/manual_animation_driver.h"
 #include "uploader/kit/theme.h"
 
 #include <QTest>

@@ -1,6 +1,6 @@
 #include "uploader/core/api.h"
+#include "uploader/core/testing/stub_server.h"
 #include "uploader/core/tests/api_wait.h"
-#include "uploader/core/tests/stub_server.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

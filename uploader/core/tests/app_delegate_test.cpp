@@ -1,6 +1,6 @@
 #include "uploader/core/app_delegate.h"
 #include "uploader/core/records/pending.h"
-#include "uploader/core/tests/model_fixture.h"
+#include "uploader/core/testing/model_fixture.h"
 
 #include <QTest>
 #include <csignal>

@@ -1,4 +1,4 @@
-#include "uploader/core/tests/model_fixture.h"
+#include "uploader/core/testing/model_fixture.h"
 
 #include <QSettings>
 #include <QTest>

@@ -1,7 +1,7 @@
 // The queue running the real encoder against the stand-in video server, both on loopback.
 #include "uploader/core/history.h"
 #include "uploader/core/records/pending.h"
-#include "uploader/core/tests/standin_fixture.h"
+#include "uploader/core/testing/standin_fixture.h"
 
 #include <QDir>
 #include <QTest>

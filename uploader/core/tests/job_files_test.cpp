@@ -1,4 +1,4 @@
-#include "uploader/core/desktop/tests/test_home.h"
+#include "uploader/core/desktop/testing/test_home.h"
 #include "uploader/core/history.h"
 #include "uploader/core/job.h"
 #include "uploader/core/records/data_file.h"

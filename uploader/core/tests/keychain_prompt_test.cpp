@@ -2,7 +2,7 @@
 // their time with its prompt (a slow Secret Service on a private session bus).
 #include "uploader/core/desktop/keychain.h"
 #include "uploader/core/desktop/keychain_token_store.h"
-#include "uploader/core/tests/model_fixture.h"
+#include "uploader/core/testing/model_fixture.h"
 
 #include <QDBusInterface>
 #include <QDBusMetaType>

@@ -1,6 +1,6 @@
 #include "uploader/core/history.h"
 #include "uploader/core/records/pending.h"
-#include "uploader/core/tests/queue_fixture.h"
+#include "uploader/core/testing/queue_fixture.h"
 
 #include <QElapsedTimer>
 #include <QSettings>

@@ -1,7 +1,7 @@
 // The remote agent running the real `tavo-encoder watch` against the stand-in video server.
 #include "uploader/core/records/remote_history.h"
 #include "uploader/core/remote.h"
-#include "uploader/core/tests/standin_fixture.h"
+#include "uploader/core/testing/standin_fixture.h"
 
 #include <QDir>
 #include <QSettings>

@@ -1,4 +1,4 @@
-#include "uploader/core/desktop/tests/test_home.h"
+#include "uploader/core/desktop/testing/test_home.h"
 #include "uploader/core/records/remote_history.h"
 #include "uploader/core/remote.h"
 

@@ -1,7 +1,7 @@
 #include "uploader/core/desktop/app_paths.h"
 #include "uploader/core/records/remote_history.h"
 #include "uploader/core/remote.h"
-#include "uploader/core/tests/queue_fixture.h"
+#include "uploader/core/testing/queue_fixture.h"
 
 #include <QJsonArray>
 #include <QRegularExpression>

@@ -1,5 +1,5 @@
 #include "uploader/core/encoder_command.h"
-#include "uploader/core/tests/queue_fixture.h"
+#include "uploader/core/testing/queue_fixture.h"
 
 #include <QJsonArray>
 #include <QSettings>

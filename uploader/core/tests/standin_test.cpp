@@ -1,5 +1,5 @@
 // The application model against the stand-in video server, run in this process.
-#include "uploader/core/tests/standin_fixture.h"
+#include "uploader/core/testing/standin_fixture.h"
 
 #include <QTest>
 

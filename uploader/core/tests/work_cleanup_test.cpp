@@ -1,5 +1,5 @@
 #include "uploader/core/desktop/instance_lock.h"
-#include "uploader/core/desktop/tests/test_home.h"
+#include "uploader/core/desktop/testing/test_home.h"
 #include "uploader/core/queue.h"
 #include "uploader/core/work_cleanup.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "internal/app/encoder_contract.h"
+#include "internal/app/contract/encoder_contract.h"
 
 #include <QLatin1String>
 #include <QString>

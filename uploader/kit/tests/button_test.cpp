@@ -1,7 +1,7 @@
 #include "uploader/kit/ghost_button_style.h"
 #include "uploader/kit/glow_button_style.h"
 #include "uploader/kit/styled_button.h"
-#include "uploader/kit/tests/manual_animation_driver.h"
+#include "uploader/kit/testing/manual_animation_driver.h"
 #include "uploader/kit/theme.h"
 
 #include <QSignalSpy>

@@ -7,7 +7,7 @@
 #include "uploader/kit/shadow_cache.h"
 #include "uploader/kit/spring.h"
 #include "uploader/kit/spring_animation.h"
-#include "uploader/kit/tests/manual_animation_driver.h"
+#include "uploader/kit/testing/manual_animation_driver.h"
 #include "uploader/kit/theme.h"
 
 #include <QImage>

@@ -2,7 +2,7 @@
 #include "uploader/kit/frame_clock.h"
 #include "uploader/kit/gradient_stops.h"
 #include "uploader/kit/shine_text.h"
-#include "uploader/kit/tests/manual_animation_driver.h"
+#include "uploader/kit/testing/manual_animation_driver.h"
 #include "uploader/kit/theme.h"
 #include "uploader/kit/typing_text.h"
 

@@ -1,7 +1,7 @@
 #include "uploader/components/flow_progress.h"
 #include "uploader/kit/styled_button.h"
 #include "uploader/main_window/stage_line.h"
-#include "uploader/main_window/tests/window_fixture.h"
+#include "uploader/main_window/testing/window_fixture.h"
 
 #include <QClipboard>
 #include <QGuiApplication>

@@ -5,7 +5,7 @@
 #include "uploader/main_window/history_header.h"
 #include "uploader/main_window/link_bar.h"
 #include "uploader/main_window/main_header.h"
-#include "uploader/main_window/tests/window_fixture.h"
+#include "uploader/main_window/testing/window_fixture.h"
 
 #include <QClipboard>
 #include <QDir>

@@ -1,6 +1,6 @@
 // The running job card as the real encoder drives it: a clip goes through tavo-encoder to the stand-in
 // server while the card is checked at every change of its job.
-#include "uploader/core/tests/standin_fixture.h"
+#include "uploader/core/testing/standin_fixture.h"
 #include "uploader/main_window/card_frame.h"
 #include "uploader/main_window/card_list.h"
 #include "uploader/main_window/job_card.h"

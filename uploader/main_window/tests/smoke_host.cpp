@@ -1,7 +1,7 @@
 // The main window on a real display for the accessibility smoke test: the stand-in video server in this
 // process, the real encoder, a logged-in account, and one generated clip dropped on the window as a file
 // manager would drop it. The test reads the window over AT-SPI; this program only stays up until it is ended.
-#include "uploader/core/tests/standin_fixture.h"
+#include "uploader/core/testing/standin_fixture.h"
 #include "uploader/main_window/main_window.h"
 
 #include <QApplication>

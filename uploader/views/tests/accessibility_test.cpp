@@ -1,5 +1,5 @@
 // Every control of the screens can be reached by keyboard and is named over accessibility.
-#include "uploader/core/tests/model_fixture.h"
+#include "uploader/core/testing/model_fixture.h"
 #include "uploader/views/login_view.h"
 #include "uploader/views/segmented_choice.h"
 #include "uploader/views/settings_pane.h"

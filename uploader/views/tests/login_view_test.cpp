@@ -1,8 +1,8 @@
 // The login screen against the stand-in video server run in this process.
 #include "uploader/components/neon_field.h"
 #include "uploader/components/shake.h"
-#include "uploader/core/tests/standin_fixture.h"
-#include "uploader/core/tests/stub_server.h"
+#include "uploader/core/testing/standin_fixture.h"
+#include "uploader/core/testing/stub_server.h"
 #include "uploader/kit/styled_button.h"
 #include "uploader/views/login_button.h"
 #include "uploader/views/login_view.h"

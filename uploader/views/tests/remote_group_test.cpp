@@ -1,7 +1,7 @@
 // The remote-agent section: switch, name, folder, status line and heartbeat dot over a real Remote.
 #include "qt/widgets/eliding_label.h"
 #include "uploader/core/remote.h"
-#include "uploader/core/tests/queue_fixture.h"
+#include "uploader/core/testing/queue_fixture.h"
 #include "uploader/kit/styled_button.h"
 #include "uploader/kit/theme.h"
 #include "uploader/views/heartbeat_dot.h"

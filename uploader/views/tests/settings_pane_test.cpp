@@ -1,6 +1,6 @@
 // The settings pane's bindings to the model's options and the queue's concurrency.
 #include "qt/widgets/eliding_label.h"
-#include "uploader/core/tests/model_fixture.h"
+#include "uploader/core/testing/model_fixture.h"
 #include "uploader/kit/styled_button.h"
 #include "uploader/kit/theme.h"
 #include "uploader/views/segmented_choice.h"

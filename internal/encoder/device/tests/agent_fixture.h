@@ -10,9 +10,9 @@
 #include <gtest/gtest.h>
 
 #include "internal/encoder/device/watch.h"
-#include "internal/encoder/test_support/clip.h"
-#include "internal/encoder/test_support/dev_fixture.h"
-#include "internal/encoder/test_support/event_log.h"
+#include "internal/encoder/testing/clip.h"
+#include "internal/encoder/testing/dev_fixture.h"
+#include "internal/encoder/testing/event_log.h"
 
 namespace tavo::test {
 

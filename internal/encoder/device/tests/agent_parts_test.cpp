@@ -9,7 +9,7 @@
 #include "internal/encoder/device/task_translator.h"
 #include "internal/encoder/device/watcher.h"
 #include "internal/encoder/server/errors.h"
-#include "internal/encoder/test_support/dev_fixture.h"
+#include "internal/encoder/testing/dev_fixture.h"
 #include "internal/platform/http/http_error.h"
 
 namespace tavo::encoder {

@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "internal/app/encoder_contract.h"
+#include "internal/app/contract/encoder_contract.h"
 #include "internal/encoder/device/tests/agent_fixture.h"
 #include "internal/encoder/server/errors.h"
 

@@ -13,7 +13,7 @@
 #include "internal/encoder/core/emit.h"
 #include "internal/encoder/fetch/fetch.h"
 #include "internal/encoder/fetch/fetch_options.h"
-#include "internal/encoder/test_support/event_log.h"
+#include "internal/encoder/testing/event_log.h"
 #include "internal/platform/http/http_global.h"
 
 namespace tavo::test {

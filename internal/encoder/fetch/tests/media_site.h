@@ -5,8 +5,8 @@
 #include <mutex>
 #include <string>
 
+#include "internal/encoder/fetch/testing/raw_http_server.h"
 #include "internal/encoder/fetch/tests/fetch_fixture.h"
-#include "internal/encoder/fetch/tests/raw_http_server.h"
 
 namespace tavo::test {
 

@@ -1,13 +1,13 @@
 #include "internal/encoder/server/client.h"
-#include "internal/app/encoder_contract.h"
+#include "internal/app/contract/encoder_contract.h"
 
 #include <gtest/gtest.h>
 
 #include "internal/encoder/server/download.h"
 #include "internal/encoder/server/errors.h"
 #include "internal/encoder/server/job_endpoints.h"
-#include "internal/encoder/test_support/dev_fixture.h"
-#include "internal/platform/http/tests/test_server.h"
+#include "internal/encoder/testing/dev_fixture.h"
+#include "internal/platform/http/testing/test_server.h"
 #include "internal/platform/json/json_writer.h"
 
 namespace tavo::encoder {

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "internal/encoder/server/errors.h"
-#include "internal/encoder/test_support/dev_fixture.h"
+#include "internal/encoder/testing/dev_fixture.h"
 
 namespace tavo::encoder {
 namespace {

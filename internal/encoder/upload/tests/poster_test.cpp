@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "internal/encoder/test_support/dev_fixture.h"
+#include "internal/encoder/testing/dev_fixture.h"
 #include "internal/encoder/upload/image_sniff.h"
 
 namespace tavo::encoder {

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "internal/encoder/test_support/dev_fixture.h"
+#include "internal/encoder/testing/dev_fixture.h"
 #include "internal/encoder/upload/uploader.h"
 
 namespace tavo::encoder {

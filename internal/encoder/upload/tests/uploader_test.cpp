@@ -1,10 +1,10 @@
 #include "internal/encoder/upload/uploader.h"
-#include "internal/app/encoder_contract.h"
+#include "internal/app/contract/encoder_contract.h"
 
 #include <gtest/gtest.h>
 
 #include "internal/encoder/server/errors.h"
-#include "internal/encoder/test_support/dev_fixture.h"
+#include "internal/encoder/testing/dev_fixture.h"
 
 namespace tavo::encoder {
 namespace {

@@ -3,7 +3,7 @@
 #include <fstream>
 
 #include "internal/encoder/server/errors.h"
-#include "internal/encoder/test_support/dev_fixture.h"
+#include "internal/encoder/testing/dev_fixture.h"
 #include "internal/platform/process/find_executable.h"
 #include "internal/platform/process/run.h"
 

@@ -6,7 +6,7 @@
 
 #include "internal/platform/http/http_client.h"
 #include "internal/platform/http/http_error.h"
-#include "internal/platform/http/tests/test_server.h"
+#include "internal/platform/http/testing/test_server.h"
 
 namespace tavo::http {
 namespace {

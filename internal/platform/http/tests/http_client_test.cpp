@@ -7,7 +7,7 @@
 #include <optional>
 
 #include "internal/platform/http/http_error.h"
-#include "internal/platform/http/tests/test_server.h"
+#include "internal/platform/http/testing/test_server.h"
 
 namespace tavo::http {
 namespace {

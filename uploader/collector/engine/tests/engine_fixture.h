@@ -4,7 +4,7 @@
 #include "uploader/collector/model/douban_model.h"
 #include "uploader/collector/model/douban_sites.h"
 #include "uploader/collector/model/image_download.h"
-#include "uploader/collector/testsupport/engine_environment.h"
+#include "uploader/collector/testing/engine_environment.h"
 
 #include <QApplication>
 #include <QTest>

@@ -1,6 +1,6 @@
 #include "engine_fixture.h"
 
-#include "uploader/collector/testsupport/meta_stand_in.h"
+#include "uploader/collector/testing/meta_stand_in.h"
 
 #include <QJsonObject>
 

@@ -2,8 +2,8 @@
 
 #include "tools/devserver/fault_plan.h"
 #include "uploader/collector/model/douban_model.h"
-#include "uploader/collector/testsupport/fake_browser.h"
-#include "uploader/collector/testsupport/meta_stand_in.h"
+#include "uploader/collector/testing/fake_browser.h"
+#include "uploader/collector/testing/meta_stand_in.h"
 #include "uploader/core/api.h"
 
 #include <QCoreApplication>

@@ -1,5 +1,5 @@
 #include "uploader/collector/model/image_download.h"
-#include "uploader/collector/testsupport/fixture_site.h"
+#include "uploader/collector/testing/fixture_site.h"
 
 #include <QBuffer>
 #include <QImage>

@@ -2,8 +2,8 @@
 
 #include "qt/widgets/eliding_label.h"
 #include "uploader/collector/model/douban_model.h"
-#include "uploader/collector/testsupport/fake_browser.h"
-#include "uploader/collector/testsupport/meta_stand_in.h"
+#include "uploader/collector/testing/fake_browser.h"
+#include "uploader/collector/testing/meta_stand_in.h"
 
 #include <QAccessible>
 #include <QApplication>

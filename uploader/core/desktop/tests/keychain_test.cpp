@@ -1,5 +1,5 @@
 #include "uploader/core/desktop/keychain.h"
-#include "uploader/core/desktop/tests/test_home.h"
+#include "uploader/core/desktop/testing/test_home.h"
 
 #include <QDir>
 #include <QFile>

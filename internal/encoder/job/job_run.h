@@ -1,0 +1,74 @@
+#pragma once
+
+#include <future>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "internal/encoder/job/job_lock.h"
+#include "internal/encoder/job/job_state.h"
+#include "internal/encoder/job/pipeline.h"
+#include "internal/encoder/server/client.h"
+#include "internal/encoder/server/duplicate_claim.h"
+#include "internal/encoder/server/server_config.h"
+#include "internal/encoder/upload/uploader.h"
+#include "internal/transcode/encode.h"
+
+namespace tavo::encoder {
+
+// One call of the pipeline: its steps in order, then the actions on the way out that the steps
+// put in force (abandon the registration, release the duplicate claim, keep or remove the folder).
+class JobRun {
+ public:
+  JobRun(Context::Ptr ctx, Emit emit, JobOptions options, PipelineTimings timings);
+  Result<JobResult> run();
+
+ private:
+  Result<JobResult> steps();
+  Error prepare();
+  Error fetchLink();
+  Error prepareWatermark();
+  Error checkDuplicate();
+  Error encode();
+  Error registerVideo();
+  Error upload();
+  Error verify();
+  void poster();
+  void wayOut(const Error& outcome);
+  void saveState();
+  Result<transcode::Probe> probeSource();
+
+  Context::Ptr ctx_;
+  Emit emit_;
+  JobOptions o_;
+  const JobOptions original_;
+  PipelineTimings timings_;
+
+  Client client_;
+  ServerConfig config_;
+  config::Transcode settings_;
+  std::string baseName_;
+  std::string jobDir_;
+  std::optional<JobLock> lock_;
+  jobState state_;
+  std::optional<transcode::Watermark> watermark_;
+  // A local source is probed while the settings are fetched; the duplicate check's probe is
+  // reused by the encode of the same file.
+  std::future<Result<transcode::Probe>> probeAhead_;
+  std::optional<transcode::Probe> sourceProbe_;
+  std::unique_ptr<DuplicateClaim> claim_;
+  transcode::EncodeResult result_;
+  bool newKey_ = false;
+  bool skipFirstPass_ = false;
+  std::string vid_;
+  std::vector<uploadURL> slots_;
+  std::string completeTitle_;
+  std::unique_ptr<uploader> uploader_;
+
+  // Which way-out actions are in force.
+  bool folderAction_ = false;
+  bool releaseAction_ = false;
+  bool abandonAction_ = false;
+};
+
+}  // namespace tavo::encoder

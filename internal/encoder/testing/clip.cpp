@@ -1,0 +1,38 @@
+#include "internal/encoder/testing/clip.h"
+
+#include <filesystem>
+
+#include "internal/platform/process/run.h"
+
+namespace tavo::test {
+
+bool makeClip(const std::string& path, int seconds) {
+  std::error_code ec;
+  std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ec);
+  const std::string d = std::to_string(seconds);
+  process::Command c;
+  c.program = "/usr/bin/ffmpeg";
+  c.args = {"-v",
+            "error",
+            "-y",
+            "-f",
+            "lavfi",
+            "-i",
+            "testsrc2=size=320x180:rate=25:duration=" + d,
+            "-f",
+            "lavfi",
+            "-i",
+            "sine=frequency=440:duration=" + d,
+            "-c:v",
+            "libx264",
+            "-pix_fmt",
+            "yuv420p",
+            "-c:a",
+            "aac",
+            "-shortest",
+            path};
+  auto r = process::run(Context::background(), c);
+  return r.ok() && r->status.success();
+}
+
+}  // namespace tavo::test

@@ -1,0 +1,90 @@
+#include "uploader/collector/testing/engine_environment.h"
+
+#include <QBuffer>
+#include <QImage>
+
+#include <unistd.h>
+
+namespace tavo::test {
+namespace {
+
+std::unique_ptr<FixtureSite> g_site;
+
+const QString kMovie = QStringLiteral("movie.douban.com");
+const QString kImages = QStringLiteral("img1.doubanio.com");
+
+QByteArray picture(int size)
+{
+    QImage image(size, size, QImage::Format_RGB32);
+    for (int y = 0; y < size; ++y)
+        for (int x = 0; x < size; ++x)
+            image.setPixelColor(x, y, QColor::fromHsv((x * 7 + y * 13) % 360, 200, 230));
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
+void servePicture(FixtureSite *site, const QString &path, int size)
+{
+    FixtureSite::Response r;
+    r.contentType = "image/png";
+    r.body = picture(size);
+    site->page(kImages, path, r);
+}
+
+}  // namespace
+
+void EngineEnvironment::serveFilmSite(FixtureSite *site)
+{
+    site->pageFile(kMovie, QStringLiteral("/"), QStringLiteral("start.html"));
+    site->pageFile(QStringLiteral("search.douban.com"), QStringLiteral("/movie/subject_search"),
+                   QStringLiteral("search.html"));
+    site->pageFile(
+        kMovie, QStringLiteral("/subject/1234567/"), QStringLiteral("film.html"),
+        {{"title", "测试电影"}, {"id", "1234567"}, {"pagescript", "document.cookie = 'dbcl2=test-login; path=/';"}});
+    site->pageFile(kMovie, QStringLiteral("/subject/1234567/celebrities"), QStringLiteral("credits.html"));
+    const QList<std::pair<int, QByteArray>> people{
+        {1000001, "导演甲"}, {1000002, "编剧乙"}, {1000003, "演员丙"}, {1000006, "演员己"}};
+    for (const auto &[id, name] : people)
+        site->pageFile(kMovie, QStringLiteral("/celebrity/%1/").arg(id), QStringLiteral("person_full.html"),
+                       {{"name", name}, {"id", QByteArray::number(id)}});
+    site->pageFile(kMovie, QStringLiteral("/celebrity/1000005/"), QStringLiteral("person_partial.html"),
+                   {{"name", "演员戊"}, {"id", "1000005"}});
+    for (int id : {1000001, 1000002, 1000003, 1000004, 1000005, 1000006, 1000009})
+        servePicture(site, QStringLiteral("/view/celebrity/raw/public/p%1.jpg").arg(id), 24);
+    for (int id : {1234567, 2222222, 3333333})
+        servePicture(site, QStringLiteral("/view/photo/l_ratio_poster/public/p%1.jpg").arg(id), 40);
+    // The pages also show the small sizes in the browser itself.
+    for (int id : {1234567, 2222222, 3333333})
+        servePicture(site, QStringLiteral("/view/photo/s_ratio_poster/public/p%1.jpg").arg(id), 40);
+    for (int id : {1000001, 1000002, 1000003, 1000005, 1000006})
+        servePicture(site, QStringLiteral("/view/celebrity/m/public/p%1.jpg").arg(id), 24);
+}
+
+FixtureSite *EngineEnvironment::site() { return g_site.get(); }
+
+void EngineEnvironment::prepare()
+{
+    g_site =
+        std::make_unique<FixtureSite>(QStringList{QStringLiteral("*.douban.com"), QStringLiteral("douban.com"),
+                                                  QStringLiteral("*.doubanio.com"), QStringLiteral("evil.example")});
+    const QByteArray port = QByteArray::number(g_site->port());
+    qputenv("QTWEBENGINE_CHROMIUM_FLAGS", "--ignore-certificate-errors --host-resolver-rules=\"MAP * 127.0.0.1:" +
+                                              port + "\" --disable-background-networking --disable-component-update");
+    // The engine's sandbox refuses to start as root.
+    if (geteuid() == 0)
+        qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+}
+
+ImageDownload::TestRoute EngineEnvironment::imageRoute()
+{
+    ImageDownload::TestRoute route;
+    for (const QString &host : {QStringLiteral("img1.doubanio.com"), QStringLiteral("img3.doubanio.com")})
+        route.loopbackPorts.insert(host, g_site->port());
+    route.trusted.append(g_site->certificate().certificate);
+    return route;
+}
+
+}  // namespace tavo::test

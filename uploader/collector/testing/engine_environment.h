@@ -1,0 +1,21 @@
+#pragma once
+
+#include "uploader/collector/model/image_download.h"
+#include "uploader/collector/testing/fixture_site.h"
+
+namespace tavo::test {
+
+// The engine needs its flags before it starts: the fixture site's port goes into a host-resolver rule that sends
+// every host to it, so no request of the engine leaves the machine. Image downloads get the same route.
+class EngineEnvironment
+{
+public:
+    // Creates the site and sets the engine's flags; call once, after the application object exists.
+    static void prepare();
+    static FixtureSite *site();
+    static ImageDownload::TestRoute imageRoute();
+    // The film site's pages of the fixtures: start and search pages, a film with its credits, its people, images.
+    static void serveFilmSite(FixtureSite *site);
+};
+
+}  // namespace tavo::test
