@@ -8,10 +8,10 @@
 // (TAVO_KIT_STILL=1): the floor, measured in the same run, so a busy machine shows in both. It also samples
 // the screen to count how often the backdrop changes, before and after the unseen spells.
 #include "bench/idle/x_screen.h"
+#include "qt/kit/aurora_background.h"
+#include "qt/kit/frame_clock.h"
 #include "uploader/core/history.h"
 #include "uploader/core/records/pending.h"
-#include "uploader/kit/aurora_background.h"
-#include "uploader/kit/frame_clock.h"
 #include "uploader/main_window/testing/sample_queue.h"
 
 #include <QCoreApplication>

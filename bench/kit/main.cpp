@@ -2,15 +2,15 @@
 // (target ≤ 8 ms median) and how busy a window full of animated widgets keeps the main thread at 30 frames
 // a second (target under half). Run offscreen: QT_QPA_PLATFORM=offscreen kit-bench
 #include "bench/support/cpu_clock.h"
+#include "qt/kit/aurora_background.h"
+#include "qt/kit/frame_clock.h"
+#include "qt/kit/shine_text.h"
+#include "qt/kit/theme.h"
 #include "uploader/components/flow_progress.h"
 #include "uploader/components/glass.h"
 #include "uploader/components/pulsing_icon.h"
 #include "uploader/components/rotating_border.h"
 #include "uploader/components/stat.h"
-#include "uploader/kit/aurora_background.h"
-#include "uploader/kit/frame_clock.h"
-#include "uploader/kit/shine_text.h"
-#include "uploader/kit/theme.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

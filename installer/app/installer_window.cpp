@@ -2,7 +2,7 @@
 
 #include "installer/core/installer.h"
 #include "installer/screens/installer_view.h"
-#include "uploader/kit/theme.h"
+#include "qt/kit/theme.h"
 
 #include <QMouseEvent>
 #include <QScreen>

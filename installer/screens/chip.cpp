@@ -2,9 +2,9 @@
 
 #include "installer/screens/labels.h"
 #include "installer/screens/symbols.h"
-#include "uploader/kit/fonts.h"
-#include "uploader/kit/glass_painter.h"
-#include "uploader/kit/theme.h"
+#include "qt/kit/fonts.h"
+#include "qt/kit/glass_painter.h"
+#include "qt/kit/theme.h"
 
 #include <QLabel>
 #include <QPainter>

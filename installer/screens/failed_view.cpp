@@ -4,11 +4,11 @@
 #include "installer/screens/default_button.h"
 #include "installer/screens/labels.h"
 #include "installer/screens/status_badge.h"
-#include "uploader/kit/fonts.h"
-#include "uploader/kit/ghost_button_style.h"
-#include "uploader/kit/glow_button_style.h"
-#include "uploader/kit/styled_button.h"
-#include "uploader/kit/theme.h"
+#include "qt/kit/fonts.h"
+#include "qt/kit/ghost_button_style.h"
+#include "qt/kit/glow_button_style.h"
+#include "qt/kit/styled_button.h"
+#include "qt/kit/theme.h"
 
 #include <QCoreApplication>
 #include <QLabel>

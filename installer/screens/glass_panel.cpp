@@ -1,6 +1,6 @@
 #include "installer/screens/glass_panel.h"
 
-#include "uploader/kit/glass_painter.h"
+#include "qt/kit/glass_painter.h"
 
 #include <QPainter>
 

@@ -5,7 +5,7 @@
 #include "installer/screens/failed_view.h"
 #include "installer/screens/installing_view.h"
 #include "installer/screens/ready_view.h"
-#include "uploader/kit/aurora_background.h"
+#include "qt/kit/aurora_background.h"
 
 #include <QStackedLayout>
 #include <QTimer>

@@ -5,8 +5,8 @@
 #include "installer/screens/labels.h"
 #include "installer/screens/progress_ring.h"
 #include "installer/screens/step_row.h"
-#include "uploader/kit/fonts.h"
-#include "uploader/kit/theme.h"
+#include "qt/kit/fonts.h"
+#include "qt/kit/theme.h"
 
 #include <QLabel>
 #include <QVBoxLayout>

@@ -4,14 +4,14 @@
 #include "installer/screens/chip.h"
 #include "installer/screens/default_button.h"
 #include "installer/screens/labels.h"
+#include "qt/kit/app_mark.h"
+#include "qt/kit/fonts.h"
+#include "qt/kit/glow_button_style.h"
+#include "qt/kit/shine_text.h"
+#include "qt/kit/styled_button.h"
+#include "qt/kit/theme.h"
+#include "qt/kit/typing_text.h"
 #include "qt/widgets/text_color.h"
-#include "uploader/kit/app_mark.h"
-#include "uploader/kit/fonts.h"
-#include "uploader/kit/glow_button_style.h"
-#include "uploader/kit/shine_text.h"
-#include "uploader/kit/styled_button.h"
-#include "uploader/kit/theme.h"
-#include "uploader/kit/typing_text.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

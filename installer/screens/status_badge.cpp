@@ -1,9 +1,9 @@
 #include "installer/screens/status_badge.h"
 
 #include "installer/screens/symbols.h"
-#include "uploader/kit/glass_painter.h"
-#include "uploader/kit/spring_animation.h"
-#include "uploader/kit/theme.h"
+#include "qt/kit/glass_painter.h"
+#include "qt/kit/spring_animation.h"
+#include "qt/kit/theme.h"
 
 #include <QPainter>
 #include <QRadialGradient>

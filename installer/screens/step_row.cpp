@@ -2,10 +2,10 @@
 
 #include "installer/screens/labels.h"
 #include "installer/screens/symbols.h"
+#include "qt/kit/fonts.h"
+#include "qt/kit/frame_clock.h"
+#include "qt/kit/theme.h"
 #include "qt/widgets/text_color.h"
-#include "uploader/kit/fonts.h"
-#include "uploader/kit/frame_clock.h"
-#include "uploader/kit/theme.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

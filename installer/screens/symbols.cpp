@@ -1,6 +1,6 @@
 #include "installer/screens/symbols.h"
 
-#include "uploader/kit/icon_set.h"
+#include "qt/kit/icon_set.h"
 
 #include <QHash>
 #include <QImage>

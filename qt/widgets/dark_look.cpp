@@ -1,7 +1,7 @@
 #include "qt/widgets/dark_look.h"
 
-#include "uploader/kit/fonts.h"
-#include "uploader/kit/theme.h"
+#include "qt/kit/fonts.h"
+#include "qt/kit/theme.h"
 
 #include <QApplication>
 #include <QPalette>

@@ -1,12 +1,12 @@
 // app-shots <folder>: one PNG per state of the uploader's screens, drawn at a frozen moment,
 // against a small in-process account stub (no network beyond loopback).
+#include "qt/kit/frame_clock.h"
 #include "qt/widgets/dark_look.h"
 #include "tools/shots/settle.h"
 #include "tools/shots/shot_sheet.h"
 #include "uploader/core/app_model.h"
 #include "uploader/core/desktop/testing/test_home.h"
 #include "uploader/core/testing/account_server.h"
-#include "uploader/kit/frame_clock.h"
 #include "uploader/main_window/main_window.h"
 #include "uploader/views/login_view.h"
 #include "uploader/views/remote_group.h"

@@ -1,9 +1,9 @@
 // installer-shots <folder>: one PNG per installer screen and state, drawn at a frozen moment.
 #include "installer/core/installer.h"
 #include "installer/screens/installer_view.h"
+#include "qt/kit/frame_clock.h"
+#include "qt/kit/theme.h"
 #include "tools/shots/shot_sheet.h"
-#include "uploader/kit/frame_clock.h"
-#include "uploader/kit/theme.h"
 
 #include <QApplication>
 #include <QStyleFactory>

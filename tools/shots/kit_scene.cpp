@@ -1,6 +1,16 @@
 // kit-shots <folder>: one PNG per kit component, drawn at a frozen moment, for looking at without the app.
 #include "tools/shots/shot_sheet.h"
 
+#include "qt/kit/app_mark.h"
+#include "qt/kit/aurora_background.h"
+#include "qt/kit/fonts.h"
+#include "qt/kit/frame_clock.h"
+#include "qt/kit/ghost_button_style.h"
+#include "qt/kit/glow_button_style.h"
+#include "qt/kit/shine_text.h"
+#include "qt/kit/styled_button.h"
+#include "qt/kit/theme.h"
+#include "qt/kit/typing_text.h"
 #include "uploader/components/drop_overlay.h"
 #include "uploader/components/flow_progress.h"
 #include "uploader/components/glass.h"
@@ -11,16 +21,6 @@
 #include "uploader/components/shake.h"
 #include "uploader/components/stat.h"
 #include "uploader/components/tilt.h"
-#include "uploader/kit/app_mark.h"
-#include "uploader/kit/aurora_background.h"
-#include "uploader/kit/fonts.h"
-#include "uploader/kit/frame_clock.h"
-#include "uploader/kit/ghost_button_style.h"
-#include "uploader/kit/glow_button_style.h"
-#include "uploader/kit/shine_text.h"
-#include "uploader/kit/styled_button.h"
-#include "uploader/kit/theme.h"
-#include "uploader/kit/typing_text.h"
 
 #include <QApplication>
 #include <QHBoxLayout>

@@ -1,9 +1,9 @@
 // mainwindow-shots <folder>: renders the main window with a realistic list (running, waiting, done and
 // failed jobs, remote tasks), its empty state and a drag over it, at a frozen time, into PNG files.
+#include "qt/kit/frame_clock.h"
+#include "qt/kit/theme.h"
 #include "tools/shots/shot_sheet.h"
 #include "uploader/core/history.h"
-#include "uploader/kit/frame_clock.h"
-#include "uploader/kit/theme.h"
 #include "uploader/main_window/link_bar.h"
 #include "uploader/main_window/testing/window_fixture.h"
 

@@ -1,8 +1,8 @@
 #include "tools/shots/shot_sheet.h"
 
+#include "qt/kit/testing/manual_animation_driver.h"
+#include "qt/kit/theme.h"
 #include "tools/shots/settle.h"
-#include "uploader/kit/testing/manual_animation_driver.h"
-#include "uploader/kit/theme.h"
 
 #include <QCoreApplication>
 #include <QImage>

@@ -1,11 +1,11 @@
 #include "uploader/components/drop_overlay.h"
 
-#include "uploader/kit/easing.h"
-#include "uploader/kit/fonts.h"
-#include "uploader/kit/glass_painter.h"
-#include "uploader/kit/icon_set.h"
-#include "uploader/kit/loop_animation.h"
-#include "uploader/kit/theme.h"
+#include "qt/kit/easing.h"
+#include "qt/kit/fonts.h"
+#include "qt/kit/glass_painter.h"
+#include "qt/kit/icon_set.h"
+#include "qt/kit/loop_animation.h"
+#include "qt/kit/theme.h"
 
 #include <QFontMetricsF>
 #include <QPainter>

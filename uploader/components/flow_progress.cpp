@@ -1,13 +1,13 @@
 #include "uploader/components/flow_progress.h"
 
+#include "qt/kit/easing.h"
+#include "qt/kit/frame_clock.h"
+#include "qt/kit/glass_painter.h"
+#include "qt/kit/overflow_effect.h"
+#include "qt/kit/shadow_cache.h"
+#include "qt/kit/theme.h"
+#include "qt/kit/window_sight.h"
 #include "uploader/components/shimmer.h"
-#include "uploader/kit/easing.h"
-#include "uploader/kit/frame_clock.h"
-#include "uploader/kit/glass_painter.h"
-#include "uploader/kit/overflow_effect.h"
-#include "uploader/kit/shadow_cache.h"
-#include "uploader/kit/theme.h"
-#include "uploader/kit/window_sight.h"
 
 #include <QLinearGradient>
 #include <QPainter>

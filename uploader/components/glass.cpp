@@ -1,8 +1,8 @@
 #include "uploader/components/glass.h"
 
-#include "uploader/kit/easing.h"
-#include "uploader/kit/glass_painter.h"
-#include "uploader/kit/theme.h"
+#include "qt/kit/easing.h"
+#include "qt/kit/glass_painter.h"
+#include "qt/kit/theme.h"
 
 #include <QEvent>
 #include <QPainter>

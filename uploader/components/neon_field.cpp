@@ -1,14 +1,14 @@
 #include "uploader/components/neon_field.h"
 
+#include "qt/kit/fonts.h"
+#include "qt/kit/frame_clock.h"
+#include "qt/kit/glass_painter.h"
+#include "qt/kit/icon_set.h"
+#include "qt/kit/overflow_effect.h"
+#include "qt/kit/shadow_cache.h"
+#include "qt/kit/spring_animation.h"
+#include "qt/kit/theme.h"
 #include "uploader/components/rotating_border.h"
-#include "uploader/kit/fonts.h"
-#include "uploader/kit/frame_clock.h"
-#include "uploader/kit/glass_painter.h"
-#include "uploader/kit/icon_set.h"
-#include "uploader/kit/overflow_effect.h"
-#include "uploader/kit/shadow_cache.h"
-#include "uploader/kit/spring_animation.h"
-#include "uploader/kit/theme.h"
 
 #include <QEvent>
 #include <QHBoxLayout>

@@ -1,7 +1,7 @@
 #include "uploader/components/pop_up_picker.h"
 
-#include "uploader/kit/icon_set.h"
-#include "uploader/kit/theme.h"
+#include "qt/kit/icon_set.h"
+#include "qt/kit/theme.h"
 
 #include <QAbstractItemView>
 #include <QFontMetrics>

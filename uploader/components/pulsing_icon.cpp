@@ -1,11 +1,11 @@
 #include "uploader/components/pulsing_icon.h"
 
-#include "uploader/kit/easing.h"
-#include "uploader/kit/icon_set.h"
-#include "uploader/kit/loop_animation.h"
-#include "uploader/kit/overflow_effect.h"
-#include "uploader/kit/paint_bands.h"
-#include "uploader/kit/theme.h"
+#include "qt/kit/easing.h"
+#include "qt/kit/icon_set.h"
+#include "qt/kit/loop_animation.h"
+#include "qt/kit/overflow_effect.h"
+#include "qt/kit/paint_bands.h"
+#include "qt/kit/theme.h"
 
 #include <QPainter>
 

@@ -1,10 +1,10 @@
 #include "uploader/components/rotating_border.h"
 
-#include "uploader/kit/frame_clock.h"
-#include "uploader/kit/glass_painter.h"
-#include "uploader/kit/gradient_stops.h"
-#include "uploader/kit/paint_bands.h"
-#include "uploader/kit/theme.h"
+#include "qt/kit/frame_clock.h"
+#include "qt/kit/glass_painter.h"
+#include "qt/kit/gradient_stops.h"
+#include "qt/kit/paint_bands.h"
+#include "qt/kit/theme.h"
 
 #include <QPainter>
 #include <QRegion>

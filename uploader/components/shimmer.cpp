@@ -1,7 +1,7 @@
 #include "uploader/components/shimmer.h"
 
-#include "uploader/kit/frame_clock.h"
-#include "uploader/kit/theme.h"
+#include "qt/kit/frame_clock.h"
+#include "qt/kit/theme.h"
 
 #include <QLinearGradient>
 #include <QPainter>

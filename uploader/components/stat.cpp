@@ -1,12 +1,12 @@
 #include "uploader/components/stat.h"
 
-#include "uploader/kit/easing.h"
-#include "uploader/kit/fonts.h"
-#include "uploader/kit/loop_animation.h"
-#include "uploader/kit/overflow_effect.h"
-#include "uploader/kit/shadow_cache.h"
-#include "uploader/kit/spring_animation.h"
-#include "uploader/kit/theme.h"
+#include "qt/kit/easing.h"
+#include "qt/kit/fonts.h"
+#include "qt/kit/loop_animation.h"
+#include "qt/kit/overflow_effect.h"
+#include "qt/kit/shadow_cache.h"
+#include "qt/kit/spring_animation.h"
+#include "qt/kit/theme.h"
 
 #include <QFontMetricsF>
 #include <QPainter>

@@ -1,6 +1,6 @@
 #include "uploader/components/theme_line.h"
 
-#include "uploader/kit/theme.h"
+#include "qt/kit/theme.h"
 
 namespace Theme {
 

@@ -1,7 +1,7 @@
 #include "uploader/components/tilt.h"
 
-#include "uploader/kit/glass_painter.h"
-#include "uploader/kit/theme.h"
+#include "qt/kit/glass_painter.h"
+#include "qt/kit/theme.h"
 
 #include <QEvent>
 #include <QHoverEvent>

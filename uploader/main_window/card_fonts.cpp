@@ -1,6 +1,6 @@
 #include "uploader/main_window/card_fonts.h"
 
-#include "uploader/kit/fonts.h"
+#include "qt/kit/fonts.h"
 
 #include <QStringList>
 

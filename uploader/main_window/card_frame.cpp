@@ -1,13 +1,13 @@
 #include "uploader/main_window/card_frame.h"
 
+#include "qt/kit/ghost_button_style.h"
+#include "qt/kit/glass_painter.h"
+#include "qt/kit/icon_set.h"
+#include "qt/kit/shadow_cache.h"
+#include "qt/kit/styled_button.h"
+#include "qt/kit/theme.h"
 #include "uploader/components/glass.h"
 #include "uploader/components/rotating_border.h"
-#include "uploader/kit/ghost_button_style.h"
-#include "uploader/kit/glass_painter.h"
-#include "uploader/kit/icon_set.h"
-#include "uploader/kit/shadow_cache.h"
-#include "uploader/kit/styled_button.h"
-#include "uploader/kit/theme.h"
 
 #include <QContextMenuEvent>
 #include <QMenu>

@@ -1,8 +1,8 @@
 #include "uploader/main_window/card_layout.h"
 
+#include "qt/kit/fonts.h"
 #include "qt/widgets/text_color.h"
 #include "uploader/components/flow_progress.h"
-#include "uploader/kit/fonts.h"
 #include "uploader/main_window/card_buttons.h"
 #include "uploader/main_window/card_fonts.h"
 #include "uploader/main_window/card_frame.h"

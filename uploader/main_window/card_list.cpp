@@ -1,7 +1,7 @@
 #include "uploader/main_window/card_list.h"
 
+#include "qt/kit/spring_animation.h"
 #include "uploader/core/app_model.h"
-#include "uploader/kit/spring_animation.h"
 #include "uploader/main_window/history_header.h"
 #include "uploader/main_window/job_card.h"
 #include "uploader/main_window/job_card_text.h"

@@ -1,13 +1,13 @@
 #include "uploader/main_window/empty_state.h"
 
+#include "qt/kit/fonts.h"
+#include "qt/kit/styled_button.h"
+#include "qt/kit/theme.h"
 #include "qt/widgets/plain_label.h"
 #include "uploader/components/glass.h"
 #include "uploader/components/pulsing_icon.h"
 #include "uploader/components/rotating_border.h"
 #include "uploader/core/app_model.h"
-#include "uploader/kit/fonts.h"
-#include "uploader/kit/styled_button.h"
-#include "uploader/kit/theme.h"
 #include "uploader/main_window/card_frame.h"
 
 #include <QLabel>

@@ -1,8 +1,8 @@
 #include "uploader/main_window/job_card_text.h"
 
+#include "qt/kit/theme.h"
 #include "uploader/core/job.h"
 #include "uploader/core/text/formatters.h"
-#include "uploader/kit/theme.h"
 #include "uploader/main_window/card_text.h"
 
 #include <QUrl>

@@ -1,12 +1,12 @@
 #include "uploader/main_window/main_header.h"
 
+#include "qt/kit/fonts.h"
+#include "qt/kit/glow_button_style.h"
+#include "qt/kit/styled_button.h"
+#include "qt/kit/theme.h"
 #include "qt/widgets/plain_label.h"
 #include "uploader/components/stat.h"
 #include "uploader/core/app_model.h"
-#include "uploader/kit/fonts.h"
-#include "uploader/kit/glow_button_style.h"
-#include "uploader/kit/styled_button.h"
-#include "uploader/kit/theme.h"
 #include "uploader/main_window/card_frame.h"
 
 #include <QHBoxLayout>

@@ -1,10 +1,10 @@
 #include "uploader/main_window/main_window.h"
 
+#include "qt/kit/aurora_background.h"
 #include "qt/widgets/file_picker.h"
 #include "uploader/components/drop_overlay.h"
 #include "uploader/components/glass.h"
 #include "uploader/core/app_model.h"
-#include "uploader/kit/aurora_background.h"
 #include "uploader/main_window/card_list.h"
 #include "uploader/main_window/drop_intake.h"
 #include "uploader/main_window/empty_state.h"

@@ -1,9 +1,9 @@
 #include "uploader/main_window/stage_line.h"
 
-#include "uploader/kit/easing.h"
-#include "uploader/kit/fonts.h"
-#include "uploader/kit/loop_animation.h"
-#include "uploader/kit/theme.h"
+#include "qt/kit/easing.h"
+#include "qt/kit/fonts.h"
+#include "qt/kit/loop_animation.h"
+#include "qt/kit/theme.h"
 
 #include <QFontMetricsF>
 #include <QPainter>

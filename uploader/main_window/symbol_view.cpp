@@ -1,7 +1,7 @@
 #include "uploader/main_window/symbol_view.h"
 
-#include "uploader/kit/icon_set.h"
-#include "uploader/kit/theme.h"
+#include "qt/kit/icon_set.h"
+#include "qt/kit/theme.h"
 
 #include <QPainter>
 #include <cmath>

@@ -1,6 +1,6 @@
 #include "uploader/views/heartbeat_dot.h"
 
-#include "uploader/kit/theme.h"
+#include "qt/kit/theme.h"
 
 #include <QTimer>
 

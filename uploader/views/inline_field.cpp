@@ -1,7 +1,7 @@
 #include "uploader/views/inline_field.h"
 
-#include "uploader/kit/fonts.h"
-#include "uploader/kit/theme.h"
+#include "qt/kit/fonts.h"
+#include "qt/kit/theme.h"
 
 #include <QLineEdit>
 

@@ -1,8 +1,8 @@
 #include "uploader/views/login_button.h"
 
-#include "uploader/kit/easing.h"
-#include "uploader/kit/glow_button_style.h"
-#include "uploader/kit/loop_animation.h"
+#include "qt/kit/easing.h"
+#include "qt/kit/glow_button_style.h"
+#include "qt/kit/loop_animation.h"
 
 #include <QFontMetricsF>
 #include <QPainter>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "uploader/kit/styled_button.h"
+#include "qt/kit/styled_button.h"
 
 class LoopAnimation;
 

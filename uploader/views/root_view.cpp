@@ -1,7 +1,7 @@
 #include "uploader/views/root_view.h"
 
+#include "qt/kit/theme.h"
 #include "uploader/core/app_model.h"
-#include "uploader/kit/theme.h"
 #include "uploader/views/login_view.h"
 #include "uploader/views/screen_transition.h"
 

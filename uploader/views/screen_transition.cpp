@@ -1,7 +1,7 @@
 #include "uploader/views/screen_transition.h"
 
-#include "uploader/kit/easing.h"
-#include "uploader/kit/theme.h"
+#include "qt/kit/easing.h"
+#include "qt/kit/theme.h"
 
 #include <QPainter>
 #include <QVariantAnimation>

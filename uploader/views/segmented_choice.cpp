@@ -1,6 +1,6 @@
 #include "uploader/views/segmented_choice.h"
 
-#include "uploader/kit/theme.h"
+#include "qt/kit/theme.h"
 #include "uploader/views/segmented_accessible.h"
 
 #include <QAccessible>

@@ -1,9 +1,9 @@
 #include "uploader/views/server_row_button.h"
 
-#include "uploader/kit/fonts.h"
-#include "uploader/kit/glass_painter.h"
-#include "uploader/kit/icon_set.h"
-#include "uploader/kit/theme.h"
+#include "qt/kit/fonts.h"
+#include "qt/kit/glass_painter.h"
+#include "qt/kit/icon_set.h"
+#include "qt/kit/theme.h"
 
 #include <QEvent>
 #include <QFontMetricsF>

@@ -1,10 +1,10 @@
 #include "uploader/views/stepper.h"
 
+#include "qt/kit/fonts.h"
+#include "qt/kit/ghost_button_style.h"
+#include "qt/kit/styled_button.h"
+#include "qt/kit/theme.h"
 #include "qt/widgets/plain_label.h"
-#include "uploader/kit/fonts.h"
-#include "uploader/kit/ghost_button_style.h"
-#include "uploader/kit/styled_button.h"
-#include "uploader/kit/theme.h"
 
 #include <QAccessible>
 #include <QAccessibleValueInterface>

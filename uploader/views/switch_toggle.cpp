@@ -1,9 +1,9 @@
 #include "uploader/views/switch_toggle.h"
 
-#include "uploader/kit/easing.h"
-#include "uploader/kit/fonts.h"
-#include "uploader/kit/icon_set.h"
-#include "uploader/kit/theme.h"
+#include "qt/kit/easing.h"
+#include "qt/kit/fonts.h"
+#include "qt/kit/icon_set.h"
+#include "qt/kit/theme.h"
 
 #include <QFontMetricsF>
 #include <QPainter>

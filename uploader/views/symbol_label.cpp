@@ -1,6 +1,6 @@
 #include "uploader/views/symbol_label.h"
 
-#include "uploader/kit/icon_set.h"
+#include "qt/kit/icon_set.h"
 
 #include <QFontMetricsF>
 #include <QPainter>

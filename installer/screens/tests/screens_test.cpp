@@ -7,8 +7,8 @@
 #include "installer/screens/progress_ring.h"
 #include "installer/screens/ready_view.h"
 #include "installer/screens/step_row.h"
-#include "uploader/kit/app_mark.h"
-#include "uploader/kit/styled_button.h"
+#include "qt/kit/app_mark.h"
+#include "qt/kit/styled_button.h"
 
 #include <QApplication>
 #include <QFontMetricsF>

@@ -1,5 +1,7 @@
 #include "uploader/collector/window/douban_collect_view.h"
 
+#include "qt/kit/symbol_icon.h"
+#include "qt/kit/theme.h"
 #include "qt/widgets/eliding_label.h"
 #include "qt/widgets/plain_label.h"
 #include "qt/widgets/text_color.h"
@@ -9,8 +11,6 @@
 #include "uploader/collector/model/image_download.h"
 #include "uploader/components/flow_progress.h"
 #include "uploader/core/app_model.h"
-#include "uploader/kit/symbol_icon.h"
-#include "uploader/kit/theme.h"
 
 #include <QCheckBox>
 #include <QClipboard>

@@ -1,7 +1,7 @@
+#include "qt/kit/testing/manual_animation_driver.h"
 #include "uploader/components/glass.h"
 #include "uploader/components/shake.h"
 #include "uploader/components/tilt.h"
-#include "uploader/kit/testing/manual_animation_driver.h"
 
 #include <QHoverEvent>
 #include <QImage>

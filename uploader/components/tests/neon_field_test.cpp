@@ -1,6 +1,6 @@
+#include "qt/kit/frame_clock.h"
+#include "qt/kit/testing/manual_animation_driver.h"
 #include "uploader/components/neon_field.h"
-#include "uploader/kit/frame_clock.h"
-#include "uploader/kit/testing/manual_animation_driver.h"
 
 #include <QApplication>
 #include <QLineEdit>

@@ -1,9 +1,9 @@
+#include "qt/kit/frame_clock.h"
+#include "qt/kit/testing/manual_animation_driver.h"
+#include "qt/kit/theme.h"
 #include "uploader/components/flow_progress.h"
 #include "uploader/components/rotating_border.h"
 #include "uploader/components/shimmer.h"
-#include "uploader/kit/frame_clock.h"
-#include "uploader/kit/testing/manual_animation_driver.h"
-#include "uploader/kit/theme.h"
 
 #include <QImage>
 #include <QPainter>

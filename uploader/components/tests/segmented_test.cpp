@@ -1,6 +1,6 @@
+#include "qt/kit/haptic_feedback.h"
+#include "qt/kit/testing/manual_animation_driver.h"
 #include "uploader/components/segmented.h"
-#include "uploader/kit/haptic_feedback.h"
-#include "uploader/kit/testing/manual_animation_driver.h"
 
 #include <QSignalSpy>
 #include <QTest>

@@ -1,9 +1,9 @@
+#include "qt/kit/fonts.h"
+#include "qt/kit/testing/manual_animation_driver.h"
+#include "qt/kit/theme.h"
 #include "uploader/components/drop_overlay.h"
 #include "uploader/components/pulsing_icon.h"
 #include "uploader/components/stat.h"
-#include "uploader/kit/fonts.h"
-#include "uploader/kit/testing/manual_animation_driver.h"
-#include "uploader/kit/theme.h"
 
 #include <QTest>
 #include <cmath>

@@ -1,5 +1,5 @@
+#include "qt/kit/styled_button.h"
 #include "uploader/components/flow_progress.h"
-#include "uploader/kit/styled_button.h"
 #include "uploader/main_window/stage_line.h"
 #include "uploader/main_window/testing/window_fixture.h"
 

@@ -1,6 +1,6 @@
+#include "qt/kit/styled_button.h"
 #include "uploader/components/stat.h"
 #include "uploader/core/history.h"
-#include "uploader/kit/styled_button.h"
 #include "uploader/main_window/empty_state.h"
 #include "uploader/main_window/history_header.h"
 #include "uploader/main_window/link_bar.h"

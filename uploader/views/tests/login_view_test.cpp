@@ -1,9 +1,9 @@
 // The login screen against the stand-in video server run in this process.
+#include "qt/kit/styled_button.h"
 #include "uploader/components/neon_field.h"
 #include "uploader/components/shake.h"
 #include "uploader/core/testing/standin_fixture.h"
 #include "uploader/core/testing/stub_server.h"
-#include "uploader/kit/styled_button.h"
 #include "uploader/views/login_button.h"
 #include "uploader/views/login_view.h"
 #include "uploader/views/server_row_button.h"

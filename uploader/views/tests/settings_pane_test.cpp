@@ -1,8 +1,8 @@
 // The settings pane's bindings to the model's options and the queue's concurrency.
+#include "qt/kit/styled_button.h"
+#include "qt/kit/theme.h"
 #include "qt/widgets/eliding_label.h"
 #include "uploader/core/testing/model_fixture.h"
-#include "uploader/kit/styled_button.h"
-#include "uploader/kit/theme.h"
 #include "uploader/views/segmented_choice.h"
 #include "uploader/views/settings_pane.h"
 #include "uploader/views/stepper.h"

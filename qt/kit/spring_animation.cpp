@@ -1,0 +1,53 @@
+#include "qt/kit/spring_animation.h"
+
+SpringAnimation::SpringAnimation(double response, double dampingFraction, double value, QObject *parent)
+    : ValueAnimation(parent), m_spring(response, dampingFraction, value)
+{}
+
+void SpringAnimation::animateTo(double target)
+{
+    m_spring.setTarget(target);
+    if (m_spring.isSettled(m_tolerance)) {
+        jumpTo(target);
+        return;
+    }
+    if (state() != Running)
+        start();
+}
+
+void SpringAnimation::animateTo(double target, double response, double dampingFraction)
+{
+    m_spring.setParameters(response, dampingFraction);
+    animateTo(target);
+}
+
+void SpringAnimation::jumpTo(double value)
+{
+    stop();
+    const bool changed = value != m_spring.value();
+    m_spring.reset(value);
+    if (changed)
+        emit valueChanged(value);
+}
+
+void SpringAnimation::updateState(State newState, State oldState)
+{
+    if (newState == Running && oldState == Stopped)
+        m_last = 0;
+}
+
+void SpringAnimation::updateCurrentTime(int currentTime)
+{
+    const int delta = currentTime - m_last;
+    m_last = currentTime;
+    if (delta <= 0)
+        return;
+    m_spring.step(delta / 1000.0);
+    if (m_spring.isSettled(m_tolerance)) {
+        m_spring.reset(m_spring.target());
+        emit valueChanged(m_spring.value());
+        stop();
+        return;
+    }
+    emit valueChanged(m_spring.value());
+}

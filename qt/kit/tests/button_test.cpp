@@ -1,0 +1,113 @@
+#include "qt/kit/ghost_button_style.h"
+#include "qt/kit/glow_button_style.h"
+#include "qt/kit/styled_button.h"
+#include "qt/kit/testing/manual_animation_driver.h"
+#include "qt/kit/theme.h"
+
+#include <QSignalSpy>
+#include <QTest>
+
+using tavo::test::ManualAnimationDriver;
+
+class ButtonTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void looks();
+    void sizeFollowsLabel();
+    void pressShrinksAndSpringsBack();
+    void disabledLookStillScales();
+    void capsuleIsTheHitShape();
+    void hoverIsTracked();
+};
+
+void ButtonTest::looks()
+{
+    const ButtonLook on = GlowButtonStyle(true).look();
+    const ButtonLook off = GlowButtonStyle(false).look();
+    QVERIFY(std::abs(on.glass.tint.alphaF() - 0.85) < 1e-3);
+    QVERIFY(std::abs(off.glass.tint.alphaF() - 0.25) < 1e-3);
+    QVERIFY(on.glass.interactive);
+    QVERIFY(!off.glass.interactive);
+    // The weaker look keeps the size and the label colour.
+    QCOMPARE(off.foreground, on.foreground);
+    QCOMPARE(off.font, on.font);
+    QCOMPARE(off.horizontalPadding, 18.0);
+    QCOMPARE(off.minimumHeight, 36.0);
+    QCOMPARE(on.pressedScale, 0.97);
+
+    const ButtonLook ghost = GhostButtonStyle(Theme::bad()).look();
+    QCOMPARE(ghost.foreground, Theme::bad());
+    QCOMPARE(ghost.glass.kind, GlassLook::Kind::Clear);
+    QVERIFY(!ghost.glass.tint.isValid());
+    QVERIFY(ghost.glass.interactive);
+    QCOMPARE(ghost.minimumHeight, 28.0);
+    QCOMPARE(ghost.pressedScale, 0.96);
+}
+
+void ButtonTest::sizeFollowsLabel()
+{
+    StyledButton small(QStringLiteral("登录"), GlowButtonStyle(true).look());
+    StyledButton large(QStringLiteral("登录并继续上传"), GlowButtonStyle(true).look());
+    StyledButton weak(QStringLiteral("登录"), GlowButtonStyle(false).look());
+    QCOMPARE(small.sizeHint().height(), 36);
+    QVERIFY(large.sizeHint().width() > small.sizeHint().width());
+    QCOMPARE(weak.sizeHint(), small.sizeHint());
+    StyledButton ghost(QStringLiteral("取消"), GhostButtonStyle(Theme::text2()).look());
+    QCOMPARE(ghost.sizeHint().height(), 28);
+}
+
+void ButtonTest::pressShrinksAndSpringsBack()
+{
+    ManualAnimationDriver driver;
+    StyledButton button(QStringLiteral("上传"), GlowButtonStyle(true).look());
+    button.resize(button.sizeHint());
+    button.show();
+    QSignalSpy clicked(&button, &QAbstractButton::clicked);
+    QTest::mousePress(&button, Qt::LeftButton);
+    driver.step(600);
+    QVERIFY(std::abs(button.scale() - 0.97) < 1e-3);
+    QTest::mouseRelease(&button, Qt::LeftButton);
+    driver.step(600);
+    QVERIFY(std::abs(button.scale() - 1.0) < 1e-3);
+    QCOMPARE(clicked.size(), 1);
+}
+
+void ButtonTest::disabledLookStillScales()
+{
+    ManualAnimationDriver driver;
+    StyledButton button(QStringLiteral("上传"), GlowButtonStyle(false).look());
+    button.resize(button.sizeHint());
+    button.show();
+    QTest::mousePress(&button, Qt::LeftButton);
+    driver.step(600);
+    QVERIFY(button.scale() < 0.975);
+    QTest::mouseRelease(&button, Qt::LeftButton);
+}
+
+void ButtonTest::capsuleIsTheHitShape()
+{
+    StyledButton button(QStringLiteral("上传"), GlowButtonStyle(true).look());
+    button.resize(120, 36);
+    button.show();
+    QSignalSpy clicked(&button, &QAbstractButton::clicked);
+    QTest::mouseClick(&button, Qt::LeftButton, {}, QPoint(1, 1));  // outside the rounded end
+    QCOMPARE(clicked.size(), 0);
+    QTest::mouseClick(&button, Qt::LeftButton, {}, QPoint(60, 18));
+    QCOMPARE(clicked.size(), 1);
+}
+
+void ButtonTest::hoverIsTracked()
+{
+    StyledButton button(QStringLiteral("上传"), GhostButtonStyle(Theme::accent()).look());
+    QHoverEvent hoverEnter(QEvent::HoverEnter, QPointF(5, 5), QPointF(5, 5), QPointF(-1, -1));
+    QCoreApplication::sendEvent(&button, &hoverEnter);
+    QVERIFY(button.isHovered());
+    QHoverEvent hoverLeave(QEvent::HoverLeave, QPointF(-1, -1), QPointF(-1, -1), QPointF(5, 5));
+    QCoreApplication::sendEvent(&button, &hoverLeave);
+    QVERIFY(!button.isHovered());
+}
+
+QTEST_MAIN(ButtonTest)
+#include "button_test.moc"
