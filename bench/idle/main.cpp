@@ -2,7 +2,8 @@
 // [--installer PATH]: what the real programs cost
 // while they sit idle. Each runs on its own X server (Xvfb, 1440x900) pinned to one core: the uploader's login
 // screen, its main window logged in against the stand-in with an empty list and with 20 cards (one of them
-// running on a stand-in encoder that reports progress four times a second), and the installer's ready screen.
+// running on a stand-in encoder that reports progress four times a second), the installer's ready screen and the
+// collector window on the film site's fixture pages (served here on loopback; its web engine's processes count).
 // For each window it reads the process's CPU time from /proc/PID/stat over N seconds (default 20) while shown,
 // then hidden, minimised, covered and behind a screen locker, and once more with the kit's motion switched off
 // (TAVO_KIT_STILL=1): the floor, measured in the same run, so a busy machine shows in both. It also samples
@@ -10,6 +11,7 @@
 #include "bench/idle/x_screen.h"
 #include "qt/kit/aurora_background.h"
 #include "qt/kit/frame_clock.h"
+#include "uploader/collector/testing/engine_environment.h"
 #include "uploader/core/history.h"
 #include "uploader/core/records/pending.h"
 #include "uploader/main_window/testing/sample_queue.h"
@@ -18,6 +20,8 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
+#include <QHash>
 #include <QPainter>
 #include <QProcess>
 #include <QRegularExpression>
@@ -32,12 +36,15 @@
 #include <sys/prctl.h>
 #include <unistd.h>
 
+using tavo::test::EngineEnvironment;
+
 namespace {
 
 constexpr QSize kScreen(1440, 900);
 constexpr double kShownTarget = 0.10;
 constexpr double kRunningTarget = 0.15;
 constexpr double kUnseenTarget = 0.01;
+const QString kFilmHost = QStringLiteral("movie.douban.com");
 
 struct Options {
     int seconds = 20;
@@ -50,8 +57,8 @@ struct Options {
     QString installer = QStringLiteral(TAVO_INSTALLER_PATH);
 };
 
-// utime + stime of the process itself (not of its children), in seconds.
-double cpuSeconds(qint64 pid)
+// utime + stime of the process itself (not of its children), in seconds; -1 when it is gone.
+double cpuSeconds(qint64 pid, qint64 *parent = nullptr)
 {
     QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
     if (!stat.open(QIODevice::ReadOnly))
@@ -60,7 +67,36 @@ double cpuSeconds(qint64 pid)
     const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
     if (fields.size() < 13)
         return -1;
+    if (parent)
+        *parent = fields[1].toLongLong();
     return double(fields[11].toLongLong() + fields[12].toLongLong()) / double(sysconf(_SC_CLK_TCK));
+}
+
+// The same for pid and every process below it that is still running.
+double treeCpuSeconds(qint64 pid)
+{
+    QHash<qint64, QList<qint64>> children;
+    QHash<qint64, double> own;
+    for (const QString &entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+        bool number = false;
+        const qint64 id = entry.toLongLong(&number);
+        qint64 parent = 0;
+        const double seconds = number ? cpuSeconds(id, &parent) : -1;
+        if (seconds < 0)
+            continue;
+        own.insert(id, seconds);
+        children[parent].append(id);
+    }
+    if (!own.contains(pid))
+        return -1;
+    double sum = 0;
+    QList<qint64> todo{pid};
+    while (!todo.isEmpty()) {
+        const qint64 id = todo.takeLast();
+        sum += own.value(id);
+        todo += children.value(id);
+    }
+    return sum;
 }
 
 void sleepMs(int ms)
@@ -128,6 +164,19 @@ void end(std::unique_ptr<QProcess> &p)
     p.reset();
 }
 
+// Why p is no longer running, with the last lines it wrote to stderr; empty while it runs.
+QString endedWhy(QProcess &p)
+{
+    if (p.state() == QProcess::Running)
+        return {};
+    p.waitForFinished(1000);
+    const QList<QByteArray> lines = p.readAllStandardError().trimmed().split('\n');
+    const QString how = p.exitStatus() == QProcess::CrashExit ? QStringLiteral("crashed")
+                                                              : QStringLiteral("exited with code %1").arg(p.exitCode());
+    return how + QStringLiteral("; its last words: ") +
+           QString::fromUtf8(lines.mid(std::max<qsizetype>(0, lines.size() - 3)).join(" / "));
+}
+
 // One line of output from p that starts with prefix, within ms.
 QByteArray readLine(QProcess &p, const QByteArray &prefix, int ms)
 {
@@ -150,14 +199,24 @@ struct Scene {
     QStringList args;
     std::optional<QRect> place;     // where a window manager would put the window
     std::function<void()> prepare;  // lays out the program's files before it starts
+    // Whether the program shows what is to be measured.
     std::function<bool()> ready = [] { return true; };
+    QString readyWhat = {};  // what ready() waits for, for the message when it never comes
     double target = kShownTarget;
+    // A control (AT-SPI role and name) to press once the first window is up; the window it opens is the one
+    // measured, and the first is minimised so it does not count.
+    QString pressRole = {}, pressName = {};
+    // The processes the program starts count too (the web engine's).
+    bool withHelpers = false;
+    // Whether the window has the kit's backdrop, whose motion is looked for.
+    bool backdrop = true;
 };
 
 struct Figures {
     double shown = -1, floor = -1;
     double hidden = -1, minimised = -1, covered = -1, locked = -1;
     double changesBefore = -1, changesAfter = -1;
+    QString failure;  // why some figure is missing
 };
 
 class Bench
@@ -171,8 +230,10 @@ private:
     QProcessEnvironment appEnv(bool still) const;
     QList<Scene> scenes();
     Figures measure(const Scene &scene);
-    std::unique_ptr<QProcess> startScene(const Scene &scene, bool still, XScreen::Window *window);
-    double cpuOver(qint64 pid);
+    std::unique_ptr<QProcess> startScene(const Scene &scene, bool still, XScreen::Window *window, QString *why);
+    double cpuOver(qint64 pid, bool tree);
+    std::optional<QRect> locate(const Scene &scene);
+    bool press(const Scene &scene, QProcess &p, XScreen::Window *window);
     double changesPerSecond(const QRect &patch);
     void shoot(const QString &name, XScreen::Window window);
     void writeUploaderHome(int history, bool running);
@@ -185,6 +246,8 @@ private:
     std::unique_ptr<XScreen> m_screen;
     QByteArray m_display, m_busAddress;
     QString m_api, m_session;
+    QHash<QString, std::optional<QRect>> m_controls;
+    int m_startPageLoads = 0;  // where each scene's control is, in its window
 };
 
 bool Bench::startSession()
@@ -225,6 +288,10 @@ bool Bench::startSession()
                    m_helperCores);
     if (m_bus)
         m_busAddress = readLine(*m_bus, "unix:", 5000).prepend("unix:");
+
+    // The film site's pages on loopback; the engine's flags (inherited by the programs) send every host there.
+    EngineEnvironment::prepare();
+    EngineEnvironment::serveFilmSite(EngineEnvironment::site());
 
     // The stand-in server with one account; its session token is this run's own.
     m_session = QUuid::createUuid().toString(QUuid::Id128);
@@ -338,6 +405,7 @@ QList<Scene> Bench::scenes()
                     writeUploaderHome(19, true);
                 }};
     cards.ready = [this] { return QFile::exists(m_dir.filePath(QStringLiteral("encoder/started.log"))); };
+    cards.readyWhat = QStringLiteral("the stand-in encoder started");
     cards.target = kRunningTarget;
     out.append(cards);
     out.append({QStringLiteral("installer ready screen"),
@@ -345,44 +413,153 @@ QList<Scene> Bench::scenes()
                 {QStringLiteral("--dest"), m_dir.filePath(QStringLiteral("Apps"))},
                 std::nullopt,
                 [this] { writeUploaderHome(0, false); }});
+    Scene collector{QStringLiteral("collector window, fixture page"), m_o.uploader, {}, full, [this] {
+                        writeUploaderHome(0, false);
+                        m_startPageLoads = EngineEnvironment::site()->count(kFilmHost, QStringLiteral("/"));
+                    }};
+    collector.pressRole = QStringLiteral("push button");
+    collector.pressName = QStringLiteral("豆瓣采集");
+    collector.ready = [this] {
+        return EngineEnvironment::site()->count(kFilmHost, QStringLiteral("/")) > m_startPageLoads;
+    };
+    collector.readyWhat = QStringLiteral("the film site's start page asked for");
+    collector.withHelpers = true;
+    collector.backdrop = false;
+    out.append(collector);
     return out;
 }
 
-std::unique_ptr<QProcess> Bench::startScene(const Scene &scene, bool still, XScreen::Window *window)
+// Where the scene's control stands in its window, read over AT-SPI in a run of its own, so the measured runs pay
+// for no accessibility bridge.
+std::optional<QRect> Bench::locate(const Scene &scene)
 {
+    QProcessEnvironment env = appEnv(false);
+    std::unique_ptr<QProcess> bridge = launch(QStringLiteral("/usr/libexec/at-spi-bus-launcher"),
+                                              {QStringLiteral("--launch-immediately")}, env, m_helperCores);
+    sleepMs(1000);
+    env.insert(QStringLiteral("QT_LINUX_ACCESSIBILITY_ALWAYS_ON"), QStringLiteral("1"));
+    env.insert(QStringLiteral("QT_ACCESSIBILITY"), QStringLiteral("1"));
+    scene.prepare();
+    std::unique_ptr<QProcess> app = launch(scene.program, scene.args, env, m_helperCores);
+    std::optional<QRect> found;
+    XScreen::Window window = 0;
+    QElapsedTimer t;
+    t.start();
+    while (app && !window && t.elapsed() < 30000 && app->state() == QProcess::Running) {
+        sleepMs(100);
+        window = m_screen->windowOf(pid_t(app->processId()));
+    }
+    if (window) {
+        if (scene.place)
+            m_screen->place(window, *scene.place);
+        std::unique_ptr<QProcess> finder =
+            launch(QStringLiteral("/usr/bin/python3"),
+                   {QStringLiteral(TAVO_FIND_CONTROL_PATH), QFileInfo(scene.program).fileName(), scene.pressRole,
+                    scene.pressName},
+                   env, m_helperCores);
+        const QList<QByteArray> box = finder && finder->waitForFinished(70000)
+                                          ? finder->readAllStandardOutput().trimmed().split(' ')
+                                          : QList<QByteArray>{};
+        if (box.size() == 4)
+            found = QRect(box[0].toInt(), box[1].toInt(), box[2].toInt(), box[3].toInt())
+                        .translated(-m_screen->geometry(window).topLeft());
+        if (box.size() != 4 && finder)
+            std::fprintf(stderr, "idle-bench: AT-SPI: %s\n", finder->readAllStandardError().constData());
+        end(finder);
+    } else if (app) {
+        const QString ended = endedWhy(*app);
+        std::fprintf(stderr, "idle-bench: AT-SPI run: %s\n",
+                     qPrintable(ended.isEmpty() ? QStringLiteral("no window within 30 s") : ended));
+    }
+    end(app);
+    end(bridge);
+    return found;
+}
+
+// Presses the scene's control (found by locate()) until the window it opens comes up; window is then that one,
+// and the first one is minimised.
+bool Bench::press(const Scene &scene, QProcess &p, XScreen::Window *window)
+{
+    const std::optional<QRect> control = m_controls.value(scene.name);
+    if (!control)
+        return false;
+    // Pressed again every two seconds: the first press may come before the window takes input.
+    QElapsedTimer t;
+    t.start();
+    qint64 pressed = -2000;
+    while (t.elapsed() < 30000 && p.state() == QProcess::Running) {
+        if (t.elapsed() - pressed >= 2000) {
+            m_screen->click(*window, control->center());
+            pressed = t.elapsed();
+        }
+        sleepMs(100);
+        if (const XScreen::Window opened = m_screen->windowOf(pid_t(p.processId()), *window)) {
+            m_screen->minimise(*window);
+            *window = opened;
+            return true;
+        }
+    }
+    return false;
+}
+
+std::unique_ptr<QProcess> Bench::startScene(const Scene &scene, bool still, XScreen::Window *window, QString *why)
+{
+    // Found in a run of its own before: the program runs once at a time.
+    if (!scene.pressName.isEmpty() && !m_controls.contains(scene.name))
+        m_controls.insert(scene.name, locate(scene));
     scene.prepare();
     std::unique_ptr<QProcess> p = launch(scene.program, scene.args, appEnv(still), m_appCore);
-    if (!p)
+    if (!p) {
+        *why = QStringLiteral("cannot start ") + scene.program;
         return nullptr;
+    }
     QElapsedTimer t;
     t.start();
     *window = 0;
-    while (t.elapsed() < 30000 && p->state() == QProcess::Running) {
+    while (!*window && t.elapsed() < 30000 && p->state() == QProcess::Running) {
+        sleepMs(100);
         *window = m_screen->windowOf(pid_t(p->processId()));
-        if (*window && scene.ready())
+    }
+    if (*window && scene.place)
+        m_screen->place(*window, *scene.place);
+    if (*window && !scene.pressName.isEmpty() && !press(scene, *p, window))
+        *why = m_controls.value(scene.name) ? QStringLiteral("pressing 「%1」 opened no window").arg(scene.pressName)
+                                            : QStringLiteral("no 「%1」 found over AT-SPI").arg(scene.pressName);
+    bool ready = false;
+    while (*window && why->isEmpty() && t.elapsed() < 60000 && p->state() == QProcess::Running) {
+        if ((ready = scene.ready()))
             break;
         sleepMs(100);
     }
-    if (!*window) {
-        std::fprintf(stderr, "idle-bench: %s showed no window\n%s\n", qPrintable(scene.name),
-                     p->readAllStandardError().constData());
+    if (!ready) {
+        const QString ended = endedWhy(*p);
+        if (!ended.isEmpty())
+            *why = ended;
+        else if (why->isEmpty())
+            *why = !*window ? QStringLiteral("no window within 30 s")
+                            : QStringLiteral("not ready within 60 s: ") + scene.readyWhat;
         end(p);
         return nullptr;
     }
-    if (scene.place)
+    if (!scene.pressName.isEmpty() && scene.place)
         m_screen->place(*window, *scene.place);
     sleepMs(m_o.settle * 1000);
+    if (const QString ended = endedWhy(*p); !ended.isEmpty()) {
+        *why = ended;
+        return nullptr;
+    }
     p->readAllStandardError();
     return p;
 }
 
-double Bench::cpuOver(qint64 pid)
+double Bench::cpuOver(qint64 pid, bool tree)
 {
-    const double before = cpuSeconds(pid);
+    const auto read = [pid, tree] { return tree ? treeCpuSeconds(pid) : cpuSeconds(pid); };
+    const double before = read();
     QElapsedTimer wall;
     wall.start();
     sleepMs(m_o.seconds * 1000);
-    const double after = cpuSeconds(pid);
+    const double after = read();
     if (before < 0 || after < 0)
         return -1;
     return (after - before) / (wall.nsecsElapsed() / 1e9);
@@ -428,42 +605,55 @@ Figures Bench::measure(const Scene &scene)
 {
     Figures f;
     XScreen::Window window = 0;
-    std::unique_ptr<QProcess> app = startScene(scene, false, &window);
-    if (!app)
+    QString why;
+    std::unique_ptr<QProcess> app = startScene(scene, false, &window, &why);
+    if (!app) {
+        f.failure = QStringLiteral("did not come up: ") + why;
         return f;
+    }
     const qint64 pid = app->processId();
     const QRect g = m_screen->geometry(window);
     // A few pixels of the window's edge, where only the backdrop shows.
     const QRect patch(g.x() + 3, g.y() + g.height() / 2, 8, 8);
-    f.shown = cpuOver(pid);
+    f.shown = cpuOver(pid, scene.withHelpers);
     f.changesBefore = changesPerSecond(patch);
     QString slug = scene.name;
     slug.replace(QRegularExpression(QStringLiteral("[^a-z0-9]+")), QStringLiteral("-"));
     shoot(slug, window);
 
-    m_screen->hide(window);
-    f.hidden = cpuOver(pid);
-    m_screen->show(window);
-    sleepMs(1000);
-    m_screen->minimise(window);
-    f.minimised = cpuOver(pid);
-    m_screen->restore(window);
-    sleepMs(1000);
-    m_screen->cover(g);
-    f.covered = cpuOver(pid);
-    m_screen->uncover();
-    sleepMs(1000);
-    m_screen->lock();
-    f.locked = cpuOver(pid);
-    m_screen->uncover();
-    sleepMs(1000);
+    // Each spell unseen, then seen again for a second; a program that ends on the way is said so.
+    struct Spell {
+        const char *name;
+        double *figure;
+        std::function<void()> begin, finish;
+    };
+    const Spell spells[] = {
+        {"hidden", &f.hidden, [&] { m_screen->hide(window); }, [&] { m_screen->show(window); }},
+        {"minimised", &f.minimised, [&] { m_screen->minimise(window); }, [&] { m_screen->restore(window); }},
+        {"covered", &f.covered, [&] { m_screen->cover(g); }, [&] { m_screen->uncover(); }},
+        {"locked", &f.locked, [&] { m_screen->lock(); }, [&] { m_screen->uncover(); }},
+    };
+    for (const Spell &spell : spells) {
+        spell.begin();
+        *spell.figure = cpuOver(pid, scene.withHelpers);
+        spell.finish();
+        sleepMs(1000);
+        if (const QString ended = endedWhy(*app); !ended.isEmpty()) {
+            *spell.figure = -1;
+            f.failure = QStringLiteral("ended while %1: %2").arg(QLatin1String(spell.name), ended);
+            return f;
+        }
+    }
     f.changesAfter = changesPerSecond(patch);
+    shoot(slug + QStringLiteral("-after"), window);
     end(app);
 
-    std::unique_ptr<QProcess> still = startScene(scene, true, &window);
+    std::unique_ptr<QProcess> still = startScene(scene, true, &window, &why);
     if (still) {
-        f.floor = cpuOver(still->processId());
+        f.floor = cpuOver(still->processId(), scene.withHelpers);
         end(still);
+    } else {
+        f.failure = QStringLiteral("its still run did not come up: ") + why;
     }
     return f;
 }
@@ -489,9 +679,9 @@ int Bench::run()
         const Figures f = measure(scene);
         const bool shownOk = f.shown >= 0 && f.shown <= scene.target;
         const double unseen = std::max({f.hidden, f.minimised, f.covered, f.locked});
-        const bool unseenOk = f.hidden >= 0 && unseen <= kUnseenTarget;
-        const bool moving = f.changesBefore > 0 && f.changesAfter > 0;
-        allOk = allOk && shownOk && unseenOk && moving;
+        const bool unseenOk = std::min({f.hidden, f.minimised, f.covered, f.locked}) >= 0 && unseen <= kUnseenTarget;
+        const bool moving = !scene.backdrop || (f.changesBefore > 0 && f.changesAfter > 0);
+        allOk = allOk && shownOk && unseenOk && moving && f.failure.isEmpty();
         std::printf("%-34s shown %s (floor %s, %s x floor; target <= %.2f) %s\n", qPrintable(scene.name),
                     qPrintable(core(f.shown)), qPrintable(core(f.floor)),
                     f.floor > 0 ? qPrintable(QString::number(f.shown / f.floor, 'f', 1)) : "n/a", scene.target,
@@ -499,8 +689,13 @@ int Bench::run()
         std::printf("%-34s hidden %s, minimised %s, covered %s, locked %s (target <= %.2f) %s\n", "",
                     qPrintable(core(f.hidden)), qPrintable(core(f.minimised)), qPrintable(core(f.covered)),
                     qPrintable(core(f.locked)), kUnseenTarget, unseenOk ? "OK" : "MISSED");
-        std::printf("%-34s backdrop seen changing %.1f times/s before, %.1f after the unseen spells %s\n", "",
-                    f.changesBefore, f.changesAfter, moving ? "OK" : "MISSED");
+        if (scene.backdrop)
+            std::printf("%-34s backdrop seen changing %.1f times/s before, %.1f after the unseen spells %s\n", "",
+                        f.changesBefore, f.changesAfter, moving ? "OK" : "MISSED");
+        else
+            std::printf("%-34s no backdrop: its page and controls stand still\n", "");
+        if (!f.failure.isEmpty())
+            std::printf("%-34s FAILED: %s\n", "", qPrintable(f.failure));
         std::fflush(stdout);
     }
     end(m_server);

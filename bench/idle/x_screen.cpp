@@ -55,7 +55,7 @@ uint32_t XScreen::atom(const char *name)
     return r ? r->atom : 0;
 }
 
-XScreen::Window XScreen::windowOf(pid_t pid)
+XScreen::Window XScreen::windowOf(pid_t pid, Window besides)
 {
     const uint32_t pidAtom = atom("_NET_WM_PID");
     Reply<xcb_query_tree_reply_t> tree{
@@ -69,7 +69,7 @@ XScreen::Window XScreen::windowOf(pid_t pid)
     for (int i = 0; i < count; ++i) {
         Reply<xcb_get_window_attributes_reply_t> attrs{xcb_get_window_attributes_reply(
             m_connection, xcb_get_window_attributes(m_connection, children[i]), nullptr)};
-        if (!attrs || attrs->map_state != XCB_MAP_STATE_VIEWABLE || attrs->override_redirect)
+        if (children[i] == besides || !attrs || attrs->map_state != XCB_MAP_STATE_VIEWABLE || attrs->override_redirect)
             continue;
         Reply<xcb_get_property_reply_t> prop{xcb_get_property_reply(
             m_connection, xcb_get_property(m_connection, 0, children[i], pidAtom, XCB_ATOM_CARDINAL, 0, 1), nullptr)};
@@ -170,4 +170,26 @@ QImage XScreen::grab(const QRect &rect)
         return {};
     QImage out(xcb_get_image_data(image.p), rect.width(), rect.height(), rect.width() * 4, QImage::Format_RGB32);
     return out.copy();
+}
+
+void XScreen::click(Window window, QPoint at)
+{
+    const QRect g = geometry(window);
+    for (const uint8_t type : {uint8_t(XCB_BUTTON_PRESS), uint8_t(XCB_BUTTON_RELEASE)}) {
+        // A press carries no button in its state; the release carries the first button held.
+        xcb_button_press_event_t event{};
+        event.response_type = type;
+        event.detail = 1;
+        event.root = m_root;
+        event.event = window;
+        event.root_x = int16_t(g.x() + at.x());
+        event.root_y = int16_t(g.y() + at.y());
+        event.event_x = int16_t(at.x());
+        event.event_y = int16_t(at.y());
+        event.state = type == XCB_BUTTON_PRESS ? 0 : XCB_BUTTON_MASK_1;
+        event.same_screen = 1;
+        // An empty mask sends it to the window's own client, whatever events it listens to.
+        xcb_send_event(m_connection, 0, window, 0, reinterpret_cast<const char *>(&event));
+        flush();
+    }
 }

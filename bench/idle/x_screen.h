@@ -19,8 +19,9 @@ public:
     bool ok() const { return m_connection != nullptr; }
     QSize size() const { return m_size; }
 
-    // The mapped top-level window that the process pid made (its _NET_WM_PID), 0 when there is none yet.
-    Window windowOf(pid_t pid);
+    // The largest mapped top-level window that the process pid made (its _NET_WM_PID) other than besides, 0 when
+    // there is none yet.
+    Window windowOf(pid_t pid, Window besides = 0);
     QRect geometry(Window window);
     void place(Window window, const QRect &rect);
 
@@ -37,6 +38,8 @@ public:
     void uncover();
 
     QImage grab(const QRect &rect);
+    // A left click at a point of window, sent to the program that made it as if the pointer had done it.
+    void click(Window window, QPoint at);
 
 private:
     uint32_t atom(const char *name);

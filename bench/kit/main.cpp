@@ -1,5 +1,5 @@
 // kit-bench [seconds]: measures the backdrop's frame time on one core against the 33 ms frame budget
-// (target ≤ 8 ms median) and how busy a window full of animated widgets keeps the main thread at 30 frames
+// (target ≤ 8 ms median) and how busy a window full of animated widgets keeps its one core at 30 frames
 // a second (target under half). Run offscreen: QT_QPA_PLATFORM=offscreen kit-bench
 #include "bench/support/cpu_clock.h"
 #include "qt/kit/aurora_background.h"
@@ -76,14 +76,14 @@ void benchWindow(int seconds)
     int frames = 0;
     QObject::connect(&FrameClock::instance(), &FrameClock::frame, &window, [&] { ++frames; });
     QElapsedTimer wall;
-    const double cpu0 = bench::threadCpuSeconds();
+    const double cpu0 = bench::processCpuSeconds();
     wall.start();
     QTimer::singleShot(seconds * 1000, qApp, &QCoreApplication::quit);
     QApplication::exec();
-    const double cpu = bench::threadCpuSeconds() - cpu0;
+    const double cpu = bench::processCpuSeconds() - cpu0;
     const double elapsed = wall.nsecsElapsed() / 1e9;
     const double busy = cpu / elapsed;
-    std::printf("animated window 1200x800 (backdrop, 12 running cards): %.1f frames/s, main thread %.0f %% busy "
+    std::printf("animated window 1200x800 (backdrop, 12 running cards): %.1f frames/s, its core %.0f %% busy "
                 "(target under 50 %%) %s\n",
                 frames / elapsed, busy * 100, busy < 0.5 ? "OK" : "MISSED");
 }

@@ -1,8 +1,8 @@
 // main-window-bench [frames]: the main window over 5 000 history entries and 20 running jobs whose progress
 // changes every frame. Prints the card widgets alive (target under 40), the time from building the window to
 // its first painted frame (target under 300 ms) and the frame time while scrolling through the history
-// (budget 33 ms, the kit clock's frame; target median 16 ms). Like kit-bench it runs on one core and counts the main
-// thread's CPU time, so other work on the machine does not blur the figures. Run offscreen:
+// (budget 33 ms, the kit clock's frame; target median 16 ms). Like kit-bench it runs on one core and counts the
+// process's CPU time, so other work on the machine does not blur the figures. Run offscreen:
 //   QT_QPA_PLATFORM=offscreen main-window-bench
 #include "bench/support/cpu_clock.h"
 #include "uploader/core/history.h"
@@ -58,7 +58,7 @@ Figures run(int frames, MainWindow &window, const QList<Job *> &running, const s
     for (int frame = 0; frame < frames; ++frame) {
         QElapsedTimer wall;
         wall.start();
-        const double cpu = bench::threadCpuSeconds();
+        const double cpu = bench::processCpuSeconds();
         for (Job *job : running)
             job->setProgress(std::fmod(job->progress() + 0.003, 1.0));
         move();
@@ -66,7 +66,7 @@ Figures run(int frames, MainWindow &window, const QList<Job *> &running, const s
         // The backdrop animates, so every frame paints the whole window; grab() paints it now, through the
         // same code as the screen.
         window.grab();
-        figures.cpu.push_back((bench::threadCpuSeconds() - cpu) * 1000);
+        figures.cpu.push_back((bench::processCpuSeconds() - cpu) * 1000);
         figures.wall.push_back(wall.nsecsElapsed() / 1e6);
     }
     return figures;
@@ -102,14 +102,14 @@ int main(int argc, char **argv)
 
     QElapsedTimer wall;
     wall.start();
-    const double cpu = bench::threadCpuSeconds();
+    const double cpu = bench::processCpuSeconds();
     f.window = std::make_unique<MainWindow>(f.model.get());
     f.window->resize(1280, 820);
     f.window->show();
     if (!QTest::qWaitForWindowExposed(f.window.get()))
         return 1;
     QApplication::processEvents();
-    const double firstShowMs = (bench::threadCpuSeconds() - cpu) * 1000;
+    const double firstShowMs = (bench::processCpuSeconds() - cpu) * 1000;
     const double firstShowWallMs = wall.nsecsElapsed() / 1e6;
 
     CardList &list = f.list();

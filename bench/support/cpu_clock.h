@@ -1,10 +1,11 @@
 #pragma once
 
-// Measuring on a busy machine: the calling thread's own CPU time, and one core for the whole process so that
-// painting helpers cannot spread the work (and hide it) across others.
+// Measuring on a busy machine: the process's own CPU time, its painting helpers' threads included (Qt's
+// raster engine hands large fills to its pool), and one core for the whole process so that they cannot spread
+// the work across others.
 namespace bench {
 
-double threadCpuSeconds();
+double processCpuSeconds();
 // Pins the process to the first core it may use (taskset chooses); false (and said on stderr) when it cannot.
 bool pinToOneCore(const char* program);
 

@@ -12,6 +12,8 @@
 #include <QPainterPath>
 #include <QRadialGradient>
 #include <QRegion>
+#include <QSemaphore>
+#include <QThreadPool>
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -293,24 +295,39 @@ void AuroraBackground::paintLight(QPainter &p, QSizeF size, double t)
     const double H = size.height();
     if (!(W > 0 && H > 0))
         return;
+    // The band and its gradient move with x0 alone: one picture of them, drawn once per height, serves every
+    // frame, and laying it on is a plain copy where filling the band went through Qt's thread pool.
+    const double dpr = p.device() ? p.device()->devicePixelRatioF() : 1.0;
     const double x0 = sweepStart(W, t);
-    // Only the stretch above sweepBounds' bottom can be lit: the band is cut there, so no pixel changes and
-    // the rest of its height costs nothing.
-    const double bottom = sweepBounds(size, t).bottom();
-    QPainterPath band;
-    band.moveTo(x0, 0);
-    band.lineTo(x0 + 80, 0);
-    band.lineTo(x0 - 0.35 * bottom + 80, bottom);
-    band.lineTo(x0 - 0.35 * bottom, bottom);
-    band.closeSubpath();
-    QLinearGradient sweep(QPointF(x0 - 20, 0), QPointF(x0 + 100, 0));
-    sweep.setColorAt(0, Theme::white(0));
-    sweep.setColorAt(0.5, Theme::white(0.035));
-    sweep.setColorAt(1, Theme::white(0));
-    p.save();
-    p.setRenderHint(QPainter::Antialiasing);
-    PaintBands::draw(p, sweepBounds(size, t), [&] { p.fillPath(band, sweep); });
-    p.restore();
+    const QRectF at = sweepBounds(size, t);
+    const QRectF box = at.translated(-x0, 0);
+    static QImage picture;
+    if (picture.isNull() || picture.devicePixelRatio() != dpr ||
+        picture.height() != int(std::ceil(box.height() * dpr))) {
+        picture = QImage(int(std::ceil(box.width() * dpr)), int(std::ceil(box.height() * dpr)),
+                         QImage::Format_ARGB32_Premultiplied);
+        picture.setDevicePixelRatio(dpr);
+        picture.fill(Qt::transparent);
+        // Only the stretch above the box's bottom can be lit: the band is cut there, so no pixel changes and
+        // the rest of its height costs nothing.
+        const double bottom = box.bottom();
+        QPainterPath band;
+        band.moveTo(0, 0);
+        band.lineTo(80, 0);
+        band.lineTo(-0.35 * bottom + 80, bottom);
+        band.lineTo(-0.35 * bottom, bottom);
+        band.closeSubpath();
+        QLinearGradient sweep(QPointF(-20, 0), QPointF(100, 0));
+        sweep.setColorAt(0, Theme::white(0));
+        sweep.setColorAt(0.5, Theme::white(0.035));
+        sweep.setColorAt(1, Theme::white(0));
+        QPainter pp(&picture);
+        pp.setRenderHint(QPainter::Antialiasing);
+        pp.translate(-box.left(), 0);
+        PaintBands::draw(pp, QRectF(box.left(), 0, box.width(), bottom), [&] { pp.fillPath(band, sweep); });
+    }
+    // Whole device pixels: the copy stays a copy.
+    p.drawImage(QPointF(std::round(at.left() * dpr) / dpr, 0), picture);
 }
 
 bool AuroraBackground::event(QEvent *event)
@@ -345,9 +362,21 @@ void AuroraBackground::paintEvent(QPaintEvent *event)
             m_field = QImage(pixels, QImage::Format_RGB32);
         m_field.setDevicePixelRatio(dpr);
         // The soft layers are scaled straight into the cached layer; the sharp details go on top.
-        paintSoftLayers(m_field, size(), m_fieldT, m_intensity);
-        QPainter fp(&m_field);
-        paintDetails(fp, size(), m_fieldT, m_intensity, m_tracker.smooth);
+        const auto render = [this, at = size(), pointer = m_tracker.smooth] {
+            paintSoftLayers(m_field, at, m_fieldT, m_intensity);
+            QPainter fp(&m_field);
+            paintDetails(fp, at, m_fieldT, m_intensity, pointer);
+        };
+        // Drawn on a thread of Qt's pool while this one waits: there Qt's raster engine fills in place, where
+        // from here it would hand every large fill to that pool and wait for it, dozens of times a layer.
+        QSemaphore drawn;
+        if (QThreadPool::globalInstance()->tryStart([&] {
+                render();
+                drawn.release();
+            }))
+            drawn.acquire();
+        else
+            render();
     }
     QPainter p(this);
     const QRegion dirty = event->region();
@@ -357,8 +386,11 @@ void AuroraBackground::paintEvent(QPaintEvent *event)
         p.drawImage(r, m_field, QRectF(QPointF(r.topLeft()) * dpr, QSizeF(r.size()) * dpr));
     }
     p.setClipping(false);
-    if (dirty.intersects(sweepBounds(size(), m_lightT).toAlignedRect())) {
-        p.setClipRegion(dirty);
+    const QRect lit = sweepBounds(size(), m_lightT).toAlignedRect();
+    for (const QRect &r : dirty) {
+        if (!r.intersects(lit))
+            continue;
+        p.setClipRect(r);
         paintLight(p, size(), m_lightT);
     }
 }

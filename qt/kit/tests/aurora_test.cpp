@@ -5,7 +5,9 @@
 
 #include <QHoverEvent>
 #include <QImage>
+#include <QLinearGradient>
 #include <QPainter>
+#include <QPainterPath>
 #include <QTest>
 #include <cmath>
 
@@ -39,6 +41,8 @@ private slots:
     void zeroIntensityKeepsBaseGlowAndSweep();
     void pointerGlowOnlyWithPointer();
     void zeroSizeDrawsNothing();
+    void sweepIsTheBandItDescribes_data();
+    void sweepIsTheBandItDescribes();
     void hoverDrivesTracker();
 };
 
@@ -185,6 +189,68 @@ void AuroraTest::zeroSizeDrawsNothing()
     AuroraBackground w(0.5);
     w.resize(0, 0);
     w.grab();  // must not fail
+}
+
+void AuroraTest::sweepIsTheBandItDescribes_data()
+{
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<double>("t");
+    QTest::addColumn<double>("dpr");
+    QTest::newRow("mid crossing") << QSize(1440, 900) << 603.0 << 1.0;
+    QTest::newRow("entering at the left") << QSize(1440, 900) << 601.4 << 1.0;
+    QTest::newRow("leaving at the right") << QSize(1440, 900) << 604.5 << 1.0;
+    QTest::newRow("shorter than the lit stretch") << QSize(600, 200) << 602.1 << 1.0;
+    QTest::newRow("another height after") << QSize(800, 600) << 604.4 << 1.0;
+    QTest::newRow("two pixels a point") << QSize(700, 500) << 603.3 << 2.0;
+}
+
+// The band filled straight from its definition over the full height; what paintLight lays on matches it.
+void AuroraTest::sweepIsTheBandItDescribes()
+{
+    QFETCH(QSize, size);
+    QFETCH(double, t);
+    QFETCH(double, dpr);
+    const auto canvas = [&] {
+        QImage img(size * dpr, QImage::Format_RGB32);
+        img.setDevicePixelRatio(dpr);
+        img.fill(Qt::black);
+        return img;
+    };
+    QImage expected = canvas();
+    {
+        const double W = size.width(), H = size.height();
+        const double x0 = 1.8 * W * FrameClock::frac(t / 6) - 0.4 * W;
+        QPainterPath band;
+        band.moveTo(x0, 0);
+        band.lineTo(x0 + 80, 0);
+        band.lineTo(x0 - 0.35 * H + 80, H);
+        band.lineTo(x0 - 0.35 * H, H);
+        band.closeSubpath();
+        QLinearGradient sweep(QPointF(x0 - 20, 0), QPointF(x0 + 100, 0));
+        sweep.setColorAt(0, Theme::white(0));
+        sweep.setColorAt(0.5, Theme::white(0.035));
+        sweep.setColorAt(1, Theme::white(0));
+        QPainter p(&expected);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.fillPath(band, sweep);
+    }
+    QImage drawn = canvas();
+    {
+        QPainter p(&drawn);
+        AuroraBackground::paintLight(p, size, t);
+    }
+    int worst = 0;
+    int lit = 0;
+    for (int y = 0; y < expected.height(); ++y)
+        for (int x = 0; x < expected.width(); ++x) {
+            const int a = qGreen(expected.pixel(x, y));
+            const int b = qGreen(drawn.pixel(x, y));
+            worst = std::max(worst, std::abs(a - b));
+            lit += a > 3;
+        }
+    QVERIFY(lit > 300 * dpr * dpr);
+    // A pixel's shift at most, on a gradient that changes by about a level a pixel.
+    QVERIFY2(worst <= 2, qPrintable(QString::number(worst)));
 }
 
 void AuroraTest::hoverDrivesTracker()
