@@ -10,7 +10,6 @@
 #include "uploader/components/segmented.h"
 #include "uploader/components/shake.h"
 #include "uploader/components/stat.h"
-#include "uploader/components/tilt.h"
 #include "uploader/kit/app_mark.h"
 #include "uploader/kit/aurora_background.h"
 #include "uploader/kit/fonts.h"
@@ -21,6 +20,7 @@
 #include "uploader/kit/styled_button.h"
 #include "uploader/kit/tests/manual_animation_driver.h"
 #include "uploader/kit/theme.h"
+#include "uploader/kit/tilt.h"
 #include "uploader/kit/typing_text.h"
 
 #include <QApplication>
@@ -78,9 +78,21 @@ QWidget *caption(const QString &text)
     return label;
 }
 
+// Cards paint the pointer light themselves.
+class LitCard : public QWidget
+{
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        if (auto *tilt = findChild<Tilt *>())
+            tilt->paint(p);
+    }
+};
+
 QWidget *glassCard(double radius, bool highlight, QSize size, QWidget *inside = nullptr)
 {
-    auto *card = new QWidget;
+    auto *card = new LitCard;
     card->setFixedSize(size);
     Glass::apply(card, radius, highlight);
     if (inside) {

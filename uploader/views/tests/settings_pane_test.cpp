@@ -1,6 +1,7 @@
 // The settings pane's bindings to the model's options and the queue's concurrency.
 #include "uploader/components/eliding_label.h"
 #include "uploader/core/tests/model_fixture.h"
+#include "uploader/kit/reveal_box.h"
 #include "uploader/kit/styled_button.h"
 #include "uploader/kit/theme.h"
 #include "uploader/views/segmented_choice.h"
@@ -185,7 +186,8 @@ private slots:
 
         f.pane->seriesField()->clear();
         QCOMPARE(f.options().seriesTitle, QString());
-        QVERIFY(!f.pane->seriesRows()->isVisible());
+        QVERIFY(!f.pane->seriesRows()->isShown());
+        QTRY_VERIFY(!f.pane->seriesRows()->isVisible());
         QCOMPARE(f.options().season, 99);
         QCOMPARE(f.options().episode, std::optional<int>(9999));
     }
