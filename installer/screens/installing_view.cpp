@@ -5,6 +5,7 @@
 #include "installer/screens/labels.h"
 #include "installer/screens/progress_ring.h"
 #include "installer/screens/step_row.h"
+#include "uploader/kit/text_swap.h"
 #include "uploader/kit/theme.h"
 
 #include <QLabel>
@@ -22,7 +23,9 @@ InstallingView::InstallingView(Installer *installer, QWidget *parent) : QWidget(
     m_ring = new ProgressRing(this);
     column->addWidget(m_ring, 0, Qt::AlignHCenter);
     column->addSpacing(26);
-    m_title = makeLabel(QString(), Fonts::system(18, Fonts::Weight::Semibold), Qt::white, this);
+    // A new step's title comes up from below while the old one leaves upwards.
+    m_title = new TextSwap(Timing::spring(kStepResponse, kStepDamping), 1, this);
+    dressLabel(m_title, Fonts::system(18, Fonts::Weight::Semibold), Qt::white);
     column->addWidget(m_title);
     column->addSpacing(4);
     m_detail = makeLabel(QString(), Fonts::system(13), Theme::text3(), this);
@@ -53,7 +56,7 @@ InstallingView::InstallingView(Installer *installer, QWidget *parent) : QWidget(
 void InstallingView::refresh()
 {
     m_ring->setProgress(m_installer->progress());
-    m_title->setText(stepTitle(m_installer->step()));
+    m_title->swapText(stepTitle(m_installer->step()));
     m_detail->setText(detailText(m_installer->detail()));
     for (StepRow *row : m_rows)
         row->setCurrent(m_installer->step());

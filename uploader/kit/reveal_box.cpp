@@ -2,14 +2,19 @@
 
 #include <QEvent>
 #include <QGraphicsOpacityEffect>
+#include <QVBoxLayout>
 #include <algorithm>
 #include <cmath>
 
 RevealBox::RevealBox(QWidget *content, Timing timing, Look look, QWidget *parent)
-    : QWidget(parent), m_content(content), m_transition(new Transition(std::move(timing), this)), m_look(look)
+    : QWidget(parent), m_content(content), m_holder(new QWidget(this)),
+      m_transition(new Transition(std::move(timing), this)), m_look(look)
 {
-    content->setParent(this);
-    content->installEventFilter(this);
+    // The fade goes on a holder of its own, so the content keeps whatever effect it has.
+    auto *fill = new QVBoxLayout(m_holder);
+    fill->setContentsMargins(0, 0, 0, 0);
+    fill->addWidget(content);
+    m_holder->installEventFilter(this);
     QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     policy.setHeightForWidth(true);
     setSizePolicy(policy);
@@ -34,8 +39,8 @@ void RevealBox::setShown(bool shown, bool animate)
 
 int RevealBox::contentHeight(int width) const
 {
-    const int h = m_content->hasHeightForWidth() ? m_content->heightForWidth(width) : m_content->sizeHint().height();
-    return std::clamp(h, m_content->minimumHeight(), m_content->maximumHeight());
+    const int h = m_holder->hasHeightForWidth() ? m_holder->heightForWidth(width) : m_holder->sizeHint().height();
+    return std::clamp(h, m_holder->minimumSizeHint().height(), m_holder->maximumHeight());
 }
 
 double RevealBox::offsetAt(double a, bool entering) const
@@ -58,12 +63,12 @@ void RevealBox::apply(double amount)
     if (opacity < 1) {
         if (!m_fade) {
             m_fade = new QGraphicsOpacityEffect(this);
-            m_content->setGraphicsEffect(m_fade);
+            m_holder->setGraphicsEffect(m_fade);
         }
         m_fade->setOpacity(opacity);
     } else if (m_fade) {
         // At rest the content paints directly.
-        m_content->setGraphicsEffect(nullptr);
+        m_holder->setGraphicsEffect(nullptr);
         m_fade = nullptr;
     }
     if (amount <= 0 && m_target <= 0)
@@ -75,16 +80,16 @@ void RevealBox::apply(double amount)
 void RevealBox::placeContent()
 {
     const int h = contentHeight(width());
-    m_content->setGeometry(0, int(std::lround(offsetAt(m_amount, m_target > 0))), width(), h);
+    m_holder->setGeometry(0, int(std::lround(offsetAt(m_amount, m_target > 0))), width(), h);
 }
 
 QSize RevealBox::sizeHint() const
 {
-    const QSize content = m_content->sizeHint();
+    const QSize content = m_holder->sizeHint();
     return {content.width(), heightForWidth(width() > 0 ? width() : content.width())};
 }
 
-QSize RevealBox::minimumSizeHint() const { return {m_content->minimumSizeHint().width(), sizeHint().height()}; }
+QSize RevealBox::minimumSizeHint() const { return {m_holder->minimumSizeHint().width(), sizeHint().height()}; }
 
 int RevealBox::heightForWidth(int width) const
 {
@@ -100,7 +105,7 @@ void RevealBox::resizeEvent(QResizeEvent *event)
 bool RevealBox::eventFilter(QObject *watched, QEvent *event)
 {
     // The content's own size may change (a longer note); the row follows.
-    if (watched == m_content && event->type() == QEvent::LayoutRequest) {
+    if (watched == m_holder && event->type() == QEvent::LayoutRequest) {
         updateGeometry();
         placeContent();
     }

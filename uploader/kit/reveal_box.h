@@ -50,6 +50,7 @@ private:
     void placeContent();
 
     QWidget *m_content;
+    QWidget *m_holder;
     Transition *m_transition;
     Look m_look;
     double m_amount = 1;

@@ -7,6 +7,7 @@
 #include "uploader/kit/window_sight.h"
 
 #include <QWidget>
+#include <QWindow>
 #include <algorithm>
 
 namespace {
@@ -70,6 +71,19 @@ double Timing::totalSeconds() const
     return delay + s;
 }
 
+namespace {
+
+// A window being shown for the first time is not exposed yet but is about to be seen: its motion starts.
+bool unseen(QWidget *viewer)
+{
+    if (!viewer || !viewer->isVisible() || viewer->window()->isMinimized())
+        return true;
+    const QWindow *window = viewer->window()->windowHandle();
+    return window && window->isExposed() && !WindowSight::instance().seen(viewer);
+}
+
+}  // namespace
+
 Transition::Transition(Timing timing, QObject *parent) : QAbstractAnimation(parent), m_timing(std::move(timing))
 {
     connect(&WindowSight::instance(), &WindowSight::changed, this, &Transition::viewerChanged);
@@ -79,7 +93,7 @@ void Transition::play(QWidget *viewer)
 {
     m_viewer = viewer;
     stop();
-    if (ReducedMotion::on() || !WindowSight::instance().seen(viewer)) {
+    if (ReducedMotion::on() || unseen(viewer)) {
         finish();
         return;
     }

@@ -5,6 +5,7 @@
 #include "uploader/kit/tests/manual_animation_driver.h"
 #include "uploader/kit/transition.h"
 
+#include <QGraphicsColorizeEffect>
 #include <QLineEdit>
 #include <QSignalSpy>
 #include <QTest>
@@ -177,6 +178,8 @@ private slots:
         auto *field = new QLineEdit;
         field->setFixedHeight(40);
         field->setAccessibleName(QStringLiteral("来源页"));
+        auto *glow = new QGraphicsColorizeEffect;
+        field->setGraphicsEffect(glow);
         auto *box =
             new RevealBox(field, Timing::eased(Easing::easeOut(), 0.2), RevealBox::Look{true, true, true, true});
         box->setShown(false, false);
@@ -193,6 +196,10 @@ private slots:
         QCOMPARE(box->heightForWidth(box->width()), int(std::lround(40 * a)));
         QCOMPARE(box->offsetAt(a, true), -(1 - a) * 40);
         QVERIFY(std::abs(box->opacityAt(a, true) - a) < 1e-9);
+        QCOMPARE(field->mapTo(box, QPoint()).y(), int(std::lround(-(1 - a) * 40)));
+        // The fade wraps the content, which keeps an effect of its own.
+        QVERIFY(field->parentWidget()->graphicsEffect());
+        QCOMPARE(field->graphicsEffect(), glow);
         // Usable while it moves.
         field->setFocus();
         QTest::keyClicks(field, QStringLiteral("x"));
@@ -200,8 +207,8 @@ private slots:
         driver.step(200);
         QCOMPARE(box->amount(), 1.0);
         QTRY_COMPARE(box->height(), 40);
-        QCOMPARE(field->geometry().top(), 0);
-        QVERIFY(!field->graphicsEffect());  // at rest it paints directly
+        QCOMPARE(field->mapTo(box, QPoint()).y(), 0);
+        QVERIFY(!field->parentWidget()->graphicsEffect());  // at rest it paints directly
 
         box->setShown(false);
         QVERIFY(box->isVisible());

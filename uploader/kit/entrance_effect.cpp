@@ -1,4 +1,4 @@
-#include "uploader/views/entrance_effect.h"
+#include "uploader/kit/entrance_effect.h"
 
 #include <QPainter>
 #include <algorithm>
