@@ -58,7 +58,7 @@ void InstallerView::showPhase()
     QPixmap outgoing;
     if (m_screen) {
         if (m_swap && isVisible())
-            outgoing = m_screen->grab();
+            outgoing = SwapTransition::picture(m_screen);
         m_backdrop->layout()->removeWidget(m_screen);
         m_screen->deleteLater();
     }
@@ -76,8 +76,7 @@ void InstallerView::showPhase()
         motion.outgoingScale = swapScale(was);
         motion.incomingScale = swapScale(phase.kind);
         m_swap->run(
-            outgoing, [screen = QPointer<QWidget>(next)] { return screen ? screen->grab() : QPixmap(); }, motion,
-            backdrop);
+            outgoing, [screen = QPointer<QWidget>(next)] { return SwapTransition::picture(screen); }, motion, backdrop);
     }
     // Keyboard focus follows the screen so Tab and Return work at once.
     if (QWidget *first = next->nextInFocusChain(); first && isVisible())

@@ -1,6 +1,7 @@
 // installer-shots <folder>: one PNG per installer screen and state, drawn at a frozen moment.
 #include "installer/core/installer.h"
 #include "installer/screens/installer_view.h"
+#include "tools/installer-shots/installer_strips.h"
 #include "uploader/kit/frame_clock.h"
 #include "uploader/kit/tests/manual_animation_driver.h"
 #include "uploader/kit/theme.h"
@@ -98,5 +99,5 @@ int main(int argc, char **argv)
         }
         QTextStream(stdout) << folder << '/' << shot.name << ".png\n";
     }
-    return 0;
+    return renderInstallerStrips(folder) ? 0 : 1;
 }
