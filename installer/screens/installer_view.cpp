@@ -7,6 +7,7 @@
 #include "installer/screens/ready_view.h"
 #include "uploader/kit/aurora_background.h"
 #include "uploader/kit/swap_transition.h"
+#include "uploader/kit/widget_picture.h"
 
 #include <QPointer>
 #include <QStackedLayout>
@@ -58,7 +59,7 @@ void InstallerView::showPhase()
     QPixmap outgoing;
     if (m_screen) {
         if (m_swap && isVisible())
-            outgoing = SwapTransition::picture(m_screen);
+            outgoing = widgetPicture(m_screen);
         m_backdrop->layout()->removeWidget(m_screen);
         m_screen->deleteLater();
     }
@@ -76,7 +77,7 @@ void InstallerView::showPhase()
         motion.outgoingScale = swapScale(was);
         motion.incomingScale = swapScale(phase.kind);
         m_swap->run(
-            outgoing, [screen = QPointer<QWidget>(next)] { return SwapTransition::picture(screen); }, motion, backdrop);
+            outgoing, [screen = QPointer<QWidget>(next)] { return widgetPicture(screen); }, motion, backdrop);
     }
     // Keyboard focus follows the screen so Tab and Return work at once.
     if (QWidget *first = next->nextInFocusChain(); first && isVisible())

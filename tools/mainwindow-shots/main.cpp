@@ -1,5 +1,6 @@
 // mainwindow-shots <folder>: renders the main window with a realistic list (running, waiting, done and
 // failed jobs, remote tasks), its empty state and a drag over it, at a frozen time, into PNG files.
+#include "tools/mainwindow-shots/mainwindow_strips.h"
 #include "uploader/core/history.h"
 #include "uploader/kit/frame_clock.h"
 #include "uploader/kit/tests/manual_animation_driver.h"
@@ -121,5 +122,5 @@ int main(int argc, char **argv)
         QDragLeaveEvent leave;
         QCoreApplication::sendEvent(f.window.get(), &leave);
     }
-    return ok ? 0 : 1;
+    return ok && renderMainWindowStrips(out) ? 0 : 1;
 }

@@ -55,12 +55,27 @@ double RevealBox::opacityAt(double a, bool entering) const
     return fades ? a : 1;
 }
 
+namespace {
+
+// Qt 6.4 cannot draw an effect inside another that is drawing (the inner one loses its painter and its content
+// vanishes), so under such an ancestor the row only slides.
+bool insideEffect(const QWidget *widget)
+{
+    for (const QWidget *w = widget->parentWidget(); w; w = w->parentWidget()) {
+        if (w->graphicsEffect() && w->graphicsEffect()->isEnabled())
+            return true;
+    }
+    return false;
+}
+
+}  // namespace
+
 void RevealBox::apply(double amount)
 {
     m_amount = amount;
     const bool entering = m_target > 0;
     const double opacity = opacityAt(amount, entering);
-    if (opacity < 1) {
+    if (opacity < 1 && !insideEffect(this)) {
         if (!m_fade) {
             m_fade = new QGraphicsOpacityEffect(this);
             m_holder->setGraphicsEffect(m_fade);

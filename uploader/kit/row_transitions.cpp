@@ -1,5 +1,7 @@
 #include "uploader/kit/row_transitions.h"
 
+#include "uploader/kit/widget_picture.h"
+
 #include <QGraphicsOpacityEffect>
 #include <QPainter>
 #include <QWidget>
@@ -26,7 +28,7 @@ void RowTransitions::leave(QWidget *row, const QRect &rect)
     if (!row || rect.isEmpty())
         return;
     forget(row);
-    m_leaving.append(Leaving{row->grab(), rect});
+    m_leaving.append(Leaving{widgetPicture(row), rect});
 }
 
 void RowTransitions::forget(QWidget *row)

@@ -41,18 +41,6 @@ double SwapTransition::outgoingOpacityAt(double p) { return std::clamp(1 - p, 0.
 
 double SwapTransition::incomingOpacityAt(double p) { return std::clamp(p, 0.0, 1.0); }
 
-QPixmap SwapTransition::picture(QWidget *screen)
-{
-    if (!screen)
-        return {};
-    const double dpr = screen->devicePixelRatioF();
-    QPixmap pm(screen->size() * dpr);
-    pm.setDevicePixelRatio(dpr);
-    pm.fill(Qt::transparent);
-    screen->render(&pm, {}, {}, QWidget::DrawChildren);
-    return pm;
-}
-
 void SwapTransition::run(const QPixmap &outgoing, Picture incoming, Motion motion, const QPixmap &backdrop)
 {
     m_outgoing = outgoing;

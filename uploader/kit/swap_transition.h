@@ -39,9 +39,6 @@ public:
         return motion.incomingScale + (1 - motion.incomingScale) * p;
     }
     static double outgoingOpacityAt(double p);
-    // A picture of a screen and its children over transparency, without the background it would inherit, for
-    // screens that stand on a backdrop of their parent's.
-    static QPixmap picture(QWidget *screen);
     static double incomingOpacityAt(double p);
 
 protected:
