@@ -1,6 +1,7 @@
 // app-shots <folder>: one PNG per state of the uploader's screens, drawn at a frozen moment,
 // against a small in-process account stub (no network beyond loopback).
 #include "tools/kit-shots/shot_sheet.h"
+#include "tools/app-shots/app_strips.h"
 #include "uploader/core/app_model.h"
 #include "uploader/core/desktop/tests/test_home.h"
 #include "uploader/core/tests/account_server.h"
@@ -165,6 +166,7 @@ int main(int argc, char **argv)
         sheet.save(QStringLiteral("main-signed-in"), main, QSize(1200, 800), 300);
     }
 
+    const bool strips = renderAppStrips(out, makeModel(stub.base(), QStringLiteral("ann"), QString()).get());
     QTextStream(stdout) << "app-shots: " << sheet.saved() << " pictures in " << out.absolutePath() << "\n";
-    return sheet.failures() == 0 ? 0 : 1;
+    return sheet.failures() == 0 && strips ? 0 : 1;
 }
