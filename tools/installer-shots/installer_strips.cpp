@@ -4,7 +4,6 @@
 #include "installer/screens/installer_view.h"
 #include "uploader/kit/tests/manual_animation_driver.h"
 #include "uploader/kit/tests/motion_strip.h"
-#include "uploader/kit/theme.h"
 
 #include <QTextStream>
 #include <functional>
@@ -27,10 +26,6 @@ bool render(const QString &folder, const Strip &strip)
         strip.before(installer);
     InstallerView view(&installer);
     view.setFixedSize(620, 500);
-    view.setAutoFillBackground(true);
-    QPalette palette = view.palette();
-    palette.setColor(QPalette::Window, Theme::bg());
-    view.setPalette(palette);
     const QString path = folder + QStringLiteral("/strip-") + QLatin1String(strip.name) + QStringLiteral(".png");
     const bool ok = tavo::test::saveMotionStrip(
         &view,
