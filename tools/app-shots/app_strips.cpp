@@ -43,13 +43,13 @@ bool renderAppStrips(const QDir &out, AppModel *model)
     auto *expired = new LoginView(model);
     // The refusal arrives from the account server; the strip starts when it does.
     ok = ok && strip(out, "login-message", expired, QSize(900, 600), [expired] {
-        expired->passwordField()->setText(QStringLiteral("wrong"));
-        expired->submit();
-        QElapsedTimer waited;
-        waited.start();
-        while (expired->isBusy() && waited.elapsed() < 5000)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    });
+             expired->passwordField()->setText(QStringLiteral("wrong"));
+             expired->submit();
+             QElapsedTimer waited;
+             waited.start();
+             while (expired->isBusy() && waited.elapsed() < 5000)
+                 QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+         });
     auto *pane = new SettingsPane(model);
     ok = ok && strip(out, "settings-series-rows", pane, QSize(262, 900),
                      [pane] { pane->seriesField()->setText(QStringLiteral("山海经")); });

@@ -1,7 +1,7 @@
 // app-shots <folder>: one PNG per state of the uploader's screens, drawn at a frozen moment,
 // against a small in-process account stub (no network beyond loopback).
-#include "tools/kit-shots/shot_sheet.h"
 #include "tools/app-shots/app_strips.h"
+#include "tools/kit-shots/shot_sheet.h"
 #include "uploader/core/app_model.h"
 #include "uploader/core/desktop/tests/test_home.h"
 #include "uploader/core/tests/account_server.h"
