@@ -6,6 +6,7 @@
 #include "installer/screens/progress_ring.h"
 #include "installer/screens/step_row.h"
 #include "qt/kit/fonts.h"
+#include "qt/kit/text_swap.h"
 #include "qt/kit/theme.h"
 
 #include <QLabel>
@@ -23,7 +24,9 @@ InstallingView::InstallingView(Installer *installer, QWidget *parent) : QWidget(
     m_ring = new ProgressRing(this);
     column->addWidget(m_ring, 0, Qt::AlignHCenter);
     column->addSpacing(26);
-    m_title = Labels::centred(QString(), Fonts::system(18, Fonts::Weight::Semibold), Qt::white, this);
+    // A new step's title comes up from below while the old one leaves upwards.
+    m_title = new TextSwap(Timing::spring(kStepResponse, kStepDamping), 1, this);
+    Labels::dress(m_title, Fonts::system(18, Fonts::Weight::Semibold), Qt::white);
     column->addWidget(m_title);
     column->addSpacing(4);
     m_detail = Labels::centred(QString(), Fonts::system(13), Theme::text3(), this);
@@ -54,7 +57,7 @@ InstallingView::InstallingView(Installer *installer, QWidget *parent) : QWidget(
 void InstallingView::refresh()
 {
     m_ring->setProgress(m_installer->progress());
-    m_title->setText(stepTitle(m_installer->step()));
+    m_title->swapText(stepTitle(m_installer->step()));
     m_detail->setText(detailText(m_installer->detail()));
     for (StepRow *row : m_rows)
         row->setCurrent(m_installer->step());

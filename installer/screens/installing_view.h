@@ -7,6 +7,7 @@ class Installer;
 class ProgressRing;
 class QLabel;
 class StepRow;
+class TextSwap;
 
 // The screen while an installation runs: the progress ring, the current step and its detail, the step list.
 class InstallingView : public QWidget
@@ -14,9 +15,12 @@ class InstallingView : public QWidget
     Q_OBJECT
 
 public:
+    static constexpr double kStepResponse = 0.4;
+    static constexpr double kStepDamping = 0.85;
+
     explicit InstallingView(Installer *installer, QWidget *parent = nullptr);
     ProgressRing *ring() const { return m_ring; }
-    QLabel *title() const { return m_title; }
+    TextSwap *title() const { return m_title; }
     QLabel *detail() const { return m_detail; }
     const QList<StepRow *> &rows() const { return m_rows; }
     // The detail line keeps its height when there is nothing to say.
@@ -27,7 +31,7 @@ private:
 
     Installer *m_installer;
     ProgressRing *m_ring;
-    QLabel *m_title;
+    TextSwap *m_title;
     QLabel *m_detail;
     QList<StepRow *> m_rows;
 };

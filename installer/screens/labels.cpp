@@ -13,4 +13,10 @@ QLabel *centred(const QString &text, const QFont &font, const QColor &color, QWi
     return label;
 }
 
+void dress(QLabel *label, const QFont &font, const QColor &color)
+{
+    PlainLabel::dress(label, font, color);
+    label->setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
+}
+
 }  // namespace Labels

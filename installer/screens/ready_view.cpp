@@ -5,6 +5,7 @@
 #include "installer/screens/default_button.h"
 #include "installer/screens/labels.h"
 #include "qt/kit/app_mark.h"
+#include "qt/kit/entrance.h"
 #include "qt/kit/fonts.h"
 #include "qt/kit/glow_button_style.h"
 #include "qt/kit/shine_text.h"
@@ -25,23 +26,34 @@ QString ReadyView::destinationLine(bool isDefaultDest, const QString &destDir)
     return QStringLiteral("将安装到 ") + destDir;
 }
 
-ReadyView::ReadyView(Installer *installer, QWidget *parent) : QWidget(parent), m_column(new QWidget(this))
+ReadyView::ReadyView(Installer *installer, QWidget *parent)
+    : QWidget(parent), m_column(new QWidget(this)),
+      m_entrance(new Entrance(Timing::spring(kEntranceResponse, kEntranceDamping, kEntranceDelay), this))
 {
     auto *column = new QVBoxLayout(m_column);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
     column->addStretch(1);
     column->addSpacing(24);
-    column->addWidget(new AppMark(74, true, this), 0, Qt::AlignHCenter);
+    // The mark draws its glow through an effect of its own, so the entrance goes on a host around it.
+    auto *markHost = new QWidget(this);
+    auto *markRow = new QHBoxLayout(markHost);
+    markRow->setContentsMargins(0, 0, 0, 0);
+    markRow->addWidget(new AppMark(74, true, markHost), 0, Qt::AlignCenter);
+    m_entrance->add(markHost, 0, 0.6);
+    column->addWidget(markHost, 0, Qt::AlignHCenter);
 
     column->addSpacing(30);
     auto *title = new ShineText(installer->brand.display, 40, this);
     title->setAccessibleName(installer->brand.display);
     column->addWidget(title, 0, Qt::AlignHCenter);
+    m_entrance->add(title, 12);
     if (!installer->version.isEmpty()) {
         column->addSpacing(8);
-        column->addWidget(
-            Labels::centred(QStringLiteral("版本 ") + installer->version, Fonts::system(12.5), Theme::text3(), this));
+        auto *version =
+            Labels::centred(QStringLiteral("版本 ") + installer->version, Fonts::system(12.5), Theme::text3(), this);
+        m_entrance->add(version, 12);
+        column->addWidget(version);
     }
     column->addSpacing(8 + 4);
     auto *tagline = new TypingText(installer->brand.tagline, this);
@@ -52,13 +64,17 @@ ReadyView::ReadyView(Installer *installer, QWidget *parent) : QWidget(parent), m
     TextColor::set(tagline, Theme::white(0.85));
     tagline->setAccessibleName(installer->brand.tagline);
     column->addWidget(tagline, 0, Qt::AlignHCenter);
+    m_entrance->add(tagline, 12);
 
     column->addSpacing(34);
     auto *chips = new QHBoxLayout;
     chips->setSpacing(10);
     chips->addStretch();
-    for (const auto &chip : installer->brand.chips)
-        chips->addWidget(new Chip(chip.icon, chip.title, chip.sub, this));
+    for (const auto &chip : installer->brand.chips) {
+        auto *shown = new Chip(chip.icon, chip.title, chip.sub, this);
+        m_entrance->add(shown, 20);
+        chips->addWidget(shown);
+    }
     chips->addStretch();
     column->addLayout(chips);
 
@@ -71,6 +87,7 @@ ReadyView::ReadyView(Installer *installer, QWidget *parent) : QWidget(parent), m
     connect(m_install, &QAbstractButton::clicked, installer, &Installer::start);
     makeDefaultButton(this, m_install);
     column->addWidget(m_install, 0, Qt::AlignHCenter);
+    m_entrance->add(m_install, 24);
 
     column->addSpacing(14);
     auto *dest = Labels::centred(destinationLine(installer->isDefaultDest, installer->destDir), Fonts::system(12),
@@ -84,6 +101,15 @@ ReadyView::ReadyView(Installer *installer, QWidget *parent) : QWidget(parent), m
         column->addWidget(note);
     }
     column->addSpacing(24);
+}
+
+void ReadyView::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (!m_entered) {
+        m_entered = true;
+        m_entrance->play(this);
+    }
 }
 
 void ReadyView::resizeEvent(QResizeEvent *event)

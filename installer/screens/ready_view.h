@@ -2,6 +2,7 @@
 
 #include <QWidget>
 
+class Entrance;
 class Installer;
 class StyledButton;
 
@@ -12,16 +13,24 @@ class ReadyView : public QWidget
     Q_OBJECT
 
 public:
+    static constexpr double kEntranceResponse = 0.75;
+    static constexpr double kEntranceDamping = 0.8;
+    static constexpr double kEntranceDelay = 0.05;
+
     explicit ReadyView(Installer *installer, QWidget *parent = nullptr);
     StyledButton *installButton() const { return m_install; }
+    Entrance *entrance() const { return m_entrance; }
     // The destination line for the installer's destination.
     static QString destinationLine(bool isDefaultDest, const QString &destDir);
 
 protected:
+    void showEvent(QShowEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
 
 private:
     // The column of rows; taller than the screen when the rows need more than its height.
     QWidget *m_column;
     StyledButton *m_install;
+    Entrance *m_entrance;
+    bool m_entered = false;
 };

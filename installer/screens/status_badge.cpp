@@ -2,6 +2,7 @@
 
 #include "installer/screens/symbols.h"
 #include "qt/kit/glass_painter.h"
+#include "qt/kit/reduced_motion.h"
 #include "qt/kit/spring_animation.h"
 #include "qt/kit/theme.h"
 
@@ -19,7 +20,13 @@ StatusBadge::StatusBadge(Kind kind, QWidget *parent)
 
 double StatusBadge::pop() const { return m_pop->value(); }
 
-void StatusBadge::startPop() { m_pop->animateTo(1); }
+void StatusBadge::startPop()
+{
+    if (ReducedMotion::on())
+        m_pop->jumpTo(1);
+    else
+        m_pop->animateTo(1);
+}
 
 void StatusBadge::paintEvent(QPaintEvent *)
 {

@@ -2,6 +2,7 @@
 // against a small in-process account stub (no network beyond loopback).
 #include "qt/kit/frame_clock.h"
 #include "qt/widgets/dark_look.h"
+#include "tools/shots/app_strips.h"
 #include "tools/shots/settle.h"
 #include "tools/shots/shot_sheet.h"
 #include "uploader/core/app_model.h"
@@ -144,5 +145,6 @@ int main(int argc, char **argv)
         sheet.save(QStringLiteral("main-signed-in"), main, QSize(1200, 800), 300);
     }
 
-    return sheet.finish();
+    const bool strips = renderAppStrips(sheet.folder(), makeModel(stub.base(), QStringLiteral("ann"), QString()).get());
+    return sheet.finish() == 0 && strips ? 0 : 1;
 }

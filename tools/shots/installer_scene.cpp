@@ -3,6 +3,7 @@
 #include "installer/screens/installer_view.h"
 #include "qt/kit/frame_clock.h"
 #include "qt/kit/theme.h"
+#include "tools/shots/installer_strips.h"
 #include "tools/shots/shot_sheet.h"
 
 #include <QApplication>
@@ -81,5 +82,6 @@ int main(int argc, char **argv)
     };
     for (const Shot &shot : shots)
         render(sheet, shot);
-    return sheet.finish();
+    const bool strips = renderInstallerStrips(sheet.folder().path());
+    return sheet.finish() == 0 && strips ? 0 : 1;
 }

@@ -10,6 +10,7 @@
 #include "qt/kit/shine_text.h"
 #include "qt/kit/styled_button.h"
 #include "qt/kit/theme.h"
+#include "qt/kit/tilt.h"
 #include "qt/kit/typing_text.h"
 #include "uploader/components/drop_overlay.h"
 #include "uploader/components/flow_progress.h"
@@ -20,7 +21,6 @@
 #include "uploader/components/segmented.h"
 #include "uploader/components/shake.h"
 #include "uploader/components/stat.h"
-#include "uploader/components/tilt.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
@@ -74,9 +74,21 @@ QWidget *caption(const QString &text)
     return label;
 }
 
+// Cards paint the pointer light themselves.
+class LitCard : public QWidget
+{
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        if (auto *tilt = findChild<Tilt *>())
+            tilt->paint(p);
+    }
+};
+
 QWidget *glassCard(double radius, bool highlight, QSize size, QWidget *inside = nullptr)
 {
-    auto *card = new QWidget;
+    auto *card = new LitCard;
     card->setFixedSize(size);
     Glass::apply(card, radius, highlight);
     if (inside) {

@@ -2,6 +2,7 @@
 // failed jobs, remote tasks), its empty state and a drag over it, at a frozen time, into PNG files.
 #include "qt/kit/frame_clock.h"
 #include "qt/kit/theme.h"
+#include "tools/shots/mainwindow_strips.h"
 #include "tools/shots/shot_sheet.h"
 #include "uploader/core/history.h"
 #include "uploader/main_window/link_bar.h"
@@ -105,5 +106,6 @@ int main(int argc, char **argv)
         QDragLeaveEvent leave;
         QCoreApplication::sendEvent(f.window.get(), &leave);
     }
+    ok = ok && renderMainWindowStrips(sheet.folder());
     return sheet.finish() == 0 && ok ? 0 : 1;
 }

@@ -24,6 +24,8 @@ public:
     int open(const QStringList &arguments);
     // Makes folder and writes there; false after saying why not.
     bool useFolder(const QString &folder);
+    // The folder the pictures go to.
+    QDir folder() const { return m_out; }
 
     // Shows content (taken over) in a frame of size on the app's dark background, lets it settle for
     // settleMs, saves name.png and drops the frame.

@@ -6,6 +6,7 @@
 #include "qt/kit/shadow_cache.h"
 #include "qt/kit/styled_button.h"
 #include "qt/kit/theme.h"
+#include "qt/kit/tilt.h"
 #include "uploader/components/glass.h"
 #include "uploader/components/rotating_border.h"
 
@@ -26,9 +27,9 @@ CardFrame::CardFrame(QWidget *parent)
     setFocusPolicy(Qt::TabFocus);
     setAttribute(Qt::WA_Hover);
     m_border->hide();
-    // No pointer light (Tilt): it is a graphics effect, and Qt 6.4 cannot paint the progress bar's own glow
-    // effect inside another one (the bar is lost to painter conflicts).
 }
+
+void CardFrame::addPointerLight() { m_tilt = Tilt::apply(this, kRadius); }
 
 int CardFrame::columnWidth(int width, int actionsWidth)
 {
@@ -146,6 +147,8 @@ void CardFrame::paintEvent(QPaintEvent *)
         p.setBrush(Theme::accentGradient(bar));
         p.drawRoundedRect(bar, kBarWidth / 2, kBarWidth / 2);
     }
+    if (m_tilt)
+        m_tilt->paint(p);
 }
 
 void CardFrame::contextMenuEvent(QContextMenuEvent *event)

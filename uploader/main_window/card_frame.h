@@ -8,6 +8,7 @@ class Glass;
 class QMenu;
 class RotatingBorder;
 class StyledButton;
+class Tilt;
 
 // The chrome the job and remote-task cards share: glass surface, icon tile, the lit look while running
 // (highlight, rotating border), hover, the pointer light and the context menu.
@@ -26,6 +27,8 @@ public:
 
     bool isHovered() const { return m_hover; }
     bool isLit() const { return m_lit; }
+    // The light under the pointer; none on cards without one.
+    Tilt *pointerLight() const { return m_tilt; }
     QString iconSymbol() const { return m_symbol; }
     // The icon's colour; none means the accent gradient.
     std::optional<QColor> iconColor() const { return m_iconColor; }
@@ -47,6 +50,8 @@ protected:
     void setLit(bool lit);
     void setAccentBar(bool shown);
     void forgetHover();
+    // The soft light under the pointer (job cards only).
+    void addPointerLight();
     virtual void fillMenu(QMenu &menu) = 0;
 
     void enterEvent(QEnterEvent *event) override;
@@ -60,6 +65,7 @@ private:
 
     Glass *m_glass;
     RotatingBorder *m_border;
+    Tilt *m_tilt = nullptr;
     QString m_symbol;
     std::optional<QColor> m_iconColor;
     bool m_hover = false;

@@ -1,6 +1,9 @@
 #include "uploader/main_window/card_list.h"
 
+#include "qt/kit/reduced_motion.h"
+#include "qt/kit/row_transitions.h"
 #include "qt/kit/spring_animation.h"
+#include "qt/kit/window_sight.h"
 #include "uploader/core/app_model.h"
 #include "uploader/main_window/history_header.h"
 #include "uploader/main_window/job_card.h"
@@ -8,6 +11,7 @@
 #include "uploader/main_window/remote_task_card.h"
 
 #include <QApplication>
+#include <QPainter>
 #include <QScrollBar>
 #include <algorithm>
 
@@ -22,7 +26,7 @@ constexpr int kOverscan = 400;
 
 CardList::CardList(AppModel *model, QWidget *parent)
     : QAbstractScrollArea(parent), m_model(model), m_header(new HistoryHeader(model, viewport())),
-      m_motion(new SpringAnimation(0.45, 0.85, 1, this))
+      m_motion(new SpringAnimation(0.45, 0.85, 1, this)), m_transitions(new RowTransitions(this))
 {
     setFrameShape(QFrame::NoFrame);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -31,7 +35,20 @@ CardList::CardList(AppModel *model, QWidget *parent)
     setAutoFillBackground(false);
     verticalScrollBar()->setSingleStep(40);
     m_header->hide();
-    connect(m_motion, &SpringAnimation::valueChanged, this, &CardList::place);
+    connect(m_motion, &SpringAnimation::valueChanged, this, [this](double p) {
+        m_transitions->setProgress(p);
+        place();
+        if (m_transitions->leavingCount() > 0)
+            viewport()->update();
+    });
+    // Settled (not merely interrupted by the next change): the cards paint directly again.
+    connect(m_motion, &QAbstractAnimation::finished, this, [this] {
+        if (m_motion->value() != 1)
+            return;
+        m_transitions->finish();
+        m_entering.clear();
+        viewport()->update();
+    });
     connect(qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *now) { ensureFocusVisible(now); });
     rebuild();
 }
@@ -41,7 +58,10 @@ void CardList::rebuild()
     QHash<QString, int> before;
     for (int i = 0; i < m_rows.size(); ++i)
         before.insert(m_rows[i].key, shownTop(i));
-    const bool animate = !m_rows.isEmpty() && isVisible();
+    const bool animate =
+        !m_rows.isEmpty() && isVisible() && !ReducedMotion::on() && WindowSight::instance().seen(viewport());
+    const QHash<QString, QWidget *> shownBefore = m_alive;
+    m_transitions->finish();
 
     Queue *queue = m_model->queue();
     Remote *remote = m_model->remote();
@@ -54,17 +74,29 @@ void CardList::rebuild()
     watchActiveJobs();
 
     m_offsets.clear();
+    m_entering.clear();
     if (animate) {
+        QSet<QString> present;
         for (int i = 0; i < m_rows.size(); ++i) {
+            present.insert(m_rows[i].key);
             const auto it = before.constFind(m_rows[i].key);
             const int offset = it != before.constEnd() ? *it - m_tops[i] : -kEnterTravel;
             if (offset != 0)
                 m_offsets.insert(m_rows[i].key, offset);
+            if (it == before.constEnd() && m_rows[i].kind == ListRow::Kind::Job)
+                m_entering.insert(m_rows[i].key);
+        }
+        // Cards that go leave a picture of themselves where they were.
+        const int scroll = verticalScrollBar()->value();
+        for (auto it = shownBefore.constBegin(); it != shownBefore.constEnd(); ++it) {
+            if (!present.contains(it.key()) && qobject_cast<JobCard *>(it.value()) && it.value()->isVisible())
+                m_transitions->leave(it.value(), it.value()->geometry().translated(0, scroll));
         }
     }
     m_header->setCount(ListRows::historyCount(m_rows));
     m_header->refresh();
-    if (!m_offsets.isEmpty()) {
+    if (!m_offsets.isEmpty() || m_transitions->leavingCount() > 0) {
+        m_transitions->setProgress(0);
         m_motion->jumpTo(0);
         m_motion->animateTo(1);
     } else {
@@ -246,6 +278,10 @@ void CardList::place()
         const int i = it.value();
         QWidget *widget = widgetFor(m_rows[i]);
         widget->setGeometry(0, shownTop(i) - scroll, width, m_heights[i]);
+        // A card that comes in fades in; a running one shows at once, as its bar's glow cannot be drawn
+        // inside a fade.
+        if (m_entering.contains(m_rows[i].key) && m_rows[i].job->state().kind() != JobState::Running)
+            m_transitions->enter(widget);
         if (widget->isHidden())
             widget->show();
     }
@@ -285,6 +321,7 @@ QWidget *CardList::widgetFor(const ListRow &row)
 
 void CardList::release(QWidget *widget)
 {
+    m_transitions->forget(widget);
     widget->hide();
     if (widget == m_header)
         return;
@@ -358,4 +395,17 @@ void CardList::resizeEvent(QResizeEvent *event)
     place();
 }
 
-void CardList::scrollContentsBy(int, int) { place(); }
+void CardList::scrollContentsBy(int, int)
+{
+    place();
+    if (m_transitions->leavingCount() > 0)
+        viewport()->update();
+}
+
+void CardList::paintEvent(QPaintEvent *)
+{
+    if (m_transitions->leavingCount() == 0)
+        return;
+    QPainter p(viewport());
+    m_transitions->paint(p, verticalScrollBar()->value());
+}

@@ -5,6 +5,7 @@
 #include <QAbstractScrollArea>
 #include <QHash>
 #include <QList>
+#include <QSet>
 #include <QUuid>
 #include <QVector>
 
@@ -12,6 +13,7 @@ class AppModel;
 class HistoryHeader;
 class JobCard;
 class RemoteTaskCard;
+class RowTransitions;
 class SpringAnimation;
 
 // The scrolling list of remote tasks, jobs and the history header. Only the rows in view have widgets;
@@ -40,11 +42,13 @@ public:
     RemoteTaskCard *cardFor(const QString &taskId) const;
     // The history header when it is in view.
     HistoryHeader *historyHeader() const;
+    RowTransitions *transitions() const { return m_transitions; }
     void scrollToRow(int index);
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
     void scrollContentsBy(int dx, int dy) override;
+    void paintEvent(QPaintEvent *event) override;
 
 private:
     struct Measured {
@@ -83,4 +87,6 @@ private:
     HistoryHeader *m_header;
     QHash<QString, int> m_offsets;  // key → where the row glides from, relative to its place
     SpringAnimation *m_motion;
+    RowTransitions *m_transitions;
+    QSet<QString> m_entering;  // keys of the job cards that came in with the last change
 };

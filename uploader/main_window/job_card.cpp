@@ -66,6 +66,7 @@ JobCard::JobCard(Queue *queue, AppModel *model, QWidget *parent)
       m_retry(ghostButton(kRetry, Theme::accent2())),
       m_trash(ghostButton({}, Qt::white, QStringLiteral("trash"), QStringLiteral("删除")))
 {
+    addPointerLight();
     m_titleEdit->setPlaceholderText(QStringLiteral("标题"));
     m_titleEdit->setAccessibleName(QStringLiteral("标题"));
     m_titleEdit->setFrame(false);

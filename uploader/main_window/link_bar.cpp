@@ -4,6 +4,7 @@
 #include "qt/kit/fonts.h"
 #include "qt/kit/glow_button_style.h"
 #include "qt/kit/overflow_effect.h"
+#include "qt/kit/reveal_box.h"
 #include "qt/kit/shadow_cache.h"
 #include "qt/kit/styled_button.h"
 #include "qt/kit/theme.h"
@@ -64,14 +65,14 @@ LinkBar::LinkBar(AppModel *model, OptionsSource options, QWidget *parent)
       m_symbol(new SymbolView(QStringLiteral("link"), 16, Theme::text3())),
       m_link(plainField(QStringLiteral("粘贴视频链接：m3u8、mp4 直链、播放页网址…（多个链接用空格或换行分开）"), 13.5)),
       m_referer(plainField(QStringLiteral("来源页 Referer（可选），例如 https://www.example.com/play/123.html"), 12.5)),
-      m_refererRow(new QWidget), m_hint(new QLabel),
-      m_toggle(CardFrame::ghostButton({}, Qt::white, QStringLiteral("slider.horizontal.3"))),
+      m_hint(new QLabel), m_toggle(CardFrame::ghostButton({}, Qt::white, QStringLiteral("slider.horizontal.3"))),
       m_download(new StyledButton(QStringLiteral("下载"), GlowButtonStyle(false).look()))
 {
     m_toggle->setToolTip(QStringLiteral("设置来源页（Referer），有防盗链的网站需要"));
     m_toggle->setAccessibleName(m_toggle->toolTip());
     PlainLabel::dress(m_hint, Fonts::system(12), Theme::text2());
-    m_hint->hide();
+    m_hintRow = new RevealBox(m_hint, Timing::standard(), RevealBox::Look{});
+    m_hintRow->setShown(false, false);
 
     auto *top = new QHBoxLayout;
     top->setSpacing(10);
@@ -80,19 +81,21 @@ LinkBar::LinkBar(AppModel *model, OptionsSource options, QWidget *parent)
     top->addWidget(m_toggle);
     top->addWidget(m_download);
 
-    auto *refererLayout = new QHBoxLayout(m_refererRow);
+    auto *refererContent = new QWidget;
+    auto *refererLayout = new QHBoxLayout(refererContent);
     refererLayout->setContentsMargins(0, 0, 0, 0);
     refererLayout->setSpacing(10);
     refererLayout->addWidget(new SymbolView(QStringLiteral("arrow.turn.down.right"), 12, Theme::text3()));
     refererLayout->addWidget(m_referer, 1);
-    m_refererRow->hide();
+    m_refererRow = new RevealBox(refererContent, Timing::spring(0.35, 0.825), RevealBox::Look{true, true, true, true});
+    m_refererRow->setShown(false, false);
 
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(16, 12, 16, 12);
     column->setSpacing(8);
     column->addLayout(top);
     column->addWidget(m_refererRow);
-    column->addWidget(m_hint);
+    column->addWidget(m_hintRow);
 
     const double reach = ShadowCache::reach(kGlow);
     setGraphicsEffect(new OverflowEffect(
@@ -108,7 +111,7 @@ LinkBar::LinkBar(AppModel *model, OptionsSource options, QWidget *parent)
     connect(m_link, &QLineEdit::returnPressed, this, &LinkBar::addLinks);
     connect(m_link, &QLineEdit::textChanged, this, &LinkBar::refresh);
     connect(m_download, &QAbstractButton::clicked, this, &LinkBar::addLinks);
-    connect(m_toggle, &QAbstractButton::clicked, this, [this] { m_refererRow->setVisible(m_refererRow->isHidden()); });
+    connect(m_toggle, &QAbstractButton::clicked, this, [this] { m_refererRow->setShown(!m_refererRow->isShown()); });
     refresh();
 }
 
@@ -129,10 +132,10 @@ void LinkBar::addLinks()
     const JobOptions options = m_options();
     const int added = m_model->queue()->add(text, referer, options);
     if (added < 1) {
-        setHint(QStringLiteral("没有识别到 http/https 链接"));
+        setHint(QStringLiteral("没有识别到 http/https 链接"), true);
     } else {
         m_link->clear();
-        setHint({});
+        setHint({}, true);
     }
 }
 
@@ -153,13 +156,15 @@ void LinkBar::suggestFromClipboard()
     setHint(QStringLiteral("已从剪贴板填入链接，按回车开始下载"));
 }
 
-bool LinkBar::refererShown() const { return !m_refererRow->isHidden(); }
-QString LinkBar::hint() const { return m_hint->text(); }
+bool LinkBar::refererShown() const { return m_refererRow->isShown(); }
+QString LinkBar::hint() const { return m_hintRow->isShown() ? m_hint->text() : QString(); }
 
-void LinkBar::setHint(const QString &text)
+void LinkBar::setHint(const QString &text, bool animate)
 {
-    m_hint->setText(text);
-    m_hint->setVisible(!text.isEmpty());
+    // A hint that goes keeps its text while it fades.
+    if (!text.isEmpty())
+        m_hint->setText(text);
+    m_hintRow->setShown(!text.isEmpty(), animate);
 }
 
 void LinkBar::setFocused(bool focused)

@@ -9,6 +9,7 @@ class AppModel;
 class Glass;
 class QLabel;
 class QLineEdit;
+class RevealBox;
 class StyledButton;
 class SymbolView;
 
@@ -43,7 +44,7 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    void setHint(const QString &text);
+    void setHint(const QString &text, bool animate = false);
     void setFocused(bool focused);
 
     AppModel *m_model;
@@ -52,8 +53,9 @@ private:
     SymbolView *m_symbol;
     QLineEdit *m_link;
     QLineEdit *m_referer;
-    QWidget *m_refererRow;
+    RevealBox *m_refererRow = nullptr;
     QLabel *m_hint;
+    RevealBox *m_hintRow = nullptr;
     StyledButton *m_toggle;
     StyledButton *m_download;
     bool m_focused = false;

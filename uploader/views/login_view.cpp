@@ -2,10 +2,13 @@
 
 #include "qt/kit/app_mark.h"
 #include "qt/kit/aurora_background.h"
+#include "qt/kit/easing.h"
+#include "qt/kit/entrance.h"
 #include "qt/kit/fonts.h"
 #include "qt/kit/ghost_button_style.h"
+#include "qt/kit/reveal_box.h"
 #include "qt/kit/shine_text.h"
-#include "qt/kit/spring_animation.h"
+#include "qt/kit/text_swap.h"
 #include "qt/kit/theme.h"
 #include "qt/kit/typing_text.h"
 #include "qt/widgets/plain_label.h"
@@ -14,7 +17,6 @@
 #include "uploader/components/shake.h"
 #include "uploader/core/app_model.h"
 #include "uploader/views/color_dot.h"
-#include "uploader/views/entrance_effect.h"
 #include "uploader/views/login_button.h"
 #include "uploader/views/server_row_button.h"
 
@@ -29,7 +31,7 @@
 
 namespace {
 
-constexpr int kEntranceDelayMs = 50;
+constexpr double kEntranceDelay = 0.05;
 
 // Blanks and line breaks at both ends, then "/" at both ends.
 QString trimmedAddress(const QString &text)
@@ -68,7 +70,7 @@ QVBoxLayout *column(QWidget *box, int spacing)
 LoginView::LoginView(AppModel *model, QWidget *parent)
     : QWidget(parent), m_model(model),
       // A first address can be typed to its end: with none saved the field starts open.
-      m_editServer(model->server().isEmpty()), m_entrance(new SpringAnimation(0.7, 0.8, 0, this))
+      m_editServer(model->server().isEmpty()), m_entrance(new Entrance(Timing::spring(0.7, 0.8, kEntranceDelay), this))
 {
     auto *backdrop = new AuroraBackground(0.45, this);
     auto *whole = new QVBoxLayout(this);
@@ -90,10 +92,6 @@ LoginView::LoginView(AppModel *model, QWidget *parent)
     page->addStretch(1);
     page->addWidget(footer(), 0, Qt::AlignHCenter);
 
-    connect(m_entrance, &SpringAnimation::valueChanged, this, [this](double v) {
-        for (EntranceEffect *e : m_entering)
-            e->setProgress(v);
-    });
     connect(m_model, &AppModel::changed, this, &LoginView::sync);
     connect(qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *now) { trackFocus(now); });
     sync();
@@ -108,8 +106,7 @@ QWidget *LoginView::header()
     auto *markRow = new QHBoxLayout(markHost);
     markRow->setContentsMargins(0, 0, 0, 0);
     markRow->addWidget(new AppMark(62, true, markHost), 0, Qt::AlignCenter);
-    auto *markEntrance = new EntranceEffect(0, 0.6, markHost);
-    markHost->setGraphicsEffect(markEntrance);
+    m_entrance->add(markHost, 0, 0.6);
     layout->addWidget(markHost);
 
     auto *titles = new QWidget(box);
@@ -122,11 +119,9 @@ QWidget *LoginView::header()
     tagline->setFont(mono);
     TextColor::set(tagline, Theme::white(0.85));
     titleColumn->addWidget(tagline, 0, Qt::AlignHCenter);
-    auto *titleEntrance = new EntranceEffect(12, 1, titles);
-    titles->setGraphicsEffect(titleEntrance);
+    m_entrance->add(titles, 12);
     layout->addWidget(titles);
 
-    m_entering << markEntrance << titleEntrance;
     return box;
 }
 
@@ -139,9 +134,14 @@ QWidget *LoginView::form()
     hostColumn->addWidget(box);
     auto *layout = column(box, 12);
 
-    m_serverRow = new ServerRowButton(box);
+    // The two forms of the server row share one slot, so one can fade out while the other comes in.
+    auto *serverSlot = new QWidget(box);
+    auto *slotColumn = column(serverSlot, 0);
+    m_serverRow = new ServerRowButton;
     connect(m_serverRow, &QAbstractButton::clicked, this, &LoginView::editAddress);
-    layout->addWidget(m_serverRow);
+    m_serverRowBox = new RevealBox(m_serverRow, Timing::spring(kRowResponse, kRowDamping), RevealBox::Look{});
+    slotColumn->addWidget(m_serverRowBox);
+    layout->addWidget(serverSlot);
 
     auto *serverContent = new QWidget;
     auto *serverLine = new QHBoxLayout(serverContent);
@@ -152,7 +152,7 @@ QWidget *LoginView::form()
     serverLine->addWidget(m_server, 1);
     serverLine->addWidget(m_done);
     serverContent->setFocusProxy(m_server);
-    m_serverNeon = new NeonField(QStringLiteral("server.rack"), serverContent, box);
+    m_serverNeon = new NeonField(QStringLiteral("server.rack"), serverContent);
     // The neon field styles its content; the inner line edit needs the same look.
     m_server->setFont(serverContent->font());
     m_server->setFrame(false);
@@ -160,7 +160,10 @@ QWidget *LoginView::form()
     pal.setColor(QPalette::Text, Qt::white);
     pal.setColor(QPalette::Base, Qt::transparent);
     m_server->setPalette(pal);
-    layout->addWidget(m_serverNeon);
+    // The address field comes in from the top edge and leaves fading.
+    m_serverNeonBox = new RevealBox(m_serverNeon, Timing::spring(kRowResponse, kRowDamping),
+                                    RevealBox::Look{true, true, false, true});
+    slotColumn->addWidget(m_serverNeonBox);
     connect(m_server, &QLineEdit::textChanged, this, [this](const QString &text) {
         if (text != m_model->server())
             m_model->setServer(text);
@@ -190,7 +193,14 @@ QWidget *LoginView::form()
     layout->addSpacing(6);
     layout->addWidget(m_login);
 
-    m_message = PlainLabel::wrapping(QStringLiteral(" "), Fonts::system(13, Fonts::Weight::Medium), Theme::bad(), box);
+    // A new message fades in over the old one.
+    m_message = new TextSwap(Timing::eased(Easing::easeOut(), kMessageSeconds), 0, box);
+    PlainLabel::dress(m_message, Fonts::system(13, Fonts::Weight::Medium), Theme::bad());
+    m_message->setText(QStringLiteral(" "));
+    m_message->setWordWrap(true);
+    QSizePolicy wraps(QSizePolicy::Preferred, QSizePolicy::Minimum);
+    wraps.setHeightForWidth(true);
+    m_message->setSizePolicy(wraps);
     m_message->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     m_message->setMinimumHeight(18);
     layout->addWidget(m_message);
@@ -204,9 +214,7 @@ QWidget *LoginView::form()
     m_shaking->setEasingCurve(QEasingCurve::Linear);
     connect(m_shaking, &QAbstractAnimation::finished, m_shake, [this] { m_shake->setEnabled(false); });
 
-    auto *entrance = new EntranceEffect(24, 1, host);
-    host->setGraphicsEffect(entrance);
-    m_entering << entrance;
+    m_entrance->add(host, 24);
     return host;
 }
 
@@ -218,13 +226,11 @@ QWidget *LoginView::footer()
     row->setSpacing(6);
     row->addWidget(new ColorDot(6, Theme::ok(), box), 0, Qt::AlignVCenter);
     row->addWidget(PlainLabel::make(footerText, Fonts::system(12.5), Theme::white(0.7), box));
-    auto *entrance = new EntranceEffect(0, 1, box);
-    box->setGraphicsEffect(entrance);
-    m_entering << entrance;
+    m_entrance->add(box, 0);
     return box;
 }
 
-double LoginView::appeared() const { return m_entrance->value(); }
+double LoginView::appeared() const { return m_entrance->progress(); }
 
 bool LoginView::canSubmit() const
 {
@@ -240,7 +246,7 @@ void LoginView::showEvent(QShowEvent *event)
     if (m_started)
         return;
     m_started = true;
-    QTimer::singleShot(kEntranceDelayMs, this, [this] { m_entrance->animateTo(1); });
+    m_entrance->play(this);
     QTimer::singleShot(kFocusDelayMs, this, [this] {
         if (m_model->server().isEmpty())
             setFocusTo(Field::server);
@@ -254,6 +260,7 @@ void LoginView::showEvent(QShowEvent *event)
 void LoginView::editAddress()
 {
     m_editServer = true;
+    syncServerRow(true);
     sync();
     QTimer::singleShot(kEditFocusDelayMs, this, [this] { setFocusTo(Field::server); });
 }
@@ -263,6 +270,7 @@ void LoginView::finishServerEdit()
     const QString address = trimmedAddress(m_model->server());
     m_model->setServer(address);
     m_editServer = address.isEmpty();
+    syncServerRow(true);
     sync();
     setFocusTo(Field::username);
 }
@@ -331,6 +339,13 @@ void LoginView::trackFocus(QWidget *now)
     m_passwordNeon->setFocused(m_focus == Field::password);
 }
 
+void LoginView::syncServerRow(bool animate)
+{
+    const bool collapsed = !m_editServer && !m_model->server().isEmpty();
+    m_serverRowBox->setShown(collapsed, animate);
+    m_serverNeonBox->setShown(!collapsed, animate);
+}
+
 void LoginView::sync()
 {
     const QString server = m_model->server();
@@ -338,11 +353,9 @@ void LoginView::sync()
         m_server->setText(server);
     if (m_username->text() != m_model->username())
         m_username->setText(m_model->username());
-    const bool collapsed = !m_editServer && !server.isEmpty();
-    m_serverRow->setVisible(collapsed);
-    m_serverNeon->setVisible(!collapsed);
+    syncServerRow(false);
     m_done->setVisible(m_editServer && !server.isEmpty());
     m_login->setState(canSubmit(), m_busy);
     const QString text = message();
-    m_message->setText(text.isEmpty() ? QStringLiteral(" ") : text);
+    m_message->swapText(text.isEmpty() ? QStringLiteral(" ") : text, m_started);
 }

@@ -1,19 +1,21 @@
 #pragma once
 
+#include "qt/kit/text_swap.h"
+
 #include <QWidget>
 
 #include <optional>
 
 class AppModel;
-class EntranceEffect;
+class Entrance;
 class LoginButton;
 class NeonField;
 class QLabel;
 class QLineEdit;
 class QPropertyAnimation;
+class RevealBox;
 class ServerRowButton;
 class Shake;
-class SpringAnimation;
 class StyledButton;
 
 // The screen shown while no account is logged in: server address, user name and password handed
@@ -32,6 +34,9 @@ public:
     static constexpr int kFocusDelayMs = 300;
     static constexpr int kEditFocusDelayMs = 100;
     static constexpr int kShakeMs = 450;
+    static constexpr double kRowResponse = 0.35;
+    static constexpr double kRowDamping = 0.8;
+    static constexpr double kMessageSeconds = 0.35;
 
     explicit LoginView(AppModel *model, QWidget *parent = nullptr);
 
@@ -69,6 +74,8 @@ private:
     void trackFocus(QWidget *now);
     void failed(const QString &text);
     void sync();
+    // Shows the collapsed row or the address field, as editServer and the address say.
+    void syncServerRow(bool animate);
 
     AppModel *m_model;
     QString m_error;
@@ -79,6 +86,8 @@ private:
 
     ServerRowButton *m_serverRow = nullptr;
     NeonField *m_serverNeon = nullptr;
+    RevealBox *m_serverRowBox = nullptr;
+    RevealBox *m_serverNeonBox = nullptr;
     QLineEdit *m_server = nullptr;
     StyledButton *m_done = nullptr;
     NeonField *m_usernameNeon = nullptr;
@@ -86,9 +95,8 @@ private:
     NeonField *m_passwordNeon = nullptr;
     QLineEdit *m_password = nullptr;
     LoginButton *m_login = nullptr;
-    QLabel *m_message = nullptr;
+    TextSwap *m_message = nullptr;
     Shake *m_shake = nullptr;
     QPropertyAnimation *m_shaking = nullptr;
-    SpringAnimation *m_entrance = nullptr;
-    QList<EntranceEffect *> m_entering;
+    Entrance *m_entrance = nullptr;
 };

@@ -1,14 +1,16 @@
 #include "uploader/views/root_view.h"
 
+#include "qt/kit/easing.h"
+#include "qt/kit/swap_transition.h"
 #include "qt/kit/theme.h"
 #include "uploader/core/app_model.h"
 #include "uploader/views/login_view.h"
-#include "uploader/views/screen_transition.h"
 
 #include <QPainter>
 
 RootView::RootView(AppModel *model, MainFactory makeMain, QWidget *parent)
-    : QWidget(parent), m_model(model), m_makeMain(std::move(makeMain)), m_transition(new ScreenTransition(this))
+    : QWidget(parent), m_model(model), m_makeMain(std::move(makeMain)),
+      m_transition(new SwapTransition(Timing::eased(Easing::easeInOut(), kSwapSeconds), this))
 {
     setMinimumSize(kMinimumWidth, kMinimumHeight);
     swap(false);
@@ -32,10 +34,14 @@ void RootView::swap(bool animate)
     m_current->lower();
     if (animate) {
         // The logged-in screen settles from 1.03; the login screen leaves shrinking to 0.97.
-        ScreenTransition::Motion motion;
+        SwapTransition::Motion motion;
         motion.outgoingScale = m_showsMain ? 0.97 : 1;
         motion.incomingScale = m_showsMain ? 1.03 : 1;
-        m_transition->run(outgoing, m_current, motion);
+        // The login screen fades in live; the main screen is pictured once, as it settles from its scale.
+        SwapTransition::Picture incoming;
+        if (m_showsMain)
+            incoming = [picture = m_current->grab()] { return picture; };
+        m_transition->run(outgoing, incoming, motion);
     }
     if (m_showsMain && isVisible())
         emit mainShown();
@@ -53,8 +59,6 @@ void RootView::resizeEvent(QResizeEvent *event)
     QWidget::resizeEvent(event);
     if (m_current)
         m_current->setGeometry(rect());
-    if (m_transition->isVisible())
-        m_transition->setGeometry(rect());
 }
 
 void RootView::paintEvent(QPaintEvent *) { QPainter(this).fillRect(rect(), Theme::bg()); }

@@ -6,7 +6,7 @@
 #include <functional>
 
 class AppModel;
-class ScreenTransition;
+class SwapTransition;
 
 // The main window's content: the login screen while no account is logged in, the logged-in
 // screen afterwards, swapped with a short fade. Both are made anew on every swap.
@@ -17,6 +17,7 @@ class RootView : public QWidget
 public:
     static constexpr int kMinimumWidth = 900;
     static constexpr int kMinimumHeight = 600;
+    static constexpr double kSwapSeconds = 0.45;
 
     // Makes the logged-in screen; the main window plugs in here.
     using MainFactory = std::function<QWidget *(AppModel *model, QWidget *parent)>;
@@ -25,7 +26,7 @@ public:
 
     QWidget *current() const { return m_current; }
     bool showsMain() const { return m_showsMain; }
-    ScreenTransition *transition() const { return m_transition; }
+    SwapTransition *transition() const { return m_transition; }
 
 signals:
     // The logged-in screen came on screen (each time it does).
@@ -44,5 +45,5 @@ private:
     MainFactory m_makeMain;
     QPointer<QWidget> m_current;
     bool m_showsMain = false;
-    ScreenTransition *m_transition;
+    SwapTransition *m_transition;
 };

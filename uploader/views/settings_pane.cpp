@@ -1,8 +1,10 @@
 #include "uploader/views/settings_pane.h"
 
 #include "qt/kit/app_mark.h"
+#include "qt/kit/easing.h"
 #include "qt/kit/fonts.h"
 #include "qt/kit/ghost_button_style.h"
+#include "qt/kit/reveal_box.h"
 #include "qt/kit/styled_button.h"
 #include "qt/kit/theme.h"
 #include "qt/widgets/eliding_label.h"
@@ -234,20 +236,24 @@ QWidget *SettingsPane::seriesSection()
         if (text != m_model->options().seriesTitle)
             edit([text](JobOptions &o) { o.seriesTitle = text; });
     });
-    m_seriesRows = new QWidget;
-    auto *rows = bare(new QVBoxLayout(m_seriesRows), 8);
-    m_season = new Stepper(0, 99, m_seriesRows);
+    auto *rowsContent = new QWidget;
+    auto *rows = bare(new QVBoxLayout(rowsContent), 8);
+    m_season = new Stepper(0, 99, rowsContent);
     m_season->setAccessibleDescription(QStringLiteral("季"));
     connect(m_season, &Stepper::valueEdited, this, [this](int v) { edit([v](JobOptions &o) { o.season = v; }); });
-    m_episode = new Stepper(0, 9999, m_seriesRows);
+    m_episode = new Stepper(0, 9999, rowsContent);
     m_episode->setAccessibleDescription(QStringLiteral("集"));
     // 0 on the stepper is automatic numbering, stored as no episode.
     connect(m_episode, &Stepper::valueEdited, this,
             [this](int v) { edit([v](JobOptions &o) { o.episode = v == 0 ? std::nullopt : std::optional<int>(v); }); });
-    m_episodeNote = PlainLabel::wrapping(QString(), Fonts::system(11), Theme::text3(), m_seriesRows);
+    m_episodeNote = PlainLabel::wrapping(QString(), Fonts::system(11), Theme::text3(), rowsContent);
     rows->addWidget(m_season);
     rows->addWidget(m_episode);
     rows->addWidget(m_episodeNote);
+    // The rows slide in and out as a series title is typed or cleared.
+    m_seriesRows = new RevealBox(rowsContent, Timing::eased(Easing::easeOut(), kSeriesRowsSeconds),
+                                 RevealBox::Look{true, true, true, true});
+    m_seriesRows->setShown(false, false);
     return group(QStringLiteral("放进剧集（可选）"), QStringLiteral("rectangle.stack"), {m_series, m_seriesRows});
 }
 
@@ -366,7 +372,7 @@ void SettingsPane::sync()
         const QSignalBlocker block(m_series);
         m_series->setText(options.seriesTitle);
     }
-    m_seriesRows->setVisible(!options.seriesTitle.isEmpty());
+    m_seriesRows->setShown(!options.seriesTitle.isEmpty());
     m_season->setValueQuietly(options.season);
     m_season->setLabel(options.season != 0 ? QStringLiteral("第 %1 季").arg(options.season)
                                            : QStringLiteral("季：按文件名识别"));

@@ -8,6 +8,7 @@ class QComboBox;
 class QLabel;
 class QLineEdit;
 class RemoteGroup;
+class RevealBox;
 class SegmentedChoice;
 class Stepper;
 class StyledButton;
@@ -22,6 +23,8 @@ class SettingsPane : public QWidget
     Q_OBJECT
 
 public:
+    static constexpr double kSeriesRowsSeconds = 0.2;
+
     explicit SettingsPane(AppModel *model, QWidget *parent = nullptr);
 
     // The note under the transcoding mode for the model's current options and settings.
@@ -34,7 +37,7 @@ public:
     QComboBox *presetPicker() const { return m_preset; }
     SwitchToggle *watermarkSwitch() const { return m_watermark; }
     QLineEdit *seriesField() const { return m_series; }
-    QWidget *seriesRows() const { return m_seriesRows; }
+    RevealBox *seriesRows() const { return m_seriesRows; }
     Stepper *seasonStepper() const { return m_season; }
     Stepper *episodeStepper() const { return m_episode; }
     QLabel *episodeNote() const { return m_episodeNote; }
@@ -72,7 +75,7 @@ private:
     QComboBox *m_preset = nullptr;
     SwitchToggle *m_watermark = nullptr;
     QLineEdit *m_series = nullptr;
-    QWidget *m_seriesRows = nullptr;
+    RevealBox *m_seriesRows = nullptr;
     Stepper *m_season = nullptr;
     Stepper *m_episode = nullptr;
     QLabel *m_episodeNote = nullptr;

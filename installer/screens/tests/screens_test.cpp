@@ -8,7 +8,12 @@
 #include "installer/screens/ready_view.h"
 #include "installer/screens/step_row.h"
 #include "qt/kit/app_mark.h"
+#include "qt/kit/entrance.h"
+#include "qt/kit/reduced_motion.h"
 #include "qt/kit/styled_button.h"
+#include "qt/kit/swap_transition.h"
+#include "qt/kit/testing/manual_animation_driver.h"
+#include "qt/kit/text_swap.h"
 
 #include <QApplication>
 #include <QFontMetricsF>
@@ -46,6 +51,10 @@ private slots:
     void openButtonShowsItsPlaySymbol();
     void failedScreenShowsTheMessage();
     void returnStartsAndAutoStartWaits();
+    void phasesSwapWithTheirScales_data();
+    void phasesSwapWithTheirScales();
+    void stepTitleMovesUpAndReadyScreenEnters();
+    void reducedMotionSwapsAtOnce();
 
 private:
     std::unique_ptr<Installer> installer(const QStringList &args, const QVariantMap &info = {});
@@ -277,6 +286,102 @@ void ScreensTest::returnStartsAndAutoStartWaits()
     QTest::qWait(InstallerView::kAutoStartMs / 2);
     QCOMPARE(automatic->phase(), Phase::ready());
     QTRY_VERIFY_WITH_TIMEOUT(automatic->phase().kind != Phase::Kind::Ready, InstallerView::kAutoStartMs * 3);
+}
+
+void ScreensTest::phasesSwapWithTheirScales_data()
+{
+    QTest::addColumn<int>("from");
+    QTest::addColumn<int>("to");
+    QTest::addColumn<double>("outgoingScale");
+    QTest::addColumn<double>("incomingScale");
+    using K = Phase::Kind;
+    QTest::newRow("ready → installing") << int(K::Ready) << int(K::Installing) << 0.96 << 1.04;
+    QTest::newRow("installing → done") << int(K::Installing) << int(K::Done) << 1.04 << 0.9;
+    QTest::newRow("installing → failed") << int(K::Installing) << int(K::Failed) << 1.04 << 1.0;
+    QTest::newRow("failed → installing") << int(K::Failed) << int(K::Installing) << 1.0 << 1.04;
+}
+
+void ScreensTest::phasesSwapWithTheirScales()
+{
+    QFETCH(int, from);
+    QFETCH(int, to);
+    QFETCH(double, outgoingScale);
+    QFETCH(double, incomingScale);
+    tavo::test::ManualAnimationDriver driver;
+    auto ins = installer({});
+    ins->setPhase(Phase{Phase::Kind(from), QStringLiteral("坏了")});
+    InstallerView view(ins.get());
+    view.resize(620, 500);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    QVERIFY(!view.swap()->isRunning());  // the first screen is simply there
+    ins->setPhase(Phase{Phase::Kind(to), QStringLiteral("坏了")});
+    QVERIFY(view.swap()->isRunning());
+    driver.step(100);
+    // A spring of 0.55 s and 0.82 has come about a third of the way after 0.1 s.
+    const double p = view.swap()->progress();
+    QVERIFY2(p > 0.2 && p < 0.45, qPrintable(QString::number(p)));
+    SwapTransition::Motion motion{outgoingScale, incomingScale};
+    QCOMPARE(InstallerView::swapScale(Phase::Kind(from)), outgoingScale);
+    QCOMPARE(InstallerView::swapScale(Phase::Kind(to)), incomingScale);
+    QCOMPARE(SwapTransition::incomingScaleAt(motion, p), incomingScale + (1 - incomingScale) * p);
+    // The new screen is in place and live underneath the whole time: its texts are there from the start.
+    QVERIFY(view.screen()->isVisible());
+    driver.step(2000);
+    QVERIFY(!view.swap()->isRunning());
+    QVERIFY(!view.swap()->isVisible());
+}
+
+void ScreensTest::stepTitleMovesUpAndReadyScreenEnters()
+{
+    tavo::test::ManualAnimationDriver driver;
+    auto ins = installer({});
+    InstallingView view(ins.get());
+    view.resize(620, 500);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    ins->setStep(Step::Copy);
+    QCOMPARE(view.title()->text(), QStringLiteral("复制应用文件"));  // named at once
+    QCOMPARE(view.title()->outgoingText(), stepTitle(Step::Check));
+    QVERIFY(view.title()->transition()->isMoving());
+    driver.step(100);
+    const double p = view.title()->transition()->value();
+    QVERIFY(p > 0.2 && p < 0.8);
+    const double h = view.title()->height();
+    QCOMPARE(view.title()->newOffsetAt(p), h * (1 - p));  // coming up from below
+    QCOMPARE(view.title()->oldOffsetAt(p), -h * p);       // leaving upwards
+    driver.step(2000);
+    QVERIFY(!view.title()->transition()->isMoving());
+    QVERIFY(view.title()->outgoingText().isEmpty());
+
+    ReadyView ready(ins.get());
+    ready.resize(620, 500);
+    ready.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&ready));
+    QCOMPARE(ready.entrance()->progress(), 0.0);
+    driver.step(40);
+    QCOMPARE(ready.entrance()->progress(), 0.0);  // 0.05 s of delay
+    driver.step(200);
+    QVERIFY(ready.entrance()->progress() > 0.2 && ready.entrance()->progress() < 1);
+    QVERIFY(ready.installButton()->isEnabled());
+    driver.step(3000);
+    QCOMPARE(ready.entrance()->progress(), 1.0);
+}
+
+void ScreensTest::reducedMotionSwapsAtOnce()
+{
+    ReducedMotion::override(true);
+    auto ins = installer({});
+    InstallerView view(ins.get());
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    ins->setPhase(Phase{Phase::Kind::Installing, {}});
+    QVERIFY(!view.swap()->isRunning());
+    auto *title = view.screen()->findChild<TextSwap *>();
+    QVERIFY(title);
+    ins->setStep(Step::Verify);
+    QVERIFY(!title->transition()->isMoving());
+    ReducedMotion::override(std::nullopt);
 }
 
 QTEST_MAIN(ScreensTest)

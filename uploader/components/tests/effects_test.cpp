@@ -1,10 +1,11 @@
 #include "qt/kit/testing/manual_animation_driver.h"
+#include "qt/kit/tilt.h"
 #include "uploader/components/glass.h"
 #include "uploader/components/shake.h"
-#include "uploader/components/tilt.h"
 
 #include <QHoverEvent>
 #include <QImage>
+#include <QPainter>
 #include <QTest>
 #include <QVBoxLayout>
 #include <QWidget>
@@ -19,6 +20,22 @@ void hover(QWidget &w, QEvent::Type type, QPointF at)
     QHoverEvent e(type, at, at, QPointF(-1, -1));
     QCoreApplication::sendEvent(&w, &e);
 }
+
+// A card that paints the light itself, as the job card does.
+class LitCard : public QWidget
+{
+public:
+    using QWidget::QWidget;
+    Tilt *tilt = Tilt::apply(this, 16);
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.fillRect(rect(), QColor(20, 20, 20));
+        tilt->paint(p);
+    }
+};
 
 int brightnessAt(QWidget &root, QPoint at)
 {
@@ -122,13 +139,9 @@ void EffectsTest::tiltLightsUnderPointer()
 {
     QWidget root;
     root.resize(220, 120);
-    auto *card = new QWidget(&root);
+    auto *card = new LitCard(&root);
     card->setGeometry(10, 10, 200, 100);
-    card->setAutoFillBackground(true);
-    QPalette pal = card->palette();
-    pal.setColor(QPalette::Window, QColor(20, 20, 20));
-    card->setPalette(pal);
-    Tilt *tilt = Tilt::apply(card, 16);
+    Tilt *tilt = card->tilt;
     root.show();
     const int before = brightnessAt(root, QPoint(60, 40));
     hover(*card, QEvent::HoverMove, QPointF(50, 30));

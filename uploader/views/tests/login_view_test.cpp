@@ -132,7 +132,8 @@ private slots:
         QCOMPARE(f.model->server(), stored);
         QCOMPARE(v->editServer(), stored.isEmpty());
         QCOMPARE(v->serverRow()->isVisible(), !stored.isEmpty());
-        QCOMPARE(v->serverField()->isVisible(), stored.isEmpty());
+        // A field that goes fades out first.
+        QTRY_COMPARE(v->serverField()->isVisible(), stored.isEmpty());
         QVERIFY(v->usernameField()->hasFocus());
     }
 

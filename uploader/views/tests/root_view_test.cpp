@@ -1,8 +1,8 @@
 // The window's root view: which screen shows, and the swap between them.
+#include "qt/kit/swap_transition.h"
 #include "uploader/core/testing/model_fixture.h"
 #include "uploader/views/login_view.h"
 #include "uploader/views/root_view.h"
-#include "uploader/views/screen_transition.h"
 
 #include <QLineEdit>
 #include <QSignalSpy>
@@ -85,7 +85,7 @@ private slots:
         QVERIFY(!f.root->showsMain());
         QVERIFY(qobject_cast<LoginView *>(f.root->current()));
         QVERIFY(f.root->transition()->isRunning());
-        QTRY_VERIFY_WITH_TIMEOUT(!f.root->transition()->isVisible(), ScreenTransition::kDurationMs * 4);
+        QTRY_VERIFY_WITH_TIMEOUT(!f.root->transition()->isVisible(), int(RootView::kSwapSeconds * 4000));
         QCOMPARE(f.root->findChildren<SignedIn *>().size(), 0);
         // A new login screen starts from its first state.
         auto *again = qobject_cast<LoginView *>(f.root->current());

@@ -1,4 +1,5 @@
 // The settings pane's bindings to the model's options and the queue's concurrency.
+#include "qt/kit/reveal_box.h"
 #include "qt/kit/styled_button.h"
 #include "qt/kit/theme.h"
 #include "qt/widgets/eliding_label.h"
@@ -185,7 +186,8 @@ private slots:
 
         f.pane->seriesField()->clear();
         QCOMPARE(f.options().seriesTitle, QString());
-        QVERIFY(!f.pane->seriesRows()->isVisible());
+        QVERIFY(!f.pane->seriesRows()->isShown());
+        QTRY_VERIFY(!f.pane->seriesRows()->isVisible());
         QCOMPARE(f.options().season, 99);
         QCOMPARE(f.options().episode, std::optional<int>(9999));
     }

@@ -1,4 +1,4 @@
-#include "uploader/views/entrance_effect.h"
+#include "qt/kit/entrance_effect.h"
 
 #include <QPainter>
 #include <algorithm>

@@ -1,17 +1,22 @@
 #pragma once
 
-#include <QGraphicsEffect>
+#include <QObject>
 #include <QPointF>
 #include <QSizeF>
 #include <optional>
 
-// A soft accent light under the pointer while a card is hovered; nothing moves.
-class Tilt : public QGraphicsEffect
+class QPainter;
+class QWidget;
+
+// A soft accent light under the pointer while a card is hovered; nothing moves. The card paints it itself
+// (paint() at the end of its paintEvent), so no graphics effect wraps the card and the effects of its children
+// (a progress bar's glow) keep working.
+class Tilt : public QObject
 {
     Q_OBJECT
 
 public:
-    // Installs itself on card as its graphics effect and hover tracker.
+    // Follows the pointer over card (which owns the returned object) and repaints it as the light moves.
     static Tilt *apply(QWidget *card, double radius);
 
     std::optional<QPointF> hoverPoint() const { return m_point; }
@@ -19,9 +24,10 @@ public:
     // Centre of the light as a unit point of the card, and the light's radius.
     QPointF unitCentre() const;
     double endRadius() const;
+    // Draws the light over what the card painted, clipped to its rounded shape; nothing while not hovered.
+    void paint(QPainter &painter) const;
 
 protected:
-    void draw(QPainter *painter) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:

@@ -1,4 +1,4 @@
-#include "uploader/components/tilt.h"
+#include "qt/kit/tilt.h"
 
 #include "qt/kit/glass_painter.h"
 #include "qt/kit/theme.h"
@@ -10,7 +10,7 @@
 #include <QWidget>
 #include <algorithm>
 
-Tilt::Tilt(QWidget *card, double radius) : QGraphicsEffect(card), m_card(card), m_radius(radius)
+Tilt::Tilt(QWidget *card, double radius) : QObject(card), m_card(card), m_radius(radius)
 {
     card->setAttribute(Qt::WA_Hover);
     card->installEventFilter(this);
@@ -18,14 +18,7 @@ Tilt::Tilt(QWidget *card, double radius) : QGraphicsEffect(card), m_card(card), 
         m_size = card->size();
 }
 
-Tilt *Tilt::apply(QWidget *card, double radius)
-{
-    if (!card)
-        return nullptr;
-    auto *tilt = new Tilt(card, radius);
-    card->setGraphicsEffect(tilt);
-    return tilt;
-}
+Tilt *Tilt::apply(QWidget *card, double radius) { return card ? new Tilt(card, radius) : nullptr; }
 
 QPointF Tilt::unitCentre() const
 {
@@ -38,8 +31,10 @@ double Tilt::endRadius() const { return 0.55 * std::max(m_size.width(), m_size.h
 
 void Tilt::setPoint(std::optional<QPointF> point)
 {
+    if (point == m_point)
+        return;
     m_point = point;
-    update();
+    m_card->update();
 }
 
 bool Tilt::eventFilter(QObject *watched, QEvent *event)
@@ -57,33 +52,24 @@ bool Tilt::eventFilter(QObject *watched, QEvent *event)
         default: break;
         }
     }
-    return QGraphicsEffect::eventFilter(watched, event);
+    return QObject::eventFilter(watched, event);
 }
 
-void Tilt::draw(QPainter *painter)
+void Tilt::paint(QPainter &painter) const
 {
-    if (!m_point) {
-        drawSource(painter);
+    const double radius = endRadius();
+    if (!m_point || radius <= 0)
         return;
-    }
-    // Painting the children leaves the device clipped to the last of them, so the light goes onto the
-    // card's own picture instead.
-    QPoint at;
-    QPixmap pm = sourcePixmap(Qt::LogicalCoordinates, &at, QGraphicsEffect::NoPad);
     const QRectF box(m_card->rect());
     const QPointF unit = unitCentre();
     const QPointF centre(box.left() + unit.x() * box.width(), box.top() + unit.y() * box.height());
-    const double radius = endRadius();
-    if (radius > 0) {
-        QPainter p(&pm);
-        p.translate(-at);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setClipPath(GlassPainter::roundedRect(box, m_radius));
-        p.setCompositionMode(QPainter::CompositionMode_Plus);
-        QRadialGradient g(centre, radius);
-        g.setColorAt(0, Theme::withOpacity(Theme::accent(), 0.16));
-        g.setColorAt(1, Theme::withOpacity(Theme::accent(), 0));
-        p.fillRect(box, g);
-    }
-    painter->drawPixmap(at, pm);
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setClipPath(GlassPainter::roundedRect(box, m_radius), Qt::IntersectClip);
+    painter.setCompositionMode(QPainter::CompositionMode_Plus);
+    QRadialGradient g(centre, radius);
+    g.setColorAt(0, Theme::withOpacity(Theme::accent(), 0.16));
+    g.setColorAt(1, Theme::withOpacity(Theme::accent(), 0));
+    painter.fillRect(box, g);
+    painter.restore();
 }

@@ -1,0 +1,237 @@
+#include "qt/kit/easing.h"
+#include "qt/kit/reduced_motion.h"
+#include "qt/kit/reveal_box.h"
+#include "qt/kit/swap_transition.h"
+#include "qt/kit/testing/manual_animation_driver.h"
+#include "qt/kit/transition.h"
+
+#include <QGraphicsColorizeEffect>
+#include <QLineEdit>
+#include <QSignalSpy>
+#include <QTest>
+#include <QVBoxLayout>
+#include <cmath>
+#include <numbers>
+
+using tavo::test::ManualAnimationDriver;
+
+namespace {
+
+// The closed form of an under-damped spring from 0 to 1, response r and damping fraction z.
+double springAt(double r, double z, double t)
+{
+    const double w = 2 * std::numbers::pi / r;
+    const double wd = w * std::sqrt(1 - z * z);
+    return 1 - std::exp(-z * w * t) * (std::cos(wd * t) + z * w / wd * std::sin(wd * t));
+}
+
+struct Shown {
+    QWidget window;
+    Shown()
+    {
+        window.resize(300, 200);
+        window.show();
+    }
+};
+
+}  // namespace
+
+class MotionTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init() { ReducedMotion::override(false); }
+    void cleanup() { ReducedMotion::override(std::nullopt); }
+
+    void springTimingFollowsTheSpringLaw_data()
+    {
+        QTest::addColumn<double>("response");
+        QTest::addColumn<double>("damping");
+        // The installer's screen swap, a row's spring, the done badge's pop.
+        QTest::newRow("swap 0.55/0.82") << 0.55 << 0.82;
+        QTest::newRow("row 0.35/0.8") << 0.35 << 0.8;
+        QTest::newRow("pop 0.6/0.55") << 0.6 << 0.55;
+    }
+    void springTimingFollowsTheSpringLaw()
+    {
+        QFETCH(double, response);
+        QFETCH(double, damping);
+        const Timing timing = Timing::spring(response, damping);
+        for (double t : {0.05, 0.1, 0.2, 0.3, 0.45})
+            QVERIFY2(std::abs(timing.valueAt(t) - springAt(response, damping, t)) < 0.01,
+                     qPrintable(QString::number(t)));
+        QCOMPARE(timing.valueAt(0), 0.0);
+        QCOMPARE(timing.valueAt(timing.totalSeconds() + 0.01), 1.0);
+        QVERIFY(timing.totalSeconds() < 3);
+    }
+
+    void curveTimingHonoursDelayAndDuration()
+    {
+        const Timing easeOut = Timing::eased(Easing::easeOut(), 0.2);
+        // Ease-out is ahead of a straight line halfway and reaches 1 at its duration.
+        QVERIFY(easeOut.valueAt(0.1) > 0.6 && easeOut.valueAt(0.1) < 0.95);
+        QCOMPARE(easeOut.valueAt(0.2), 1.0);
+        QCOMPARE(easeOut.totalSeconds(), 0.2);
+        const Timing delayed = Timing::spring(0.75, 0.8, 0.05);
+        QCOMPARE(delayed.valueAt(0.04), 0.0);
+        QVERIFY(std::abs(delayed.valueAt(0.15) - springAt(0.75, 0.8, 0.1)) < 0.01);
+    }
+
+    void transitionRunsOnTheDriverAndEnds()
+    {
+        ManualAnimationDriver driver;
+        Shown shown;
+        QVERIFY(QTest::qWaitForWindowExposed(&shown.window));
+        Transition transition(Timing::spring(0.55, 0.82));
+        QSignalSpy frames(&transition, &Transition::progressed);
+        QSignalSpy ended(&transition, &Transition::ended);
+        transition.play(&shown.window);
+        QVERIFY(transition.isMoving());
+        QCOMPARE(transition.value(), 0.0);
+        driver.step(100);
+        QVERIFY(std::abs(transition.value() - springAt(0.55, 0.82, 0.1)) < 0.02);
+        driver.step(100);
+        QVERIFY(std::abs(transition.value() - springAt(0.55, 0.82, 0.2)) < 0.02);
+        // At most one report a frame of the frame clock (30 a second) plus the start.
+        QVERIFY(frames.size() <= 1 + 7);
+        driver.step(3000);
+        QVERIFY(!transition.isMoving());
+        QCOMPARE(transition.value(), 1.0);
+        QCOMPARE(ended.size(), 1);
+    }
+
+    void reducedMotionAndUnseenViewersEndAtOnce()
+    {
+        ManualAnimationDriver driver;
+        Shown shown;
+        QVERIFY(QTest::qWaitForWindowExposed(&shown.window));
+        Transition transition(Timing::eased(Easing::easeOut(), 0.2));
+        ReducedMotion::override(true);
+        transition.play(&shown.window);
+        QVERIFY(!transition.isMoving());
+        QCOMPARE(transition.value(), 1.0);
+
+        ReducedMotion::override(false);
+        QWidget hidden;
+        transition.play(&hidden);
+        QVERIFY(!transition.isMoving());
+        QCOMPARE(transition.value(), 1.0);
+
+        // Minimised in the middle: the end state at once.
+        transition.play(&shown.window);
+        driver.step(50);
+        QVERIFY(transition.isMoving());
+        shown.window.setWindowState(Qt::WindowMinimized);
+        QTRY_VERIFY(!transition.isMoving());
+        QCOMPARE(transition.value(), 1.0);
+    }
+
+    void swapScalesAndFadesBothScreens()
+    {
+        ManualAnimationDriver driver;
+        Shown shown;
+        QVERIFY(QTest::qWaitForWindowExposed(&shown.window));
+        auto *incoming = new QLineEdit(&shown.window);
+        incoming->setAccessibleName(QStringLiteral("新的"));
+        incoming->setGeometry(10, 10, 200, 30);
+        incoming->show();
+        auto *swap = new SwapTransition(Timing::spring(0.55, 0.82), &shown.window);
+        QPixmap outgoing(300, 200);
+        outgoing.fill(Qt::red);
+        int pictures = 0;
+        SwapTransition::Motion motion{0.96, 1.04};
+        swap->run(
+            outgoing,
+            [&] {
+                ++pictures;
+                return incoming->grab();
+            },
+            motion);
+        QVERIFY(swap->isVisible());
+        QCOMPARE(swap->geometry(), shown.window.rect());
+        driver.step(100);
+        const double p = swap->progress();
+        QVERIFY(std::abs(p - springAt(0.55, 0.82, 0.1)) < 0.02);
+        QCOMPARE(SwapTransition::outgoingScaleAt(motion, p), 1 - 0.04 * p);
+        QCOMPARE(SwapTransition::incomingScaleAt(motion, p), 1.04 - 0.04 * p);
+        QCOMPARE(SwapTransition::outgoingOpacityAt(p), 1 - p);
+        QVERIFY(pictures > 0);  // the incoming screen is pictured as it is on each frame
+        // The overlay takes no clicks and the incoming screen is live: typing reaches it while it moves.
+        QVERIFY(swap->testAttribute(Qt::WA_TransparentForMouseEvents));
+        incoming->setFocus();
+        QTest::keyClicks(incoming, QStringLiteral("ab"));
+        QCOMPARE(incoming->text(), QStringLiteral("ab"));
+        // A spring that overshoots never makes a screen more than opaque.
+        QCOMPARE(SwapTransition::incomingOpacityAt(1.03), 1.0);
+        QCOMPARE(SwapTransition::outgoingOpacityAt(1.03), 0.0);
+        driver.step(3000);
+        QVERIFY(!swap->isRunning());
+        QVERIFY(!swap->isVisible());
+    }
+
+    void revealGrowsSlidesAndFades()
+    {
+        ManualAnimationDriver driver;
+        Shown shown;
+        auto *column = new QVBoxLayout(&shown.window);
+        auto *field = new QLineEdit;
+        field->setFixedHeight(40);
+        field->setAccessibleName(QStringLiteral("来源页"));
+        auto *glow = new QGraphicsColorizeEffect;
+        field->setGraphicsEffect(glow);
+        auto *box =
+            new RevealBox(field, Timing::eased(Easing::easeOut(), 0.2), RevealBox::Look{true, true, true, true});
+        box->setShown(false, false);
+        column->addWidget(box);
+        column->addStretch();
+        QVERIFY(QTest::qWaitForWindowExposed(&shown.window));
+        QVERIFY(!box->isVisible());
+
+        box->setShown(true);
+        QVERIFY(box->isVisible() && field->isVisible());
+        driver.step(100);
+        const double a = box->amount();
+        QVERIFY(std::abs(a - Easing::easeOut().valueForProgress(0.5)) < 1e-6);
+        QCOMPARE(box->heightForWidth(box->width()), int(std::lround(40 * a)));
+        QCOMPARE(box->offsetAt(a, true), -(1 - a) * 40);
+        QVERIFY(std::abs(box->opacityAt(a, true) - a) < 1e-9);
+        QCOMPARE(field->mapTo(box, QPoint()).y(), int(std::lround(-(1 - a) * 40)));
+        // The fade wraps the content, which keeps an effect of its own.
+        QVERIFY(field->parentWidget()->graphicsEffect());
+        QCOMPARE(field->graphicsEffect(), glow);
+        // Usable while it moves.
+        field->setFocus();
+        QTest::keyClicks(field, QStringLiteral("x"));
+        QCOMPARE(field->text(), QStringLiteral("x"));
+        driver.step(200);
+        QCOMPARE(box->amount(), 1.0);
+        QTRY_COMPARE(box->height(), 40);
+        QCOMPARE(field->mapTo(box, QPoint()).y(), 0);
+        QVERIFY(!field->parentWidget()->graphicsEffect());  // at rest it paints directly
+
+        box->setShown(false);
+        QVERIFY(box->isVisible());
+        driver.step(100);
+        QVERIFY(box->amount() > 0 && box->amount() < 1);
+        driver.step(200);
+        QVERIFY(!box->isVisible());
+        QCOMPARE(box->heightForWidth(300), 0);
+    }
+
+    void revealWithReducedMotionIsAtOnce()
+    {
+        Shown shown;
+        auto *box = new RevealBox(new QLineEdit, Timing::spring(0.35, 0.825), RevealBox::Look{}, &shown.window);
+        QVERIFY(QTest::qWaitForWindowExposed(&shown.window));
+        ReducedMotion::override(true);
+        box->setShown(false);
+        QVERIFY(!box->isVisible());
+        box->setShown(true);
+        QCOMPARE(box->amount(), 1.0);
+        QVERIFY(box->isVisible());
+    }
+};
+
+QTEST_MAIN(MotionTest)
+#include "motion_test.moc"

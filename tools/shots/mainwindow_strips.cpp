@@ -1,0 +1,81 @@
+#include "tools/shots/mainwindow_strips.h"
+
+#include "qt/kit/styled_button.h"
+#include "qt/kit/testing/manual_animation_driver.h"
+#include "qt/kit/testing/motion_strip.h"
+#include "uploader/core/history.h"
+#include "uploader/main_window/link_bar.h"
+#include "uploader/main_window/testing/window_fixture.h"
+
+#include <QDir>
+#include <QHoverEvent>
+#include <QLineEdit>
+#include <QTextStream>
+#include <functional>
+
+namespace {
+
+constexpr int kFrameWidth = 640;
+
+bool strip(const QDir &out, const char *name, const std::function<void(tavo::test::WindowFixture &)> &start,
+           const QList<double> &times = tavo::test::kStripTimes)
+{
+    tavo::test::WindowFixture f;
+    History::save(tavo::test::sampleHistory(6, QDateTime::currentDateTimeUtc()));
+    if (!f.open())
+        return false;
+    f.queue().setConcurrency(0);
+    f.window->resize(1280, 820);
+    f.queue().add({f.video(QStringLiteral("season-e07.mkv")), f.video(QStringLiteral("season-e08.mkv"))}, {});
+    tavo::test::makeRunning(tavo::test::WindowFixture::find(f.queue(), QStringLiteral("season-e07.mkv")),
+                            QStringLiteral("transcode"), QStringLiteral("转码"), 0.62);
+    const QString path = out.filePath(QStringLiteral("strip-") + QLatin1String(name) + QStringLiteral(".png"));
+    const bool ok = tavo::test::saveMotionStrip(
+        f.window.get(),
+        [&] {
+            tavo::test::ManualAnimationDriver().step(1500);
+            start(f);
+        },
+        path, times, kFrameWidth);
+    if (ok)
+        QTextStream(stdout) << path << '\n';
+    return ok;
+}
+
+Job *firstFinished(const Queue &queue)
+{
+    for (Job *job : queue.ordered()) {
+        if (job->state().isFinished())
+            return job;
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+bool renderMainWindowStrips(const QDir &out)
+{
+    bool ok = strip(out, "card-in",
+                    [](tavo::test::WindowFixture &f) { f.queue().add({f.video(QStringLiteral("new-2025.mp4"))}, {}); });
+    ok = ok && strip(out, "card-out", [](tavo::test::WindowFixture &f) {
+             if (Job *job = firstFinished(f.queue()))
+                 f.queue().remove(job);
+         });
+    ok = ok &&
+         strip(out, "referer-row", [](tavo::test::WindowFixture &f) { f.window->linkBar()->refererToggle()->click(); });
+    ok = ok && strip(out, "link-hint", [](tavo::test::WindowFixture &f) {
+             f.window->linkBar()->linkField()->setText(QStringLiteral("ftp://nothing"));
+             f.window->linkBar()->addLinks();
+         });
+    ok = ok && strip(out, "pointer-light",
+                     [](tavo::test::WindowFixture &f) {
+                         JobCard *card = f.card(QStringLiteral("season-e07.mkv"));
+                         if (!card)
+                             return;
+                         const QPointF at(card->width() * 0.7, card->height() * 0.4);
+                         QHoverEvent move(QEvent::HoverMove, at, at, QPointF(-1, -1));
+                         QCoreApplication::sendEvent(card, &move);
+                     },
+                     {0});
+    return ok;
+}
