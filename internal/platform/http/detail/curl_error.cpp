@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "internal/platform/http/detail/curl_words.h"
 #include "internal/platform/http/http_error.h"
 
 namespace tavo::http::detail {
@@ -64,7 +65,8 @@ Error curlError(CURLcode code, std::string_view errorBuffer, bool connected) {
     message = "网址格式不对";
   else
     message = HttpError::defaultMessage(payload.kind);
-  if (!payload.detail.empty()) message += "：" + payload.detail;
+  const std::string words = curlWordsInChinese(payload.detail);
+  if (!words.empty()) message += "：" + words;
   return Error::typed(std::move(message), std::move(payload));
 }
 
