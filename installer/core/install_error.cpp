@@ -1,7 +1,8 @@
 #include "installer/core/install_error.h"
 
+#include "internal/platform/base/errno_error.h"
+
 #include <cerrno>
-#include <cstring>
 
 namespace {
 
@@ -23,9 +24,7 @@ int fileCode(int err, bool reading)
 
 QString errnoText(int err, const QString &path)
 {
-    // strerrordesc_np stays English in every locale, so the permission words can be matched.
-    const char *desc = strerrordesc_np(err);
-    const QString text = desc ? QString::fromUtf8(desc) : QStringLiteral("Unknown error %1").arg(err);
+    const QString text = QString::fromStdString(tavo::errnoText(err));
     return path.isEmpty() ? text : path + QStringLiteral(": ") + text;
 }
 

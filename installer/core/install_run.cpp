@@ -57,9 +57,11 @@ bool exists(const QString &path)
 
 bool isPermission(int err) { return err == EACCES || err == EPERM; }
 
-bool mentionsPermission(const QString &text)
+// Our own copy and unpacking say the errno; a tool's English words are the fallback.
+bool refusedForPermission(const ToolResult &result)
 {
-    return text.contains(QLatin1String("ermission")) || text.contains(QLatin1String("not permitted"));
+    return isPermission(result.err) || result.text.contains(QLatin1String("ermission")) ||
+           result.text.contains(QLatin1String("not permitted"));
 }
 
 // mkdir -p; the errno of the first failure, 0 on success.
@@ -222,7 +224,7 @@ void InstallRun::copyApp()
         return;
     }
     removeQuietly(stage);
-    if (mentionsPermission(result.text))
+    if (refusedForPermission(result))
         return copyPrivileged();
     throw InstallError(kCopyFailed + result.text.trimmed());
 }

@@ -6,5 +6,6 @@
 struct ToolResult {
     int status = 0;
     QString text;
+    int err = 0;  // the system error behind the failure, when the tool is our own and knows it
     bool ok() const { return status == 0; }
 };

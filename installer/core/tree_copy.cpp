@@ -19,6 +19,7 @@ namespace {
 struct CopyFailure {
     int err;
     std::string path;
+    QString why = {};  // our own reason, where errno would say something else
 };
 
 [[noreturn]] void fail(const std::string &path) { throw CopyFailure{errno, path}; }
@@ -101,8 +102,8 @@ void copyEntry(const std::string &from, const std::string &to)
     } else if (S_ISREG(st.st_mode)) {
         copyFile(from, to, st);
     } else {
-        errno = EINVAL;
-        fail(from);
+        // A pipe, socket or device node has no place in an application bundle.
+        throw CopyFailure{EINVAL, from, QStringLiteral("只能复制文件、文件夹和链接")};
     }
 }
 
@@ -115,7 +116,8 @@ ToolResult copy(const QString &source, const QString &destination)
     try {
         copyEntry(QFile::encodeName(source).toStdString(), QFile::encodeName(destination).toStdString());
     } catch (const CopyFailure &f) {
-        return {1, errnoText(f.err, QFile::decodeName(f.path.c_str()))};
+        const QString path = QFile::decodeName(f.path.c_str());
+        return {1, f.why.isEmpty() ? errnoText(f.err, path) : path + QStringLiteral(": ") + f.why, f.err};
     }
     return {0, {}};
 }

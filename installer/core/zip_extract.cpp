@@ -23,15 +23,17 @@ Archive openReader(const QString &path)
     return a;
 }
 
-QString errorOf(archive *a)
+// libarchive keeps the system's reason apart from its own words; a system failure reads as the system's reason.
+// `subject` is the file the failing call was about.
+ToolResult failureOf(archive *a, const QString &subject)
 {
-    const char *text = archive_error_string(a);
-    QString out = text ? QString::fromUtf8(text) : QStringLiteral("archive error");
-    // libarchive keeps the system's reason apart; a refused write must read as one.
     const int err = archive_errno(a);
-    if (err == EACCES || err == EPERM)
-        out += QStringLiteral(": ") + QString::fromLatin1(::strerrordesc_np(err));
-    return out;
+    const char *text = archive_error_string(a);
+    // libarchive marks its own format and usage complaints with EILSEQ and EINVAL, and others with -1.
+    if (err > 0 && err != EILSEQ && err != EINVAL)
+        return {1, errnoText(err, subject), err};
+    return {1, subject + QStringLiteral(": 压缩包有问题（") + (text ? QString::fromUtf8(text) : QString()) +
+                   QStringLiteral("）")};
 }
 
 // Inside the destination only: relative, and no ".." component.
@@ -51,11 +53,13 @@ ToolResult extract(const QString &archivePath, const QString &folder)
 {
     Archive in = openReader(archivePath);
     if (!in)
-        return {1, archivePath + QStringLiteral(": cannot open archive")};
+        return {1, archivePath + QStringLiteral(": 打不开这个压缩包")};
     // Links on the way to the destination are the user's choice; the link check is for the archive's own.
     char real[PATH_MAX];
-    if (!::realpath(QFile::encodeName(folder).constData(), real))
-        return {1, folder + QStringLiteral(": ") + QString::fromLocal8Bit(::strerrordesc_np(errno))};
+    if (!::realpath(QFile::encodeName(folder).constData(), real)) {
+        const int err = errno;
+        return {1, errnoText(err, folder), err};
+    }
     const QString destination = QFile::decodeName(real);
     Archive out(archive_write_disk_new(), archive_write_free);
     archive_write_disk_set_options(out.get(), ARCHIVE_EXTRACT_SECURE_NODOTDOT | ARCHIVE_EXTRACT_SECURE_SYMLINKS |
@@ -67,36 +71,36 @@ ToolResult extract(const QString &archivePath, const QString &folder)
         if (r == ARCHIVE_EOF)
             break;
         if (r != ARCHIVE_OK)
-            return {1, errorOf(in.get())};
+            return failureOf(in.get(), archivePath);
         const QString name = QString::fromUtf8(archive_entry_pathname_utf8(entry) ? archive_entry_pathname_utf8(entry)
                                                                                   : archive_entry_pathname(entry));
         if (!safeEntryPath(name))
-            return {1, name + QStringLiteral(": path leaves the destination")};
+            return {1, name + QStringLiteral(": 路径指向目标文件夹以外")};
         // The write side takes absolute names only through this prefix, after the check above.
         archive_entry_set_pathname(entry, QFile::encodeName(destination + QLatin1Char('/') + name).constData());
         if (const char *hard = archive_entry_hardlink(entry)) {
             const QString link = QString::fromUtf8(hard);
             if (!safeEntryPath(link))
-                return {1, link + QStringLiteral(": path leaves the destination")};
+                return {1, link + QStringLiteral(": 路径指向目标文件夹以外")};
             archive_entry_set_hardlink(entry, QFile::encodeName(destination + QLatin1Char('/') + link).constData());
         }
         if (archive_write_header(out.get(), entry) != ARCHIVE_OK)
-            return {1, errorOf(out.get())};
+            return failureOf(out.get(), name);
         const void *buf = nullptr;
         size_t size = 0;
         la_int64_t offset = 0;
         int d;
         while ((d = archive_read_data_block(in.get(), &buf, &size, &offset)) == ARCHIVE_OK) {
             if (archive_write_data_block(out.get(), buf, size, offset) != ARCHIVE_OK)
-                return {1, errorOf(out.get())};
+                return failureOf(out.get(), name);
         }
         if (d != ARCHIVE_EOF)
-            return {1, errorOf(in.get())};
+            return failureOf(in.get(), archivePath);
         if (archive_write_finish_entry(out.get()) != ARCHIVE_OK)
-            return {1, errorOf(out.get())};
+            return failureOf(out.get(), name);
     }
     if (archive_write_close(out.get()) != ARCHIVE_OK)
-        return {1, errorOf(out.get())};
+        return failureOf(out.get(), folder);
     return {0, {}};
 }
 

@@ -9,6 +9,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
+#include <cerrno>
 
 #include <archive.h>
 #include <archive_entry.h>
@@ -64,6 +65,7 @@ private slots:
     void zipRoundTripPassesTheSeal();
     void zipEntriesOutsideAreRefused_data();
     void zipEntriesOutsideAreRefused();
+    void zipFailuresSayWhyInChinese();
     void folderSizeCountsRegularFilesOnly();
 };
 
@@ -100,9 +102,11 @@ void CopyTest::treeCopyReportsTheFailingPath()
     QDir().mkpath(dir.filePath(QStringLiteral("exists.app")));
     const ToolResult r = TreeCopy::copy(b.path, dir.filePath(QStringLiteral("exists.app")));
     QCOMPARE(r.status, 1);
-    QCOMPARE(r.text, dir.filePath(QStringLiteral("exists.app")) + QStringLiteral(": File exists"));
+    QCOMPARE(r.text, dir.filePath(QStringLiteral("exists.app")) + QStringLiteral(": 已经存在"));
+    QCOMPARE(r.err, EEXIST);
     const ToolResult missing = TreeCopy::copy(dir.filePath(QStringLiteral("none")), dir.filePath(QStringLiteral("x")));
-    QVERIFY(missing.text.endsWith(QStringLiteral("none: No such file or directory")));
+    QVERIFY(missing.text.endsWith(QStringLiteral("none: 文件不存在")));
+    QCOMPARE(missing.err, ENOENT);
 }
 
 void CopyTest::zipRoundTripPassesTheSeal()
@@ -148,6 +152,30 @@ void CopyTest::zipEntriesOutsideAreRefused()
     QVERIFY(!ZipExtract::extract(zip, out).ok());
     QVERIFY(!QFileInfo::exists(dir.filePath(QStringLiteral("out/evil"))));
     QVERIFY(!QFileInfo::exists(dir.filePath(QStringLiteral("evil"))));
+}
+
+void CopyTest::zipFailuresSayWhyInChinese()
+{
+    QTemporaryDir dir;
+    const QString zip = dir.filePath(QStringLiteral("a.zip"));
+    QVERIFY(writeZip(zip, {{"App/file", "x"}, {"../evil", "x"}}));
+    QDir().mkpath(dir.filePath(QStringLiteral("out")));
+    QDir().mkpath(dir.filePath(QStringLiteral("out2")));
+    const ToolResult outside = ZipExtract::extract(zip, dir.filePath(QStringLiteral("out")));
+    QCOMPARE(outside.text, QStringLiteral("../evil: 路径指向目标文件夹以外"));
+
+    // A destination below a file: the system's reason, with its errno for the caller.
+    tavo::test::writeFile(dir.filePath(QStringLiteral("plain")), "file");
+    const ToolResult below = ZipExtract::extract(zip, dir.filePath(QStringLiteral("plain/out")));
+    QCOMPARE(below.err, ENOTDIR);
+    QCOMPARE(below.text, dir.filePath(QStringLiteral("plain/out")) + QStringLiteral(": 路径中有一部分不是文件夹"));
+
+    const QString junk = dir.filePath(QStringLiteral("junk.zip"));
+    tavo::test::writeFile(junk, "PK\x03\x04 not really a zip");
+    const ToolResult broken = ZipExtract::extract(junk, dir.filePath(QStringLiteral("out2")));
+    QVERIFY(!broken.ok());
+    QVERIFY2(broken.text.startsWith(junk + QStringLiteral(": ")) && broken.text.contains(QStringLiteral("压缩包")),
+             qPrintable(broken.text));
 }
 
 void CopyTest::folderSizeCountsRegularFilesOnly()

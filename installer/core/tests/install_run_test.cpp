@@ -191,12 +191,12 @@ void InstallRunTest::failuresGiveTheirMessages_data()
     QTest::newRow("destination is a file") << Setup([](const QString &dir, const TestBundle &payload) {
         tavo::test::writeFile(dir + "/Apps", "file");
         return QStringList{"--dest", dir + "/Apps", "-payload", payload.path};
-    }) << QStringLiteral("安装时出错：%1/Apps: Not a directory（错误码 20）")
+    }) << QStringLiteral("安装时出错：%1/Apps: 路径中有一部分不是文件夹（错误码 20）")
                                            << true;
     QTest::newRow("copy fails") << Setup([](const QString &dir, const TestBundle &payload) {
         ::mkfifo(QFile::encodeName(payload.path + "/Contents/Resources/pipe"), 0644);
         return QStringList{"--dest", dir + "/Apps", "-payload", payload.path};
-    }) << QStringLiteral("复制失败：%2/Contents/Resources/pipe: Invalid argument")
+    }) << QStringLiteral("复制失败：%2/Contents/Resources/pipe: 只能复制文件、文件夹和链接")
                                 << true;
     QTest::newRow("incomplete zip") << Setup([](const QString &dir, const TestBundle &payload) {
         // A readable program and property list, but under another top-level name.
