@@ -15,6 +15,7 @@
 #include "qt/kit/styled_button.h"
 #include "qt/kit/swap_transition.h"
 #include "qt/kit/testing/manual_animation_driver.h"
+#include "qt/kit/testing/spring_law.h"
 #include "qt/kit/text_swap.h"
 #include "qt/kit/transition.h"
 
@@ -26,17 +27,10 @@
 #include <QTest>
 #include <QVBoxLayout>
 #include <cmath>
-#include <numbers>
+
+using tavo::test::springAt;
 
 namespace {
-
-// The closed form of an under-damped spring from 0 to 1, response r and damping fraction z.
-double springAt(double r, double z, double t)
-{
-    const double w = 2 * std::numbers::pi / r;
-    const double wd = w * std::sqrt(1 - z * z);
-    return 1 - std::exp(-z * w * t) * (std::cos(wd * t) + z * w / wd * std::sin(wd * t));
-}
 
 // Pixels of the row's mark box that are the done mark's green.
 int greenInMark(StepRow *row)
@@ -296,6 +290,24 @@ void ScreensTest::failedScreenShowsTheMessage()
     QVERIFY(it != labels.end());
     QCOMPARE((*it)->textFormat(), Qt::PlainText);
     QCOMPARE(view.retryButton()->text(), QStringLiteral("重试"));
+
+    // A message that wraps gets the height of all its lines in the window, not one line's.
+    const QString longer = QStringLiteral("安装时出错：/tmp/install-here/afile/apps: Not a directory（错误码 20）");
+    QWidget window;
+    window.setFixedSize(620, 500);
+    auto *fill = new QVBoxLayout(&window);
+    fill->setContentsMargins(0, 0, 0, 0);
+    auto *failed = new FailedView(ins.get(), longer);
+    fill->addWidget(failed);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    const auto shown = failed->findChildren<QLabel *>();
+    const auto label = std::find_if(shown.begin(), shown.end(), [&](QLabel *l) { return l->text() == longer; });
+    QVERIFY(label != shown.end());
+    const QFontMetricsF fm((*label)->font());
+    QVERIFY((*label)->heightForWidth((*label)->width()) > fm.height() * 1.5);  // two lines at least
+    QVERIFY2((*label)->height() >= (*label)->heightForWidth((*label)->width()),
+             qPrintable(QString::number((*label)->height())));
 }
 
 void ScreensTest::returnStartsAndAutoStartWaits()

@@ -5,6 +5,7 @@
 #include "qt/kit/reveal_box.h"
 #include "qt/kit/swap_transition.h"
 #include "qt/kit/testing/manual_animation_driver.h"
+#include "qt/kit/testing/spring_law.h"
 #include "qt/kit/text_swap.h"
 #include "qt/kit/transition.h"
 #include "qt/kit/widget_picture.h"
@@ -16,19 +17,12 @@
 #include <QTest>
 #include <QVBoxLayout>
 #include <cmath>
-#include <numbers>
 
 using tavo::test::ManualAnimationDriver;
 
-namespace {
+using tavo::test::springAt;
 
-// The closed form of an under-damped spring from 0 to 1, response r and damping fraction z.
-double springAt(double r, double z, double t)
-{
-    const double w = 2 * std::numbers::pi / r;
-    const double wd = w * std::sqrt(1 - z * z);
-    return 1 - std::exp(-z * w * t) * (std::cos(wd * t) + z * w / wd * std::sin(wd * t));
-}
+namespace {
 
 // Glyphs as "digit@x^rise*opacity", x and rise in whole units.
 QStringList glyphTexts(const QList<NumberRoll::Glyph> &glyphs)
