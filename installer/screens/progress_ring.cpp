@@ -28,6 +28,7 @@ ProgressRing::ProgressRing(QWidget *parent)
     setAccessibleName(QStringLiteral("安装进度"));
     connect(m_arc, &Transition::progressed, this, qOverload<>(&QWidget::update));
     connect(m_number, &Transition::progressed, this, qOverload<>(&QWidget::update));
+    connect(m_number, &Transition::ended, this, &ProgressRing::rollOn);
 }
 
 int ProgressRing::percent(double progress)
@@ -40,19 +41,33 @@ double ProgressRing::arcShare(double progress) { return std::max(progress, 0.012
 
 double ProgressRing::shownProgress() const { return m_from + (m_to - m_from) * m_arc->value(); }
 
-void ProgressRing::setProgress(double progress)
+void ProgressRing::setProgress(double progress, bool animate)
 {
     if (progress == m_to)
         return;
     // An arc still on its way carries on from where it is.
     m_from = shownProgress();
     m_to = progress;
-    m_arc->play(this);
-    const int shown = percent(progress);
-    if (shown == value())
+    // Assistive tools read the new percent at once.
+    setValue(percent(progress));
+    if (!animate) {
+        m_from = m_to;
+        m_leaving = m_arriving = value();
+        m_arc->finish();
+        m_number->finish();
         return;
-    m_leaving = value();
-    setValue(shown);
+    }
+    m_arc->play(this);
+    if (!m_number->isMoving())
+        rollOn();
+}
+
+void ProgressRing::rollOn()
+{
+    if (m_arriving == value())
+        return;
+    m_leaving = m_arriving;
+    m_arriving = value();
     m_number->play(this);
 }
 
@@ -85,7 +100,7 @@ void ProgressRing::paintEvent(QPaintEvent *)
     const double baseline = top + nm.ascent();
     p.setPen(Qt::white);
     NumberRoll::paint(p, QPointF(width() / 2.0, baseline), Qt::AlignHCenter, QString::number(m_leaving),
-                      QString::number(value()), m_number->isMoving() ? m_number->value() : 1, number);
+                      QString::number(m_arriving), m_number->isMoving() ? m_number->value() : 1, number);
     p.setFont(sign);
     p.setPen(Theme::text3());
     p.drawText(QRectF(0, top + nm.ascent() + 2, width(), sm.height()), Qt::AlignHCenter, QStringLiteral("%"));

@@ -15,13 +15,16 @@ public:
     static constexpr double kMotionSeconds = 0.25;
 
     explicit ProgressRing(QWidget *parent = nullptr);
-    void setProgress(double progress);
+    // Without animate the ring shows progress at once.
+    void setProgress(double progress, bool animate = true);
     // The progress the arc shows now.
     double shownProgress() const;
     Transition *arcMotion() const { return m_arc; }
     Transition *numberMotion() const { return m_number; }
-    // The percent rolling out while the number changes.
+    // The percents rolling out and in while the number changes; a change that comes while one rolls waits for
+    // it, so each digit rolls whole.
     int leavingPercent() const { return m_leaving; }
+    int arrivingPercent() const { return m_arriving; }
     // The whole percent shown for progress 0…1.
     static int percent(double progress);
     // The share of the circle the arc covers.
@@ -31,9 +34,12 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
+    void rollOn();
+
     double m_from = 0;
     double m_to = 0;
     int m_leaving = 0;
+    int m_arriving = 0;
     Transition *m_arc;
     Transition *m_number;
 };

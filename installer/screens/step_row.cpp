@@ -139,7 +139,7 @@ QColor StepRow::shownTitleColor() const
     return mix(titleColor(m_leaving), titleColor(m_state), std::clamp(m_motion->value(), 0.0, 1.0));
 }
 
-void StepRow::setCurrent(Step current)
+void StepRow::setCurrent(Step current, bool animate)
 {
     const State next = stateOf(m_step, current);
     const bool changed = next != m_state;
@@ -150,8 +150,10 @@ void StepRow::setCurrent(Step current)
     TextColor::set(m_title, titleColor(m_state));
     const char *states[] = {"未开始", "进行中", "已完成"};
     setAccessibleName(stepTitle(m_step) + QStringLiteral("：") + QString::fromUtf8(states[int(m_state)]));
-    if (changed)
+    if (changed && animate)
         m_motion->play(this);
+    else if (changed)
+        m_motion->finish();
     FrameClock::instance().refresh(this);
     update();
 }

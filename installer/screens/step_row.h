@@ -25,7 +25,8 @@ public:
     static constexpr double kDoneScaleAway = 0.00001;
 
     StepRow(Step step, Step current, QWidget *parent = nullptr);
-    void setCurrent(Step current);
+    // Without animate the row shows its new state at once.
+    void setCurrent(Step current, bool animate = true);
     State state() const { return m_state; }
     // The state being left while a change moves; the state itself once it has settled.
     State leavingState() const;

@@ -81,6 +81,7 @@ private slots:
     void doneBadgePopsOnce();
     void reducedMotionSwapsAtOnce();
     void unseenScreenShowsEndStates();
+    void retryStartsFromTheFirstStepWithoutMotion();
 
 private:
     std::unique_ptr<Installer> installer(const QStringList &args, const QVariantMap &info = {});
@@ -517,13 +518,22 @@ void ScreensTest::percentRollsUpAsTheArcEasesOut()
     const double before = ring.arcMotion()->value();
     ring.setProgress(0.42);
     QCOMPARE(ring.arcMotion()->value(), before);
-    driver.step(200);
+    // A new percent while the digits roll is read at once and rolls in after them; the arc turns to it.
+    ring.setProgress(0.45);
+    QCOMPARE(ring.value(), 45);
+    QCOMPARE(ring.leavingPercent(), 38);
+    QCOMPARE(ring.arrivingPercent(), 42);
+    driver.step(180);
+    QCOMPARE(ring.leavingPercent(), 42);
+    QCOMPARE(ring.arrivingPercent(), 45);
+    QVERIFY(ring.numberMotion()->isMoving());
+    driver.step(300);
     QVERIFY(!ring.arcMotion()->isMoving() && !ring.numberMotion()->isMoving());
-    QCOMPARE(ring.shownProgress(), 0.42);
+    QCOMPARE(ring.shownProgress(), 0.45);
 
     ReducedMotion::override(true);
     ProgressRing still;
-    still.setProgress(0.42);
+    still.setProgress(0.45);
     ReducedMotion::override(std::nullopt);
     still.show();
     QVERIFY(QTest::qWaitForWindowExposed(&still));
@@ -596,6 +606,34 @@ void ScreensTest::unseenScreenShowsEndStates()
     QVERIFY(!view.ring()->arcMotion()->isMoving());
     QCOMPARE(view.ring()->shownProgress(), 0.3);
     QVERIFY(!view.title()->transition()->isMoving());
+}
+
+// A retry after a late failure: the installing screen comes in at 0 and the first step, not winding back from
+// where the failed run stopped.
+void ScreensTest::retryStartsFromTheFirstStepWithoutMotion()
+{
+    tavo::test::ManualAnimationDriver driver;
+    auto ins = installer({QStringLiteral("-payload"), m_dir.filePath(QStringLiteral("missing.app"))});
+    ins->setStep(Step::Copy);
+    ins->raiseProgress(0.5);
+    ins->setPhase(Phase::failed(QStringLiteral("复制失败")));
+    InstallerView view(ins.get());
+    view.resize(620, 500);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    ins->start();
+    auto *installing = qobject_cast<InstallingView *>(view.screen());
+    QVERIFY(installing);
+    QCOMPARE(installing->ring()->shownProgress(), 0.0);
+    QVERIFY(!installing->ring()->arcMotion()->isMoving() && !installing->ring()->numberMotion()->isMoving());
+    QCOMPARE(installing->title()->text(), stepTitle(Step::Check));
+    QVERIFY(!installing->title()->transition()->isMoving());
+    for (StepRow *row : installing->rows())
+        QVERIFY(!row->transition()->isMoving());
+    QCOMPARE(installing->rows()[0]->state(), StepRow::State::Current);
+    QCOMPARE(installing->rows()[2]->state(), StepRow::State::Pending);
+    QVERIFY(view.swap()->isRunning());  // the screen itself still swaps in
+    QTRY_COMPARE(ins->phase().kind, Phase::Kind::Failed);
 }
 
 QTEST_MAIN(ScreensTest)
