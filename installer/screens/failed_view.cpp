@@ -28,6 +28,8 @@ FailedView::FailedView(Installer *installer, const QString &message, QWidget *pa
     auto *text = Labels::centred(message, Fonts::system(13.5), Theme::text2(), this);
     text->setWordWrap(true);
     text->setFixedWidth(420);
+    // A box layout gives a centred label one line's height however many lines its text wraps to.
+    text->setMinimumHeight(text->heightForWidth(420));
     column->addWidget(text, 0, Qt::AlignHCenter);
     column->addStretch(1);
 

@@ -10,6 +10,7 @@
 #include "qt/kit/theme.h"
 
 #include <QLabel>
+#include <QTimer>
 #include <QVBoxLayout>
 
 QString InstallingView::detailText(const QString &detail) { return detail.isEmpty() ? QStringLiteral(" ") : detail; }
@@ -48,6 +49,9 @@ InstallingView::InstallingView(Installer *installer, QWidget *parent) : QWidget(
     column->addStretch(1);
     column->addSpacing(28);
 
+    // What changes in the pass that brings the screen in (a retry resets the progress and the step just after
+    // the phase) is how the screen arrives, not a motion on it.
+    QTimer::singleShot(0, this, [this] { m_live = true; });
     connect(installer, &Installer::stepChanged, this, &InstallingView::refresh);
     connect(installer, &Installer::detailChanged, this, &InstallingView::refresh);
     connect(installer, &Installer::progressChanged, this, &InstallingView::refresh);
@@ -56,9 +60,9 @@ InstallingView::InstallingView(Installer *installer, QWidget *parent) : QWidget(
 
 void InstallingView::refresh()
 {
-    m_ring->setProgress(m_installer->progress());
-    m_title->swapText(stepTitle(m_installer->step()));
+    m_ring->setProgress(m_installer->progress(), m_live);
+    m_title->swapText(stepTitle(m_installer->step()), m_live);
     m_detail->setText(detailText(m_installer->detail()));
     for (StepRow *row : m_rows)
-        row->setCurrent(m_installer->step());
+        row->setCurrent(m_installer->step(), m_live);
 }

@@ -34,4 +34,5 @@ private:
     TextSwap *m_title;
     QLabel *m_detail;
     QList<StepRow *> m_rows;
+    bool m_live = false;
 };

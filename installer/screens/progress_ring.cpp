@@ -1,33 +1,34 @@
 #include "installer/screens/progress_ring.h"
 
+#include "qt/kit/easing.h"
 #include "qt/kit/fonts.h"
+#include "qt/kit/number_roll.h"
 #include "qt/kit/theme.h"
+#include "qt/kit/transition.h"
 
 #include <QConicalGradient>
+#include <QFontMetricsF>
 #include <QPainter>
 #include <QPainterPath>
-#include <QVariantAnimation>
 #include <cmath>
 
 namespace {
 constexpr int kSide = 150;
 constexpr double kStroke = 9;
-constexpr int kMotionMs = 250;
 }  // namespace
 
-ProgressRing::ProgressRing(QWidget *parent) : QProgressBar(parent), m_motion(new QVariantAnimation(this))
+ProgressRing::ProgressRing(QWidget *parent)
+    : QProgressBar(parent), m_arc(new Transition(Timing::eased(Easing::easeOut(), kMotionSeconds), this)),
+      m_number(new Transition(Timing::eased(Easing::easeOut(), kMotionSeconds), this))
 {
     setFixedSize(kSide, kSide);
     setRange(0, 100);
     setValue(0);
     setTextVisible(false);
     setAccessibleName(QStringLiteral("安装进度"));
-    m_motion->setDuration(kMotionMs);
-    m_motion->setEasingCurve(QEasingCurve::OutCubic);
-    connect(m_motion, &QVariantAnimation::valueChanged, this, [this](const QVariant &v) {
-        m_shown = v.toDouble();
-        update();
-    });
+    connect(m_arc, &Transition::progressed, this, qOverload<>(&QWidget::update));
+    connect(m_number, &Transition::progressed, this, qOverload<>(&QWidget::update));
+    connect(m_number, &Transition::ended, this, &ProgressRing::rollOn);
 }
 
 int ProgressRing::percent(double progress)
@@ -38,13 +39,36 @@ int ProgressRing::percent(double progress)
 
 double ProgressRing::arcShare(double progress) { return std::max(progress, 0.012); }
 
-void ProgressRing::setProgress(double progress)
+double ProgressRing::shownProgress() const { return m_from + (m_to - m_from) * m_arc->value(); }
+
+void ProgressRing::setProgress(double progress, bool animate)
 {
+    if (progress == m_to)
+        return;
+    // An arc still on its way carries on from where it is.
+    m_from = shownProgress();
+    m_to = progress;
+    // Assistive tools read the new percent at once.
     setValue(percent(progress));
-    m_motion->stop();
-    m_motion->setStartValue(m_shown);
-    m_motion->setEndValue(progress);
-    m_motion->start();
+    if (!animate) {
+        m_from = m_to;
+        m_leaving = m_arriving = value();
+        m_arc->finish();
+        m_number->finish();
+        return;
+    }
+    m_arc->play(this);
+    if (!m_number->isMoving())
+        rollOn();
+}
+
+void ProgressRing::rollOn()
+{
+    if (m_arriving == value())
+        return;
+    m_leaving = m_arriving;
+    m_arriving = value();
+    m_number->play(this);
 }
 
 void ProgressRing::paintEvent(QPaintEvent *)
@@ -61,7 +85,7 @@ void ProgressRing::paintEvent(QPaintEvent *)
     gradient.setColorAt(0.5, Theme::accent2());
     gradient.setColorAt(1, Theme::accent());
     QPen arcPen(QBrush(gradient), kStroke, Qt::SolidLine, Qt::RoundCap);
-    const double share = arcShare(m_shown);
+    const double share = arcShare(shownProgress());
     QPainterPath arc;
     arc.arcMoveTo(ring, 90);
     arc.arcTo(ring, 90, -360 * share);
@@ -71,13 +95,12 @@ void ProgressRing::paintEvent(QPaintEvent *)
 
     const QFont number = Fonts::rounded(46, Fonts::Weight::Bold);
     const QFont sign = Fonts::system(13, Fonts::Weight::Medium);
-    const QString digits = QString::number(value());
     const QFontMetricsF nm(number), sm(sign);
-    const double total = nm.ascent() + 2 + sm.height();
-    const double top = height() / 2.0 - total / 2;
-    const double w = Fonts::tabularWidth(digits, number);
+    const double top = height() / 2.0 - (nm.ascent() + 2 + sm.height()) / 2;
+    const double baseline = top + nm.ascent();
     p.setPen(Qt::white);
-    Fonts::drawTabular(p, QPointF(width() / 2.0 - w / 2, top + nm.ascent()), digits, number);
+    NumberRoll::paint(p, QPointF(width() / 2.0, baseline), Qt::AlignHCenter, QString::number(m_leaving),
+                      QString::number(m_arriving), m_number->isMoving() ? m_number->value() : 1, number);
     p.setFont(sign);
     p.setPen(Theme::text3());
     p.drawText(QRectF(0, top + nm.ascent() + 2, width(), sm.height()), Qt::AlignHCenter, QStringLiteral("%"));

@@ -2,30 +2,32 @@
 
 #include "installer/screens/symbols.h"
 #include "qt/kit/glass_painter.h"
-#include "qt/kit/reduced_motion.h"
-#include "qt/kit/spring_animation.h"
 #include "qt/kit/theme.h"
+#include "qt/kit/transition.h"
 
 #include <QPainter>
 #include <QRadialGradient>
+#include <algorithm>
 
 StatusBadge::StatusBadge(Kind kind, QWidget *parent)
-    : QWidget(parent), m_kind(kind), m_pop(new SpringAnimation(0.6, 0.55, 0, this))
+    : QWidget(parent), m_kind(kind), m_pop(new Transition(Timing::spring(kPopResponse, kPopDamping), this)),
+      m_popped(kind == Kind::Failed)
 {
     setFixedSize(kind == Kind::Done ? QSize(150, 150) : QSize(90, 80));
-    connect(m_pop, &SpringAnimation::valueChanged, this, qOverload<>(&QWidget::update));
-    if (kind == Kind::Failed)
-        m_pop->jumpTo(1);
+    connect(m_pop, &Transition::progressed, this, qOverload<>(&QWidget::update));
 }
 
-double StatusBadge::pop() const { return m_pop->value(); }
+double StatusBadge::pop() const { return m_popped ? m_pop->value() : 0; }
+
+double StatusBadge::opacityAt(double p) { return std::clamp(p, 0.0, 1.0); }
 
 void StatusBadge::startPop()
 {
-    if (ReducedMotion::on())
-        m_pop->jumpTo(1);
-    else
-        m_pop->animateTo(1);
+    // Once per screen: showing the window again after minimising it does not pop it anew.
+    if (m_popped)
+        return;
+    m_popped = true;
+    m_pop->play(this);
 }
 
 void StatusBadge::paintEvent(QPaintEvent *)
@@ -42,9 +44,9 @@ void StatusBadge::paintEvent(QPaintEvent *)
         Symbols::paint(p, QStringLiteral("exclamationmark.triangle.fill"), mark, Theme::bad());
         return;
     }
-    const double t = m_pop->value();
-    const double scale = 0.3 + 0.7 * t;
-    p.setOpacity(std::clamp(t, 0.0, 1.0));
+    const double t = pop();
+    const double scale = scaleAt(t);
+    p.setOpacity(opacityAt(t));
     p.translate(c);
     p.scale(scale, scale);
     p.translate(-c);

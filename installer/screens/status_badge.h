@@ -2,7 +2,7 @@
 
 #include <QWidget>
 
-class SpringAnimation;
+class Transition;
 
 // The big mark of the last two screens: the done badge (halo, green glass disc, check mark) that pops in,
 // or the red warning triangle with its glow.
@@ -12,9 +12,18 @@ class StatusBadge : public QWidget
 
 public:
     enum class Kind { Done, Failed };
+    static constexpr double kPopResponse = 0.6;
+    static constexpr double kPopDamping = 0.55;
+    static constexpr double kPopScaleFrom = 0.3;
+
     explicit StatusBadge(Kind kind, QWidget *parent = nullptr);
-    // The done badge's size and opacity factor: 0.3 and 0 before the pop, 1 after.
+    // How far the done badge has popped: 0 before, 1 once it is in (a spring, so it passes 1 on the way).
     double pop() const;
+    Transition *popMotion() const { return m_pop; }
+    // The badge's scale and opacity at pop p.
+    static double scaleAt(double p) { return kPopScaleFrom + (1 - kPopScaleFrom) * p; }
+    static double opacityAt(double p);
+    // Pops the done badge in, once.
     void startPop();
 
 protected:
@@ -22,5 +31,6 @@ protected:
 
 private:
     Kind m_kind;
-    SpringAnimation *m_pop;
+    Transition *m_pop;
+    bool m_popped = false;
 };

@@ -1,15 +1,44 @@
 #include "qt/kit/text_swap.h"
 
+#include "qt/kit/overflow_effect.h"
+
 #include <QPainter>
 #include <QStyle>
 #include <algorithm>
+#include <cmath>
 
 TextSwap::TextSwap(Timing timing, double travel, QWidget *parent)
     : QLabel(parent), m_transition(new Transition(std::move(timing), this)), m_travel(travel)
 {
     setTextFormat(Qt::PlainText);
-    connect(m_transition, &Transition::progressed, this, qOverload<>(&QWidget::update));
-    connect(m_transition, &Transition::ended, this, [this] { m_old.clear(); });
+    connect(m_transition, &Transition::progressed, this, &TextSwap::repaintAll);
+    connect(m_transition, &Transition::ended, this, [this] {
+        m_old.clear();
+        repaintAll();
+    });
+    // Moving texts travel out of the box: an effect lets them be drawn there.
+    if (travel > 0) {
+        m_overflow = new OverflowEffect(
+            {}, [this](QPainter &p) { paintTexts(p); }, this);
+        setGraphicsEffect(m_overflow);
+    }
+}
+
+void TextSwap::repaintAll()
+{
+    update();
+    // What lies beyond the box is the effect's to repaint.
+    if (m_overflow)
+        m_overflow->update();
+}
+
+void TextSwap::resizeEvent(QResizeEvent *event)
+{
+    QLabel::resizeEvent(event);
+    if (m_overflow) {
+        const double reach = std::ceil(m_travel * height());
+        m_overflow->setReach(QMarginsF(0, reach, 0, reach));
+    }
 }
 
 void TextSwap::swapText(const QString &text, bool animate)
@@ -38,10 +67,21 @@ void TextSwap::paintEvent(QPaintEvent *event)
         QLabel::paintEvent(event);
         return;
     }
+    // With travel the effect draws the texts, unclipped.
+    if (m_overflow)
+        return;
     QPainter p(this);
+    paintTexts(p);
+}
+
+void TextSwap::paintTexts(QPainter &p)
+{
+    if (!m_transition->isMoving())
+        return;
     const double t = m_transition->value();
     const QRect box = contentsRect();
     const int flags = int(alignment()) | (wordWrap() ? Qt::TextWordWrap : 0);
+    p.setFont(font());
     auto draw = [&](const QString &text, double offset, double opacity) {
         if (opacity <= 0)
             return;

@@ -4,8 +4,11 @@
 
 #include <QLabel>
 
+class OverflowEffect;
+
 // A label whose text changes with motion: the old text fades out (moving up by travel, when given) while the
-// new one fades in (coming up from travel below). text() and the accessible name are the new text at once.
+// new one fades in (coming up from travel below), both drawn beyond the label's box rather than cut at its
+// edges. text() and the accessible name are the new text at once.
 class TextSwap : public QLabel
 {
     Q_OBJECT
@@ -26,9 +29,14 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
+    void paintTexts(QPainter &painter);
+    void repaintAll();
+
     Transition *m_transition;
     double m_travel;
     QString m_old;
+    OverflowEffect *m_overflow = nullptr;
 };

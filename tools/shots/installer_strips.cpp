@@ -14,6 +14,7 @@ struct Strip {
     const char *name;
     std::function<void(Installer &)> before;  // the state the window opens in
     std::function<void(Installer &)> change;  // what starts the motion; none: the window's first show
+    int frameWidth = 420;                     // small motions are pictured at full size
 };
 
 bool render(const QString &folder, const Strip &strip)
@@ -35,7 +36,7 @@ bool render(const QString &folder, const Strip &strip)
             tavo::test::ManualAnimationDriver().step(3000);  // the first screen settles
             strip.change(installer);
         },
-        path);
+        path, tavo::test::kStripTimes, strip.frameWidth);
     if (ok)
         QTextStream(stdout) << path << '\n';
     return ok;
@@ -46,6 +47,12 @@ bool render(const QString &folder, const Strip &strip)
 bool renderInstallerStrips(const QString &folder)
 {
     auto installing = [](Installer &ins) { ins.setPhase(Phase::installing()); };
+    auto copying = [](Installer &ins) {
+        ins.setPhase(Phase::installing());
+        ins.setStep(Step::Quit);
+        ins.raiseProgress(0.38);
+        ins.setDetail(QStringLiteral("正在复制 38%"));
+    };
     const QList<Strip> strips{
         {"ready-entrance", {}, {}},
         {"ready-to-installing", {}, installing},
@@ -53,6 +60,16 @@ bool renderInstallerStrips(const QString &folder)
         {"installing-to-done", installing, [](Installer &ins) { ins.setPhase(Phase::done()); }},
         {"installing-to-failed", installing,
          [](Installer &ins) { ins.setPhase(Phase::failed(QStringLiteral("复制应用文件失败：磁盘空间不足"))); }},
+        {"step-rows", copying, [](Installer &ins) { ins.setStep(Step::Copy); }, 620},
+        {"percent", copying, [](Installer &ins) { ins.raiseProgress(0.42); }, 620},
+        {"percent-to-100", copying,
+         [](Installer &ins) {
+             ins.raiseProgress(0.97);
+             tavo::test::ManualAnimationDriver().step(1000);
+             ins.raiseProgress(1);
+         },
+         620},
+        {"done-pop", [](Installer &ins) { ins.setPhase(Phase::done()); }, {}},
     };
     for (const Strip &strip : strips) {
         if (!render(folder, strip))

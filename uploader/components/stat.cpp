@@ -3,6 +3,7 @@
 #include "qt/kit/easing.h"
 #include "qt/kit/fonts.h"
 #include "qt/kit/loop_animation.h"
+#include "qt/kit/number_roll.h"
 #include "qt/kit/overflow_effect.h"
 #include "qt/kit/shadow_cache.h"
 #include "qt/kit/spring_animation.h"
@@ -114,40 +115,9 @@ void Stat::paintGlow(QPainter &painter) const
 
 void Stat::paintNumber(QPainter &p, double x, double baseline) const
 {
-    const QString now = QString::number(m_value);
-    const QString before = QString::number(m_previous);
-    const double roll = rollProgress();
-    const QFontMetricsF fm(font());
-    const double lift = fm.height() * 0.8;
-    const double cell = Fonts::digitCell(font());
     p.setPen(Theme::white(0.9));
-    if (roll >= 1 || now == before) {
-        Fonts::drawTabular(p, QPointF(x, baseline), now, font());
-        return;
-    }
-    // Digits that changed roll upwards: the old one leaves at the top while the new one rises from below.
-    const int n = int(std::max(now.size(), before.size()));
-    p.save();
-    p.setClipRect(QRectF(x, baseline - fm.ascent() - 1, n * cell + cell, fm.height() + 2));
-    for (int i = 0; i < n; ++i) {
-        const QChar a = i - (n - before.size()) >= 0 ? before[i - (n - before.size())] : QChar();
-        const QChar b = i - (n - now.size()) >= 0 ? now[i - (n - now.size())] : QChar();
-        const double cx = x + i * cell;
-        if (a == b) {
-            Fonts::drawTabular(p, QPointF(cx, baseline), QString(b), font());
-            continue;
-        }
-        if (!a.isNull()) {
-            p.setOpacity(1 - roll);
-            Fonts::drawTabular(p, QPointF(cx, baseline - lift * roll), QString(a), font());
-        }
-        if (!b.isNull()) {
-            p.setOpacity(roll);
-            Fonts::drawTabular(p, QPointF(cx, baseline + lift * (1 - roll)), QString(b), font());
-        }
-        p.setOpacity(1);
-    }
-    p.restore();
+    NumberRoll::paint(p, QPointF(x, baseline), Qt::AlignLeft, QString::number(m_previous), QString::number(m_value),
+                      rollProgress(), font());
 }
 
 void Stat::paintEvent(QPaintEvent *)

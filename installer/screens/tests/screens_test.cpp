@@ -6,23 +6,44 @@
 #include "installer/screens/installing_view.h"
 #include "installer/screens/progress_ring.h"
 #include "installer/screens/ready_view.h"
+#include "installer/screens/status_badge.h"
 #include "installer/screens/step_row.h"
 #include "qt/kit/app_mark.h"
+#include "qt/kit/easing.h"
 #include "qt/kit/entrance.h"
 #include "qt/kit/reduced_motion.h"
 #include "qt/kit/styled_button.h"
 #include "qt/kit/swap_transition.h"
 #include "qt/kit/testing/manual_animation_driver.h"
+#include "qt/kit/testing/spring_law.h"
 #include "qt/kit/text_swap.h"
+#include "qt/kit/transition.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QFontMetricsF>
 #include <QLabel>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QVBoxLayout>
+#include <cmath>
+
+using tavo::test::springAt;
 
 namespace {
+
+// Pixels of the row's mark box that are the done mark's green.
+int greenInMark(StepRow *row)
+{
+    const QImage picture = row->grab().toImage();
+    int green = 0;
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < 20; ++x) {
+            const QRgb c = picture.pixel(x, y);
+            green += qGreen(c) > 150 && qRed(c) < 120 && qAlpha(c) > 100 ? 1 : 0;
+        }
+    return green;
+}
 
 QStringList labelTexts(const QWidget *w)
 {
@@ -54,7 +75,13 @@ private slots:
     void phasesSwapWithTheirScales_data();
     void phasesSwapWithTheirScales();
     void stepTitleMovesUpAndReadyScreenEnters();
+    void stepRowsSpringBetweenStates_data();
+    void stepRowsSpringBetweenStates();
+    void percentRollsUpAsTheArcEasesOut();
+    void doneBadgePopsOnce();
     void reducedMotionSwapsAtOnce();
+    void unseenScreenShowsEndStates();
+    void retryStartsFromTheFirstStepWithoutMotion();
 
 private:
     std::unique_ptr<Installer> installer(const QStringList &args, const QVariantMap &info = {});
@@ -264,6 +291,24 @@ void ScreensTest::failedScreenShowsTheMessage()
     QVERIFY(it != labels.end());
     QCOMPARE((*it)->textFormat(), Qt::PlainText);
     QCOMPARE(view.retryButton()->text(), QStringLiteral("重试"));
+
+    // A message that wraps gets the height of all its lines in the window, not one line's.
+    const QString longer = QStringLiteral("安装时出错：/tmp/install-here/afile/apps: Not a directory（错误码 20）");
+    QWidget window;
+    window.setFixedSize(620, 500);
+    auto *fill = new QVBoxLayout(&window);
+    fill->setContentsMargins(0, 0, 0, 0);
+    auto *failed = new FailedView(ins.get(), longer);
+    fill->addWidget(failed);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    const auto shown = failed->findChildren<QLabel *>();
+    const auto label = std::find_if(shown.begin(), shown.end(), [&](QLabel *l) { return l->text() == longer; });
+    QVERIFY(label != shown.end());
+    const QFontMetricsF fm((*label)->font());
+    QVERIFY((*label)->heightForWidth((*label)->width()) > fm.height() * 1.5);  // two lines at least
+    QVERIFY2((*label)->height() >= (*label)->heightForWidth((*label)->width()),
+             qPrintable(QString::number((*label)->height())));
 }
 
 void ScreensTest::returnStartsAndAutoStartWaits()
@@ -368,6 +413,161 @@ void ScreensTest::stepTitleMovesUpAndReadyScreenEnters()
     QCOMPARE(ready.entrance()->progress(), 1.0);
 }
 
+void ScreensTest::stepRowsSpringBetweenStates_data()
+{
+    QTest::addColumn<int>("from");
+    QTest::addColumn<int>("to");
+    QTest::addColumn<int>("row");
+    QTest::addColumn<int>("leaving");
+    QTest::addColumn<int>("coming");
+    using S = StepRow::State;
+    QTest::newRow("check done, its mark grows in")
+        << int(Step::Check) << int(Step::Quit) << 0 << int(S::Current) << int(S::Done);
+    QTest::newRow("quit becomes current")
+        << int(Step::Check) << int(Step::Quit) << 1 << int(S::Pending) << int(S::Current);
+    QTest::newRow("back to check: the mark shrinks away")
+        << int(Step::Quit) << int(Step::Check) << 0 << int(S::Done) << int(S::Current);
+}
+
+// A row's change of state springs (0.35 s, 0.7): the done mark scales from nothing about its centre as it fades
+// in, or the reverse; the title's colour follows; the accessible name is the new state's from the start.
+void ScreensTest::stepRowsSpringBetweenStates()
+{
+    QFETCH(int, from);
+    QFETCH(int, to);
+    QFETCH(int, row);
+    QFETCH(int, leaving);
+    QFETCH(int, coming);
+    using S = StepRow::State;
+    tavo::test::ManualAnimationDriver driver;
+    auto ins = installer({});
+    ins->setStep(Step(from));
+    InstallingView view(ins.get());
+    view.resize(620, 500);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    StepRow *r = view.rows()[row];
+    QCOMPARE(r->state(), S(leaving));
+    const int greenBefore = greenInMark(r);
+    ins->setStep(Step(to));
+    QCOMPARE(r->state(), S(coming));
+    QCOMPARE(r->leavingState(), S(leaving));
+    QVERIFY(r->accessibleName().endsWith(S(coming) == S::Done ? QStringLiteral("已完成") : QStringLiteral("进行中")));
+    QVERIFY(r->transition()->isMoving());
+    QCOMPARE(r->transition()->value(), 0.0);
+    QCOMPARE(greenInMark(r), greenBefore);  // nothing has moved yet
+
+    const QColor a = StepRow::titleColor(S(leaving)), b = StepRow::titleColor(S(coming));
+    double elapsed = 0, at100 = 0;
+    for (double t : {0.05, 0.1, 0.2}) {
+        driver.step(int(std::lround((t - elapsed) * 1000)));
+        elapsed = t;
+        const double p = r->transition()->value();
+        QVERIFY2(std::abs(p - springAt(StepRow::kResponse, StepRow::kDamping, t)) < 0.05,
+                 qPrintable(QStringLiteral("%1 s: %2").arg(t).arg(p)));
+        const double c = r->shownTitleColor().alphaF();
+        QVERIFY(std::abs(c - (a.alphaF() + (b.alphaF() - a.alphaF()) * std::clamp(p, 0.0, 1.0))) < 0.01);
+        if (t == 0.1)
+            at100 = p;
+    }
+    // The spring has passed 1 by 0.2 s. At 0.1 s the done mark is scaled from 0.00001 towards full size with its
+    // opacity; the spinner and the ring only fade.
+    const double p = at100;
+    QCOMPARE(StepRow::markScale(S::Done, true, p), StepRow::kDoneScaleAway + (1 - StepRow::kDoneScaleAway) * p);
+    QCOMPARE(StepRow::markScale(S::Done, false, p), 1 - (1 - StepRow::kDoneScaleAway) * p);
+    QCOMPARE(StepRow::markScale(S::Current, true, p), 1.0);
+    QCOMPARE(StepRow::markScale(S::Pending, false, p), 1.0);
+    QCOMPARE(StepRow::markOpacity(true, p), p);
+    QCOMPARE(StepRow::markOpacity(false, p), 1 - p);
+
+    driver.step(2000);
+    QVERIFY(!r->transition()->isMoving());
+    QCOMPARE(r->leavingState(), S(coming));
+    QCOMPARE(r->shownTitleColor(), b);
+    if (S(coming) == S::Done)
+        QVERIFY2(greenInMark(r) > 60, qPrintable(QString::number(greenInMark(r))));
+    if (S(leaving) == S::Done)
+        QCOMPARE(greenInMark(r), 0);
+}
+
+// The number says the new percent at once to assistive tools, its changed digits roll in on the ring's 0.25 s
+// ease-out while the arc eases to the new share, and once settled the ring looks as if it had never moved.
+void ScreensTest::percentRollsUpAsTheArcEasesOut()
+{
+    tavo::test::ManualAnimationDriver driver;
+    ProgressRing ring;
+    ring.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&ring));
+    ring.setProgress(0.38);
+    driver.step(1000);
+    QCOMPARE(ring.shownProgress(), 0.38);
+    ring.setProgress(0.42);
+    QCOMPARE(ring.value(), 42);
+    QAccessibleInterface *a = QAccessible::queryAccessibleInterface(&ring);
+    QVERIFY(a && a->valueInterface());
+    QCOMPARE(a->valueInterface()->currentValue().toInt(), 42);
+    QCOMPARE(ring.leavingPercent(), 38);
+    QVERIFY(ring.numberMotion()->isMoving());
+    driver.step(100);
+    const double eased = Easing::easeOut().valueForProgress(0.4);
+    QVERIFY2(std::abs(ring.arcMotion()->value() - eased) < 0.05,
+             qPrintable(QString::number(ring.arcMotion()->value())));
+    QCOMPARE(ring.numberMotion()->value(), ring.arcMotion()->value());
+    QVERIFY(std::abs(ring.shownProgress() - (0.38 + 0.04 * ring.arcMotion()->value())) < 1e-9);
+    // The screen re-reads the progress whenever the detail changes: the same value does not start over.
+    const double before = ring.arcMotion()->value();
+    ring.setProgress(0.42);
+    QCOMPARE(ring.arcMotion()->value(), before);
+    // A new percent while the digits roll is read at once and rolls in after them; the arc turns to it.
+    ring.setProgress(0.45);
+    QCOMPARE(ring.value(), 45);
+    QCOMPARE(ring.leavingPercent(), 38);
+    QCOMPARE(ring.arrivingPercent(), 42);
+    driver.step(180);
+    QCOMPARE(ring.leavingPercent(), 42);
+    QCOMPARE(ring.arrivingPercent(), 45);
+    QVERIFY(ring.numberMotion()->isMoving());
+    driver.step(300);
+    QVERIFY(!ring.arcMotion()->isMoving() && !ring.numberMotion()->isMoving());
+    QCOMPARE(ring.shownProgress(), 0.45);
+
+    ReducedMotion::override(true);
+    ProgressRing still;
+    still.setProgress(0.45);
+    ReducedMotion::override(std::nullopt);
+    still.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&still));
+    QCOMPARE(ring.grab().toImage(), still.grab().toImage());
+}
+
+void ScreensTest::doneBadgePopsOnce()
+{
+    tavo::test::ManualAnimationDriver driver;
+    auto ins = installer({});
+    DoneView view(ins.get());
+    view.resize(620, 500);
+    StatusBadge *badge = view.badge();
+    QCOMPARE(badge->pop(), 0.0);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    QVERIFY(badge->popMotion()->isMoving());
+    driver.step(100);
+    const double p = badge->pop();
+    QVERIFY2(std::abs(p - springAt(StatusBadge::kPopResponse, StatusBadge::kPopDamping, 0.1)) < 0.05,
+             qPrintable(QString::number(p)));
+    QCOMPARE(StatusBadge::scaleAt(p), 0.3 + 0.7 * p);
+    driver.step(200);
+    // A spring of damping 0.55 overshoots: the badge grows past full size, never past full opacity.
+    QVERIFY(badge->pop() > 1);
+    QCOMPARE(StatusBadge::opacityAt(badge->pop()), 1.0);
+    driver.step(3000);
+    QCOMPARE(badge->pop(), 1.0);
+    view.hide();
+    view.show();
+    QVERIFY(!badge->popMotion()->isMoving());
+    QCOMPARE(badge->pop(), 1.0);
+}
+
 void ScreensTest::reducedMotionSwapsAtOnce()
 {
     ReducedMotion::override(true);
@@ -381,7 +581,59 @@ void ScreensTest::reducedMotionSwapsAtOnce()
     QVERIFY(title);
     ins->setStep(Step::Verify);
     QVERIFY(!title->transition()->isMoving());
+    auto *installing = qobject_cast<InstallingView *>(view.screen());
+    for (StepRow *row : installing->rows())
+        QVERIFY(!row->transition()->isMoving());
+    QCOMPARE(installing->rows()[2]->state(), StepRow::State::Done);
+    ins->raiseProgress(0.5);
+    QVERIFY(!installing->ring()->arcMotion()->isMoving() && !installing->ring()->numberMotion()->isMoving());
+    QCOMPARE(installing->ring()->shownProgress(), 0.5);
+    ins->setPhase(Phase::done());
+    QCOMPARE(view.screen()->findChild<StatusBadge *>()->pop(), 1.0);
     ReducedMotion::override(std::nullopt);
+}
+
+// Nobody sees a hidden screen: its rows, ring and title take their end states at once.
+void ScreensTest::unseenScreenShowsEndStates()
+{
+    auto ins = installer({});
+    InstallingView view(ins.get());
+    ins->setStep(Step::Copy);
+    ins->raiseProgress(0.3);
+    for (StepRow *row : view.rows())
+        QVERIFY(!row->transition()->isMoving());
+    QCOMPARE(view.rows()[1]->leavingState(), StepRow::State::Done);
+    QVERIFY(!view.ring()->arcMotion()->isMoving());
+    QCOMPARE(view.ring()->shownProgress(), 0.3);
+    QVERIFY(!view.title()->transition()->isMoving());
+}
+
+// A retry after a late failure: the installing screen comes in at 0 and the first step, not winding back from
+// where the failed run stopped.
+void ScreensTest::retryStartsFromTheFirstStepWithoutMotion()
+{
+    tavo::test::ManualAnimationDriver driver;
+    auto ins = installer({QStringLiteral("-payload"), m_dir.filePath(QStringLiteral("missing.app"))});
+    ins->setStep(Step::Copy);
+    ins->raiseProgress(0.5);
+    ins->setPhase(Phase::failed(QStringLiteral("复制失败")));
+    InstallerView view(ins.get());
+    view.resize(620, 500);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    ins->start();
+    auto *installing = qobject_cast<InstallingView *>(view.screen());
+    QVERIFY(installing);
+    QCOMPARE(installing->ring()->shownProgress(), 0.0);
+    QVERIFY(!installing->ring()->arcMotion()->isMoving() && !installing->ring()->numberMotion()->isMoving());
+    QCOMPARE(installing->title()->text(), stepTitle(Step::Check));
+    QVERIFY(!installing->title()->transition()->isMoving());
+    for (StepRow *row : installing->rows())
+        QVERIFY(!row->transition()->isMoving());
+    QCOMPARE(installing->rows()[0]->state(), StepRow::State::Current);
+    QCOMPARE(installing->rows()[2]->state(), StepRow::State::Pending);
+    QVERIFY(view.swap()->isRunning());  // the screen itself still swaps in
+    QTRY_COMPARE(ins->phase().kind, Phase::Kind::Failed);
 }
 
 QTEST_MAIN(ScreensTest)

@@ -1,28 +1,47 @@
 #include "qt/kit/easing.h"
+#include "qt/kit/number_roll.h"
+#include "qt/kit/overflow_effect.h"
 #include "qt/kit/reduced_motion.h"
 #include "qt/kit/reveal_box.h"
 #include "qt/kit/swap_transition.h"
 #include "qt/kit/testing/manual_animation_driver.h"
+#include "qt/kit/testing/spring_law.h"
+#include "qt/kit/text_swap.h"
 #include "qt/kit/transition.h"
+#include "qt/kit/widget_picture.h"
 
 #include <QGraphicsColorizeEffect>
 #include <QLineEdit>
+#include <QPainter>
 #include <QSignalSpy>
 #include <QTest>
 #include <QVBoxLayout>
 #include <cmath>
-#include <numbers>
 
 using tavo::test::ManualAnimationDriver;
 
+using tavo::test::springAt;
+
 namespace {
 
-// The closed form of an under-damped spring from 0 to 1, response r and damping fraction z.
-double springAt(double r, double z, double t)
+// Glyphs as "digit@x^rise*opacity", x and rise in whole units.
+QStringList glyphTexts(const QList<NumberRoll::Glyph> &glyphs)
 {
-    const double w = 2 * std::numbers::pi / r;
-    const double wd = w * std::sqrt(1 - z * z);
-    return 1 - std::exp(-z * w * t) * (std::cos(wd * t) + z * w / wd * std::sin(wd * t));
+    QStringList out;
+    for (const NumberRoll::Glyph &g : glyphs)
+        out << QStringLiteral("%1@%2^%3*%4").arg(g.digit).arg(g.x).arg(g.rise).arg(g.opacity);
+    return out;
+}
+
+// The bounding box of the pixels of picture for which keep is true; empty when there are none.
+QRect pixelsWhere(const QImage &picture, const std::function<bool(QRgb)> &keep)
+{
+    QRect box;
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x)
+            if (keep(picture.pixel(x, y)))
+                box |= QRect(x, y, 1, 1);
+    return box;
 }
 
 struct Shown {
@@ -217,6 +236,107 @@ private slots:
         driver.step(200);
         QVERIFY(!box->isVisible());
         QCOMPARE(box->heightForWidth(300), 0);
+    }
+
+    void numberRollMovesOnlyTheChangedDigits_data()
+    {
+        QTest::addColumn<QString>("before");
+        QTest::addColumn<QString>("now");
+        QTest::addColumn<double>("p");
+        QTest::addColumn<bool>("centred");
+        QTest::addColumn<QStringList>("glyphs");
+        // Cells 10 wide, a travel of 20: the old digit rises out and fades, the new one rises in from below.
+        QTest::newRow("38 → 42 halfway, centred")
+            << "38"
+            << "42" << 0.5 << true << QStringList{"3@-10^10*0.5", "4@-10^-10*0.5", "8@0^10*0.5", "2@0^-10*0.5"};
+        QTest::newRow("40 → 42: the tens stay")
+            << "40"
+            << "42" << 0.25 << true << QStringList{"4@-10^0*1", "0@0^5*0.75", "2@0^-15*0.25"};
+        // A new place comes in from the left as the number grows and the ones slide across to make room.
+        QTest::newRow("9 → 10 at a quarter, leading")
+            << "9"
+            << "10" << 0.25 << false << QStringList{"1@-7.5^-15*0.25", "9@2.5^5*0.75", "0@2.5^-15*0.25"};
+        QTest::newRow("99 → 100 settled") << "99"
+                                          << "100" << 1.0 << true << QStringList{"1@-15^0*1", "0@-5^0*1", "0@5^0*1"};
+        QTest::newRow("at the start, only the old number") << "7"
+                                                           << "8" << 0.0 << true << QStringList{"7@-5^0*1"};
+        // A spring passing 1 shows the settled number, never a digit more than opaque.
+        QTest::newRow("past the end") << "7"
+                                      << "8" << 1.05 << true << QStringList{"8@-5^0*1"};
+        QTest::newRow("same number") << "42"
+                                     << "42" << 0.5 << true << QStringList{"4@-10^0*1", "2@0^0*1"};
+    }
+    void numberRollMovesOnlyTheChangedDigits()
+    {
+        QFETCH(QString, before);
+        QFETCH(QString, now);
+        QFETCH(double, p);
+        QFETCH(bool, centred);
+        QFETCH(QStringList, glyphs);
+        const auto layout = NumberRoll::layout(before, now, p, 10, 20, centred ? Qt::AlignHCenter : Qt::AlignLeft);
+        QCOMPARE(glyphTexts(layout), glyphs);
+    }
+
+    // A motion's picture of a screen holds its children's effects (a mark's glow) where they are on screen.
+    void pictureKeepsChildEffectsInPlace()
+    {
+        Shown shown;
+        auto *screen = new QWidget(&shown.window);
+        screen->setGeometry(0, 0, 300, 200);
+        auto *host = new QWidget(screen);
+        host->setGeometry(100, 50, 100, 100);
+        auto *mark = new QWidget(host);
+        mark->setGeometry(20, 10, 40, 30);
+        mark->setAutoFillBackground(true);
+        QPalette red = mark->palette();
+        red.setColor(QPalette::Window, Qt::red);
+        mark->setPalette(red);
+        mark->setGraphicsEffect(new OverflowEffect(
+            QMarginsF(6, 6, 6, 6), [](QPainter &p) { p.fillRect(QRectF(-6, -6, 52, 42), Qt::blue); }, mark));
+        shown.window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&shown.window));
+        const QImage picture = widgetPicture(screen).toImage();
+        auto redAt = [](QRgb c) { return qRed(c) > 200 && qBlue(c) < 60 && qAlpha(c) > 200; };
+        auto blueAt = [](QRgb c) { return qBlue(c) > 200 && qRed(c) < 60 && qAlpha(c) > 200; };
+        QCOMPARE(pixelsWhere(picture, redAt), QRect(120, 60, 40, 30));
+        QCOMPARE(pixelsWhere(picture, blueAt), QRect(114, 54, 52, 42));
+        QCOMPARE(qAlpha(picture.pixel(5, 5)), 0);  // no inherited background
+    }
+
+    // A text moving in or out is drawn beyond the label's box, never cut at its edges.
+    void textSwapTravelsBeyondItsBox()
+    {
+        ManualAnimationDriver driver;
+        QWidget window;
+        window.setFixedSize(300, 200);
+        window.setAutoFillBackground(true);
+        QPalette dark = window.palette();
+        dark.setColor(QPalette::Window, Qt::black);
+        dark.setColor(QPalette::WindowText, Qt::white);
+        window.setPalette(dark);
+        auto *label = new TextSwap(Timing::spring(0.4, 0.85), 1, &window);
+        QFont big = label->font();
+        big.setPixelSize(24);
+        label->setFont(big);
+        label->setAlignment(Qt::AlignCenter);
+        label->setText(QStringLiteral("MMMM"));
+        label->setGeometry(0, 80, 300, label->sizeHint().height());
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        label->swapText(QStringLiteral("WWWW"));
+        driver.step(60);
+        const double p = label->transition()->value();
+        QVERIFY(p > 0.1 && p < 0.9);
+        const QImage mid = window.grab().toImage();
+        auto lit = [](QRgb c) { return qGray(c) > 60; };
+        const QRect text = pixelsWhere(mid, lit);
+        // The old text has left the top of the box and the new one still reaches below it.
+        QVERIFY2(text.top() < label->y() && text.bottom() > label->geometry().bottom(),
+                 qPrintable(QStringLiteral("%1…%2").arg(text.top()).arg(text.bottom())));
+        driver.step(2000);
+        QVERIFY(!label->transition()->isMoving());
+        const QRect settled = pixelsWhere(window.grab().toImage(), lit);
+        QVERIFY(label->geometry().contains(settled));
     }
 
     void revealWithReducedMotionIsAtOnce()
