@@ -17,8 +17,12 @@ namespace {
 
 constexpr int kFrameWidth = 640;
 
+// pictured: the widget whose place in the window the strip shows (none: the whole window), looked up on each frame.
+using Pictured = std::function<QWidget *(tavo::test::WindowFixture &)>;
+
 bool strip(const QDir &out, const char *name, const std::function<void(tavo::test::WindowFixture &)> &start,
-           const QList<double> &times = tavo::test::kStripTimes)
+           const QList<double> &times = tavo::test::kStripTimes, const Pictured &pictured = {},
+           int frameWidth = kFrameWidth)
 {
     tavo::test::WindowFixture f;
     History::save(tavo::test::sampleHistory(6, QDateTime::currentDateTimeUtc()));
@@ -30,13 +34,20 @@ bool strip(const QDir &out, const char *name, const std::function<void(tavo::tes
     tavo::test::makeRunning(tavo::test::WindowFixture::find(f.queue(), QStringLiteral("season-e07.mkv")),
                             QStringLiteral("transcode"), QStringLiteral("转码"), 0.62);
     const QString path = out.filePath(QStringLiteral("strip-") + QLatin1String(name) + QStringLiteral(".png"));
+    std::function<QRect()> area;
+    if (pictured) {
+        area = [&] {
+            QWidget *widget = pictured(f);
+            return widget ? QRect(widget->mapTo(f.window.get(), QPoint(0, 0)), widget->size()) : f.window->rect();
+        };
+    }
     const bool ok = tavo::test::saveMotionStrip(
         f.window.get(),
         [&] {
             tavo::test::ManualAnimationDriver().step(1500);
             start(f);
         },
-        path, times, kFrameWidth);
+        path, times, pictured ? 800 : frameWidth, area);
     if (ok)
         QTextStream(stdout) << path << '\n';
     return ok;
@@ -77,5 +88,26 @@ bool renderMainWindowStrips(const QDir &out)
                          QCoreApplication::sendEvent(card, &move);
                      },
                      {0});
+    // The running card close up, its stage row moving on; then the job finishing, its symbol replaced while the
+    // card moves down into the history (the whole window, full size).
+    const Pictured runningCard = [](tavo::test::WindowFixture &f) -> QWidget * {
+        return f.card(QStringLiteral("season-e07.mkv"));
+    };
+    ok = ok && strip(
+                   out, "stage-change",
+                   [](tavo::test::WindowFixture &f) {
+                       tavo::test::WindowFixture::find(f.queue(), QStringLiteral("season-e07.mkv"))
+                           ->setStageKey(QStringLiteral("upload"));
+                   },
+                   tavo::test::kStripTimes, runningCard);
+    ok = ok && strip(
+                   out, "card-finishes",
+                   [](tavo::test::WindowFixture &f) {
+                       Job *job = tavo::test::WindowFixture::find(f.queue(), QStringLiteral("season-e07.mkv"));
+                       job->setFinishedAt(QDateTime::currentDateTime());
+                       job->setState(JobState::done(QStringLiteral("v-20250101")));
+                       job->setStageKey(QStringLiteral("done"));
+                   },
+                   tavo::test::kStripTimes, {}, 1280);
     return ok;
 }
