@@ -4,8 +4,8 @@
 #include "qt/kit/reduced_motion.h"
 #include "qt/kit/row_transitions.h"
 #include "qt/kit/symbol_swap.h"
-#include "qt/kit/theme.h"
 #include "qt/kit/testing/manual_animation_driver.h"
+#include "qt/kit/theme.h"
 #include "qt/kit/tilt.h"
 #include "uploader/components/flow_progress.h"
 #include "uploader/main_window/stage_line.h"
@@ -30,10 +30,9 @@ bool near(const QColor &a, const QColor &b)
 
 QColor between(const QColor &a, const QColor &b, double p)
 {
-    return QColor::fromRgbF(float(a.redF() + (b.redF() - a.redF()) * p),
-                            float(a.greenF() + (b.greenF() - a.greenF()) * p),
-                            float(a.blueF() + (b.blueF() - a.blueF()) * p),
-                            float(a.alphaF() + (b.alphaF() - a.alphaF()) * p));
+    return QColor::fromRgbF(
+        float(a.redF() + (b.redF() - a.redF()) * p), float(a.greenF() + (b.greenF() - a.greenF()) * p),
+        float(a.blueF() + (b.blueF() - a.blueF()) * p), float(a.alphaF() + (b.alphaF() - a.alphaF()) * p));
 }
 
 }  // namespace
