@@ -21,8 +21,7 @@ void paintSymbol(QPainter &p, const QString &symbol, const std::optional<QColor>
 {
     if (symbol.isEmpty() || opacity <= 0 || scale <= 0)
         return;
-    const QRectF scaled(box.center() - QPointF(box.width() * scale / 2, box.height() * scale / 2),
-                        box.size() * scale);
+    const QRectF scaled(box.center() - QPointF(box.width() * scale / 2, box.height() * scale / 2), box.size() * scale);
     p.save();
     p.setOpacity(p.opacity() * opacity);
     IconSet::paint(p, symbol, scaled, color ? QBrush(*color) : QBrush(Theme::accentGradient(scaled)));
