@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QHoverEvent>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QTextStream>
 #include <functional>
 
@@ -17,22 +18,32 @@ namespace {
 
 constexpr int kFrameWidth = 640;
 
-// pictured: the widget whose place in the window the strip shows (none: the whole window), looked up on each frame.
-using Pictured = std::function<QWidget *(tavo::test::WindowFixture &)>;
+// How a strip is taken.
+struct Take {
+    QList<double> times = tavo::test::kStripTimes;
+    // The widget whose place in the window the strip shows (none: the whole window), looked up on each frame.
+    std::function<QWidget *(tavo::test::WindowFixture &)> pictured;
+    int frameWidth = kFrameWidth;
+    // A history, one running and one waiting job; else the window starts empty.
+    bool stocked = true;
+};
 
 bool strip(const QDir &out, const char *name, const std::function<void(tavo::test::WindowFixture &)> &start,
-           const QList<double> &times = tavo::test::kStripTimes, const Pictured &pictured = {},
-           int frameWidth = kFrameWidth)
+           const Take &take = {})
 {
     tavo::test::WindowFixture f;
-    History::save(tavo::test::sampleHistory(6, QDateTime::currentDateTimeUtc()));
+    if (take.stocked)
+        History::save(tavo::test::sampleHistory(6, QDateTime::currentDateTimeUtc()));
     if (!f.open())
         return false;
     f.queue().setConcurrency(0);
     f.window->resize(1280, 820);
-    f.queue().add({f.video(QStringLiteral("season-e07.mkv")), f.video(QStringLiteral("season-e08.mkv"))}, {});
-    tavo::test::makeRunning(tavo::test::WindowFixture::find(f.queue(), QStringLiteral("season-e07.mkv")),
-                            QStringLiteral("transcode"), QStringLiteral("转码"), 0.62);
+    if (take.stocked) {
+        f.queue().add({f.video(QStringLiteral("season-e07.mkv")), f.video(QStringLiteral("season-e08.mkv"))}, {});
+        tavo::test::makeRunning(tavo::test::WindowFixture::find(f.queue(), QStringLiteral("season-e07.mkv")),
+                                QStringLiteral("transcode"), QStringLiteral("转码"), 0.62);
+    }
+    const auto &pictured = take.pictured;
     const QString path = out.filePath(QStringLiteral("strip-") + QLatin1String(name) + QStringLiteral(".png"));
     std::function<QRect()> area;
     if (pictured) {
@@ -47,7 +58,7 @@ bool strip(const QDir &out, const char *name, const std::function<void(tavo::tes
             tavo::test::ManualAnimationDriver().step(1500);
             start(f);
         },
-        path, times, pictured ? 800 : frameWidth, area);
+        path, take.times, pictured ? 800 : take.frameWidth, area);
     if (ok)
         QTextStream(stdout) << path << '\n';
     return ok;
@@ -78,19 +89,21 @@ bool renderMainWindowStrips(const QDir &out)
              f.window->linkBar()->linkField()->setText(QStringLiteral("ftp://nothing"));
              f.window->linkBar()->addLinks();
          });
-    ok = ok && strip(out, "pointer-light",
-                     [](tavo::test::WindowFixture &f) {
-                         JobCard *card = f.card(QStringLiteral("season-e07.mkv"));
-                         if (!card)
-                             return;
-                         const QPointF at(card->width() * 0.7, card->height() * 0.4);
-                         QHoverEvent move(QEvent::HoverMove, at, at, QPointF(-1, -1));
-                         QCoreApplication::sendEvent(card, &move);
-                     },
-                     {0});
+    ok = ok && strip(
+                   out, "pointer-light",
+                   [](tavo::test::WindowFixture &f) {
+                       JobCard *card = f.card(QStringLiteral("season-e07.mkv"));
+                       if (!card)
+                           return;
+                       const QPointF at(card->width() * 0.7, card->height() * 0.4);
+                       QHoverEvent move(QEvent::HoverMove, at, at, QPointF(-1, -1));
+                       QCoreApplication::sendEvent(card, &move);
+                   },
+                   Take{{0}});
     // The running card close up, its stage row moving on; then the job finishing, its symbol replaced while the
     // card moves down into the history (the whole window, full size).
-    const Pictured runningCard = [](tavo::test::WindowFixture &f) -> QWidget * {
+    Take closeUp;
+    closeUp.pictured = [](tavo::test::WindowFixture &f) -> QWidget * {
         return f.card(QStringLiteral("season-e07.mkv"));
     };
     ok = ok && strip(
@@ -99,7 +112,7 @@ bool renderMainWindowStrips(const QDir &out)
                        tavo::test::WindowFixture::find(f.queue(), QStringLiteral("season-e07.mkv"))
                            ->setStageKey(QStringLiteral("upload"));
                    },
-                   tavo::test::kStripTimes, runningCard);
+                   closeUp);
     ok = ok && strip(
                    out, "card-finishes",
                    [](tavo::test::WindowFixture &f) {
@@ -108,6 +121,27 @@ bool renderMainWindowStrips(const QDir &out)
                        job->setState(JobState::done(QStringLiteral("v-20250101")));
                        job->setStageKey(QStringLiteral("done"));
                    },
-                   tavo::test::kStripTimes, {}, 1280);
+                   Take{tavo::test::kStripTimes, {}, 1280});
+    // The first job coming to an empty window, and the last one going: the empty state and the list cross-fade.
+    Take empty;
+    empty.stocked = false;
+    ok = ok &&
+         strip(
+             out, "empty-to-list",
+             [](tavo::test::WindowFixture &f) { f.queue().add({f.video(QStringLiteral("first.mp4"))}, {}); }, empty);
+    ok = ok && strip(out, "list-to-empty", [](tavo::test::WindowFixture &f) {
+             for (Job *job : f.queue().ordered()) {
+                 if (job->state().isActive())
+                     job->setState(JobState::cancelled());
+             }
+             f.queue().clearHistory();
+         });
+    // A drag of files coming over the window: the drop overlay fades in.
+    ok = ok && strip(out, "drop-overlay", [](tavo::test::WindowFixture &f) {
+             QMimeData data;
+             data.setUrls({f.video(QStringLiteral("dragged.mp4"))});
+             QDragEnterEvent enter(QPoint(640, 410), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+             QCoreApplication::sendEvent(f.window.get(), &enter);
+         });
     return ok;
 }

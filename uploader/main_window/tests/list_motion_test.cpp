@@ -3,17 +3,21 @@
 #include "qt/kit/easing.h"
 #include "qt/kit/reduced_motion.h"
 #include "qt/kit/row_transitions.h"
+#include "qt/kit/swap_transition.h"
 #include "qt/kit/symbol_swap.h"
 #include "qt/kit/testing/manual_animation_driver.h"
 #include "qt/kit/theme.h"
 #include "qt/kit/tilt.h"
+#include "uploader/components/drop_overlay.h"
 #include "uploader/components/flow_progress.h"
+#include "uploader/main_window/empty_state.h"
 #include "uploader/main_window/stage_line.h"
 #include "uploader/main_window/testing/window_fixture.h"
 
 #include <QHoverEvent>
 #include <QImage>
 #include <QLineEdit>
+#include <QMimeData>
 #include <cmath>
 
 using tavo::test::ManualAnimationDriver;
@@ -247,6 +251,95 @@ private slots:
         a->setState(JobState::done(QStringLiteral("v-1")));
         QVERIFY(!card->icon()->transition()->isMoving());
         QVERIFY(card->icon()->outgoingSymbol().isEmpty());
+    }
+
+    // The empty state and the list cross-fade with ease-out over 0.3 s when the jobs run out or the first one
+    // comes; the page shown is live at once. Remote tasks alone switch at once.
+    void emptyStateAndListCrossFade()
+    {
+        MainWindow *w = fx_->window.get();
+        SwapTransition *fade = w->pageFade();
+        Job *a = WindowFixture::find(fx_->queue(), QStringLiteral("a.mp4"));
+        fx_->queue().cancel(a);
+        m_driver.step(2000);
+        fx_->queue().remove(a);
+        QVERIFY(!w->showsList());
+        QVERIFY(w->emptyState()->isVisible());
+        QVERIFY(fade->isRunning());
+        m_driver.step(100);
+        const double p = fade->progress();
+        const double expected = Easing::easeOut().valueForProgress(0.1 / 0.3);
+        QVERIFY2(std::abs(p - expected) < 0.08, qPrintable(QStringLiteral("%1 against %2").arg(p).arg(expected)));
+        QCOMPARE(SwapTransition::incomingOpacityAt(p), p);
+        QCOMPARE(SwapTransition::outgoingOpacityAt(p), 1 - p);
+        m_driver.step(400);
+        QVERIFY(!fade->isRunning());
+        QVERIFY(!fade->isVisible());
+
+        fx_->queue().add({fx_->video(QStringLiteral("b.mp4"))}, {});
+        QVERIFY(w->showsList());
+        QVERIFY(fade->isRunning());
+        QVERIFY(fx_->card(QStringLiteral("b.mp4"))->isVisible());
+        m_driver.step(500);
+        QVERIFY(!fade->isRunning());
+
+        Job *b = WindowFixture::find(fx_->queue(), QStringLiteral("b.mp4"));
+        fx_->queue().cancel(b);
+        fx_->queue().remove(b);
+        m_driver.step(500);
+        QVERIFY(!w->showsList());
+        fx_->remote().applyTask(tavo::test::remoteTask(QStringLiteral("t1"), QStringLiteral("done")));
+        QVERIFY(w->showsList());
+        QVERIFY(!fade->isRunning());
+        fx_->remote().clearTaskHistory();
+        QVERIFY(!w->showsList());
+        QVERIFY(!fade->isRunning());
+    }
+
+    // The drop overlay fades in over 0.25 s while a drag hovers, and out again when it leaves.
+    void dropOverlayFades()
+    {
+        MainWindow *w = fx_->window.get();
+        auto *overlay = w->findChild<DropOverlay *>();
+        QVERIFY(overlay && !overlay->isVisible());
+        QMimeData data;
+        data.setUrls({fx_->video(QStringLiteral("c.mp4"))});
+        const QPoint at(w->width() / 2, w->height() / 2);
+        QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(w, &enter);
+        QVERIFY(w->isDropping());
+        QVERIFY(overlay->isVisible());
+        QCOMPARE(overlay->opacity(), 0.0);
+        m_driver.step(100);
+        const double in = overlay->opacity();
+        const double expected = Easing::easeOut().valueForProgress(0.1 / 0.25);
+        QVERIFY2(std::abs(in - expected) < 0.1, qPrintable(QStringLiteral("%1 against %2").arg(in).arg(expected)));
+        m_driver.step(400);
+        QCOMPARE(overlay->opacity(), 1.0);
+        QDragLeaveEvent leave;
+        QCoreApplication::sendEvent(w, &leave);
+        QVERIFY(!w->isDropping());
+        m_driver.step(100);
+        QVERIFY(overlay->isVisible());
+        QVERIFY(overlay->opacity() > 0 && overlay->opacity() < 1);
+        m_driver.step(400);
+        QVERIFY(!overlay->isVisible());
+    }
+
+    void reducedMotionSwitchesPagesAndOverlayAtOnce()
+    {
+        ReducedMotion::override(true);
+        MainWindow *w = fx_->window.get();
+        Job *a = WindowFixture::find(fx_->queue(), QStringLiteral("a.mp4"));
+        fx_->queue().cancel(a);
+        fx_->queue().remove(a);
+        QVERIFY(!w->showsList());
+        QVERIFY(!w->pageFade()->isRunning());
+        QMimeData data;
+        data.setUrls({fx_->video(QStringLiteral("c.mp4"))});
+        QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(w, &enter);
+        QCOMPARE(w->findChild<DropOverlay *>()->opacity(), 1.0);
     }
 
 private:
