@@ -143,5 +143,14 @@ bool renderMainWindowStrips(const QDir &out)
              QDragEnterEvent enter(QPoint(640, 410), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
              QCoreApplication::sendEvent(f.window.get(), &enter);
          });
+    // The link field taking the focus: the bar's glow, tint and symbol light up.
+    ok = ok && strip(out, "link-focus", [](tavo::test::WindowFixture &f) {
+             QLineEdit *field = f.window->linkBar()->linkField();
+             QFocusEvent away(QEvent::FocusOut);
+             QCoreApplication::sendEvent(field, &away);
+             tavo::test::ManualAnimationDriver().step(500);
+             QFocusEvent in(QEvent::FocusIn);
+             QCoreApplication::sendEvent(field, &in);
+         });
     return ok;
 }

@@ -2,6 +2,7 @@
 #include "qt/kit/entrance_effect.h"
 #include "qt/kit/reduced_motion.h"
 #include "qt/kit/reveal_box.h"
+#include "qt/kit/spring_animation.h"
 #include "qt/kit/swap_transition.h"
 #include "qt/kit/testing/manual_animation_driver.h"
 #include "qt/kit/transition.h"
@@ -80,6 +81,20 @@ private slots:
         const QImage half = root.grab().toImage();
         QVERIFY2(std::abs(half.pixelColor(50, 55).red() - 128) < 8, qPrintable(half.pixelColor(50, 55).name()));
         QCOMPARE(half.pixelColor(50, 95), QColor(Qt::black));
+    }
+
+    // The springs of the controls (a field's focus, a segment's thumb, a counter's roll) end at once too.
+    void springAnimationJumpsWithReducedMotion()
+    {
+        ManualAnimationDriver driver;
+        SpringAnimation spring(0.3, 0.7, 0);
+        spring.animateTo(1);
+        driver.step(50);
+        QVERIFY(spring.value() > 0 && spring.value() < 1);
+        ReducedMotion::override(true);
+        spring.animateTo(0);
+        QCOMPARE(spring.value(), 0.0);
+        QCOMPARE(spring.state(), QAbstractAnimation::Stopped);
     }
 
     void springTimingFollowsTheSpringLaw_data()

@@ -10,8 +10,11 @@
 #include "qt/kit/tilt.h"
 #include "uploader/components/drop_overlay.h"
 #include "uploader/components/flow_progress.h"
+#include "uploader/components/glass.h"
 #include "uploader/main_window/empty_state.h"
+#include "uploader/main_window/link_bar.h"
 #include "uploader/main_window/stage_line.h"
+#include "uploader/main_window/symbol_view.h"
 #include "uploader/main_window/testing/window_fixture.h"
 
 #include <QHoverEvent>
@@ -324,6 +327,36 @@ private slots:
         QVERIFY(overlay->opacity() > 0 && overlay->opacity() < 1);
         m_driver.step(400);
         QVERIFY(!overlay->isVisible());
+    }
+
+    // The link field's focus lights the bar with ease-out over 0.2 s: its glow and its symbol; the glass tint
+    // follows on its own ease-out of 0.25 s.
+    void linkBarLightsUpWithTheFocus()
+    {
+        LinkBar *bar = fx_->window->linkBar();
+        Glass *glass = bar->findChild<Glass *>();
+        QVERIFY(glass);
+        // The field may hold the window's first focus.
+        QFocusEvent out(QEvent::FocusOut);
+        QCoreApplication::sendEvent(bar->linkField(), &out);
+        m_driver.step(500);
+        QCOMPARE(bar->focusAmount(), 0.0);
+        QFocusEvent in(QEvent::FocusIn);
+        QCoreApplication::sendEvent(bar->linkField(), &in);
+        m_driver.step(100);
+        const double f = bar->focusAmount();
+        const double expected = Easing::easeOut().valueForProgress(0.1 / 0.2);
+        QVERIFY2(std::abs(f - expected) < 0.1, qPrintable(QStringLiteral("%1 against %2").arg(f).arg(expected)));
+        QVERIFY(glass->highlightAmount() > 0 && glass->highlightAmount() < f);
+        m_driver.step(300);
+        QCOMPARE(bar->focusAmount(), 1.0);
+        QCOMPARE(bar->linkSymbol()->lit(), 1.0);
+        QCOMPARE(glass->highlightAmount(), 1.0);
+        QCoreApplication::sendEvent(bar->linkField(), &out);
+        m_driver.step(100);
+        QVERIFY(bar->focusAmount() > 0 && bar->focusAmount() < 0.5);
+        m_driver.step(300);
+        QCOMPARE(bar->linkSymbol()->lit(), 0.0);
     }
 
     void reducedMotionSwitchesPagesAndOverlayAtOnce()
