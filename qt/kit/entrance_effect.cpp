@@ -1,6 +1,9 @@
 #include "qt/kit/entrance_effect.h"
 
+#include "qt/kit/widget_picture.h"
+
 #include <QPainter>
+#include <QWidget>
 #include <algorithm>
 #include <cmath>
 
@@ -11,9 +14,17 @@ EntranceEffect::EntranceEffect(double offsetFrom, double scaleFrom, QObject *par
 void EntranceEffect::setProgress(double progress)
 {
     m_progress = progress;
-    // Once in place the widget paints directly: a picture of it would go stale under effects of
-    // its own children.
-    setEnabled(std::abs(progress - 1) > 1e-3);
+    // Once in place the widget paints directly: a picture of it would go stale under effects of its own
+    // children. Until then it is pictured here, with this effect off: Qt's own picture of an effect's source
+    // draws the effects of the children (a field's glow) offset a second time.
+    const bool moving = std::abs(progress - 1) > 1e-3;
+    m_picture = {};
+    auto *part = qobject_cast<QWidget *>(parent());
+    if (moving && part && part->isVisible() && opacity() > 0) {
+        setEnabled(false);
+        m_picture = widgetPicture(part);
+    }
+    setEnabled(moving);
     update();
 }
 
@@ -33,7 +44,9 @@ void EntranceEffect::draw(QPainter *painter)
     if (opacity() <= 0)
         return;
     QPoint origin;
-    const QPixmap pixmap = sourcePixmap(Qt::LogicalCoordinates, &origin, QGraphicsEffect::PadToEffectiveBoundingRect);
+    const QPixmap pixmap =
+        m_picture.isNull() ? sourcePixmap(Qt::LogicalCoordinates, &origin, QGraphicsEffect::PadToEffectiveBoundingRect)
+                           : m_picture;
     const QRectF box = sourceBoundingRect(Qt::LogicalCoordinates);
     painter->save();
     painter->setOpacity(painter->opacity() * opacity());

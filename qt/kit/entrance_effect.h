@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QGraphicsEffect>
+#include <QPixmap>
 
 // Draws its widget faded, shifted down and scaled by how far an entrance has come (0 hidden, 1 in
 // place); layout is untouched, as an offset is.
@@ -26,4 +27,5 @@ private:
     double m_offsetFrom;
     double m_scaleFrom;
     double m_progress = 0;
+    QPixmap m_picture;
 };

@@ -1,5 +1,7 @@
 #include "qt/kit/spring_animation.h"
 
+#include "qt/kit/reduced_motion.h"
+
 SpringAnimation::SpringAnimation(double response, double dampingFraction, double value, QObject *parent)
     : ValueAnimation(parent), m_spring(response, dampingFraction, value)
 {}
@@ -7,7 +9,8 @@ SpringAnimation::SpringAnimation(double response, double dampingFraction, double
 void SpringAnimation::animateTo(double target)
 {
     m_spring.setTarget(target);
-    if (m_spring.isSettled(m_tolerance)) {
+    // Less motion asked for: the end state at once.
+    if (ReducedMotion::on() || m_spring.isSettled(m_tolerance)) {
         jumpTo(target);
         return;
     }

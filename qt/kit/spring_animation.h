@@ -16,7 +16,7 @@ public:
     double target() const { return m_spring.target(); }
     double velocity() const { return m_spring.velocity(); }
 
-    // Springs towards target from where it is, keeping its velocity.
+    // Springs towards target from where it is, keeping its velocity; jumps there when motion is reduced.
     void animateTo(double target);
     void animateTo(double target, double response, double dampingFraction);
     // Sets the value at once, without motion.

@@ -17,7 +17,8 @@
 
 namespace {
 
-bool strip(const QDir &out, const char *name, QWidget *widget, QSize size, const std::function<void()> &start)
+bool strip(const QDir &out, const char *name, QWidget *widget, QSize size, const std::function<void()> &start,
+           const QList<double> &times = tavo::test::kStripTimes, int frameWidth = 450)
 {
     std::unique_ptr<QWidget> owned(widget);
     widget->resize(size);
@@ -28,28 +29,46 @@ bool strip(const QDir &out, const char *name, QWidget *widget, QSize size, const
             tavo::test::ManualAnimationDriver().step(1500);  // the entrance settles
             start();
         },
-        path, tavo::test::kStripTimes, 450);
+        path, times, frameWidth);
     if (ok)
         QTextStream(stdout) << path << '\n';
     return ok;
+}
+
+// Sends a wrong password; returns once the account server's refusal has arrived.
+void refuse(LoginView *login)
+{
+    login->passwordField()->setText(QStringLiteral("wrong"));
+    login->submit();
+    QElapsedTimer waited;
+    waited.start();
+    while (login->isBusy() && waited.elapsed() < 5000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
 }
 
 }  // namespace
 
 bool renderAppStrips(const QDir &out, AppModel *model)
 {
+    // The entrance plays when the screen is first shown.
+    auto *entering = new LoginView(model);
+    entering->resize(900, 600);
+    const QString entrance = out.filePath(QStringLiteral("strip-login-entrance.png"));
+    bool ok = tavo::test::saveMotionStrip(
+        entering, [] {}, entrance, tavo::test::kStripTimes, 450);
+    delete entering;
+    if (ok)
+        QTextStream(stdout) << entrance << '\n';
     auto *login = new LoginView(model);
-    bool ok = strip(out, "login-server-row", login, QSize(900, 600), [login] { login->serverRow()->click(); });
+    ok = ok && strip(out, "login-server-row", login, QSize(900, 600), [login] { login->serverRow()->click(); });
     auto *expired = new LoginView(model);
     // The refusal arrives from the account server; the strip starts when it does.
-    ok = ok && strip(out, "login-message", expired, QSize(900, 600), [expired] {
-             expired->passwordField()->setText(QStringLiteral("wrong"));
-             expired->submit();
-             QElapsedTimer waited;
-             waited.start();
-             while (expired->isBusy() && waited.elapsed() < 5000)
-                 QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-         });
+    ok = ok && strip(out, "login-message", expired, QSize(900, 600), [expired] { refuse(expired); });
+    // The form swings sideways twice each way in 0.45 s; frames at the swings' ends, drawn full size.
+    auto *shaking = new LoginView(model);
+    ok = ok && strip(
+                   out, "login-shake", shaking, QSize(900, 600), [shaking] { refuse(shaking); },
+                   {0, 0.056, 0.17, 0.28, 0.45}, 900);
     auto *pane = new SettingsPane(model);
     ok = ok && strip(out, "settings-series-rows", pane, QSize(262, 900),
                      [pane] { pane->seriesField()->setText(QStringLiteral("山海经")); });

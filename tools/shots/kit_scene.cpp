@@ -212,7 +212,7 @@ int main(int argc, char **argv)
         auto *border = new RotatingBorder(16, 1.2, 3, running);
         border->setGeometry(0, 0, 300, 90);
         auto *shaken = glassCard(16, false, QSize(300, 60), caption(QStringLiteral("Shake 0.125：偏右 travel")));
-        shaken->setGraphicsEffect(new Shake(12, 0.125));
+        new Shake(12, shaken, 0.125);
         sheet.save(QStringLiteral("glass"),
                    column({row({glassCard(16, false, QSize(300, 90), caption(QStringLiteral("Glass"))),
                                 glassCard(16, true, QSize(300, 90), caption(QStringLiteral("Glass 高亮")))}),

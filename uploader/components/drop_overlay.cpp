@@ -9,6 +9,7 @@
 
 #include <QFontMetricsF>
 #include <QPainter>
+#include <algorithm>
 
 DropOverlay::DropOverlay(QWidget *parent)
     : QWidget(parent), m_march(new LoopAnimation(1000, Easing::linear(), false, 0, this))
@@ -19,6 +20,14 @@ DropOverlay::DropOverlay(QWidget *parent)
 }
 
 double DropOverlay::phase() const { return -kDashPeriod * m_march->value(); }
+
+void DropOverlay::setOpacity(double opacity)
+{
+    if (opacity != m_opacity) {
+        m_opacity = opacity;
+        update();
+    }
+}
 
 void DropOverlay::showEvent(QShowEvent *event)
 {
@@ -36,8 +45,11 @@ void DropOverlay::paintEvent(QPaintEvent *)
 {
     if (width() <= 4 || height() <= 4)
         return;
+    if (m_opacity <= 0)
+        return;
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
+    p.setOpacity(std::clamp(m_opacity, 0.0, 1.0));
     const QRectF box(rect());
     p.fillPath(GlassPainter::roundedRect(box, kRadius), Theme::withOpacity(Theme::accent(), 0.1));
 

@@ -18,6 +18,9 @@ public:
 
     // Dash phase in points, 0 → −18 every second.
     double phase() const;
+    // The whole overlay's opacity, for fading it in and out.
+    double opacity() const { return m_opacity; }
+    void setOpacity(double opacity);
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -26,4 +29,5 @@ protected:
 
 private:
     LoopAnimation *m_march;
+    double m_opacity = 1;
 };

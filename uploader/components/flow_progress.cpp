@@ -4,6 +4,7 @@
 #include "qt/kit/frame_clock.h"
 #include "qt/kit/glass_painter.h"
 #include "qt/kit/overflow_effect.h"
+#include "qt/kit/reduced_motion.h"
 #include "qt/kit/shadow_cache.h"
 #include "qt/kit/theme.h"
 #include "qt/kit/window_sight.h"
@@ -69,8 +70,8 @@ void FlowProgress::setValue(double value)
     m_width->stop();
     m_width->setStartValue(from);
     m_width->setEndValue(clampedFraction(value));
-    // Nobody sees the fill grow: it stands at its new width at once, and nothing ticks.
-    if (!WindowSight::instance().seen(this)) {
+    // Nobody sees the fill grow, or less motion is asked for: it stands at its new width at once.
+    if (!WindowSight::instance().seen(this) || ReducedMotion::on()) {
         m_width->setStartValue(clampedFraction(value));
         update();
         return;

@@ -3,20 +3,17 @@
 #include "qt/kit/easing.h"
 #include "qt/kit/glass_painter.h"
 #include "qt/kit/theme.h"
+#include "qt/kit/transition.h"
 
 #include <QEvent>
 #include <QPainter>
-#include <QVariantAnimation>
 #include <QWidget>
 
 Glass::Glass(QWidget *target, double radius, bool highlight)
-    : QObject(target), m_target(target), m_radius(radius), m_highlight(highlight), m_fade(new QVariantAnimation(this))
+    : QObject(target), m_target(target), m_radius(radius), m_highlight(highlight),
+      m_fade(new Transition(Timing::eased(Easing::easeOut(), 0.25), this)), m_from(highlight ? 1 : 0)
 {
-    m_fade->setDuration(250);
-    m_fade->setEasingCurve(Easing::easeOut());
-    m_fade->setStartValue(highlight ? 1.0 : 0.0);
-    m_fade->setEndValue(highlight ? 1.0 : 0.0);
-    connect(m_fade, &QVariantAnimation::valueChanged, target, qOverload<>(&QWidget::update));
+    connect(m_fade, &Transition::progressed, target, qOverload<>(&QWidget::update));
     target->installEventFilter(this);
     target->update();
 }
@@ -28,20 +25,18 @@ Glass *Glass::apply(QWidget *target, double radius, bool highlight)
 
 double Glass::highlightAmount() const
 {
-    return m_fade->state() == QAbstractAnimation::Running ? m_fade->currentValue().toDouble()
-                                                          : m_fade->endValue().toDouble();
+    const double to = m_highlight ? 1 : 0;
+    return m_from + (to - m_from) * m_fade->value();
 }
 
 void Glass::setHighlight(bool highlight)
 {
     if (highlight == m_highlight)
         return;
+    // From wherever a change still running has got to.
+    m_from = highlightAmount();
     m_highlight = highlight;
-    const double from = highlightAmount();
-    m_fade->stop();
-    m_fade->setStartValue(from);
-    m_fade->setEndValue(highlight ? 1.0 : 0.0);
-    m_fade->start();
+    m_fade->play(m_target);
 }
 
 bool Glass::eventFilter(QObject *watched, QEvent *event)

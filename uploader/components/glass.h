@@ -2,7 +2,7 @@
 
 #include <QObject>
 
-class QVariantAnimation;
+class Transition;
 class QWidget;
 
 // Gives a card or pane a rounded glass surface behind its content; the highlight adds an accent tint.
@@ -16,8 +16,9 @@ public:
 
     double radius() const { return m_radius; }
     bool highlight() const { return m_highlight; }
-    // 0…1, eased over 0.25 s after each change of highlight.
+    // 0…1, eased over 0.25 s after each change of highlight (at once with reduced motion or unseen).
     double highlightAmount() const;
+    Transition *fade() const { return m_fade; }
     void setHighlight(bool highlight);
 
 protected:
@@ -29,5 +30,6 @@ private:
     QWidget *m_target;
     double m_radius;
     bool m_highlight;
-    QVariantAnimation *m_fade;
+    Transition *m_fade;
+    double m_from;
 };

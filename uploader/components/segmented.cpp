@@ -5,6 +5,7 @@
 #include "qt/kit/glass_painter.h"
 #include "qt/kit/haptic_feedback.h"
 #include "qt/kit/overflow_effect.h"
+#include "qt/kit/reduced_motion.h"
 #include "qt/kit/shadow_cache.h"
 #include "qt/kit/spring_animation.h"
 #include "qt/kit/theme.h"
@@ -157,6 +158,9 @@ void Segmented::retitle()
         m_titleFrom[i] = m_titleFrom[i] + (m_titleTo[i] - m_titleFrom[i]) * t;
     m_titleTo = want;
     m_titles->stop();
+    // With less motion asked for, the titles take their new look at once.
+    if (ReducedMotion::on())
+        m_titleFrom = want;
     m_titles->start();
 }
 

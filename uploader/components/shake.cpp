@@ -1,12 +1,16 @@
 #include "uploader/components/shake.h"
 
-#include <QPainter>
+#include <QEvent>
+#include <QWidget>
 #include <cmath>
 #include <numbers>
 
-Shake::Shake(double travel, double animatableData, QObject *parent)
-    : QGraphicsEffect(parent), m_travel(travel), m_data(animatableData)
-{}
+Shake::Shake(double travel, QWidget *target, double animatableData)
+    : QObject(target), m_target(target), m_travel(travel), m_data(animatableData), m_rest(target->pos())
+{
+    target->installEventFilter(this);
+    place();
+}
 
 double Shake::offsetFor(double travel, double data)
 {
@@ -21,25 +25,25 @@ void Shake::setAnimatableData(double data)
     if (data == m_data)
         return;
     m_data = data;
-    update();
+    place();
 }
 
-QRectF Shake::boundingRectFor(const QRectF &rect) const
+void Shake::place()
 {
-    const double reach = std::abs(m_travel);
-    return rect.adjusted(-reach, 0, reach, 0);
-}
-
-void Shake::draw(QPainter *painter)
-{
-    const double dx = offset();
-    if (dx == 0) {
-        drawSource(painter);
+    const int shift = int(std::lround(offset()));
+    if (shift == m_shift)
         return;
+    m_shift = shift;
+    m_target->move(m_rest + QPoint(shift, 0));
+}
+
+bool Shake::eventFilter(QObject *watched, QEvent *event)
+{
+    // A move that is not ours is the layout placing the widget: that is its new place at rest.
+    if (watched == m_target && event->type() == QEvent::Move && m_target->pos() != m_rest + QPoint(m_shift, 0)) {
+        m_rest = m_target->pos();
+        if (m_shift != 0)
+            m_target->move(m_rest + QPoint(m_shift, 0));
     }
-    // A widget source paints straight into the device and ignores the painter's transform; moving it
-    // takes its pixmap.
-    QPoint at;
-    const QPixmap pm = sourcePixmap(Qt::LogicalCoordinates, &at, QGraphicsEffect::NoPad);
-    painter->drawPixmap(QPointF(at) + QPointF(dx, 0), pm);
+    return QObject::eventFilter(watched, event);
 }

@@ -1,15 +1,22 @@
 #pragma once
 
-#include <QGraphicsEffect>
+#include <QObject>
+#include <QPoint>
 
-// Shifts its widget sideways by travel × sin(animatableData × 4π): each whole unit is two swings, back at rest.
-class Shake : public QGraphicsEffect
+class QWidget;
+
+// Shifts a widget sideways by travel × sin(animatableData × 4π) from the place its layout gives it: each whole
+// unit is two swings, back at rest. The widget itself moves, so it stays live and paints directly; a drawing
+// effect around it would also have to draw its children's own effects, which Qt places wrongly inside another
+// effect's picture.
+class Shake : public QObject
 {
     Q_OBJECT
     Q_PROPERTY(double animatableData READ animatableData WRITE setAnimatableData)
 
 public:
-    explicit Shake(double travel, double animatableData = 0, QObject *parent = nullptr);
+    // Moves target, which owns the returned object; its parent should leave travel of room on both sides.
+    Shake(double travel, QWidget *target, double animatableData = 0);
 
     double travel() const { return m_travel; }
     double animatableData() const { return m_data; }
@@ -17,12 +24,15 @@ public:
     double offset() const { return offsetFor(m_travel, m_data); }
     static double offsetFor(double travel, double data);
 
-    QRectF boundingRectFor(const QRectF &rect) const override;
-
 protected:
-    void draw(QPainter *painter) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    void place();
+
+    QWidget *m_target;
     double m_travel;
     double m_data;
+    QPoint m_rest;
+    int m_shift = 0;
 };

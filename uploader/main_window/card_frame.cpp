@@ -2,9 +2,9 @@
 
 #include "qt/kit/ghost_button_style.h"
 #include "qt/kit/glass_painter.h"
-#include "qt/kit/icon_set.h"
 #include "qt/kit/shadow_cache.h"
 #include "qt/kit/styled_button.h"
+#include "qt/kit/symbol_swap.h"
 #include "qt/kit/theme.h"
 #include "qt/kit/tilt.h"
 #include "uploader/components/glass.h"
@@ -22,8 +22,10 @@ constexpr double kBarInset = 14;
 }  // namespace
 
 CardFrame::CardFrame(QWidget *parent)
-    : QWidget(parent), m_glass(Glass::apply(this, kRadius)), m_border(new RotatingBorder(kRadius, 1.2, 3, this))
+    : QWidget(parent), m_glass(Glass::apply(this, kRadius)), m_border(new RotatingBorder(kRadius, 1.2, 3, this)),
+      m_icon(new SymbolSwap(this))
 {
+    connect(m_icon, &SymbolSwap::changed, this, [this] { update(QRect(kPadding, kPadding, kIcon, kIcon)); });
     setFocusPolicy(Qt::TabFocus);
     setAttribute(Qt::WA_Hover);
     m_border->hide();
@@ -73,13 +75,13 @@ bool CardFrame::runMenuItem(const QString &text)
     return false;
 }
 
-void CardFrame::setIcon(const QString &symbol, std::optional<QColor> color)
+QString CardFrame::iconSymbol() const { return m_icon->symbol(); }
+
+std::optional<QColor> CardFrame::iconColor() const { return m_icon->color(); }
+
+void CardFrame::setIcon(const QString &symbol, std::optional<QColor> color, bool animate)
 {
-    if (symbol == m_symbol && color == m_iconColor)
-        return;
-    m_symbol = symbol;
-    m_iconColor = color;
-    update(QRect(kPadding, kPadding, kIcon, kIcon));
+    m_icon->set(symbol, color, animate);
 }
 
 void CardFrame::setLit(bool lit)
@@ -137,8 +139,7 @@ void CardFrame::paintEvent(QPaintEvent *)
     p.setPen(QPen(Theme::white(0.08), 1));
     p.drawPath(GlassPainter::roundedRect(tile.adjusted(0.5, 0.5, -0.5, -0.5), kTileRadius - 0.5));
     const QRectF symbol(tile.center() - QPointF(kSymbol / 2, kSymbol / 2), QSizeF(kSymbol, kSymbol));
-    const QBrush brush = m_iconColor ? QBrush(*m_iconColor) : QBrush(Theme::accentGradient(symbol));
-    IconSet::paint(p, m_symbol, symbol, brush);
+    m_icon->paint(p, symbol);
 
     if (m_bar) {
         const QRectF bar(0, kBarInset, kBarWidth, height() - 2 * kBarInset);

@@ -8,6 +8,7 @@ class Glass;
 class QMenu;
 class RotatingBorder;
 class StyledButton;
+class SymbolSwap;
 class Tilt;
 
 // The chrome the job and remote-task cards share: glass surface, icon tile, the lit look while running
@@ -29,9 +30,11 @@ public:
     bool isLit() const { return m_lit; }
     // The light under the pointer; none on cards without one.
     Tilt *pointerLight() const { return m_tilt; }
-    QString iconSymbol() const { return m_symbol; }
+    QString iconSymbol() const;
     // The icon's colour; none means the accent gradient.
-    std::optional<QColor> iconColor() const { return m_iconColor; }
+    std::optional<QColor> iconColor() const;
+    // The icon's symbol and its change from one symbol to the next.
+    SymbolSwap *icon() const { return m_icon; }
     // The items the context menu offers now.
     QStringList menuTexts();
     // Runs the context menu's item with that text, as a click on it would; false when there is none.
@@ -46,7 +49,8 @@ public:
                                      const QString &name = {});
 
 protected:
-    void setIcon(const QString &symbol, std::optional<QColor> color);
+    // animate: the symbol is replaced with motion (the card shows the same job or task as before).
+    void setIcon(const QString &symbol, std::optional<QColor> color, bool animate = false);
     void setLit(bool lit);
     void setAccentBar(bool shown);
     void forgetHover();
@@ -66,8 +70,7 @@ private:
     Glass *m_glass;
     RotatingBorder *m_border;
     Tilt *m_tilt = nullptr;
-    QString m_symbol;
-    std::optional<QColor> m_iconColor;
+    SymbolSwap *m_icon;
     bool m_hover = false;
     bool m_lit = false;
     bool m_bar = false;

@@ -148,13 +148,17 @@ void JobCard::refresh()
     const JobState state = job.state();
     const JobState::Kind kind = state.kind();
     const bool link = !job.isFileUrl();
+    // Changes of the job shown move; a card handed another job shows it at once.
+    const bool same = m_shown == m_job.data();
+    m_shown = m_job.data();
 
+    const QString kindSymbol = link ? QStringLiteral("globe") : QStringLiteral("film");
     switch (kind) {
-    case JobState::Done: setIcon(QStringLiteral("checkmark"), Theme::ok()); break;
-    case JobState::Failed: setIcon(QStringLiteral("exclamationmark"), Theme::bad()); break;
-    case JobState::Cancelled: setIcon(QStringLiteral("xmark"), Theme::text3()); break;
-    case JobState::Waiting: setIcon(link ? QStringLiteral("globe") : QStringLiteral("film"), Theme::text2()); break;
-    case JobState::Running: setIcon(link ? QStringLiteral("globe") : QStringLiteral("film"), std::nullopt); break;
+    case JobState::Done: setIcon(QStringLiteral("checkmark"), Theme::ok(), same); break;
+    case JobState::Failed: setIcon(QStringLiteral("exclamationmark"), Theme::bad(), same); break;
+    case JobState::Cancelled: setIcon(QStringLiteral("xmark"), Theme::text3(), same); break;
+    case JobState::Waiting: setIcon(kindSymbol, Theme::text2(), same); break;
+    case JobState::Running: setIcon(kindSymbol, std::nullopt, same); break;
     }
 
     const bool editable = kind == JobState::Waiting && !link;
@@ -168,7 +172,7 @@ void JobCard::refresh()
     m_meta->setFullText(JobCardText::meta(job));
 
     m_stages->setVisible(kind != JobState::Waiting);
-    m_stages->setJob(link, job.stageKey(), kind == JobState::Running);
+    m_stages->setJob(link, job.stageKey(), kind == JobState::Running, same);
     m_progress->setVisible(kind == JobState::Running);
     m_progress->setIndeterminate(job.progress() <= 0);
     m_progress->setValue(job.progress());

@@ -63,6 +63,7 @@ private:
     Queue *m_queue;
     AppModel *m_model;
     QPointer<Job> m_job;
+    const Job *m_shown = nullptr;  // the job the card showed at its last refresh
     QMetaObject::Connection m_watch;
     QLineEdit *m_titleEdit;
     ElidingLabel *m_title;

@@ -1,6 +1,7 @@
 #include "uploader/main_window/link_bar.h"
 
 #include "qt/base/graphemes.h"
+#include "qt/kit/easing.h"
 #include "qt/kit/fonts.h"
 #include "qt/kit/glow_button_style.h"
 #include "qt/kit/overflow_effect.h"
@@ -8,6 +9,7 @@
 #include "qt/kit/shadow_cache.h"
 #include "qt/kit/styled_button.h"
 #include "qt/kit/theme.h"
+#include "qt/kit/transition.h"
 #include "qt/widgets/plain_label.h"
 #include "uploader/components/glass.h"
 #include "uploader/core/app_model.h"
@@ -27,6 +29,8 @@ namespace {
 
 constexpr double kRadius = 16;
 constexpr double kGlow = 16;
+// The focus lights the glass, the glow and the link symbol over this long.
+constexpr double kFocusSeconds = 0.2;
 
 // Only spaces and tabs: a line break typed into the field stays part of the text.
 QString trimBlanks(const QString &text)
@@ -66,7 +70,8 @@ LinkBar::LinkBar(AppModel *model, OptionsSource options, QWidget *parent)
       m_link(plainField(QStringLiteral("粘贴视频链接：m3u8、mp4 直链、播放页网址…（多个链接用空格或换行分开）"), 13.5)),
       m_referer(plainField(QStringLiteral("来源页 Referer（可选），例如 https://www.example.com/play/123.html"), 12.5)),
       m_hint(new QLabel), m_toggle(CardFrame::ghostButton({}, Qt::white, QStringLiteral("slider.horizontal.3"))),
-      m_download(new StyledButton(QStringLiteral("下载"), GlowButtonStyle(false).look()))
+      m_download(new StyledButton(QStringLiteral("下载"), GlowButtonStyle(false).look())),
+      m_focusFade(new Transition(Timing::eased(Easing::easeOut(), kFocusSeconds), this))
 {
     m_toggle->setToolTip(QStringLiteral("设置来源页（Referer），有防盗链的网站需要"));
     m_toggle->setAccessibleName(m_toggle->toolTip());
@@ -101,12 +106,14 @@ LinkBar::LinkBar(AppModel *model, OptionsSource options, QWidget *parent)
     setGraphicsEffect(new OverflowEffect(
         QMarginsF(reach, reach, reach, reach),
         [this](QPainter &p) {
-            if (m_focused)
+            const double f = focusAmount();
+            if (f > 0)
                 ShadowCache::drawRoundedRect(p, QRectF(rect()), kRadius, kGlow,
-                                             Theme::withOpacity(Theme::accent(), 0.25));
+                                             Theme::withOpacity(Theme::accent(), 0.25 * f));
         },
         this));
 
+    connect(m_focusFade, &Transition::progressed, this, &LinkBar::showFocus);
     m_link->installEventFilter(this);
     connect(m_link, &QLineEdit::returnPressed, this, &LinkBar::addLinks);
     connect(m_link, &QLineEdit::textChanged, this, &LinkBar::refresh);
@@ -171,9 +178,22 @@ void LinkBar::setFocused(bool focused)
 {
     if (focused == m_focused)
         return;
+    // From wherever a change still running has got to.
+    m_focusFrom = focusAmount();
     m_focused = focused;
     m_glass->setHighlight(focused);
-    m_symbol->setColor(focused ? std::nullopt : std::optional<QColor>(Theme::text3()));
+    m_focusFade->play(this);
+}
+
+double LinkBar::focusAmount() const
+{
+    const double to = m_focused ? 1 : 0;
+    return m_focusFrom + (to - m_focusFrom) * m_focusFade->value();
+}
+
+void LinkBar::showFocus()
+{
+    m_symbol->setLit(focusAmount());
     if (graphicsEffect())
         graphicsEffect()->update();
     update();

@@ -12,6 +12,7 @@ class QLineEdit;
 class RevealBox;
 class StyledButton;
 class SymbolView;
+class Transition;
 
 // The bar where web links are pasted or typed, with an optional Referer row and a one-line hint; it
 // offers links found on the clipboard each time it comes on screen.
@@ -38,6 +39,9 @@ public:
     StyledButton *refererToggle() const { return m_toggle; }
     bool refererShown() const;
     QString hint() const;
+    // 0 … 1: how far the bar has lit up for the focus of its field (ease-out over 0.2 s).
+    double focusAmount() const;
+    SymbolView *linkSymbol() const { return m_symbol; }
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -46,6 +50,7 @@ protected:
 private:
     void setHint(const QString &text, bool animate = false);
     void setFocused(bool focused);
+    void showFocus();
 
     AppModel *m_model;
     OptionsSource m_options;
@@ -58,5 +63,7 @@ private:
     RevealBox *m_hintRow = nullptr;
     StyledButton *m_toggle;
     StyledButton *m_download;
+    Transition *m_focusFade;
+    double m_focusFrom = 0;
     bool m_focused = false;
 };

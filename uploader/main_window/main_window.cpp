@@ -1,6 +1,9 @@
 #include "uploader/main_window/main_window.h"
 
 #include "qt/kit/aurora_background.h"
+#include "qt/kit/easing.h"
+#include "qt/kit/swap_transition.h"
+#include "qt/kit/widget_picture.h"
 #include "qt/widgets/file_picker.h"
 #include "uploader/components/drop_overlay.h"
 #include "uploader/components/glass.h"
@@ -15,10 +18,16 @@
 #include <QDragEnterEvent>
 #include <QHBoxLayout>
 #include <QMimeData>
+#include <QPointer>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
 namespace {
+
+// The empty state and the list cross-fade when the jobs run out or the first one comes; the drop overlay fades
+// in and out as a drag comes and goes.
+constexpr double kPageFadeSeconds = 0.3;
+constexpr double kOverlaySeconds = 0.25;
 
 // The add button's panel: files and folders in one selection, videos offered first.
 FilePicker::Ask addPanel()
@@ -36,13 +45,15 @@ FilePicker::Ask addPanel()
 }  // namespace
 
 MainWindow::MainWindow(AppModel *model, QWidget *parent)
-    : QWidget(parent), m_model(model), m_paneSlot(new QWidget), m_header(new MainHeader(model)),
-      m_linkBar(new LinkBar(model, [this] { return currentOptions(); })), m_content(new QWidget),
-      m_stack(new QStackedWidget(m_content)), m_empty(new EmptyState(model)), m_list(new CardList(model)),
-      m_overlay(new DropOverlay(m_content))
+    : QWidget(parent), m_model(model), m_backdrop(new AuroraBackground(0.35)), m_paneSlot(new QWidget),
+      m_header(new MainHeader(model)), m_linkBar(new LinkBar(model, [this] { return currentOptions(); })),
+      m_content(new QWidget), m_stack(new QStackedWidget(m_content)), m_empty(new EmptyState(model)),
+      m_list(new CardList(model)), m_overlay(new DropOverlay(m_content)),
+      m_pageFade(new SwapTransition(Timing::eased(Easing::easeOut(), kPageFadeSeconds), m_content)),
+      m_overlayFade(new Transition(Timing::eased(Easing::easeOut(), kOverlaySeconds), this))
 {
     setAcceptDrops(true);
-    auto *backdrop = new AuroraBackground(0.35);
+    AuroraBackground *backdrop = m_backdrop;
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->addWidget(backdrop);
@@ -55,6 +66,12 @@ MainWindow::MainWindow(AppModel *model, QWidget *parent)
     m_stack->addWidget(m_empty);
     m_stack->addWidget(m_list);
     m_overlay->hide();
+    m_overlayFade->finish();
+    connect(m_overlayFade, &Transition::progressed, this, [this] { m_overlay->setOpacity(overlayAmount()); });
+    connect(m_overlayFade, &Transition::ended, this, [this] {
+        m_overlay->setOpacity(overlayAmount());
+        m_overlay->setVisible(m_dropping);
+    });
     m_content->installEventFilter(this);
     m_content->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
 
@@ -75,6 +92,7 @@ MainWindow::MainWindow(AppModel *model, QWidget *parent)
     connect(model, &AppModel::changed, this, &MainWindow::refresh);
     connect(model->queue(), &Queue::changed, this, &MainWindow::refreshList);
     connect(model->remote(), &Remote::changed, this, &MainWindow::refreshList);
+    m_jobsEmpty = model->queue()->jobs().isEmpty();
     refreshList();
 }
 
@@ -144,19 +162,53 @@ void MainWindow::refresh()
 void MainWindow::refreshList()
 {
     refresh();
-    const bool empty = m_model->queue()->jobs().isEmpty() && m_model->remote()->tasks().isEmpty();
-    m_stack->setCurrentWidget(empty ? static_cast<QWidget *>(m_empty) : m_list);
+    const bool jobsEmpty = m_model->queue()->jobs().isEmpty();
+    const bool empty = jobsEmpty && m_model->remote()->tasks().isEmpty();
+    // Only the jobs running out or coming back fade the pages; remote tasks alone switch at once.
+    const bool animate = jobsEmpty != m_jobsEmpty;
+    m_jobsEmpty = jobsEmpty;
     m_list->rebuild();
+    showPage(empty ? static_cast<QWidget *>(m_empty) : m_list, animate);
+}
+
+void MainWindow::showPage(QWidget *page, bool animate)
+{
+    QWidget *shown = m_stack->currentWidget();
+    if (page == shown)
+        return;
+    const QPixmap outgoing = animate && isVisible() ? widgetPicture(shown) : QPixmap();
+    m_stack->setCurrentWidget(page);
+    if (outgoing.isNull())
+        return;
+    // The backdrop keeps moving underneath; the fade pictures the piece under the content area once.
+    const QRect area(m_content->mapTo(m_backdrop, QPoint(0, 0)), m_content->size());
+    QPixmap backdrop(area.size() * m_backdrop->devicePixelRatioF());
+    backdrop.setDevicePixelRatio(m_backdrop->devicePixelRatioF());
+    m_backdrop->render(&backdrop, {}, QRegion(area), QWidget::DrawWindowBackground);
+    SwapTransition::Motion fadeOnly;
+    m_pageFade->run(
+        outgoing, [page = QPointer<QWidget>(page)] { return widgetPicture(page); }, fadeOnly, backdrop);
+    m_overlay->raise();
 }
 
 void MainWindow::setDropping(bool dropping)
 {
     if (dropping == m_dropping)
         return;
+    // From wherever a fade still running has got to.
+    m_overlayFrom = overlayAmount();
     m_dropping = dropping;
-    m_overlay->setVisible(dropping);
-    if (dropping)
+    if (dropping) {
+        m_overlay->show();
         m_overlay->raise();
+    }
+    m_overlayFade->play(this);
+}
+
+double MainWindow::overlayAmount() const
+{
+    const double to = m_dropping ? 1 : 0;
+    return m_overlayFrom + (to - m_overlayFrom) * m_overlayFade->value();
 }
 
 void MainWindow::dragEnterEvent(QDragEnterEvent *event)

@@ -6,6 +6,7 @@
 #include <memory>
 
 class AppModel;
+class AuroraBackground;
 class CardList;
 class DropOverlay;
 class EmptyState;
@@ -14,6 +15,8 @@ class LinkBar;
 class MainHeader;
 class QMimeData;
 class QStackedWidget;
+class SwapTransition;
+class Transition;
 
 // The main window's content after login: the settings pane on the left, and on the right the header, the
 // link bar and the list of jobs and remote tasks (or the empty state), over the animated backdrop. The
@@ -45,7 +48,11 @@ public:
     CardList *list() const { return m_list; }
     EmptyState *emptyState() const { return m_empty; }
     bool showsList() const;
+    // The fade between the empty state and the list.
+    SwapTransition *pageFade() const { return m_pageFade; }
     bool isDropping() const { return m_dropping; }
+    // How far the drop overlay has faded in (0 … 1).
+    double overlayAmount() const;
 
 signals:
     // The header's collector button was pressed.
@@ -63,8 +70,11 @@ private:
     // Also re-reads the jobs and remote tasks.
     void refreshList();
     void setDropping(bool dropping);
+    // Shows the empty state or the list; animate: they cross-fade.
+    void showPage(QWidget *page, bool animate);
 
     AppModel *m_model;
+    AuroraBackground *m_backdrop;
     QWidget *m_paneSlot;
     QWidget *m_pane = nullptr;
     MainHeader *m_header;
@@ -74,5 +84,9 @@ private:
     EmptyState *m_empty;
     CardList *m_list;
     DropOverlay *m_overlay;
+    SwapTransition *m_pageFade;
+    Transition *m_overlayFade;
+    double m_overlayFrom = 0;
+    bool m_jobsEmpty = true;
     bool m_dropping = false;
 };

@@ -4,6 +4,7 @@
 #include "qt/kit/fonts.h"
 #include "qt/kit/loop_animation.h"
 #include "qt/kit/theme.h"
+#include "qt/kit/transition.h"
 
 #include <QFontMetricsF>
 #include <QPainter>
@@ -15,6 +16,7 @@ constexpr double kDotGap = 5;
 constexpr double kItemGap = 6;
 constexpr double kConnector = 16;
 constexpr double kRingScale = 2.4;
+constexpr double kChangeSeconds = 0.3;
 
 QFont titleFont(bool active)
 {
@@ -22,13 +24,46 @@ QFont titleFont(bool active)
     static const QFont semibold = Fonts::system(11, Fonts::Weight::Semibold);
     return active ? semibold : regular;
 }
+
+QColor mixed(const QColor &a, const QColor &b, double p)
+{
+    auto mix = [p](double x, double y) { return x + (y - x) * p; };
+    return QColor::fromRgbF(float(mix(a.redF(), b.redF())), float(mix(a.greenF(), b.greenF())),
+                            float(mix(a.blueF(), b.blueF())), float(mix(a.alphaF(), b.alphaF())));
+}
+
+QColor dotFor(StageLine::Step step)
+{
+    return step == StageLine::Step::Done     ? Theme::ok()
+           : step == StageLine::Step::Active ? Theme::accent()
+                                             : Theme::white(0.12);
+}
+
+QColor titleFor(StageLine::Step step)
+{
+    return step == StageLine::Step::Done     ? Theme::text2()
+           : step == StageLine::Step::Active ? QColor(Qt::white)
+                                             : Theme::text3();
+}
+
+QColor connectorFor(StageLine::Step step)
+{
+    return step == StageLine::Step::Done ? Theme::withOpacity(Theme::ok(), 0.6) : Theme::white(0.1);
+}
 }  // namespace
 
 StageLine::StageLine(QWidget *parent)
-    : QWidget(parent), m_pulse(new LoopAnimation(1200, Easing::easeOut(), false, 0, this))
+    : QWidget(parent), m_pulse(new LoopAnimation(1200, Easing::easeOut(), false, 0, this)),
+      m_change(new Transition(Timing::eased(Easing::easeOut(), kChangeSeconds), this))
 {
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     connect(m_pulse, &LoopAnimation::valueChanged, this, qOverload<>(&QWidget::update));
+    connect(m_change, &Transition::progressed, this, qOverload<>(&QWidget::update));
+    // A ring that only faded out stops once the change is over.
+    connect(m_change, &Transition::ended, this, [this] {
+        if (!m_states.contains(Step::Active))
+            m_pulse->stop();
+    });
 }
 
 QList<StageLine::Item> StageLine::steps(bool link)
@@ -65,11 +100,19 @@ QList<StageLine::Step> StageLine::states(bool link, const QString &stageKey, boo
     return list;
 }
 
-void StageLine::setJob(bool link, const QString &stageKey, bool running)
+void StageLine::setJob(bool link, const QString &stageKey, bool running, bool animate)
 {
     const QList<Step> next = states(link, stageKey, running);
+    const bool keyChanged = stageKey != m_key;
+    m_key = stageKey;
     if (next == m_states && link == m_link)
         return;
+    // The change starts from the row as last drawn: a job's fields change one by one (its state, then its
+    // stage), and the row moves from how it looked before them all. Mid-change it goes on from where the last
+    // change was going.
+    const QList<Step> from = m_change->isMoving() ? m_states : m_painted;
+    const bool moves = animate && keyChanged && link == m_link && from.size() == next.size() && from != next;
+    m_from = from;
     m_link = link;
     m_states = next;
     QStringList names;
@@ -81,7 +124,11 @@ void StageLine::setJob(bool link, const QString &stageKey, bool running)
         names.append(all[i].second + mark);
     }
     setAccessibleName(names.join(QStringLiteral("、")));
-    if (next.contains(Step::Active)) {
+    if (moves)
+        m_change->play(this);
+    else
+        m_change->finish();
+    if (next.contains(Step::Active) || (m_change->isMoving() && m_from.contains(Step::Active))) {
         if (m_pulse->state() != QAbstractAnimation::Running)
             m_pulse->start();
     } else {
@@ -89,6 +136,46 @@ void StageLine::setJob(bool link, const QString &stageKey, bool running)
     }
     updateGeometry();
     update();
+}
+
+double StageLine::progress() const { return m_change->isMoving() ? m_change->value() : 1; }
+
+StageLine::Step StageLine::fromState(int i) const
+{
+    return m_change->isMoving() && i < m_from.size() ? m_from[i] : m_states.value(i);
+}
+
+QColor StageLine::dotColor(int i) const { return mixed(dotFor(fromState(i)), dotFor(m_states.value(i)), progress()); }
+
+QColor StageLine::titleColor(int i) const
+{
+    return mixed(titleFor(fromState(i)), titleFor(m_states.value(i)), progress());
+}
+
+QColor StageLine::connectorColor(int i) const
+{
+    return mixed(connectorFor(fromState(i)), connectorFor(m_states.value(i)), progress());
+}
+
+double StageLine::titleWeight(int i) const
+{
+    const double from = fromState(i) == Step::Active ? 1 : 0;
+    const double to = m_states.value(i) == Step::Active ? 1 : 0;
+    return from + (to - from) * progress();
+}
+
+QList<double> StageLine::lefts(const QList<Step> &states) const
+{
+    QList<double> list;
+    double x = 0;
+    const QList<Item> all = steps(m_link);
+    for (int i = 0; i < all.size(); ++i) {
+        list.append(x);
+        const bool active = i < states.size() && states[i] == Step::Active;
+        x += kDot + kDotGap + QFontMetricsF(titleFont(active)).horizontalAdvance(all[i].second);
+        x += 2 * kItemGap + kConnector;
+    }
+    return list;
 }
 
 double StageLine::ringScale() const { return 1 + (kRingScale - 1) * m_pulse->value(); }
@@ -115,36 +202,48 @@ QSize StageLine::sizeHint() const
 
 void StageLine::paintEvent(QPaintEvent *)
 {
+    if (!m_change->isMoving())
+        m_painted = m_states;
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const QList<Item> all = steps(m_link);
     const double mid = height() / 2.0;
-    double x = 0;
+    const double t = progress();
+    // A title that turns semibold grows wider; the steps after it glide to their new places.
+    const QList<double> to = lefts(m_states);
+    const QList<double> from = t < 1 ? lefts(m_from.size() == m_states.size() ? m_from : m_states) : to;
     for (int i = 0; i < all.size() && i < m_states.size(); ++i) {
-        const Step step = m_states[i];
+        const double x = from[i] + (to[i] - from[i]) * t;
         const QRectF dot(x, mid - kDot / 2, kDot, kDot);
         p.setPen(Qt::NoPen);
-        p.setBrush(step == Step::Done ? Theme::ok() : step == Step::Active ? Theme::accent() : Theme::white(0.12));
+        p.setBrush(dotColor(i));
         p.drawEllipse(dot);
-        if (step == Step::Active) {
+        // The ring pulses on the active step, fading in as a step turns active and out as it stops being so.
+        const double ring = titleWeight(i);
+        if (ring > 0) {
             const double s = ringScale();
-            const QRectF ring(dot.center() - QPointF(kDot * s / 2, kDot * s / 2), QSizeF(kDot * s, kDot * s));
+            const QRectF box(dot.center() - QPointF(kDot * s / 2, kDot * s / 2), QSizeF(kDot * s, kDot * s));
             p.setBrush(Qt::NoBrush);
-            p.setPen(QPen(Theme::withOpacity(Theme::accent(), ringOpacity()), s));
-            p.drawEllipse(ring.adjusted(s / 2, s / 2, -s / 2, -s / 2));
+            p.setPen(QPen(Theme::withOpacity(Theme::accent(), ringOpacity() * ring), s));
+            p.drawEllipse(box.adjusted(s / 2, s / 2, -s / 2, -s / 2));
         }
-        x += kDot + kDotGap;
-        const QFont font = titleFont(step == Step::Active);
-        const QFontMetricsF fm(font);
-        p.setFont(font);
-        p.setPen(step == Step::Done ? Theme::text2() : step == Step::Active ? QColor(Qt::white) : Theme::text3());
-        p.drawText(QPointF(x, mid - fm.height() / 2 + fm.ascent()), all[i].second);
-        x += fm.horizontalAdvance(all[i].second);
+        const double textX = x + kDot + kDotGap;
+        const QColor color = titleColor(i);
+        const double weight = titleWeight(i);
+        // The weight cross-fades: the regular title fades out as the semibold one fades in, or back.
+        for (const bool active : {false, true}) {
+            const double share = active ? weight : 1 - weight;
+            if (share <= 0)
+                continue;
+            const QFont font = titleFont(active);
+            const QFontMetricsF fm(font);
+            p.setFont(font);
+            p.setPen(Theme::withOpacity(color, color.alphaF() * share));
+            p.drawText(QPointF(textX, mid - fm.height() / 2 + fm.ascent()), all[i].second);
+        }
         if (i + 1 < all.size()) {
-            x += kItemGap;
-            p.fillRect(QRectF(x, mid - 0.5, kConnector, 1),
-                       step == Step::Done ? Theme::withOpacity(Theme::ok(), 0.6) : Theme::white(0.1));
-            x += kConnector + kItemGap;
+            const double end = from[i + 1] + (to[i + 1] - from[i + 1]) * t;
+            p.fillRect(QRectF(end - kItemGap - kConnector, mid - 0.5, kConnector, 1), connectorColor(i));
         }
     }
 }

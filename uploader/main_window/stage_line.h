@@ -5,6 +5,7 @@
 #include <QWidget>
 
 class LoopAnimation;
+class Transition;
 
 // The row of stage steps on a job card: done steps green, the active one lit with a pulsing ring.
 class StageLine : public QWidget
@@ -22,8 +23,16 @@ public:
     // How each step stands for a job at stageKey, running or not.
     static QList<Step> states(bool link, const QString &stageKey, bool running);
 
-    void setJob(bool link, const QString &stageKey, bool running);
+    // animate: a change of the stage key moves from the old look to the new (the same job as before).
+    void setJob(bool link, const QString &stageKey, bool running, bool animate = false);
     QList<Step> shownStates() const { return m_states; }
+    Transition *change() const { return m_change; }
+    // How step i is drawn now, on the way from its old look to its new one.
+    QColor dotColor(int i) const;
+    QColor titleColor(int i) const;
+    QColor connectorColor(int i) const;
+    // 0 regular … 1 semibold: how far the title has crossed to the active weight.
+    double titleWeight(int i) const;
     // Scale and opacity of the active step's ring now.
     double ringScale() const;
     double ringOpacity() const;
@@ -35,7 +44,16 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
+    double progress() const;
+    Step fromState(int i) const;
+    // Left edge of each step's dot for a set of states (titles of the active weight are wider).
+    QList<double> lefts(const QList<Step> &states) const;
+
     bool m_link = false;
+    QString m_key;
     QList<Step> m_states;
+    QList<Step> m_from;
+    QList<Step> m_painted;  // as last drawn at rest
+    Transition *m_change;
     LoopAnimation *m_pulse;
 };

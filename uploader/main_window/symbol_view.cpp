@@ -4,6 +4,7 @@
 #include "qt/kit/theme.h"
 
 #include <QPainter>
+#include <algorithm>
 #include <cmath>
 
 SymbolView::SymbolView(const QString &symbol, double size, const QColor &color, QWidget *parent)
@@ -21,6 +22,14 @@ void SymbolView::setColor(std::optional<QColor> color)
     }
 }
 
+void SymbolView::setLit(double amount)
+{
+    if (amount != m_lit) {
+        m_lit = amount;
+        update();
+    }
+}
+
 QSize SymbolView::sizeHint() const
 {
     const int side = int(std::ceil(m_size));
@@ -31,5 +40,13 @@ void SymbolView::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
     const QRectF box(QPointF((width() - m_size) / 2, (height() - m_size) / 2), QSizeF(m_size, m_size));
-    IconSet::paint(p, m_symbol, box, m_color ? QBrush(*m_color) : QBrush(Theme::accentGradient(box)));
+    const double lit = m_color ? std::clamp(m_lit, 0.0, 1.0) : 1.0;
+    if (lit < 1) {
+        p.setOpacity(1 - lit);
+        IconSet::paint(p, m_symbol, box, QBrush(*m_color));
+    }
+    if (lit > 0) {
+        p.setOpacity(lit);
+        IconSet::paint(p, m_symbol, box, QBrush(Theme::accentGradient(box)));
+    }
 }

@@ -13,6 +13,9 @@ public:
 
     // None: the accent gradient.
     void setColor(std::optional<QColor> color);
+    // 0 … 1: how far the symbol has turned from its colour to the accent gradient.
+    void setLit(double amount);
+    double lit() const { return m_lit; }
     QSize sizeHint() const override;
 
 protected:
@@ -22,4 +25,5 @@ private:
     QString m_symbol;
     double m_size;
     std::optional<QColor> m_color;
+    double m_lit = 0;
 };

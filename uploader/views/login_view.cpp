@@ -25,13 +25,16 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
-#include <QPropertyAnimation>
 #include <QTimer>
 #include <QVBoxLayout>
 
 namespace {
 
 constexpr double kEntranceDelay = 0.05;
+constexpr int kCardWidth = 380;
+constexpr int kFormPadding = 6;
+// How far the form swings each way; the card leaves it that much room beside the form, so nothing clips it.
+constexpr int kShakeTravel = 8;
 
 // Blanks and line breaks at both ends, then "/" at both ends.
 QString trimmedAddress(const QString &text)
@@ -83,7 +86,7 @@ LoginView::LoginView(AppModel *model, QWidget *parent)
     page->addStretch(1);
     page->addSpacing(20);
     auto *card = new QWidget(backdrop);
-    card->setFixedWidth(380);
+    card->setFixedWidth(kCardWidth + 2 * kShakeTravel);
     auto *cardColumn = column(card, 30);
     cardColumn->addWidget(header());
     cardColumn->addWidget(form());
@@ -129,7 +132,7 @@ QWidget *LoginView::form()
 {
     auto *host = new QWidget;
     auto *hostColumn = column(host, 0);
-    hostColumn->setContentsMargins(6, 0, 6, 0);
+    hostColumn->setContentsMargins(kFormPadding + kShakeTravel, 0, kFormPadding + kShakeTravel, 0);
     auto *box = new QWidget(host);
     hostColumn->addWidget(box);
     auto *layout = column(box, 12);
@@ -205,14 +208,11 @@ QWidget *LoginView::form()
     m_message->setMinimumHeight(18);
     layout->addWidget(m_message);
 
-    m_shake = new Shake(8, 0, box);
-    box->setGraphicsEffect(m_shake);
-    // At rest the form paints directly; an effect inside the entrance's picture paints it twice.
-    m_shake->setEnabled(false);
-    m_shaking = new QPropertyAnimation(m_shake, "animatableData", this);
-    m_shaking->setDuration(kShakeMs);
-    m_shaking->setEasingCurve(QEasingCurve::Linear);
-    connect(m_shaking, &QAbstractAnimation::finished, m_shake, [this] { m_shake->setEnabled(false); });
+    // The form itself moves, so its fields stay live and draw in place while it swings.
+    m_shake = new Shake(kShakeTravel, box);
+    m_shaking = new Transition(Timing::eased(Easing::linear(), kShakeMs / 1000.0), this);
+    connect(m_shaking, &Transition::progressed, m_shake,
+            [this](double p) { m_shake->setAnimatableData(m_shakeFrom + (m_shakeTo - m_shakeFrom) * p); });
 
     m_entrance->add(host, 24);
     return host;
@@ -300,12 +300,11 @@ void LoginView::submit()
 void LoginView::failed(const QString &text)
 {
     m_error = text;
-    const double from = m_shake->animatableData();
+    // On to the next whole number, from wherever a shake still running has got to.
     m_shaking->stop();
-    m_shake->setEnabled(true);
-    m_shaking->setStartValue(from);
-    m_shaking->setEndValue(std::floor(from) + 1);
-    m_shaking->start();
+    m_shakeFrom = m_shake->animatableData();
+    m_shakeTo = std::floor(m_shakeFrom) + 1;
+    m_shaking->play(this);
     m_busy = false;
     sync();
     setFocusTo(Field::password);

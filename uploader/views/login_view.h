@@ -12,7 +12,6 @@ class LoginButton;
 class NeonField;
 class QLabel;
 class QLineEdit;
-class QPropertyAnimation;
 class RevealBox;
 class ServerRowButton;
 class Shake;
@@ -61,6 +60,7 @@ public:
     LoginButton *loginButton() const { return m_login; }
     QLabel *messageLabel() const { return m_message; }
     Shake *shake() const { return m_shake; }
+    Transition *shaking() const { return m_shaking; }
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -97,6 +97,8 @@ private:
     LoginButton *m_login = nullptr;
     TextSwap *m_message = nullptr;
     Shake *m_shake = nullptr;
-    QPropertyAnimation *m_shaking = nullptr;
+    Transition *m_shaking = nullptr;
+    double m_shakeFrom = 0;
+    double m_shakeTo = 0;
     Entrance *m_entrance = nullptr;
 };

@@ -3,6 +3,7 @@
 #include "qt/kit/easing.h"
 #include "qt/kit/fonts.h"
 #include "qt/kit/icon_set.h"
+#include "qt/kit/reduced_motion.h"
 #include "qt/kit/theme.h"
 
 #include <QFontMetricsF>
@@ -35,6 +36,9 @@ SwitchToggle::SwitchToggle(const QString &symbol, const QString &text, QWidget *
         m_knob->stop();
         m_knob->setStartValue(knob());
         m_knob->setEndValue(on ? 1.0 : 0.0);
+        // With less motion asked for, the knob stands at its end at once.
+        if (ReducedMotion::on())
+            m_knob->setStartValue(on ? 1.0 : 0.0);
         m_knob->start();
     });
 }

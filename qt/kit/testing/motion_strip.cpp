@@ -17,7 +17,7 @@ constexpr int kGap = 8;
 }  // namespace
 
 bool saveMotionStrip(QWidget *widget, const std::function<void()> &start, const QString &path,
-                     const QList<double> &times, int frameWidth)
+                     const QList<double> &times, int frameWidth, const std::function<QRect()> &area)
 {
     if (!widget || times.isEmpty())
         return false;
@@ -34,7 +34,8 @@ bool saveMotionStrip(QWidget *widget, const std::function<void()> &start, const 
             steppedMs = due;
         }
         QCoreApplication::processEvents();
-        frames.append(widget->grab().toImage().scaledToWidth(frameWidth, Qt::SmoothTransformation));
+        const QImage frame = (area ? widget->grab(area()) : widget->grab()).toImage();
+        frames.append(frame.scaledToWidth(frameWidth, Qt::SmoothTransformation));
     }
     const int height = frames.first().height();
     QImage strip(int(frames.size()) * (frameWidth + kGap) - kGap, height + kCaption, QImage::Format_RGB32);

@@ -1,8 +1,10 @@
 #include "qt/kit/easing.h"
+#include "qt/kit/entrance_effect.h"
 #include "qt/kit/number_roll.h"
 #include "qt/kit/overflow_effect.h"
 #include "qt/kit/reduced_motion.h"
 #include "qt/kit/reveal_box.h"
+#include "qt/kit/spring_animation.h"
 #include "qt/kit/swap_transition.h"
 #include "qt/kit/testing/manual_animation_driver.h"
 #include "qt/kit/testing/spring_law.h"
@@ -62,6 +64,56 @@ class MotionTest : public QObject
 private slots:
     void init() { ReducedMotion::override(false); }
     void cleanup() { ReducedMotion::override(std::nullopt); }
+
+    // A child with a drawing effect of its own (a field's glow) is pictured, and drawn through an entrance, in
+    // its place, not offset twice by its place in the pictured widget.
+    void picturesDrawChildEffectsInPlace()
+    {
+        QWidget root;
+        root.resize(200, 160);
+        root.setAutoFillBackground(true);
+        QPalette dark = root.palette();
+        dark.setColor(QPalette::Window, Qt::black);
+        root.setPalette(dark);
+        auto *part = new QWidget(&root);
+        part->setGeometry(0, 0, 200, 160);
+        auto *child = new QWidget(part);
+        child->setGeometry(20, 40, 60, 30);
+        child->setAutoFillBackground(true);
+        QPalette white = child->palette();
+        white.setColor(QPalette::Window, Qt::white);
+        child->setPalette(white);
+        child->setGraphicsEffect(new QGraphicsColorizeEffect);
+        static_cast<QGraphicsColorizeEffect *>(child->graphicsEffect())->setStrength(0);
+        root.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&root));
+
+        const QImage picture = widgetPicture(part).toImage();
+        QCOMPARE(picture.pixelColor(50, 55), QColor(Qt::white));
+        QCOMPARE(picture.pixelColor(50, 95).alpha(), 0);
+        QCOMPARE(picture.pixelColor(150, 20).alpha(), 0);
+
+        auto *entrance = new EntranceEffect(0, 1, part);
+        part->setGraphicsEffect(entrance);
+        entrance->setProgress(0.5);
+        const QImage half = root.grab().toImage();
+        QVERIFY2(std::abs(half.pixelColor(50, 55).red() - 128) < 8, qPrintable(half.pixelColor(50, 55).name()));
+        QCOMPARE(half.pixelColor(50, 95), QColor(Qt::black));
+    }
+
+    // The springs of the controls (a field's focus, a segment's thumb, a counter's roll) end at once too.
+    void springAnimationJumpsWithReducedMotion()
+    {
+        ManualAnimationDriver driver;
+        SpringAnimation spring(0.3, 0.7, 0);
+        spring.animateTo(1);
+        driver.step(50);
+        QVERIFY(spring.value() > 0 && spring.value() < 1);
+        ReducedMotion::override(true);
+        spring.animateTo(0);
+        QCOMPARE(spring.value(), 0.0);
+        QCOMPARE(spring.state(), QAbstractAnimation::Stopped);
+    }
 
     void springTimingFollowsTheSpringLaw_data()
     {

@@ -95,8 +95,7 @@ void EffectsTest::shakeMovesPixels()
     QPalette pal = card->palette();
     pal.setColor(QPalette::Window, Qt::white);
     card->setPalette(pal);
-    auto *shake = new Shake(10);
-    card->setGraphicsEffect(shake);
+    auto *shake = new Shake(10, card);
     root.show();
     QCOMPARE(root.grab().toImage().pixelColor(31, 20), QColor(Qt::white));
     shake->setAnimatableData(0.125);

@@ -1,4 +1,5 @@
 #include "qt/kit/frame_clock.h"
+#include "qt/kit/reduced_motion.h"
 #include "qt/kit/testing/manual_animation_driver.h"
 #include "qt/kit/theme.h"
 #include "uploader/components/flow_progress.h"
@@ -110,6 +111,12 @@ void ProgressTest::fillAnimatesWithEaseOut()
     // Switching forms does not animate the width.
     bar.setIndeterminate(true);
     QCOMPARE(bar.shownFillWidth(), 240.0);
+    // With less motion asked for, the fill stands at its new width at once.
+    bar.setIndeterminate(false);
+    ReducedMotion::override(true);
+    bar.setValue(0.5);
+    QCOMPARE(bar.shownFillWidth(), 150.0);
+    ReducedMotion::override(std::nullopt);
 }
 
 void ProgressTest::fillPixelsMatchWidth()

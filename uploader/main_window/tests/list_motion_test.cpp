@@ -1,18 +1,48 @@
-// The list's insertion and removal transitions and the job card's pointer light, on a hand-stepped clock.
+// The list's insertion and removal transitions and the job card's own motions (pointer light, stage row, icon),
+// on a hand-stepped clock.
+#include "qt/kit/easing.h"
 #include "qt/kit/reduced_motion.h"
 #include "qt/kit/row_transitions.h"
+#include "qt/kit/swap_transition.h"
+#include "qt/kit/symbol_swap.h"
 #include "qt/kit/testing/manual_animation_driver.h"
+#include "qt/kit/theme.h"
 #include "qt/kit/tilt.h"
+#include "uploader/components/drop_overlay.h"
 #include "uploader/components/flow_progress.h"
+#include "uploader/components/glass.h"
+#include "uploader/main_window/empty_state.h"
+#include "uploader/main_window/link_bar.h"
+#include "uploader/main_window/stage_line.h"
+#include "uploader/main_window/symbol_view.h"
 #include "uploader/main_window/testing/window_fixture.h"
 
 #include <QHoverEvent>
 #include <QImage>
 #include <QLineEdit>
+#include <QMimeData>
 #include <cmath>
 
 using tavo::test::ManualAnimationDriver;
 using tavo::test::WindowFixture;
+
+namespace {
+
+// Whether two colours agree to within rounding, alpha included.
+bool near(const QColor &a, const QColor &b)
+{
+    return std::abs(a.redF() - b.redF()) < 0.01 && std::abs(a.greenF() - b.greenF()) < 0.01 &&
+           std::abs(a.blueF() - b.blueF()) < 0.01 && std::abs(a.alphaF() - b.alphaF()) < 0.01;
+}
+
+QColor between(const QColor &a, const QColor &b, double p)
+{
+    return QColor::fromRgbF(
+        float(a.redF() + (b.redF() - a.redF()) * p), float(a.greenF() + (b.greenF() - a.greenF()) * p),
+        float(a.blueF() + (b.blueF() - a.blueF()) * p), float(a.alphaF() + (b.alphaF() - a.alphaF()) * p));
+}
+
+}  // namespace
 
 class ListMotionTest : public QObject
 {
@@ -102,6 +132,247 @@ private slots:
         QHoverEvent leave(QEvent::HoverLeave, QPointF(-1, -1), QPointF(-1, -1), QPointF(-1, -1));
         QCoreApplication::sendEvent(card, &leave);
         QVERIFY(!card->pointerLight()->hoverPoint());
+    }
+
+    // transcode → upload: the first step turns green and the second lights up, with ease-out over 0.3 s; the
+    // accessible name is the new one at once.
+    void stageChangeEasesToTheNewLook()
+    {
+        Job *a = WindowFixture::find(fx_->queue(), QStringLiteral("a.mp4"));
+        tavo::test::makeRunning(a, QStringLiteral("transcode"), QStringLiteral("转码"), 0.5);
+        m_driver.step(1000);
+        StageLine *line = fx_->card(a)->stageLine();
+        QVERIFY(!line->change()->isMoving());
+        QVERIFY(near(line->dotColor(0), Theme::accent()));
+
+        a->setStageKey(QStringLiteral("upload"));
+        QVERIFY(line->change()->isMoving());
+        QVERIFY(line->accessibleName().startsWith(QStringLiteral("转码（已完成）、上传（进行中）")));
+        QVERIFY(near(line->dotColor(0), Theme::accent()));
+        QCOMPARE(line->titleWeight(1), 0.0);
+        m_driver.step(100);
+        const double p = line->change()->value();
+        const double expected = Easing::easeOut().valueForProgress(0.1 / 0.3);
+        QVERIFY2(std::abs(p - expected) < 0.08, qPrintable(QStringLiteral("%1 against %2").arg(p).arg(expected)));
+        QVERIFY(near(line->dotColor(0), between(Theme::accent(), Theme::ok(), p)));
+        QVERIFY(near(line->dotColor(1), between(Theme::white(0.12), Theme::accent(), p)));
+        QVERIFY(near(line->connectorColor(0), between(Theme::white(0.1), Theme::withOpacity(Theme::ok(), 0.6), p)));
+        QVERIFY(std::abs(line->titleWeight(0) - (1 - p)) < 1e-9);
+        QVERIFY(std::abs(line->titleWeight(1) - p) < 1e-9);
+
+        m_driver.step(400);
+        QVERIFY(!line->change()->isMoving());
+        QVERIFY(near(line->dotColor(0), Theme::ok()));
+        QVERIFY(near(line->dotColor(1), Theme::accent()));
+        QVERIFY(near(line->titleColor(1), Qt::white));
+        QCOMPARE(line->titleWeight(1), 1.0);
+        QCOMPARE(line->titleWeight(0), 0.0);
+    }
+
+    // A finished job's row moves from how it was drawn before the job's fields changed one by one: the step that
+    // was active turns green rather than first going dim.
+    void finishedJobsRowMovesFromItsRunningLook()
+    {
+        Job *a = WindowFixture::find(fx_->queue(), QStringLiteral("a.mp4"));
+        tavo::test::makeRunning(a, QStringLiteral("verify"), QStringLiteral("核对"), 0.9);
+        m_driver.step(1000);
+        StageLine *line = fx_->card(a)->stageLine();
+        a->setState(JobState::done(QStringLiteral("v-1")));
+        a->setStageKey(QStringLiteral("done"));
+        QVERIFY(line->change()->isMoving());
+        m_driver.step(100);
+        const double p = line->change()->value();
+        QVERIFY(near(line->dotColor(2), between(Theme::accent(), Theme::ok(), p)));
+        m_driver.step(400);
+        for (int i = 0; i < 4; ++i)
+            QVERIFY(near(line->dotColor(i), Theme::ok()));
+    }
+
+    // running → done: the film symbol shrinks and fades while the check mark grows in; the new symbol is the
+    // card's at once.
+    void iconIsReplacedWithMotion()
+    {
+        Job *a = WindowFixture::find(fx_->queue(), QStringLiteral("a.mp4"));
+        tavo::test::makeRunning(a, QStringLiteral("verify"), QStringLiteral("核对"), 0.9);
+        m_driver.step(1000);
+        JobCard *card = fx_->card(a);
+        QCOMPARE(card->iconSymbol(), QStringLiteral("film"));
+        a->setState(JobState::done(QStringLiteral("v-1")));
+        a->setStageKey(QStringLiteral("done"));
+        QCOMPARE(fx_->card(a), card);
+        SymbolSwap *icon = card->icon();
+        QCOMPARE(icon->symbol(), QStringLiteral("checkmark"));
+        QCOMPARE(icon->outgoingSymbol(), QStringLiteral("film"));
+        QVERIFY(icon->transition()->isMoving());
+        m_driver.step(100);
+        const double p = icon->transition()->value();
+        const double expected = Easing::easeInOut().valueForProgress(0.1 / SymbolSwap::kSeconds);
+        QVERIFY2(std::abs(p - expected) < 0.08, qPrintable(QStringLiteral("%1 against %2").arg(p).arg(expected)));
+        m_driver.step(400);
+        QVERIFY(!icon->transition()->isMoving());
+        QVERIFY(icon->outgoingSymbol().isEmpty());
+        QCOMPARE(card->iconColor(), std::optional<QColor>(Theme::ok()));
+    }
+
+    // The replace transition's halves: the old symbol is gone by 60 % of the way, the new one starts at 40 %.
+    void symbolReplaceCrossesInTheMiddle_data()
+    {
+        QTest::addColumn<double>("p");
+        QTest::addColumn<double>("oldScale");
+        QTest::addColumn<double>("oldOpacity");
+        QTest::addColumn<double>("newScale");
+        QTest::addColumn<double>("newOpacity");
+        QTest::newRow("start") << 0.0 << 1.0 << 1.0 << 0.5 << 0.0;
+        QTest::newRow("old half gone") << 0.3 << 0.75 << 0.5 << 0.5 << 0.0;
+        QTest::newRow("middle") << 0.5 << 0.5833 << 0.1667 << 0.5833 << 0.1667;
+        QTest::newRow("old gone") << 0.6 << 0.5 << 0.0 << 0.6667 << 0.3333;
+        QTest::newRow("end") << 1.0 << 0.5 << 0.0 << 1.0 << 1.0;
+    }
+    void symbolReplaceCrossesInTheMiddle()
+    {
+        QFETCH(double, p);
+        QFETCH(double, oldScale);
+        QFETCH(double, oldOpacity);
+        QFETCH(double, newScale);
+        QFETCH(double, newOpacity);
+        QVERIFY(std::abs(SymbolSwap::oldScaleAt(p) - oldScale) < 1e-3);
+        QVERIFY(std::abs(SymbolSwap::oldOpacityAt(p) - oldOpacity) < 1e-3);
+        QVERIFY(std::abs(SymbolSwap::newScaleAt(p) - newScale) < 1e-3);
+        QVERIFY(std::abs(SymbolSwap::newOpacityAt(p) - newOpacity) < 1e-3);
+    }
+
+    void reducedMotionChangesTheCardAtOnce()
+    {
+        ReducedMotion::override(true);
+        Job *a = WindowFixture::find(fx_->queue(), QStringLiteral("a.mp4"));
+        tavo::test::makeRunning(a, QStringLiteral("transcode"), QStringLiteral("转码"), 0.5);
+        m_driver.step(100);
+        JobCard *card = fx_->card(a);
+        a->setStageKey(QStringLiteral("upload"));
+        QVERIFY(!card->stageLine()->change()->isMoving());
+        QVERIFY(near(card->stageLine()->dotColor(0), Theme::ok()));
+        a->setState(JobState::done(QStringLiteral("v-1")));
+        QVERIFY(!card->icon()->transition()->isMoving());
+        QVERIFY(card->icon()->outgoingSymbol().isEmpty());
+    }
+
+    // The empty state and the list cross-fade with ease-out over 0.3 s when the jobs run out or the first one
+    // comes; the page shown is live at once. Remote tasks alone switch at once.
+    void emptyStateAndListCrossFade()
+    {
+        MainWindow *w = fx_->window.get();
+        SwapTransition *fade = w->pageFade();
+        Job *a = WindowFixture::find(fx_->queue(), QStringLiteral("a.mp4"));
+        fx_->queue().cancel(a);
+        m_driver.step(2000);
+        fx_->queue().remove(a);
+        QVERIFY(!w->showsList());
+        QVERIFY(w->emptyState()->isVisible());
+        QVERIFY(fade->isRunning());
+        m_driver.step(100);
+        const double p = fade->progress();
+        const double expected = Easing::easeOut().valueForProgress(0.1 / 0.3);
+        QVERIFY2(std::abs(p - expected) < 0.08, qPrintable(QStringLiteral("%1 against %2").arg(p).arg(expected)));
+        QCOMPARE(SwapTransition::incomingOpacityAt(p), p);
+        QCOMPARE(SwapTransition::outgoingOpacityAt(p), 1 - p);
+        m_driver.step(400);
+        QVERIFY(!fade->isRunning());
+        QVERIFY(!fade->isVisible());
+
+        fx_->queue().add({fx_->video(QStringLiteral("b.mp4"))}, {});
+        QVERIFY(w->showsList());
+        QVERIFY(fade->isRunning());
+        QVERIFY(fx_->card(QStringLiteral("b.mp4"))->isVisible());
+        m_driver.step(500);
+        QVERIFY(!fade->isRunning());
+
+        Job *b = WindowFixture::find(fx_->queue(), QStringLiteral("b.mp4"));
+        fx_->queue().cancel(b);
+        fx_->queue().remove(b);
+        m_driver.step(500);
+        QVERIFY(!w->showsList());
+        fx_->remote().applyTask(tavo::test::remoteTask(QStringLiteral("t1"), QStringLiteral("done")));
+        QVERIFY(w->showsList());
+        QVERIFY(!fade->isRunning());
+        fx_->remote().clearTaskHistory();
+        QVERIFY(!w->showsList());
+        QVERIFY(!fade->isRunning());
+    }
+
+    // The drop overlay fades in over 0.25 s while a drag hovers, and out again when it leaves.
+    void dropOverlayFades()
+    {
+        MainWindow *w = fx_->window.get();
+        auto *overlay = w->findChild<DropOverlay *>();
+        QVERIFY(overlay && !overlay->isVisible());
+        QMimeData data;
+        data.setUrls({fx_->video(QStringLiteral("c.mp4"))});
+        const QPoint at(w->width() / 2, w->height() / 2);
+        QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(w, &enter);
+        QVERIFY(w->isDropping());
+        QVERIFY(overlay->isVisible());
+        QCOMPARE(overlay->opacity(), 0.0);
+        m_driver.step(100);
+        const double in = overlay->opacity();
+        const double expected = Easing::easeOut().valueForProgress(0.1 / 0.25);
+        QVERIFY2(std::abs(in - expected) < 0.1, qPrintable(QStringLiteral("%1 against %2").arg(in).arg(expected)));
+        m_driver.step(400);
+        QCOMPARE(overlay->opacity(), 1.0);
+        QDragLeaveEvent leave;
+        QCoreApplication::sendEvent(w, &leave);
+        QVERIFY(!w->isDropping());
+        m_driver.step(100);
+        QVERIFY(overlay->isVisible());
+        QVERIFY(overlay->opacity() > 0 && overlay->opacity() < 1);
+        m_driver.step(400);
+        QVERIFY(!overlay->isVisible());
+    }
+
+    // The link field's focus lights the bar with ease-out over 0.2 s: its glow and its symbol; the glass tint
+    // follows on its own ease-out of 0.25 s.
+    void linkBarLightsUpWithTheFocus()
+    {
+        LinkBar *bar = fx_->window->linkBar();
+        Glass *glass = bar->findChild<Glass *>();
+        QVERIFY(glass);
+        // The field may hold the window's first focus.
+        QFocusEvent out(QEvent::FocusOut);
+        QCoreApplication::sendEvent(bar->linkField(), &out);
+        m_driver.step(500);
+        QCOMPARE(bar->focusAmount(), 0.0);
+        QFocusEvent in(QEvent::FocusIn);
+        QCoreApplication::sendEvent(bar->linkField(), &in);
+        m_driver.step(100);
+        const double f = bar->focusAmount();
+        const double expected = Easing::easeOut().valueForProgress(0.1 / 0.2);
+        QVERIFY2(std::abs(f - expected) < 0.1, qPrintable(QStringLiteral("%1 against %2").arg(f).arg(expected)));
+        QVERIFY(glass->highlightAmount() > 0 && glass->highlightAmount() < f);
+        m_driver.step(300);
+        QCOMPARE(bar->focusAmount(), 1.0);
+        QCOMPARE(bar->linkSymbol()->lit(), 1.0);
+        QCOMPARE(glass->highlightAmount(), 1.0);
+        QCoreApplication::sendEvent(bar->linkField(), &out);
+        m_driver.step(100);
+        QVERIFY(bar->focusAmount() > 0 && bar->focusAmount() < 0.5);
+        m_driver.step(300);
+        QCOMPARE(bar->linkSymbol()->lit(), 0.0);
+    }
+
+    void reducedMotionSwitchesPagesAndOverlayAtOnce()
+    {
+        ReducedMotion::override(true);
+        MainWindow *w = fx_->window.get();
+        Job *a = WindowFixture::find(fx_->queue(), QStringLiteral("a.mp4"));
+        fx_->queue().cancel(a);
+        fx_->queue().remove(a);
+        QVERIFY(!w->showsList());
+        QVERIFY(!w->pageFade()->isRunning());
+        QMimeData data;
+        data.setUrls({fx_->video(QStringLiteral("c.mp4"))});
+        QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(w, &enter);
+        QCOMPARE(w->findChild<DropOverlay *>()->opacity(), 1.0);
     }
 
 private:
