@@ -1,7 +1,5 @@
 #include "qt/kit/reduced_motion.h"
 
-#include "qt/kit/window_sight.h"
-
 #include <QtGlobal>
 
 namespace {
@@ -14,8 +12,9 @@ bool on()
 {
     if (g_override)
         return *g_override;
-    static const bool fromEnvironment = qEnvironmentVariableIntValue("TAVO_REDUCE_MOTION") == 1;
-    return fromEnvironment || WindowSight::still();
+    static const bool fromEnvironment =
+        qEnvironmentVariableIntValue("TAVO_REDUCE_MOTION") == 1 || qEnvironmentVariableIntValue("TAVO_KIT_STILL") == 1;
+    return fromEnvironment;
 }
 
 void override(std::optional<bool> value) { g_override = value; }

@@ -1,5 +1,6 @@
 #include "qt/kit/typing_text.h"
 
+#include "qt/kit/reduced_motion.h"
 #include "qt/kit/theme.h"
 #include "qt/kit/window_sight.h"
 
@@ -93,6 +94,11 @@ void TypingText::showEvent(QShowEvent *event)
     QWidget::showEvent(event);
     m_task->stop();
     m_cursorAtStart = m_cursor;
+    if (ReducedMotion::on()) {
+        // Nothing types or blinks: the whole text with a steady cursor.
+        setState(characterCount(), true);
+        return;
+    }
     setState(0, m_cursor);
     m_task->start();
 }

@@ -1,5 +1,7 @@
 #include "qt/kit/window_sight.h"
 
+#include "qt/kit/reduced_motion.h"
+
 #include <QAbstractAnimation>
 #include <QAbstractNativeEventFilter>
 #include <QApplication>
@@ -97,7 +99,7 @@ WindowSight::~WindowSight() = default;
 bool WindowSight::still()
 {
     static const bool value = qEnvironmentVariableIntValue("TAVO_KIT_STILL") == 1;
-    return value;
+    return value || ReducedMotion::on();
 }
 
 bool WindowSight::seen(const QWidget *widget)

@@ -25,7 +25,8 @@ public:
     // Pauses animation while viewer is unseen and resumes it, where it was, once it is seen again.
     static void follow(QAbstractAnimation *animation, QWidget *viewer);
 
-    // Switched on by TAVO_KIT_STILL=1 in the environment: nothing moves, for measuring what the rest costs.
+    // Nothing loops: switched on by TAVO_KIT_STILL=1 in the environment (for measuring what the rest costs)
+    // and whenever less motion is asked for (ReducedMotion).
     static bool still();
 
 signals:

@@ -1,5 +1,6 @@
 #include "qt/kit/easing.h"
 #include "qt/kit/entrance_effect.h"
+#include "qt/kit/loop_animation.h"
 #include "qt/kit/number_roll.h"
 #include "qt/kit/overflow_effect.h"
 #include "qt/kit/reduced_motion.h"
@@ -10,6 +11,7 @@
 #include "qt/kit/testing/spring_law.h"
 #include "qt/kit/text_swap.h"
 #include "qt/kit/transition.h"
+#include "qt/kit/typing_text.h"
 #include "qt/kit/widget_picture.h"
 
 #include <QGraphicsColorizeEffect>
@@ -99,6 +101,33 @@ private slots:
         const QImage half = root.grab().toImage();
         QVERIFY2(std::abs(half.pixelColor(50, 55).red() - 128) < 8, qPrintable(half.pixelColor(50, 55).name()));
         QCOMPARE(half.pixelColor(50, 95), QColor(Qt::black));
+    }
+
+    // Less motion asked for: loops stand still and typed text is there whole; asked again, they go on.
+    void reducedMotionStopsLoops()
+    {
+        ManualAnimationDriver driver;
+        ReducedMotion::override(true);
+        Shown shown;
+        QVERIFY(QTest::qWaitForWindowExposed(&shown.window));
+        auto *loop = new LoopAnimation(1000, QEasingCurve::Linear, false, 0, &shown.window);
+        loop->start();
+        auto *typing = new TypingText(QStringLiteral("本机转码 · 直传存储"), &shown.window);
+        typing->show();
+        QCoreApplication::processEvents();
+        driver.step(400);
+        QCoreApplication::processEvents();
+        QCOMPARE(loop->value(), 0.0);
+        QCOMPARE(typing->shownText(), QStringLiteral("本机转码 · 直传存储"));
+
+        ReducedMotion::override(false);
+        Shown other;
+        QVERIFY(QTest::qWaitForWindowExposed(&other.window));
+        auto *moving = new LoopAnimation(1000, QEasingCurve::Linear, false, 0, &other.window);
+        moving->start();
+        QCoreApplication::processEvents();
+        driver.step(400);
+        QVERIFY2(moving->value() > 0.3, qPrintable(QString::number(moving->value())));
     }
 
     // The springs of the controls (a field's focus, a segment's thumb, a counter's roll) end at once too.
