@@ -613,8 +613,10 @@ Figures Bench::measure(const Scene &scene)
     }
     const qint64 pid = app->processId();
     const QRect g = m_screen->geometry(window);
-    // A few pixels of the window's edge, where only the backdrop shows.
-    const QRect patch(g.x() + 3, g.y() + g.height() / 2, 8, 8);
+    // A column down the window's left edge, where only the backdrop shows. A small patch there can sit for
+    // seconds where the drift changes no pixel, and then sees only the sweep pass; down the whole edge every
+    // drift frame changes something.
+    const QRect patch(g.x() + 2, g.y() + 2, 4, g.height() - 4);
     f.shown = cpuOver(pid, scene.withHelpers);
     f.changesBefore = changesPerSecond(patch);
     QString slug = scene.name;
@@ -667,11 +669,11 @@ int Bench::run()
     std::printf("idle-bench: %dx%d under Xvfb, each program pinned to core %d, %d s per figure, in shares of one "
                 "core\n",
                 kScreen.width(), kScreen.height(), m_appCore.first(), m_o.seconds);
-    std::printf("motion: kit clock %d frames/s (title glint, fast borders, loops at most), backdrop drift %d frames/s "
-                "(every clock frame while the pointer moves), light sweep %d frames/s, borders and logo ring as fast "
-                "as 5 degrees a frame needs; floor = same window, TAVO_KIT_STILL=1\n",
-                FrameClock::kFramesPerSecond, AuroraBackground::kFieldFramesPerSecond,
-                AuroraBackground::kLightFramesPerSecond);
+    std::printf(
+        "motion: kit clock %d frames/s (title glint, fast borders, loops at most), backdrop drift %.1f frames/s "
+        "(every clock frame while the pointer moves), light sweep %d frames/s, borders and logo ring as fast "
+        "as 5 degrees a frame needs on the sweep's frames; floor = same window, TAVO_KIT_STILL=1\n",
+        FrameClock::kFramesPerSecond, AuroraBackground::kFieldFramesPerSecond, AuroraBackground::kLightFramesPerSecond);
     bool allOk = true;
     for (const Scene &scene : scenes()) {
         if (!m_o.only.isEmpty() && !scene.name.contains(m_o.only))
@@ -680,7 +682,8 @@ int Bench::run()
         const bool shownOk = f.shown >= 0 && f.shown <= scene.target;
         const double unseen = std::max({f.hidden, f.minimised, f.covered, f.locked});
         const bool unseenOk = std::min({f.hidden, f.minimised, f.covered, f.locked}) >= 0 && unseen <= kUnseenTarget;
-        const bool moving = !scene.backdrop || (f.changesBefore > 0 && f.changesAfter > 0);
+        // Seen again, the backdrop moves as often as before.
+        const bool moving = !scene.backdrop || (f.changesBefore > 0 && f.changesAfter >= 0.5 * f.changesBefore);
         allOk = allOk && shownOk && unseenOk && moving && f.failure.isEmpty();
         std::printf("%-34s shown %s (floor %s, %s x floor; target <= %.2f) %s\n", qPrintable(scene.name),
                     qPrintable(core(f.shown)), qPrintable(core(f.floor)),

@@ -124,7 +124,9 @@ bool AuroraBackground::pointerMoving() const
 
 void AuroraBackground::onFrame(double t)
 {
+    // Both slots move on every frame, so the sweep keeps to its own frames after a field frame.
     const bool fieldFrame = FrameClock::nextFrame(t, kFieldFramesPerSecond, m_fieldSlot);
+    const bool lightFrame = FrameClock::nextFrame(t, kLightFramesPerSecond, m_lightSlot);
     if (fieldFrame || pointerMoving()) {
         m_fieldT = m_lightT = t;
         m_fieldDue = true;
@@ -132,7 +134,7 @@ void AuroraBackground::onFrame(double t)
         return;
     }
     // Between field frames only the sweep moves: repaint where it was and where it is now.
-    if (!FrameClock::nextFrame(t, kLightFramesPerSecond, m_lightSlot))
+    if (!lightFrame)
         return;
     QRegion dirty(sweepBounds(size(), std::isnan(m_lightT) ? t : m_lightT).toAlignedRect());
     m_lightT = t;

@@ -21,8 +21,9 @@ public:
         double x, y, vx, vy, r, phase;
     };
     static constexpr int kParticleCount = 56;
-    static constexpr int kFieldFramesPerSecond = 8;
     static constexpr int kLightFramesPerSecond = 15;
+    // Every other sweep frame, so the two never repaint the window apart.
+    static constexpr double kFieldFramesPerSecond = kLightFramesPerSecond / 2.0;
 
     explicit AuroraBackground(double intensity, QWidget *parent = nullptr);
 

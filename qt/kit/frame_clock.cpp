@@ -66,9 +66,19 @@ int FrameClock::framesForTurn(double turnSeconds, double maxDegrees)
     return std::clamp(int(std::ceil(360 / (maxDegrees * turnSeconds))), 1, int(kFramesPerSecond));
 }
 
-bool FrameClock::nextFrame(double t, int fps, long long &slot)
+double FrameClock::onGrid(double fps)
 {
-    const long long now = (long long)std::floor(t * std::max(fps, 1));
+    constexpr double half = kFramesPerSecond / 2.0;
+    if (!(fps > 0))
+        return half;
+    if (fps > half)
+        return kFramesPerSecond;
+    return half / std::floor(half / fps);
+}
+
+bool FrameClock::nextFrame(double t, double fps, long long &slot)
+{
+    const long long now = (long long)std::floor(t * std::max(fps, 1e-3));
     if (now == slot)
         return false;
     slot = now;

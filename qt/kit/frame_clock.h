@@ -30,8 +30,11 @@ public:
 
     // Frames a second something turning once every turnSeconds needs to move at most maxDegrees a frame.
     static int framesForTurn(double turnSeconds, double maxDegrees = 5);
+    // The rate at or above fps whose frames all fall on frames of kFramesPerSecond / 2: motions on such rates
+    // share their frames, so the window repaints once for all of them.
+    static double onGrid(double fps);
     // Whether t falls in a later frame than slot at fps frames a second (wall-clock slots); updates slot.
-    static bool nextFrame(double t, int fps, long long &slot);
+    static bool nextFrame(double t, double fps, long long &slot);
 
     void freeze(double t);
     void unfreeze();

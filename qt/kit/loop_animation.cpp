@@ -5,6 +5,7 @@
 
 #include <QWidget>
 #include <algorithm>
+#include <cmath>
 
 LoopAnimation::LoopAnimation(int periodMs, QEasingCurve curve, bool autoreverse, int delayMs, QObject *parent)
     : ValueAnimation(parent), m_period(std::max(periodMs, 1)), m_curve(std::move(curve)), m_autoreverse(autoreverse),
@@ -29,23 +30,28 @@ void LoopAnimation::setFramesPerSecond(int fps) { m_fps = std::clamp(fps, 1, int
 
 void LoopAnimation::updateCurrentTime(int currentTime)
 {
-    const int slot = int((long long)currentTime * m_fps / 1000);
+    m_value = valueAt(currentTime, m_period, m_curve, m_autoreverse, m_delay);
+    // Changes are announced on the frame clock's wall-clock slots, so a loop repaints together with the
+    // clock's motions and not on frames of its own; a frozen clock (tests, screenshots) leaves the loop's own
+    // time to pace them.
+    const FrameClock &clock = FrameClock::instance();
+    const long long slot =
+        clock.isFrozen() ? (long long)currentTime * m_fps / 1000 : (long long)std::floor(clock.now() * m_fps);
     if (slot == m_lastSlot)
         return;
     m_lastSlot = slot;
-    const double v = valueAt(currentTime, m_period, m_curve, m_autoreverse, m_delay);
-    if (v == m_value)
+    if (m_value == m_shown)
         return;
-    m_value = v;
-    emit valueChanged(v);
+    m_shown = m_value;
+    emit valueChanged(m_value);
 }
 
 void LoopAnimation::updateState(State newState, State)
 {
     if (newState == Stopped)
         m_lastSlot = -1;
-    if (newState == Stopped && m_value != 0) {
-        m_value = 0;
+    if (newState == Stopped && (m_value != 0 || m_shown != 0)) {
+        m_value = m_shown = 0;
         emit valueChanged(0);
     }
 }

@@ -30,6 +30,7 @@ private:
     bool m_autoreverse;
     int m_delay;
     double m_value = 0;
-    int m_lastSlot = -1;
+    double m_shown = 0;  // the value last announced
+    long long m_lastSlot = -1;
     int m_fps;
 };

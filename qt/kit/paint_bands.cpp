@@ -1,6 +1,8 @@
 #include "qt/kit/paint_bands.h"
 
 #include <QPainter>
+#include <QThread>
+#include <QThreadPool>
 #include <algorithm>
 #include <cmath>
 
@@ -8,7 +10,7 @@ void PaintBands::draw(QPainter &p, const QRectF &area, const std::function<void(
 {
     const double dpr = p.device() ? p.device()->devicePixelRatioF() : 1.0;
     const double band = kRows / (dpr * std::max(std::abs(p.transform().m22()), 1e-3));
-    if (area.height() <= band) {
+    if (area.height() <= band || QThreadPool::globalInstance()->contains(QThread::currentThread())) {
         draw();
         return;
     }

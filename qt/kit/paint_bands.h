@@ -7,7 +7,8 @@ class QPainter;
 
 // Qt's raster engine hands every fill that covers 96 device rows or more to its thread pool in slices and
 // waits for them; on a busy or pinned core the hand-offs cost more than the fill itself. Drawing a tall
-// shape in bands keeps each fill on the painting thread.
+// shape in bands keeps each fill on the painting thread. A thread of that pool fills in place already, so
+// there the shape is drawn once.
 class PaintBands
 {
 public:

@@ -6,7 +6,9 @@
 #include "qt/kit/paint_bands.h"
 #include "qt/kit/theme.h"
 
+#include <QPaintEvent>
 #include <QPainter>
+#include <QPainterPath>
 #include <QRegion>
 #include <algorithm>
 #include <cmath>
@@ -43,28 +45,40 @@ QRegion RotatingBorder::ringRegion(const QRect &rect, double radius, double line
     return ring;
 }
 
-int RotatingBorder::framesPerSecond(double speed) { return FrameClock::framesForTurn(speed); }
+double RotatingBorder::framesPerSecond(double speed) { return FrameClock::onGrid(FrameClock::framesForTurn(speed)); }
 
 double RotatingBorder::rotation(double t, double speed) { return FrameClock::phase(t, speed) * 360; }
+
+namespace {
+
+void strokeRing(QPainter &painter, const QRectF &rect, double radius, double lineWidth, const QBrush &brush)
+{
+    const double inset = lineWidth / 2;
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setBrush(Qt::NoBrush);
+    painter.setPen(QPen(brush, lineWidth));
+    const QPainterPath ring = GlassPainter::roundedRect(rect.adjusted(inset, inset, -inset, -inset), radius - inset);
+    PaintBands::draw(painter, rect.adjusted(-1, -1, 1, 1), [&] { painter.drawPath(ring); });
+    painter.restore();
+}
+
+}  // namespace
+
+QConicalGradient RotatingBorder::gradient(const QRectF &rect, double speed, double t)
+{
+    return GradientStops::angular(rect.center(),
+                                  {Theme::withOpacity(Theme::accent(), 0), Theme::accent(), Theme::accent2(),
+                                   Theme::withOpacity(Theme::violet(), 0), Theme::withOpacity(Theme::accent(), 0)},
+                                  rotation(t, speed));
+}
 
 void RotatingBorder::paint(QPainter &painter, const QRectF &rect, double radius, double lineWidth, double speed,
                            double t)
 {
     if (rect.width() <= lineWidth || rect.height() <= lineWidth)
         return;
-    const QConicalGradient g =
-        GradientStops::angular(rect.center(),
-                               {Theme::withOpacity(Theme::accent(), 0), Theme::accent(), Theme::accent2(),
-                                Theme::withOpacity(Theme::violet(), 0), Theme::withOpacity(Theme::accent(), 0)},
-                               rotation(t, speed));
-    const double inset = lineWidth / 2;
-    painter.save();
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setBrush(Qt::NoBrush);
-    painter.setPen(QPen(QBrush(g), lineWidth));
-    const QPainterPath ring = GlassPainter::roundedRect(rect.adjusted(inset, inset, -inset, -inset), radius - inset);
-    PaintBands::draw(painter, rect.adjusted(-1, -1, 1, 1), [&] { painter.drawPath(ring); });
-    painter.restore();
+    strokeRing(painter, rect, radius, lineWidth, QBrush(gradient(rect, speed, t)));
 }
 
 void RotatingBorder::setOpacity(double opacity)
@@ -73,9 +87,46 @@ void RotatingBorder::setOpacity(double opacity)
     update();
 }
 
-void RotatingBorder::paintEvent(QPaintEvent *)
+void RotatingBorder::paintEvent(QPaintEvent *event)
 {
+    // Widgets repainting under the middle ask for nothing here: only the ring is drawn.
+    const QRectF box(rect());
+    const QRegion ring = event->region() & ringRegion(rect(), m_radius, m_lineWidth);
+    if (ring.isEmpty() || m_opacity <= 0 || box.width() <= m_lineWidth || box.height() <= m_lineWidth)
+        return;
+    const qreal dpr = devicePixelRatioF();
+    const QSize pixels = (box.size() * dpr).toSize();
+    if (m_mask.size() != pixels || m_mask.devicePixelRatio() != dpr) {
+        m_mask = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
+        m_mask.setDevicePixelRatio(dpr);
+        m_mask.fill(Qt::transparent);
+        QPainter mp(&m_mask);
+        strokeRing(mp, box, m_radius, m_lineWidth, QBrush(Qt::white));
+    }
+    // The ring's pieces get their coverage filled with the gradient of the moment in one picture kept for it,
+    // in pieces short enough that no fill goes to Qt's thread pool, and are laid on from there.
+    if (m_lit.size() != pixels || m_lit.devicePixelRatio() != dpr) {
+        m_lit = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
+        m_lit.setDevicePixelRatio(dpr);
+    }
+    const QConicalGradient g = gradient(box, m_speed, FrameClock::instance().now());
+    const int rows = std::max(1, int(PaintBands::kRows / dpr));
+    QList<QRect> pieces;
+    for (const QRect &r : ring) {
+        for (int y = r.top(); y <= r.bottom(); y += rows)
+            pieces.append(QRect(r.left(), y, r.width(), std::min(rows, r.bottom() + 1 - y)));
+    }
+    {
+        QPainter lp(&m_lit);
+        for (const QRect &piece : pieces) {
+            lp.setCompositionMode(QPainter::CompositionMode_Source);
+            lp.drawImage(piece, m_mask, QRectF(QPointF(piece.topLeft()) * dpr, QSizeF(piece.size()) * dpr));
+            lp.setCompositionMode(QPainter::CompositionMode_SourceIn);
+            lp.fillRect(piece, g);
+        }
+    }
     QPainter p(this);
     p.setOpacity(m_opacity);
-    paint(p, QRectF(rect()), m_radius, m_lineWidth, m_speed, FrameClock::instance().now());
+    for (const QRect &piece : pieces)
+        p.drawImage(piece, m_lit, QRectF(QPointF(piece.topLeft()) * dpr, QSizeF(piece.size()) * dpr));
 }

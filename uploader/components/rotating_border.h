@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QConicalGradient>
+#include <QImage>
 #include <QWidget>
 
 // An arc of light running round a rounded rectangle once every speed seconds; takes no clicks.
@@ -13,11 +15,14 @@ public:
     // Drawn at this opacity (1 by default); cheaper than an opacity effect, which paints the whole area twice.
     void setOpacity(double opacity);
 
-    // Frames a second a border of this speed needs: it turns at most 5 degrees from one to the next.
-    static int framesPerSecond(double speed);
+    // Frames a second a border of this speed needs: it turns at most 5 degrees from one to the next, on the
+    // frames the other motions use.
+    static double framesPerSecond(double speed);
     // Degrees the gradient is turned clockwise at t.
     static double rotation(double t, double speed);
     static void paint(QPainter &painter, const QRectF &rect, double radius, double lineWidth, double speed, double t);
+    // The turning gradient the ring of rect is painted with at t.
+    static QConicalGradient gradient(const QRectF &rect, double speed, double t);
     // The part of rect the border can touch: the edges and the rounded corners, not the middle.
     static QRegion ringRegion(const QRect &rect, double radius, double lineWidth);
 
@@ -29,5 +34,9 @@ private:
     double m_lineWidth;
     double m_speed;
     double m_opacity = 1;
+    // The ring's coverage in white, drawn once per size: from frame to frame only the gradient turns.
+    QImage m_mask;
+    // The mask's pieces lit by the gradient, redone on every paint.
+    QImage m_lit;
     long long m_slot = -1;
 };

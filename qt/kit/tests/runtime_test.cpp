@@ -31,6 +31,8 @@ private slots:
     void clockFramesAtMostThirtyPerSecond();
     void clockStopsWhileNobodySees();
     void loopPausesUnseenAndGoesOnWhereItWas();
+    void motionPicksUpWhenSeenAgain_data();
+    void motionPicksUpWhenSeenAgain();
     void springSettlesWithAndWithoutOvershoot();
     void springRetargetKeepsVelocity();
     void springAnimationFollowsDriver();
@@ -164,6 +166,66 @@ void RuntimeTest::loopPausesUnseenAndGoesOnWhereItWas()
     loop->start();
     QTRY_COMPARE(loop->state(), QAbstractAnimation::Paused);
     QCOMPARE(loop->currentTime(), 0);
+}
+
+void RuntimeTest::motionPicksUpWhenSeenAgain_data()
+{
+    QTest::addColumn<bool>("minimise");
+    QTest::newRow("hidden and shown") << false;
+    QTest::newRow("minimised and restored") << true;
+}
+
+void RuntimeTest::motionPicksUpWhenSeenAgain()
+{
+    // A window nobody sees gets no frames and its loops stand still; seen again, both go on from where they
+    // were, however often that happens.
+    QFETCH(bool, minimise);
+    ManualAnimationDriver driver;
+    FrameClock &clock = FrameClock::instance();
+    clock.freeze(2000.0);
+    QWidget w;
+    QWidget inner(&w);
+    int frames = 0;
+    clock.attach(&inner, {}, [&frames](double) { ++frames; });
+    auto *loop = new LoopAnimation(1000, Easing::linear(), false, 0, &inner);
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    loop->start();
+    QCoreApplication::processEvents();
+    for (int round = 0; round < 3; ++round) {
+        const int framesBefore = frames;
+        const double loopBefore = loop->value();
+        driver.step(200);
+        QVERIFY2(frames - framesBefore >= 5, qPrintable(QStringLiteral("round %1: %2 frames").arg(round).arg(frames)));
+        QVERIFY(loop->value() != loopBefore);
+
+        if (minimise)
+            w.setWindowState(Qt::WindowMinimized);
+        else
+            w.hide();
+        QTRY_VERIFY(!clock.isRunning());
+        QTRY_COMPARE(loop->state(), QAbstractAnimation::Paused);
+        const int framesUnseen = frames;
+        const double loopUnseen = loop->value();
+        driver.step(500);
+        QCOMPARE(frames, framesUnseen);
+        QCOMPARE(loop->value(), loopUnseen);
+
+        if (minimise) {
+            w.setWindowState(Qt::WindowNoState);
+        } else {
+            w.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&w));
+        }
+        QTRY_VERIFY(clock.isRunning());
+        QTRY_COMPARE(loop->state(), QAbstractAnimation::Running);
+        driver.step(100);
+        QVERIFY(frames > framesUnseen);
+        QVERIFY2(loop->value() > loopUnseen && loop->value() < loopUnseen + 0.15,
+                 qPrintable(QString::number(loop->value())));
+    }
+    clock.detach(&inner);
+    clock.unfreeze();
 }
 
 void RuntimeTest::springSettlesWithAndWithoutOvershoot()

@@ -9,6 +9,7 @@
 #include <QImage>
 #include <QPainter>
 #include <QTest>
+#include <algorithm>
 #include <cmath>
 
 using tavo::test::ManualAnimationDriver;
@@ -53,6 +54,7 @@ private slots:
     void fillAnimatesWithEaseOut();
     void fillPixelsMatchWidth();
     void rotationFollowsClock();
+    void ringFromMaskMatchesStroke();
     void decorationsTakeNoClicks();
 };
 
@@ -145,6 +147,38 @@ void ProgressTest::rotationFollowsClock()
     RotatingBorder::paint(p, QRectF(0, 0, 1, 1), 12, 1.6, 2.5, 1);
     p.end();
     QCOMPARE(img.pixel(0, 0), qRgba(0, 0, 0, 0));
+}
+
+void ProgressTest::ringFromMaskMatchesStroke()
+{
+    // The widget lays the turning gradient over a coverage picture it keeps; the result is the stroke itself,
+    // at several moments of the turn and at sizes that differ only after the picture was made.
+    RotatingBorder border(16, 1.2, 3);
+    for (const QSize size : {QSize(300, 120), QSize(301, 260)}) {
+        border.resize(size);
+        for (const double t : {800.0, 800.4, 801.9}) {
+            FrameClock::instance().freeze(t);
+            QImage cached(size, QImage::Format_ARGB32);
+            cached.fill(Qt::black);
+            border.render(&cached, QPoint(), QRegion(), QWidget::DrawChildren);
+            QImage direct(size, QImage::Format_ARGB32);
+            direct.fill(Qt::black);
+            QPainter p(&direct);
+            RotatingBorder::paint(p, QRectF(QPointF(0, 0), size), 16, 1.2, 3, t);
+            p.end();
+            int worst = 0;
+            for (int y = 0; y < size.height(); ++y)
+                for (int x = 0; x < size.width(); ++x) {
+                    const QRgb a = cached.pixel(x, y), b = direct.pixel(x, y);
+                    worst = std::max({worst, std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
+                                      std::abs(qBlue(a) - qBlue(b))});
+                }
+            QVERIFY2(
+                worst <= 3,
+                qPrintable(
+                    QStringLiteral("%1x%2 at %3: off by %4").arg(size.width()).arg(size.height()).arg(t).arg(worst)));
+        }
+    }
 }
 
 void ProgressTest::decorationsTakeNoClicks()
