@@ -21,13 +21,6 @@ namespace {
 constexpr int kMark = 20;
 constexpr double kSpinnerPeriod = 1.0;
 
-QColor mix(const QColor &a, const QColor &b, double t)
-{
-    const auto lerp = [t](double x, double y) { return x + (y - x) * t; };
-    return QColor::fromRgbF(float(lerp(a.redF(), b.redF())), float(lerp(a.greenF(), b.greenF())),
-                            float(lerp(a.blueF(), b.blueF())), float(lerp(a.alphaF(), b.alphaF())));
-}
-
 // The title follows its row's change: the colour moves across, and the heavier face fades in over the lighter
 // one (or out of it), as the faces have no weights in between.
 class StepTitle : public QLabel
@@ -136,7 +129,7 @@ QColor StepRow::shownTitleColor() const
 {
     if (!m_motion->isMoving())
         return titleColor(m_state);
-    return mix(titleColor(m_leaving), titleColor(m_state), std::clamp(m_motion->value(), 0.0, 1.0));
+    return Theme::mix(titleColor(m_leaving), titleColor(m_state), m_motion->value());
 }
 
 void StepRow::setCurrent(Step current, bool animate)

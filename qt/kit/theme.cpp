@@ -66,6 +66,14 @@ QColor withOpacity(QColor color, double opacity)
     return color;
 }
 
+QColor mix(const QColor &a, const QColor &b, double t)
+{
+    const double p = std::clamp(t, 0.0, 1.0);
+    const auto lerp = [p](float x, float y) { return float(x + (y - x) * p); };
+    return QColor::fromRgbF(lerp(a.redF(), b.redF()), lerp(a.greenF(), b.greenF()), lerp(a.blueF(), b.blueF()),
+                            lerp(a.alphaF(), b.alphaF()));
+}
+
 QColor white(double opacity) { return withOpacity(Qt::white, opacity); }
 
 }  // namespace Theme

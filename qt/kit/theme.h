@@ -21,6 +21,8 @@ QLinearGradient accentGradient(const QRectF &rect);
 
 // The colour with its opacity replaced by opacity (clamped to 0…1).
 QColor withOpacity(QColor color, double opacity);
+// The colour a share t of the way from a to b (alpha too); t is clamped to 0..1.
+QColor mix(const QColor &a, const QColor &b, double t);
 
 // White at the given opacity.
 QColor white(double opacity);

@@ -25,13 +25,6 @@ QFont titleFont(bool active)
     return active ? semibold : regular;
 }
 
-QColor mixed(const QColor &a, const QColor &b, double p)
-{
-    auto mix = [p](double x, double y) { return x + (y - x) * p; };
-    return QColor::fromRgbF(float(mix(a.redF(), b.redF())), float(mix(a.greenF(), b.greenF())),
-                            float(mix(a.blueF(), b.blueF())), float(mix(a.alphaF(), b.alphaF())));
-}
-
 QColor dotFor(StageLine::Step step)
 {
     return step == StageLine::Step::Done     ? Theme::ok()
@@ -145,16 +138,19 @@ StageLine::Step StageLine::fromState(int i) const
     return m_change->isMoving() && i < m_from.size() ? m_from[i] : m_states.value(i);
 }
 
-QColor StageLine::dotColor(int i) const { return mixed(dotFor(fromState(i)), dotFor(m_states.value(i)), progress()); }
+QColor StageLine::dotColor(int i) const
+{
+    return Theme::mix(dotFor(fromState(i)), dotFor(m_states.value(i)), progress());
+}
 
 QColor StageLine::titleColor(int i) const
 {
-    return mixed(titleFor(fromState(i)), titleFor(m_states.value(i)), progress());
+    return Theme::mix(titleFor(fromState(i)), titleFor(m_states.value(i)), progress());
 }
 
 QColor StageLine::connectorColor(int i) const
 {
-    return mixed(connectorFor(fromState(i)), connectorFor(m_states.value(i)), progress());
+    return Theme::mix(connectorFor(fromState(i)), connectorFor(m_states.value(i)), progress());
 }
 
 double StageLine::titleWeight(int i) const
