@@ -363,9 +363,18 @@ void ScreensTest::phasesSwapWithTheirScales()
     ins->setPhase(Phase{Phase::Kind(to), QStringLiteral("坏了")});
     QVERIFY(view.swap()->isRunning());
     driver.step(100);
-    // A spring of 0.55 s and 0.82 has come about a third of the way after 0.1 s.
+    // A spring of 0.55 s and 0.82, about a third of the way after 0.1 s. A busy machine may let Qt's animation
+    // clock hand a new run a few real milliseconds before the first step, so the value is checked at the run's
+    // own time.
     const double p = view.swap()->progress();
-    QVERIFY2(p > 0.2 && p < 0.45, qPrintable(QString::number(p)));
+    const Timing &timing = view.swap()->transition()->timing();
+    QCOMPARE(int(timing.kind), int(Timing::Kind::Spring));
+    QCOMPARE(timing.response, 0.55);
+    QCOMPARE(timing.damping, 0.82);
+    const int ran = view.swap()->transition()->currentTime();
+    QVERIFY2(ran >= 100 && ran < 200, qPrintable(QString::number(ran)));
+    QCOMPARE(p, timing.valueAt(ran / 1000.0));
+    QVERIFY2(p > 0.2 && p < 0.7, qPrintable(QString::number(p)));
     SwapTransition::Motion motion{outgoingScale, incomingScale};
     QCOMPARE(InstallerView::swapScale(Phase::Kind(from)), outgoingScale);
     QCOMPARE(InstallerView::swapScale(Phase::Kind(to)), incomingScale);
