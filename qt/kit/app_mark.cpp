@@ -10,6 +10,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QPixmap>
 #include <QPixmapCache>
@@ -28,7 +29,7 @@ AppMark::AppMark(double size, bool spinning, QWidget *parent) : QWidget(parent),
     if (spinning)
         FrameClock::instance().attach(this, {}, [this](double t) {
             if (FrameClock::nextFrame(t, FrameClock::framesForTurn(6), m_slot))
-                update();
+                update(m_ring.coverage().isEmpty() ? rect() : m_ring.coverage());
         });
 }
 
@@ -91,26 +92,41 @@ void AppMark::paintShadow(QPainter &painter) const
                                Theme::withOpacity(Theme::accent(), 0.5));
 }
 
-void AppMark::paintEvent(QPaintEvent *)
+void AppMark::paintEvent(QPaintEvent *event)
 {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     p.setRenderHint(QPainter::SmoothPixmapTransform);
     const QPointF c = QRectF(rect()).center();
     if (m_spinning) {
+        // The disc and the ring's shape stay put; only the ring's gradient turns from frame to frame.
         const double d = 1.5 * m_size;
         const QRectF disc(c.x() - d / 2, c.y() - d / 2, d, d);
-        GlassLook look;
-        look.tint = Theme::withOpacity(Theme::accent(), 0.12);
-        GlassPainter::paintRounded(p, disc, d / 2, look);
+        const qreal dpr = devicePixelRatioF();
+        const QSize pixels = (QSizeF(size()) * dpr).toSize();
+        if (m_disc.size() != pixels || m_disc.devicePixelRatio() != dpr) {
+            m_disc = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
+            m_disc.setDevicePixelRatio(dpr);
+            m_disc.fill(Qt::transparent);
+            QPainter dp(&m_disc);
+            dp.setRenderHint(QPainter::Antialiasing);
+            GlassLook look;
+            look.tint = Theme::withOpacity(Theme::accent(), 0.12);
+            GlassPainter::paintRounded(dp, disc, d / 2, look);
+        }
+        m_ring.ensure(size(), dpr, [&](QPainter &mp) {
+            mp.setBrush(Qt::NoBrush);
+            mp.setPen(QPen(Qt::white, 2));
+            mp.drawEllipse(disc.adjusted(1, 1, -1, -1));
+        });
         const double turn = FrameClock::phase(FrameClock::instance().now(), 6) * 360;
         const QConicalGradient ring = GradientStops::angular(c,
                                                              {Theme::withOpacity(Theme::accent(), 0), Theme::accent(),
                                                               Theme::accent2(), Theme::withOpacity(Theme::accent(), 0)},
                                                              turn);
-        p.setBrush(Qt::NoBrush);
-        p.setPen(QPen(QBrush(ring), 2));
-        p.drawEllipse(disc.adjusted(1, 1, -1, -1));
+        for (const QRect &r : event->region())
+            p.drawImage(r, m_disc, QRectF(QPointF(r.topLeft()) * dpr, QSizeF(r.size()) * dpr));
+        m_ring.paint(p, event->region(), ring);
     }
     if (image())
         drawLogo(p);

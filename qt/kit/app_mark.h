@@ -1,5 +1,7 @@
 #pragma once
 
+#include "qt/kit/lit_mask.h"
+
 #include <QImage>
 #include <QWidget>
 #include <optional>
@@ -36,4 +38,6 @@ private:
     double m_size;
     bool m_spinning;
     long long m_slot = -1;
+    QImage m_disc;   // the glass disc, drawn once per size
+    LitMask m_ring;  // the turning ring
 };

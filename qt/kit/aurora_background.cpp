@@ -1,6 +1,7 @@
 #include "qt/kit/aurora_background.h"
 
 #include "qt/kit/frame_clock.h"
+#include "qt/kit/grid_floor.h"
 #include "qt/kit/paint_bands.h"
 #include "qt/kit/soft_upscale.h"
 #include "qt/kit/theme.h"
@@ -68,30 +69,6 @@ void drawAuroraBlobs(QPainter &p, double W, double H, double t, double I)
                     {0.55, Theme::withOpacity(b.color, I * 0.55)},
                     {1, Theme::withOpacity(b.color, 0)}});
     }
-}
-
-void drawGrid(QPainter &p, double W, double H, double t, double I)
-{
-    const double h = 0.62 * H;
-    const double s = FrameClock::frac(t * 0.25);
-    QPainterPath path;
-    for (int k = 0; k < 14; ++k) {
-        const double f = (k + s) / 14;
-        const double y = h + (H - h) * f * f;
-        path.moveTo(0, y);
-        path.lineTo(W, y);
-    }
-    for (int j = -12; j <= 12; ++j) {
-        path.moveTo(0.5 * W + 0.012 * j * W, h);
-        path.lineTo(0.5 * W + 0.16 * j * W, H);
-    }
-    QLinearGradient g(QPointF(0, h), QPointF(0, H));
-    g.setColorAt(0, Theme::withOpacity(Theme::accent(), 0));
-    g.setColorAt(1, Theme::withOpacity(Theme::accent(), I * 0.16));
-    p.setBrush(Qt::NoBrush);
-    p.setPen(QPen(QBrush(g), 0.7));
-    p.drawPath(path);
-    p.setPen(Qt::NoPen);
 }
 
 double sweepStart(double W, double t) { return 1.8 * W * FrameClock::frac(t / 6) - 0.4 * W; }
@@ -248,9 +225,7 @@ void AuroraBackground::paintDetails(QPainter &p, QSizeF size, double t, double i
     p.save();
     p.setRenderHint(QPainter::Antialiasing);
     p.setPen(Qt::NoPen);
-    if (I > 0)
-        PaintBands::draw(p, QRectF(0, 0.62 * size.height() - 1, size.width(), 0.38 * size.height() + 2),
-                         [&] { drawGrid(p, size.width(), size.height(), t, I); });
+    GridFloor::paint(p, size.width(), size.height(), t, I);
 
     const QList<QPointF> at = particlePositions(size, t, pointer);
     if (I > 0) {

@@ -8,6 +8,7 @@
 #include <QEvent>
 #include <QFontMetricsF>
 #include <QLinearGradient>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QRegion>
@@ -25,7 +26,7 @@ ShineText::ShineText(const QString &text, double size, QWidget *parent)
 void ShineText::setText(const QString &text)
 {
     m_text = text;
-    m_path = QPainterPath();
+    forgetShape();
     updateGeometry();
     update();
 }
@@ -33,8 +34,21 @@ void ShineText::setText(const QString &text)
 void ShineText::changeEvent(QEvent *event)
 {
     if (event->type() == QEvent::FontChange)
-        m_path = QPainterPath();
+        forgetShape();
     QWidget::changeEvent(event);
+}
+
+void ShineText::resizeEvent(QResizeEvent *event)
+{
+    // The text stays centred: its coverage moves with the size.
+    m_mask.reset();
+    QWidget::resizeEvent(event);
+}
+
+void ShineText::forgetShape()
+{
+    m_textSize.reset();
+    m_mask.reset();
 }
 
 std::pair<double, double> ShineText::glintSpan(double t)
@@ -48,9 +62,13 @@ std::pair<double, double> ShineText::glintSpan(double t)
 
 QRectF ShineText::textBox() const
 {
-    const QFontMetricsF fm(font());
-    const double w = fm.horizontalAdvance(m_text);
-    return QRectF((width() - w) / 2, (height() - fm.height()) / 2, w, fm.height());
+    // Measured once per text and font: the glint asks for it on every frame.
+    if (!m_textSize) {
+        const QFontMetricsF fm(font());
+        m_textSize = QSizeF(fm.horizontalAdvance(m_text), fm.height());
+    }
+    return QRectF((width() - m_textSize->width()) / 2, (height() - m_textSize->height()) / 2, m_textSize->width(),
+                  m_textSize->height());
 }
 
 QRect ShineText::spanRect(double t) const
@@ -92,22 +110,23 @@ QGradientStops ShineText::rawStops(double t)
     };
 }
 
-void ShineText::paintEvent(QPaintEvent *)
+void ShineText::paintEvent(QPaintEvent *event)
 {
     if (m_text.isEmpty() || width() <= 0)
         return;
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
     const QRectF box = textBox();
     // A frozen clock (tests, screenshots) may be moved between frames.
     if (std::isnan(m_t) || FrameClock::instance().isFrozen())
         m_t = FrameClock::instance().now();
+    // The outline is filled once, as coverage; each frame only colours it with the glint of the moment.
+    m_mask.ensure(size(), devicePixelRatioF(), [&](QPainter &mp) {
+        QPainterPath outline;
+        outline.addText(QPointF(0, QFontMetricsF(font()).ascent()), font(), m_text);
+        mp.translate(box.topLeft());
+        mp.fillPath(outline, Qt::white);
+    });
     QLinearGradient g(QPointF(box.left(), 0), QPointF(box.right(), 0));
     g.setStops(GradientStops::normalised(rawStops(m_t)));
-    if (m_path.isEmpty())
-        m_path.addText(QPointF(0, QFontMetricsF(font()).ascent()), font(), m_text);
-    p.translate(box.topLeft());
-    g.setStart(0, 0);
-    g.setFinalStop(box.width(), 0);
-    p.fillPath(m_path, g);
+    QPainter p(this);
+    m_mask.paint(p, event->region(), g);
 }

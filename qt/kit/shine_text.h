@@ -1,8 +1,10 @@
 #pragma once
 
+#include "qt/kit/lit_mask.h"
+
 #include <QGradient>
-#include <QPainterPath>
 #include <QWidget>
+#include <optional>
 #include <utility>
 
 // A heavy title with an amber glint sweeping across it every 3.2 s.
@@ -27,6 +29,7 @@ public:
 protected:
     void paintEvent(QPaintEvent *event) override;
     void changeEvent(QEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
     QRectF textBox() const;
@@ -35,6 +38,9 @@ private:
 
     QString m_text;
     double m_size;
-    QPainterPath m_path;  // the text's outline at the box's origin, made once per text and font
-    double m_t;           // the moment shown; NaN before the first frame
+    void forgetShape();
+
+    mutable std::optional<QSizeF> m_textSize;  // the text's advance and height in its font
+    LitMask m_mask;                            // the text's coverage, where it stands in the widget
+    double m_t;                                // the moment shown; NaN before the first frame
 };

@@ -13,6 +13,7 @@
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLineEdit>
+#include <QPaintEvent>
 #include <QPainter>
 #include <algorithm>
 
@@ -21,6 +22,7 @@ constexpr double kPadding = 14;
 constexpr double kIconFrame = 18;
 constexpr double kSpacing = 12;
 constexpr double kIconSize = 14;
+constexpr double kRingWidth = 1.6;
 
 double unit(double v) { return std::clamp(v, 0.0, 1.0); }
 }  // namespace
@@ -60,10 +62,10 @@ NeonField::NeonField(const QString &icon, QWidget *content, QWidget *parent)
     FrameClock::instance().attach(
         this, [this] { return m_focused || focusAmount() > 0.001; },
         [this](double t) {
-            // The border turns in 2.5 s; at 7 degrees a frame the field repaints 21 times a second. The focus
-            // spring repaints on its own.
+            // The border turns in 2.5 s; at 7 degrees a frame its ring repaints 21 times a second. The focus
+            // spring repaints the whole field on its own.
             if (FrameClock::nextFrame(t, FrameClock::framesForTurn(2.5, 7), m_slot))
-                update();
+                update(RotatingBorder::ringRegion(rect(), kRadius, kRingWidth));
         });
 }
 
@@ -107,7 +109,7 @@ void NeonField::paintShadow(QPainter &painter) const
                                      Theme::withOpacity(Theme::accent(), 0.35 * f));
 }
 
-void NeonField::paintEvent(QPaintEvent *)
+void NeonField::paintEvent(QPaintEvent *event)
 {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
@@ -119,19 +121,27 @@ void NeonField::paintEvent(QPaintEvent *)
     look.interactive = true;
     GlassPainter::paintRounded(p, box, kRadius, look, GlassState{m_hover ? 1.0 : 0.0, 0});
 
-    // Resting stroke fades into the accent stroke as focus comes in.
-    const double restWidth = 1.0;
-    const double focusWidth = 1.4;
-    p.setBrush(Qt::NoBrush);
+    // Resting stroke fades into the accent stroke as focus comes in. The strokes keep their shapes, so they are
+    // laid on from their coverage: stroking a rounded outline this tall goes through Qt's thread pool.
+    const QRegion region = event->region();
+    const qreal dpr = devicePixelRatioF();
     if (f < 1) {
-        p.setPen(QPen(Theme::white(0.18 * (1 - f)), restWidth));
-        p.drawPath(GlassPainter::roundedRect(box.adjusted(0.5, 0.5, -0.5, -0.5), kRadius - 0.5));
+        m_rest.ensure(size(), dpr, [&](QPainter &mp) {
+            mp.setPen(QPen(Qt::white, 1.0));
+            mp.drawPath(GlassPainter::roundedRect(box.adjusted(0.5, 0.5, -0.5, -0.5), kRadius - 0.5));
+        });
+        m_rest.paint(p, region, Theme::white(0.18 * (1 - f)));
     }
     if (f > 0) {
         p.setOpacity(f);
-        p.setPen(QPen(QBrush(Theme::accentGradient(box)), focusWidth));
-        p.drawPath(GlassPainter::roundedRect(box.adjusted(0.7, 0.7, -0.7, -0.7), kRadius - 0.7));
-        RotatingBorder::paint(p, box, kRadius, 1.6, 2.5, FrameClock::instance().now());
+        m_edge.ensure(size(), dpr, [&](QPainter &mp) {
+            mp.setPen(QPen(Qt::white, 1.4));
+            mp.drawPath(GlassPainter::roundedRect(box.adjusted(0.7, 0.7, -0.7, -0.7), kRadius - 0.7));
+        });
+        m_edge.paint(p, region, Theme::accentGradient(box));
+        m_ring.ensure(size(), dpr,
+                      [&](QPainter &mp) { RotatingBorder::stroke(mp, box, kRadius, kRingWidth, QBrush(Qt::white)); });
+        m_ring.paint(p, region, RotatingBorder::gradient(box, 2.5, FrameClock::instance().now()));
         p.setOpacity(1);
     }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "qt/kit/lit_mask.h"
+
 #include <QWidget>
 
 class SpringAnimation;
@@ -36,5 +38,7 @@ private:
     bool m_focused = false;
     bool m_hover = false;
     long long m_slot = -1;
+    // The outlines, resting and focused, and the turning border (only its gradient moves).
+    LitMask m_rest, m_edge, m_ring;
     SpringAnimation *m_focus;
 };

@@ -49,9 +49,7 @@ double RotatingBorder::framesPerSecond(double speed) { return FrameClock::onGrid
 
 double RotatingBorder::rotation(double t, double speed) { return FrameClock::phase(t, speed) * 360; }
 
-namespace {
-
-void strokeRing(QPainter &painter, const QRectF &rect, double radius, double lineWidth, const QBrush &brush)
+void RotatingBorder::stroke(QPainter &painter, const QRectF &rect, double radius, double lineWidth, const QBrush &brush)
 {
     const double inset = lineWidth / 2;
     painter.save();
@@ -62,8 +60,6 @@ void strokeRing(QPainter &painter, const QRectF &rect, double radius, double lin
     PaintBands::draw(painter, rect.adjusted(-1, -1, 1, 1), [&] { painter.drawPath(ring); });
     painter.restore();
 }
-
-}  // namespace
 
 QConicalGradient RotatingBorder::gradient(const QRectF &rect, double speed, double t)
 {
@@ -78,7 +74,7 @@ void RotatingBorder::paint(QPainter &painter, const QRectF &rect, double radius,
 {
     if (rect.width() <= lineWidth || rect.height() <= lineWidth)
         return;
-    strokeRing(painter, rect, radius, lineWidth, QBrush(gradient(rect, speed, t)));
+    stroke(painter, rect, radius, lineWidth, QBrush(gradient(rect, speed, t)));
 }
 
 void RotatingBorder::setOpacity(double opacity)
@@ -94,39 +90,9 @@ void RotatingBorder::paintEvent(QPaintEvent *event)
     const QRegion ring = event->region() & ringRegion(rect(), m_radius, m_lineWidth);
     if (ring.isEmpty() || m_opacity <= 0 || box.width() <= m_lineWidth || box.height() <= m_lineWidth)
         return;
-    const qreal dpr = devicePixelRatioF();
-    const QSize pixels = (box.size() * dpr).toSize();
-    if (m_mask.size() != pixels || m_mask.devicePixelRatio() != dpr) {
-        m_mask = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
-        m_mask.setDevicePixelRatio(dpr);
-        m_mask.fill(Qt::transparent);
-        QPainter mp(&m_mask);
-        strokeRing(mp, box, m_radius, m_lineWidth, QBrush(Qt::white));
-    }
-    // The ring's pieces get their coverage filled with the gradient of the moment in one picture kept for it,
-    // in pieces short enough that no fill goes to Qt's thread pool, and are laid on from there.
-    if (m_lit.size() != pixels || m_lit.devicePixelRatio() != dpr) {
-        m_lit = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
-        m_lit.setDevicePixelRatio(dpr);
-    }
-    const QConicalGradient g = gradient(box, m_speed, FrameClock::instance().now());
-    const int rows = std::max(1, int(PaintBands::kRows / dpr));
-    QList<QRect> pieces;
-    for (const QRect &r : ring) {
-        for (int y = r.top(); y <= r.bottom(); y += rows)
-            pieces.append(QRect(r.left(), y, r.width(), std::min(rows, r.bottom() + 1 - y)));
-    }
-    {
-        QPainter lp(&m_lit);
-        for (const QRect &piece : pieces) {
-            lp.setCompositionMode(QPainter::CompositionMode_Source);
-            lp.drawImage(piece, m_mask, QRectF(QPointF(piece.topLeft()) * dpr, QSizeF(piece.size()) * dpr));
-            lp.setCompositionMode(QPainter::CompositionMode_SourceIn);
-            lp.fillRect(piece, g);
-        }
-    }
+    m_ring.ensure(size(), devicePixelRatioF(),
+                  [&](QPainter &mp) { stroke(mp, box, m_radius, m_lineWidth, QBrush(Qt::white)); });
     QPainter p(this);
     p.setOpacity(m_opacity);
-    for (const QRect &piece : pieces)
-        p.drawImage(piece, m_lit, QRectF(QPointF(piece.topLeft()) * dpr, QSizeF(piece.size()) * dpr));
+    m_ring.paint(p, ring, gradient(box, m_speed, FrameClock::instance().now()));
 }

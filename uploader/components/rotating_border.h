@@ -1,7 +1,8 @@
 #pragma once
 
+#include "qt/kit/lit_mask.h"
+
 #include <QConicalGradient>
-#include <QImage>
 #include <QWidget>
 
 // An arc of light running round a rounded rectangle once every speed seconds; takes no clicks.
@@ -21,6 +22,8 @@ public:
     // Degrees the gradient is turned clockwise at t.
     static double rotation(double t, double speed);
     static void paint(QPainter &painter, const QRectF &rect, double radius, double lineWidth, double speed, double t);
+    // The ring of rect alone, in brush: the coverage a LitMask keeps.
+    static void stroke(QPainter &painter, const QRectF &rect, double radius, double lineWidth, const QBrush &brush);
     // The turning gradient the ring of rect is painted with at t.
     static QConicalGradient gradient(const QRectF &rect, double speed, double t);
     // The part of rect the border can touch: the edges and the rounded corners, not the middle.
@@ -34,9 +37,7 @@ private:
     double m_lineWidth;
     double m_speed;
     double m_opacity = 1;
-    // The ring's coverage in white, drawn once per size: from frame to frame only the gradient turns.
-    QImage m_mask;
-    // The mask's pieces lit by the gradient, redone on every paint.
-    QImage m_lit;
+    // From frame to frame only the gradient turns.
+    LitMask m_ring;
     long long m_slot = -1;
 };
