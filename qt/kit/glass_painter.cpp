@@ -113,10 +113,5 @@ void GlassPainter::paintRounded(QPainter &painter, const QRectF &rect, double ra
         QPixmapCache::insert(key, pm);
     }
     // In bands, as PaintBands explains.
-    constexpr int kBand = PaintBands::kRows;
-    for (int y = 0; y < pm.height(); y += kBand) {
-        const int h = std::min(kBand, pm.height() - y);
-        painter.drawPixmap(QRectF(rect.left(), rect.top() + y / dpr, pm.width() / dpr, h / dpr), pm,
-                           QRectF(0, y, pm.width(), h));
-    }
+    PaintBands::copy(painter, rect.topLeft(), pm);
 }

@@ -66,9 +66,9 @@ void LitMask::paint(QPainter &painter, const QRegion &region, const QBrush &brus
         return;
     const qreal dpr = m_mask.devicePixelRatio();
     const QRect bounds(QPoint(0, 0), (QSizeF(m_mask.size()) / dpr).toSize());
-    const int rows = std::max(1, int(PaintBands::kRows / dpr));
+    const int rows = std::max(1, int(PaintBands::kCopyRows / dpr));
     QList<QRect> pieces;
-    for (const QRect &r : region & bounds & m_coverage)
+    for (const QRect &r : region &bounds &m_coverage)
         for (int y = r.top(); y <= r.bottom(); y += rows)
             pieces.append(QRect(r.left(), y, r.width(), std::min(rows, r.bottom() + 1 - y)));
     if (pieces.isEmpty())
@@ -83,5 +83,6 @@ void LitMask::paint(QPainter &painter, const QRegion &region, const QBrush &brus
         }
     }
     for (const QRect &piece : pieces)
-        painter.drawImage(piece.translated(at), m_lit, QRectF(QPointF(piece.topLeft()) * dpr, QSizeF(piece.size()) * dpr));
+        painter.drawImage(piece.translated(at), m_lit,
+                          QRectF(QPointF(piece.topLeft()) * dpr, QSizeF(piece.size()) * dpr));
 }

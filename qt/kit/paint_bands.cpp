@@ -1,6 +1,8 @@
 #include "qt/kit/paint_bands.h"
 
+#include <QImage>
 #include <QPainter>
+#include <QPixmap>
 #include <QThread>
 #include <QThreadPool>
 #include <algorithm>
@@ -20,4 +22,28 @@ void PaintBands::draw(QPainter &p, const QRectF &area, const std::function<void(
         draw();
         p.restore();
     }
+}
+
+namespace {
+
+void inBands(QPointF at, QSize pixels, double dpr, const std::function<void(const QRectF &, const QRectF &)> &draw)
+{
+    for (int y = 0; y < pixels.height(); y += PaintBands::kCopyRows) {
+        const int h = std::min(PaintBands::kCopyRows, pixels.height() - y);
+        draw(QRectF(at.x(), at.y() + y / dpr, pixels.width() / dpr, h / dpr), QRectF(0, y, pixels.width(), h));
+    }
+}
+
+}  // namespace
+
+void PaintBands::copy(QPainter &painter, QPointF at, const QImage &picture)
+{
+    inBands(at, picture.size(), picture.devicePixelRatio(),
+            [&](const QRectF &to, const QRectF &from) { painter.drawImage(to, picture, from); });
+}
+
+void PaintBands::copy(QPainter &painter, QPointF at, const QPixmap &picture)
+{
+    inBands(at, picture.size(), picture.devicePixelRatio(),
+            [&](const QRectF &to, const QRectF &from) { painter.drawPixmap(to, picture, from); });
 }

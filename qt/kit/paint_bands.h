@@ -3,7 +3,10 @@
 #include <QRectF>
 #include <functional>
 
+class QImage;
 class QPainter;
+class QPixmap;
+class QPointF;
 
 // Qt's raster engine hands every fill that covers 96 device rows or more to its thread pool in slices and
 // waits for them; on a busy or pinned core the hand-offs cost more than the fill itself. Drawing a tall
@@ -13,6 +16,13 @@ class PaintBands
 {
 public:
     static constexpr int kRows = 88;
+    // A copy under a clip of several pieces makes a span per piece and row, and an antialiased shape several
+    // a row: copies and fills of such shapes go in bands this short.
+    static constexpr int kCopyRows = 22;
+
+    // Lays picture on with its top left corner at at (logical coordinates), in bands of kCopyRows.
+    static void copy(QPainter &painter, QPointF at, const QImage &picture);
+    static void copy(QPainter &painter, QPointF at, const QPixmap &picture);
 
     // Runs draw once per band of area (in the painter's coordinates), clipped to that band.
     static void draw(QPainter &painter, const QRectF &area, const std::function<void()> &draw);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QImage>
 #include <QWidget>
 #include <array>
 
@@ -31,4 +32,5 @@ private:
     void paintRings(QPainter &painter) const;
 
     std::array<LoopAnimation *, 3> m_rings{};
+    QImage m_disc;  // the disc with its symbol, drawn once
 };

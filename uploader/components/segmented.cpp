@@ -253,7 +253,8 @@ void Segmented::paintBody(QPainter &p) const
     GlassLook look;
     look.tint = Theme::withOpacity(Theme::accent(), 0.75);
     look.interactive = true;
-    GlassPainter::paint(p, thumbShape, look, GlassState{0, press});
+    // Kept per size like any rounded glass: at rest the thumb repaints with the backdrop as a copy.
+    GlassPainter::paintRounded(p, thumb, thumb.height() / 2, look, GlassState{0, press});
 }
 
 void Segmented::paintEvent(QPaintEvent *)
