@@ -1,6 +1,7 @@
 // idle-bench [--seconds N] [--settle N] [--core N] [--only NAME] [--shots DIR] [--uploader PATH]
 // [--installer PATH]: what the real programs cost
-// while they sit idle. Each runs on its own X server (Xvfb, 1440x900) pinned to one core: the uploader's login
+// while they sit idle. Each runs on its own X server (Xvfb, 1440x900) pinned to one core (without --core, the
+// quickest of the bench's own cores on a reference loop; the others run the helpers): the uploader's login
 // screen, its main window logged in against the stand-in with an empty list and with 20 cards (one of them
 // running on a stand-in encoder that reports progress four times a second), the installer's ready screen and the
 // collector window on the film site's fixture pages (served here on loopback; its web engine's processes count).
@@ -8,6 +9,7 @@
 // then hidden, minimised, covered and behind a screen locker, and once more with the kit's motion switched off
 // (TAVO_KIT_STILL=1): the floor, measured in the same run, so a busy machine shows in both. It also samples
 // the screen to count how often the backdrop changes, before and after the unseen spells.
+#include "bench/idle/quiet_core.h"
 #include "bench/idle/x_screen.h"
 #include "qt/kit/aurora_background.h"
 #include "qt/kit/frame_clock.h"
@@ -253,7 +255,14 @@ private:
 bool Bench::startSession()
 {
     const QList<int> cores = ownCores();
-    const int core = m_o.core >= 0 ? m_o.core : cores.last();
+    int core = m_o.core;
+    if (core < 0) {
+        const QList<CoreSpeed> ranked = rankCores(cores);
+        core = ranked.isEmpty() ? cores.last() : ranked.first().core;
+        if (ranked.size() > 1)
+            std::printf("cores timed on a reference loop: quickest %d (%.0f ms), slowest %d (%.0f ms)\n",
+                        ranked.first().core, ranked.first().ms, ranked.last().core, ranked.last().ms);
+    }
     m_appCore = {core};
     for (int c : cores)
         if (c != core)

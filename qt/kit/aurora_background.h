@@ -22,8 +22,9 @@ public:
     };
     static constexpr int kParticleCount = 56;
     static constexpr int kLightFramesPerSecond = 15;
-    // Every other sweep frame, so the two never repaint the window apart.
-    static constexpr double kFieldFramesPerSecond = kLightFramesPerSecond / 2.0;
+    // Every third sweep frame, so the two never repaint the window apart. Each drift frame repaints the whole
+    // window and all on it; the drift moves a few points a second, so five steps a second still read as motion.
+    static constexpr double kFieldFramesPerSecond = kLightFramesPerSecond / 3.0;
 
     explicit AuroraBackground(double intensity, QWidget *parent = nullptr);
 
