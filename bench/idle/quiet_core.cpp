@@ -2,24 +2,24 @@
 
 #include <QElapsedTimer>
 #include <algorithm>
+#include <cstdint>
 #include <sched.h>
+#include <vector>
 
 namespace {
 
-// Integer work that stays in registers: what it measures is the core, not memory.
+// What slows painting on a shared core is mostly memory: a neighbour's traffic in the caches and the memory
+// bus. The reference loop blends a window-sized buffer into another, as a repaint does.
 double referenceLoopMs()
 {
+    static std::vector<uint32_t> from(1440 * 900, 0x80402010u), to(1440 * 900, 0x10204080u);
     QElapsedTimer t;
     t.start();
-    volatile unsigned sink = 0;
-    unsigned x = 2463534242u;
-    for (int i = 0; i < 20'000'000; ++i) {
-        x ^= x << 13;
-        x ^= x >> 17;
-        x ^= x << 5;
-    }
-    sink = x;
-    (void)sink;
+    for (int pass = 0; pass < 8; ++pass)
+        for (size_t i = 0; i < to.size(); ++i) {
+            const uint32_t a = from[i], b = to[i];
+            to[i] = ((a & 0xfefefefeu) >> 1) + ((b & 0xfefefefeu) >> 1) + uint32_t(pass);
+        }
     return t.nsecsElapsed() / 1e6;
 }
 

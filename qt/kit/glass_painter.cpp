@@ -1,12 +1,10 @@
 #include "qt/kit/glass_painter.h"
 
-#include "qt/kit/paint_bands.h"
+#include "qt/kit/kept_picture.h"
 #include "qt/kit/theme.h"
 
 #include <QLinearGradient>
 #include <QPainter>
-#include <QPixmap>
-#include <QPixmapCache>
 #include <algorithm>
 #include <cmath>
 
@@ -14,16 +12,6 @@ namespace {
 
 // Pointer feedback and tints animate; cached steps of 1/64 look the same and keep the cache small.
 int step64(double v) { return int(std::lround(std::clamp(v, 0.0, 1.0) * 64)); }
-
-void roomForPanes()
-{
-    // Window-sized panes are a few megabytes each; the default 10 MB would throw them out every frame.
-    static const bool once = [] {
-        QPixmapCache::setCacheLimit(std::max(QPixmapCache::cacheLimit(), 64 * 1024));
-        return true;
-    }();
-    Q_UNUSED(once);
-}
 
 }  // namespace
 
@@ -83,35 +71,14 @@ void GlassPainter::paintRounded(QPainter &painter, const QRectF &rect, double ra
 {
     if (rect.isEmpty())
         return;
-    const double dpr = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
-    // Scaled or turned painters draw the shape itself: a cached copy would blur.
-    if (painter.transform().type() > QTransform::TxTranslate || dpr <= 0) {
-        paint(painter, roundedRect(rect, radius), look, state);
-        return;
-    }
-    roomForPanes();
-    const QSize pixels(int(std::ceil(rect.width() * dpr)), int(std::ceil(rect.height() * dpr)));
-    const QString key = QStringLiteral("kit-glass:%1x%2:%3:%4:%5:%6:%7:%8:%9")
-                            .arg(pixels.width())
-                            .arg(pixels.height())
+    const QString key = QStringLiteral("kit-glass:%1:%2:%3:%4:%5:%6")
                             .arg(radius, 0, 'f', 2)
                             .arg(int(look.kind))
                             .arg(look.tint.isValid() ? look.tint.rgba() : 0u, 0, 16)
                             .arg(look.interactive ? 1 : 0)
                             .arg(step64(state.hover))
-                            .arg(step64(state.press))
-                            .arg(dpr, 0, 'f', 2);
-    QPixmap pm;
-    if (!QPixmapCache::find(key, &pm)) {
-        pm = QPixmap(pixels);
-        pm.setDevicePixelRatio(dpr);
-        pm.fill(Qt::transparent);
-        QPainter p(&pm);
-        const GlassState stepped{step64(state.hover) / 64.0, step64(state.press) / 64.0};
-        paint(p, roundedRect(QRectF(QPointF(0, 0), rect.size()), radius), look, stepped);
-        p.end();
-        QPixmapCache::insert(key, pm);
-    }
-    // In bands, as PaintBands explains.
-    PaintBands::copy(painter, rect.topLeft(), pm);
+                            .arg(step64(state.press));
+    const GlassState stepped{step64(state.hover) / 64.0, step64(state.press) / 64.0};
+    KeptPicture::paint(painter, rect, key,
+                       [&](QPainter &p, const QRectF &box) { paint(p, roundedRect(box, radius), look, stepped); });
 }

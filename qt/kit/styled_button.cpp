@@ -28,6 +28,7 @@ StyledButton::StyledButton(const QString &text, const ButtonLook &look, QWidget 
 void StyledButton::setLook(const ButtonLook &look)
 {
     m_look = look;
+    m_hint.reset();
     setFont(look.font);
     updateGeometry();
     update();
@@ -36,6 +37,7 @@ void StyledButton::setLook(const ButtonLook &look)
 void StyledButton::setSymbol(const QString &symbol)
 {
     m_symbol = symbol;
+    m_hint.reset();
     updateGeometry();
     update();
 }
@@ -43,6 +45,16 @@ void StyledButton::setSymbol(const QString &symbol)
 double StyledButton::scale() const { return 1 + (m_look.pressedScale - 1) * m_press->value(); }
 
 QSize StyledButton::sizeHint() const
+{
+    // Measured once per text: a card lays its buttons out again on every progress report.
+    if (m_hint && m_hintText == text())
+        return *m_hint;
+    m_hintText = text();
+    m_hint = measure();
+    return *m_hint;
+}
+
+QSize StyledButton::measure() const
 {
     const QFontMetricsF fm(m_look.font);
     double w = fm.horizontalAdvance(text()) + 2 * m_look.horizontalPadding;

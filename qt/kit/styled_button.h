@@ -3,6 +3,7 @@
 #include "qt/kit/button_look.h"
 
 #include <QPushButton>
+#include <optional>
 
 class SpringAnimation;
 
@@ -31,7 +32,11 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
+    QSize measure() const;
+
     ButtonLook m_look;
+    mutable std::optional<QSize> m_hint;
+    mutable QString m_hintText;
     QString m_symbol;
     SpringAnimation *m_press;
     bool m_hover = false;

@@ -1,6 +1,7 @@
 #include "uploader/components/pop_up_picker.h"
 
 #include "qt/kit/icon_set.h"
+#include "qt/kit/rounded_box.h"
 #include "qt/kit/theme.h"
 
 #include <QAbstractItemView>
@@ -37,11 +38,9 @@ void PopUpPicker::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
     const bool enabled = isEnabled();
-    p.setBrush(Theme::white(enabled && underMouse() ? 0.1 : 0.06));
-    p.setPen(QPen(hasFocus() ? Theme::accent() : Theme::white(0.08), 1));
-    p.drawRoundedRect(box, kRadius, kRadius);
+    RoundedBox::paint(p, QRectF(rect()), kRadius + 0.5, Theme::white(enabled && underMouse() ? 0.1 : 0.06),
+                      hasFocus() ? Theme::accent() : Theme::white(0.08));
 
     const QColor text = enabled ? Qt::white : Theme::text3();
     const QRect chevron(width() - kPadding - kChevron, (height() - kChevron) / 2, kChevron, kChevron);

@@ -2,6 +2,7 @@
 
 #include "qt/kit/ghost_button_style.h"
 #include "qt/kit/glass_painter.h"
+#include "qt/kit/rounded_box.h"
 #include "qt/kit/shadow_cache.h"
 #include "qt/kit/styled_button.h"
 #include "qt/kit/symbol_swap.h"
@@ -134,10 +135,7 @@ void CardFrame::paintEvent(QPaintEvent *)
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF tile(kPadding, kPadding, kIcon, kIcon);
-    const QPainterPath shape = GlassPainter::roundedRect(tile, kTileRadius);
-    p.fillPath(shape, Theme::white(0.06));
-    p.setPen(QPen(Theme::white(0.08), 1));
-    p.drawPath(GlassPainter::roundedRect(tile.adjusted(0.5, 0.5, -0.5, -0.5), kTileRadius - 0.5));
+    RoundedBox::paint(p, tile, kTileRadius, Theme::white(0.06), Theme::white(0.08));
     const QRectF symbol(tile.center() - QPointF(kSymbol / 2, kSymbol / 2), QSizeF(kSymbol, kSymbol));
     m_icon->paint(p, symbol);
 

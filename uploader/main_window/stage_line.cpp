@@ -46,8 +46,8 @@ QColor connectorFor(StageLine::Step step)
 }  // namespace
 
 StageLine::StageLine(QWidget *parent)
-    : QWidget(parent), m_pulse(new LoopAnimation(1200, Easing::easeOut(), false, 0, this)),
-      m_change(new Transition(Timing::eased(Easing::easeOut(), kChangeSeconds), this))
+    : QWidget(parent), m_change(new Transition(Timing::eased(Easing::easeOut(), kChangeSeconds), this)),
+      m_pulse(new LoopAnimation(1200, Easing::easeOut(), false, 0, this))
 {
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     connect(m_pulse, &LoopAnimation::valueChanged, this, qOverload<>(&QWidget::update));

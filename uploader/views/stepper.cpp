@@ -2,6 +2,7 @@
 
 #include "qt/kit/fonts.h"
 #include "qt/kit/ghost_button_style.h"
+#include "qt/kit/rounded_box.h"
 #include "qt/kit/styled_button.h"
 #include "qt/kit/theme.h"
 #include "qt/widgets/plain_label.h"
@@ -153,7 +154,5 @@ void Stepper::paintEvent(QPaintEvent *)
         return;
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(QPen(Theme::withOpacity(Theme::accent2(), 0.7), 1));
-    p.setBrush(Qt::NoBrush);
-    p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 6, 6);
+    RoundedBox::paint(p, QRectF(rect()), 6.5, Qt::transparent, Theme::withOpacity(Theme::accent2(), 0.7));
 }
