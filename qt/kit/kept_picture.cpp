@@ -33,18 +33,38 @@ void KeptPicture::paint(QPainter &painter, const QRectF &box, const QString &key
         return;
     }
     roomForPanes();
-    const QSize pixels(int(std::ceil(box.width() * dpr)), int(std::ceil(box.height() * dpr)));
-    const QString full =
-        key + QStringLiteral(":%1x%2@%3").arg(pixels.width()).arg(pixels.height()).arg(dpr, 0, 'f', 2);
+    // The picture is laid on at whole device pixels; the part of a pixel the box starts at is drawn into it,
+    // in eighths, so the copy matches the shape drawn in place.
+    const auto split = [dpr](double v, int *eighths) {
+        const double device = v * dpr;
+        double whole = std::floor(device);
+        *eighths = int(std::lround((device - whole) * 8));
+        if (*eighths == 8) {
+            whole += 1;
+            *eighths = 0;
+        }
+        return whole / dpr;
+    };
+    int ex = 0, ey = 0;
+    const QPointF at(split(box.x(), &ex), split(box.y(), &ey));
+    const QPointF offset(ex / 8.0 / dpr, ey / 8.0 / dpr);
+    const QSize pixels(int(std::ceil((box.width() + offset.x()) * dpr)),
+                       int(std::ceil((box.height() + offset.y()) * dpr)));
+    const QString full = key + QStringLiteral(":%1x%2+%3+%4@%5")
+                                   .arg(pixels.width())
+                                   .arg(pixels.height())
+                                   .arg(ex)
+                                   .arg(ey)
+                                   .arg(dpr, 0, 'f', 2);
     QPixmap pm;
     if (!QPixmapCache::find(full, &pm)) {
         pm = QPixmap(pixels);
         pm.setDevicePixelRatio(dpr);
         pm.fill(Qt::transparent);
         QPainter p(&pm);
-        draw(p, QRectF(QPointF(0, 0), box.size()));
+        draw(p, QRectF(offset, box.size()));
         p.end();
         QPixmapCache::insert(full, pm);
     }
-    PaintBands::copy(painter, box.topLeft(), pm);
+    PaintBands::copy(painter, at, pm);
 }

@@ -1,5 +1,8 @@
+#include "qt/kit/glass_painter.h"
 #include "qt/kit/grid_floor.h"
+#include "qt/kit/kept_picture.h"
 #include "qt/kit/lit_mask.h"
+#include "qt/kit/rounded_box.h"
 
 #include <QConicalGradient>
 #include <QImage>
@@ -51,7 +54,7 @@ QPainterPath title(QSize)
 
 }  // namespace
 
-class LitMaskTest : public QObject
+class StillShapesTest : public QObject
 {
     Q_OBJECT
 
@@ -61,9 +64,10 @@ private slots:
     void coverageHoldsTheShapeAndLittleElse();
     void paintsNothingOutsideTheRegion();
     void gridStaysBelowTheHorizonAndRuns();
+    void keptPictureIsDrawnOnceAndLooksTheSame();
 };
 
-void LitMaskTest::litShapeLooksLikeTheFilledShape_data()
+void StillShapesTest::litShapeLooksLikeTheFilledShape_data()
 {
     QTest::addColumn<int>("shape");
     QTest::addColumn<QSize>("size");
@@ -73,7 +77,7 @@ void LitMaskTest::litShapeLooksLikeTheFilledShape_data()
     QTest::newRow("title taller than a band") << 1 << QSize(300, 200) << 1.0;
 }
 
-void LitMaskTest::litShapeLooksLikeTheFilledShape()
+void StillShapesTest::litShapeLooksLikeTheFilledShape()
 {
     QFETCH(int, shape);
     QFETCH(QSize, size);
@@ -111,7 +115,7 @@ void LitMaskTest::litShapeLooksLikeTheFilledShape()
     QVERIFY2(largestDifference(direct, lit) <= 3, qPrintable(QString::number(largestDifference(direct, lit))));
 }
 
-void LitMaskTest::coverageHoldsTheShapeAndLittleElse()
+void StillShapesTest::coverageHoldsTheShapeAndLittleElse()
 {
     const QSize size(93, 93);
     LitMask mask;
@@ -129,7 +133,7 @@ void LitMaskTest::coverageHoldsTheShapeAndLittleElse()
     QVERIFY(!mask.coverage().contains(QPoint(46, 46)));
 }
 
-void LitMaskTest::paintsNothingOutsideTheRegion()
+void StillShapesTest::paintsNothingOutsideTheRegion()
 {
     const QSize size(200, 200);
     LitMask mask;
@@ -150,7 +154,7 @@ void LitMaskTest::paintsNothingOutsideTheRegion()
         }
 }
 
-void LitMaskTest::gridStaysBelowTheHorizonAndRuns()
+void StillShapesTest::gridStaysBelowTheHorizonAndRuns()
 {
     const QSize size(640, 400);
     const auto frame = [&](double t) {
@@ -177,5 +181,56 @@ void LitMaskTest::gridStaysBelowTheHorizonAndRuns()
     QCOMPARE(none, plain);
 }
 
-QTEST_MAIN(LitMaskTest)
-#include "lit_mask_test.moc"
+void StillShapesTest::keptPictureIsDrawnOnceAndLooksTheSame()
+{
+    const QSize size(240, 160);
+    const QRectF box(20.5, 10, 200, 130);
+    const auto shape = [](QPainter &p, const QRectF &at) {
+        p.setRenderHint(QPainter::Antialiasing);
+        p.fillPath(GlassPainter::roundedRect(at, 14), QColor(255, 255, 255, 40));
+        p.setPen(QPen(QColor(255, 180, 60, 200), 1));
+        p.drawPath(GlassPainter::roundedRect(at.adjusted(0.5, 0.5, -0.5, -0.5), 13.5));
+    };
+    QImage direct = canvas(size, 1);
+    {
+        QPainter p(&direct);
+        shape(p, box);
+    }
+    int drawn = 0;
+    const auto counted = [&](QPainter &p, const QRectF &at) {
+        ++drawn;
+        shape(p, at);
+    };
+    QImage kept = canvas(size, 1);
+    for (int i = 0; i < 3; ++i) {
+        kept = canvas(size, 1);
+        QPainter p(&kept);
+        KeptPicture::paint(p, box, QStringLiteral("test-box"), counted);
+    }
+    QCOMPARE(drawn, 1);
+    QVERIFY2(largestDifference(direct, kept) <= 3, qPrintable(QString::number(largestDifference(direct, kept))));
+    // A scaled painter gets the shape itself, at its place.
+    QImage scaled = canvas(size * 2, 1);
+    {
+        QPainter p(&scaled);
+        p.scale(2, 2);
+        KeptPicture::paint(p, box, QStringLiteral("test-box"), counted);
+    }
+    QCOMPARE(drawn, 2);
+    // Rounded boxes of other colours are other pictures.
+    QImage red = canvas(size, 1), blue = canvas(size, 1);
+    {
+        QPainter p(&red);
+        RoundedBox::paint(p, box, 10, QColor(255, 0, 0, 80), Qt::transparent);
+    }
+    {
+        QPainter p(&blue);
+        RoundedBox::paint(p, box, 10, QColor(0, 0, 255, 80), Qt::transparent);
+    }
+    QVERIFY(qRed(red.pixel(120, 75)) > qRed(blue.pixel(120, 75)));
+    QVERIFY(qBlue(blue.pixel(120, 75)) > qBlue(red.pixel(120, 75)));
+    QCOMPARE(red.pixel(5, 5), canvas(size, 1).pixel(5, 5));
+}
+
+QTEST_MAIN(StillShapesTest)
+#include "still_shapes_test.moc"
