@@ -50,12 +50,9 @@ void KeptPicture::paint(QPainter &painter, const QRectF &box, const QString &key
     const QPointF offset(ex / 8.0 / dpr, ey / 8.0 / dpr);
     const QSize pixels(int(std::ceil((box.width() + offset.x()) * dpr)),
                        int(std::ceil((box.height() + offset.y()) * dpr)));
-    const QString full = key + QStringLiteral(":%1x%2+%3+%4@%5")
-                                   .arg(pixels.width())
-                                   .arg(pixels.height())
-                                   .arg(ex)
-                                   .arg(ey)
-                                   .arg(dpr, 0, 'f', 2);
+    const QString full =
+        key +
+        QStringLiteral(":%1x%2+%3+%4@%5").arg(pixels.width()).arg(pixels.height()).arg(ex).arg(ey).arg(dpr, 0, 'f', 2);
     QPixmap pm;
     if (!QPixmapCache::find(full, &pm)) {
         pm = QPixmap(pixels);
