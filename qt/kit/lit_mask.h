@@ -1,10 +1,13 @@
 #pragma once
 
 #include <QBrush>
+#include <QGradient>
 #include <QImage>
 #include <QRegion>
 #include <functional>
+#include <vector>
 
+class QConicalGradient;
 class QPainter;
 
 // A shape that stays put while its colours move (a turning ring, a glint over a title): its coverage is drawn
@@ -36,8 +39,16 @@ public:
 
 private:
     void measure();
+    // paint() for a turning (conical) gradient, into m_lit.
+    void turn(const QList<QRect> &pieces, const QConicalGradient &gradient);
 
     QImage m_mask;
     QImage m_lit;
     QRegion m_coverage;
+    // Each pixel's place round the turning gradient's centre (0…1, before the turn), and the gradient's
+    // colours round the circle.
+    QPointF m_turnCentre;
+    std::vector<float> m_turn;
+    QGradientStops m_turnStops;
+    std::vector<QRgb> m_colours;
 };

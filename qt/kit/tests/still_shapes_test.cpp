@@ -72,9 +72,11 @@ void StillShapesTest::litShapeLooksLikeTheFilledShape_data()
     QTest::addColumn<int>("shape");
     QTest::addColumn<QSize>("size");
     QTest::addColumn<double>("dpr");
-    QTest::newRow("turning ring") << 0 << QSize(93, 93) << 1.0;
-    QTest::newRow("turning ring, twice the pixels") << 0 << QSize(93, 93) << 2.0;
-    QTest::newRow("title taller than a band") << 1 << QSize(300, 200) << 1.0;
+    QTest::addColumn<double>("turn");
+    QTest::newRow("turning ring") << 0 << QSize(93, 93) << 1.0 << 40.0;
+    QTest::newRow("turning ring, turned on") << 0 << QSize(93, 93) << 1.0 << -217.5;
+    QTest::newRow("turning ring, twice the pixels") << 0 << QSize(93, 93) << 2.0 << 40.0;
+    QTest::newRow("title taller than a band") << 1 << QSize(300, 200) << 1.0 << 0.0;
 }
 
 void StillShapesTest::litShapeLooksLikeTheFilledShape()
@@ -82,10 +84,11 @@ void StillShapesTest::litShapeLooksLikeTheFilledShape()
     QFETCH(int, shape);
     QFETCH(QSize, size);
     QFETCH(double, dpr);
+    QFETCH(double, turn);
     const QPainterPath path = shape == 0 ? ring(size) : title(size);
     QBrush brush;
     if (shape == 0) {
-        QConicalGradient g(QPointF(size.width() / 2.0, size.height() / 2.0), 40);
+        QConicalGradient g(QPointF(size.width() / 2.0, size.height() / 2.0), turn);
         g.setColorAt(0, QColor(255, 160, 40, 0));
         g.setColorAt(0.5, QColor(255, 160, 40));
         g.setColorAt(1, QColor(255, 60, 120, 0));
