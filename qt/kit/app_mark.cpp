@@ -99,22 +99,13 @@ void AppMark::paintEvent(QPaintEvent *event)
     p.setRenderHint(QPainter::SmoothPixmapTransform);
     const QPointF c = QRectF(rect()).center();
     if (m_spinning) {
-        // The disc and the ring's shape stay put; only the ring's gradient turns from frame to frame.
+        // The disc (kept glass) and the ring's shape stay put; only the ring's gradient turns from frame to frame.
         const double d = 1.5 * m_size;
         const QRectF disc(c.x() - d / 2, c.y() - d / 2, d, d);
-        const qreal dpr = devicePixelRatioF();
-        const QSize pixels = (QSizeF(size()) * dpr).toSize();
-        if (m_disc.size() != pixels || m_disc.devicePixelRatio() != dpr) {
-            m_disc = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
-            m_disc.setDevicePixelRatio(dpr);
-            m_disc.fill(Qt::transparent);
-            QPainter dp(&m_disc);
-            dp.setRenderHint(QPainter::Antialiasing);
-            GlassLook look;
-            look.tint = Theme::withOpacity(Theme::accent(), 0.12);
-            GlassPainter::paintRounded(dp, disc, d / 2, look);
-        }
-        m_ring.ensure(size(), dpr, [&](QPainter &mp) {
+        GlassLook look;
+        look.tint = Theme::withOpacity(Theme::accent(), 0.12);
+        GlassPainter::paintRounded(p, disc, d / 2, look);
+        m_ring.ensure(size(), devicePixelRatioF(), [&](QPainter &mp) {
             mp.setBrush(Qt::NoBrush);
             mp.setPen(QPen(Qt::white, 2));
             mp.drawEllipse(disc.adjusted(1, 1, -1, -1));
@@ -124,8 +115,6 @@ void AppMark::paintEvent(QPaintEvent *event)
                                                              {Theme::withOpacity(Theme::accent(), 0), Theme::accent(),
                                                               Theme::accent2(), Theme::withOpacity(Theme::accent(), 0)},
                                                              turn);
-        for (const QRect &r : event->region())
-            p.drawImage(r, m_disc, QRectF(QPointF(r.topLeft()) * dpr, QSizeF(r.size()) * dpr));
         m_ring.paint(p, event->region(), ring);
     }
     if (image())

@@ -38,6 +38,5 @@ private:
     double m_size;
     bool m_spinning;
     long long m_slot = -1;
-    QImage m_disc;   // the glass disc, drawn once per size
     LitMask m_ring;  // the turning ring
 };

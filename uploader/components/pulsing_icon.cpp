@@ -2,13 +2,11 @@
 
 #include "qt/kit/easing.h"
 #include "qt/kit/icon_set.h"
+#include "qt/kit/kept_picture.h"
 #include "qt/kit/loop_animation.h"
 #include "qt/kit/overflow_effect.h"
-#include "qt/kit/paint_bands.h"
 #include "qt/kit/theme.h"
 
-#include <QHash>
-#include <QImage>
 #include <QPainter>
 #include <algorithm>
 #include <cmath>
@@ -18,30 +16,20 @@ constexpr double kGrownScale = 2.2;
 // Ring pictures are kept for scales in steps of 1/48: under three quarters of a point of radius.
 constexpr int kScaleSteps = 48;
 
-// The ring at a scale (in steps), in the accent colour: the ring of scale 1 with its radius and its stroke
-// grown, as the ripple draws it. Stroking three tall rings on every frame sent their fills through Qt's thread
-// pool; a kept picture is a copy.
-const QImage &ringPicture(int step, qreal dpr)
+// The ring at scale: the ring of scale 1 with its radius and its stroke grown, as the ripple draws it,
+// stroked inside its edge. Kept as a picture per step of scale: three tall rings stroked on every frame sent
+// their fills through Qt's thread pool.
+void paintRing(QPainter &p, QPointF centre, int step)
 {
-    static QHash<QPair<int, int>, QImage> kept;
-    const QPair<int, int> key(step, int(std::lround(dpr * 100)));
-    auto it = kept.find(key);
-    if (it != kept.end())
-        return *it;
     const double scale = double(step) / kScaleSteps;
     const double r = PulsingIcon::kDisc * scale / 2;
-    const int side = int(std::ceil(2 * r + 2));
-    QImage picture(QSize(side, side) * dpr, QImage::Format_ARGB32_Premultiplied);
-    picture.setDevicePixelRatio(dpr);
-    picture.fill(Qt::transparent);
-    QPainter p(&picture);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setBrush(Qt::NoBrush);
-    // Stroked inside the edge, and the stroke scales with the ring.
-    p.setPen(QPen(Theme::accent(), scale));
-    p.drawEllipse(QPointF(side / 2.0, side / 2.0), r - scale / 2, r - scale / 2);
-    p.end();
-    return *kept.insert(key, picture);
+    const QRectF box(centre.x() - r, centre.y() - r, 2 * r, 2 * r);
+    KeptPicture::paint(p, box, QStringLiteral("pulse-ring:%1").arg(step), [=](QPainter &kp, const QRectF &at) {
+        kp.setRenderHint(QPainter::Antialiasing);
+        kp.setBrush(Qt::NoBrush);
+        kp.setPen(QPen(Theme::accent(), scale));
+        kp.drawEllipse(at.center(), r - scale / 2, r - scale / 2);
+    });
 }
 }  // namespace
 
@@ -87,47 +75,35 @@ void PulsingIcon::hideEvent(QHideEvent *event)
 void PulsingIcon::paintRings(QPainter &p) const
 {
     const QPointF c = QRectF(rect()).center();
-    const qreal dpr = p.device() ? p.device()->devicePixelRatioF() : 1.0;
     for (int i = 0; i < 3; ++i) {
         const double opacity = 0.5 * ringOpacity(i);
         if (opacity <= 0)
             continue;
-        const QImage &ring = ringPicture(int(std::lround(ringScale(i) * kScaleSteps)), dpr);
-        const QSizeF side = QSizeF(ring.size()) / dpr;
-        const QPointF at(std::round((c.x() - side.width() / 2) * dpr) / dpr,
-                         std::round((c.y() - side.height() / 2) * dpr) / dpr);
         p.setOpacity(opacity);
-        PaintBands::copy(p, at, ring);
+        paintRing(p, c, int(std::lround(ringScale(i) * kScaleSteps)));
     }
     p.setOpacity(1);
 }
 
 void PulsingIcon::paintEvent(QPaintEvent *)
 {
-    // The disc and its symbol never change: one picture, laid on as a copy with the backdrop's frames.
-    const qreal dpr = devicePixelRatioF();
-    const QSize side(int(kDisc) + 2, int(kDisc) + 2);
-    if (m_disc.isNull() || m_disc.devicePixelRatio() != dpr) {
-        m_disc = QImage(side * dpr, QImage::Format_ARGB32_Premultiplied);
-        m_disc.setDevicePixelRatio(dpr);
-        m_disc.fill(Qt::transparent);
-        QPainter p(&m_disc);
-        p.setRenderHint(QPainter::Antialiasing);
-        const QPointF c(side.width() / 2.0, side.height() / 2.0);
-        const double r = kDisc / 2;
-        p.setPen(Qt::NoPen);
-        p.setBrush(Theme::white(0.06));
-        p.drawEllipse(c, r, r);
-        p.setBrush(Qt::NoBrush);
-        p.setPen(QPen(Theme::white(0.15), 1));
-        p.drawEllipse(c, r - 0.5, r - 0.5);
-        const double symbol = 26;
-        const QRectF box(c.x() - symbol / 2, c.y() - symbol / 2, symbol, symbol);
-        IconSet::paint(p, QStringLiteral("square.and.arrow.down.on.square"), box, Theme::accentGradient(box));
-    }
+    // The disc and its symbol never change: one kept picture, laid on as a copy with the backdrop's frames.
     QPainter p(this);
     const QPointF c = QRectF(rect()).center();
-    const QPointF at(std::round((c.x() - side.width() / 2.0) * dpr) / dpr,
-                     std::round((c.y() - side.height() / 2.0) * dpr) / dpr);
-    PaintBands::copy(p, at, m_disc);
+    const double r = kDisc / 2;
+    KeptPicture::paint(p, QRectF(c.x() - r, c.y() - r, kDisc, kDisc), QStringLiteral("pulse-disc"),
+                       [r](QPainter &kp, const QRectF &at) {
+                           kp.setRenderHint(QPainter::Antialiasing);
+                           const QPointF centre = at.center();
+                           kp.setPen(Qt::NoPen);
+                           kp.setBrush(Theme::white(0.06));
+                           kp.drawEllipse(centre, r, r);
+                           kp.setBrush(Qt::NoBrush);
+                           kp.setPen(QPen(Theme::white(0.15), 1));
+                           kp.drawEllipse(centre, r - 0.5, r - 0.5);
+                           const double symbol = 26;
+                           const QRectF box(centre.x() - symbol / 2, centre.y() - symbol / 2, symbol, symbol);
+                           IconSet::paint(kp, QStringLiteral("square.and.arrow.down.on.square"), box,
+                                          Theme::accentGradient(box));
+                       });
 }

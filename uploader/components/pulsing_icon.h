@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QImage>
 #include <QWidget>
 #include <array>
 
@@ -32,5 +31,4 @@ private:
     void paintRings(QPainter &painter) const;
 
     std::array<LoopAnimation *, 3> m_rings{};
-    QImage m_disc;  // the disc with its symbol, drawn once
 };

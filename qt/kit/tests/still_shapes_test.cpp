@@ -3,6 +3,7 @@
 #include "qt/kit/kept_picture.h"
 #include "qt/kit/lit_mask.h"
 #include "qt/kit/rounded_box.h"
+#include "qt/kit/testing/pixel_difference.h"
 
 #include <QConicalGradient>
 #include <QImage>
@@ -12,6 +13,8 @@
 #include <QTest>
 #include <cmath>
 
+using tavo::test::largestChannelDifference;
+
 namespace {
 
 QImage canvas(QSize size, qreal dpr)
@@ -20,18 +23,6 @@ QImage canvas(QSize size, qreal dpr)
     img.setDevicePixelRatio(dpr);
     img.fill(QColor(20, 24, 40));
     return img;
-}
-
-int largestDifference(const QImage &a, const QImage &b)
-{
-    int most = 0;
-    for (int y = 0; y < a.height(); ++y)
-        for (int x = 0; x < a.width(); ++x) {
-            const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
-            most = std::max(
-                {most, std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)), std::abs(qBlue(p) - qBlue(q))});
-        }
-    return most;
 }
 
 QPainterPath ring(QSize size)
@@ -115,7 +106,8 @@ void StillShapesTest::litShapeLooksLikeTheFilledShape()
         QPainter p(&lit);
         mask.paint(p, QRegion(QRect(QPoint(0, 0), size)), brush);
     }
-    QVERIFY2(largestDifference(direct, lit) <= 3, qPrintable(QString::number(largestDifference(direct, lit))));
+    QVERIFY2(largestChannelDifference(direct, lit) <= 3,
+             qPrintable(QString::number(largestChannelDifference(direct, lit))));
 }
 
 void StillShapesTest::coverageHoldsTheShapeAndLittleElse()
@@ -211,7 +203,8 @@ void StillShapesTest::keptPictureIsDrawnOnceAndLooksTheSame()
         KeptPicture::paint(p, box, QStringLiteral("test-box"), counted);
     }
     QCOMPARE(drawn, 1);
-    QVERIFY2(largestDifference(direct, kept) <= 3, qPrintable(QString::number(largestDifference(direct, kept))));
+    QVERIFY2(largestChannelDifference(direct, kept) <= 3,
+             qPrintable(QString::number(largestChannelDifference(direct, kept))));
     // A scaled painter gets the shape itself, at its place.
     QImage scaled = canvas(size * 2, 1);
     {

@@ -1,6 +1,7 @@
 #include "qt/kit/frame_clock.h"
 #include "qt/kit/reduced_motion.h"
 #include "qt/kit/testing/manual_animation_driver.h"
+#include "qt/kit/testing/pixel_difference.h"
 #include "qt/kit/theme.h"
 #include "uploader/components/flow_progress.h"
 #include "uploader/components/rotating_border.h"
@@ -9,7 +10,6 @@
 #include <QImage>
 #include <QPainter>
 #include <QTest>
-#include <algorithm>
 #include <cmath>
 
 using tavo::test::ManualAnimationDriver;
@@ -166,13 +166,7 @@ void ProgressTest::ringFromMaskMatchesStroke()
             QPainter p(&direct);
             RotatingBorder::paint(p, QRectF(QPointF(0, 0), size), 16, 1.2, 3, t);
             p.end();
-            int worst = 0;
-            for (int y = 0; y < size.height(); ++y)
-                for (int x = 0; x < size.width(); ++x) {
-                    const QRgb a = cached.pixel(x, y), b = direct.pixel(x, y);
-                    worst = std::max({worst, std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
-                                      std::abs(qBlue(a) - qBlue(b))});
-                }
+            const int worst = tavo::test::largestChannelDifference(cached, direct);
             QVERIFY2(
                 worst <= 3,
                 qPrintable(
