@@ -29,6 +29,8 @@ CardList::CardList(AppModel *model, QWidget *parent)
       m_motion(new SpringAnimation(0.45, 0.85, 1, this)), m_transitions(new RowTransitions(this))
 {
     setFrameShape(QFrame::NoFrame);
+    // It takes the focus (keys scroll it): named after the window's title over it.
+    setAccessibleName(QStringLiteral("任务队列"));
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     viewport()->setAutoFillBackground(false);

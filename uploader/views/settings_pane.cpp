@@ -117,6 +117,8 @@ SettingsPane::SettingsPane(AppModel *model, QWidget *parent) : QWidget(parent), 
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setWidgetResizable(true);
+    // It takes the focus (arrow keys scroll it), so assistive tools need a name for it: the options' heading.
+    scroll->setAccessibleName(QStringLiteral("新任务使用的选项"));
     QWidget *body = options();
     scroll->setWidget(body);
     // The pane's glass shows through; setWidget turned the body's own fill on.

@@ -7,6 +7,7 @@
 #include "uploader/main_window/main_header.h"
 #include "uploader/main_window/testing/window_fixture.h"
 
+#include <QAccessible>
 #include <QClipboard>
 #include <QDir>
 #include <QDropEvent>
@@ -111,6 +112,13 @@ private slots:
         QCOMPARE(fx_->list().rowTop(1), fx_->list().rowTop(0) +
                                             JobCard::heightFor(*rows[0].job, fx_->list().viewport()->width()) +
                                             CardList::kSpacing + CardList::kHistoryGap);
+
+        // Whatever takes the focus by Tab (the list itself too, whose keys scroll it) says what it is.
+        QTest::qWait(50);
+        for (QWidget *w : fx_->window->findChildren<QWidget *>())
+            if (w->isVisible() && (w->focusPolicy() & Qt::TabFocus))
+                QVERIFY2(!QAccessible::queryAccessibleInterface(w)->text(QAccessible::Name).isEmpty(),
+                         w->metaObject()->className());
     }
 
     void loadErrorAndRetry()

@@ -106,6 +106,11 @@ private slots:
         QVERIFY(found.contains(entry(QAccessible::PushButton, QStringLiteral("退出登录"))));
         QVERIFY(found.contains(entry(QAccessible::EditableText, QStringLiteral("这台电脑的名字"))));
         QVERIFY(found.contains(entry(QAccessible::SpinBox, QStringLiteral("1 个任务"))));
+        // Whatever takes the focus by Tab (the options' scroll area too) says what it is.
+        for (QWidget *w : pane.findChildren<QWidget *>())
+            if (w->isVisible() && (w->focusPolicy() & Qt::TabFocus))
+                QVERIFY2(!QAccessible::queryAccessibleInterface(w)->text(QAccessible::Name).isEmpty(),
+                         w->metaObject()->className());
         for (QWidget *w : {static_cast<QWidget *>(pane.profileChoice()), static_cast<QWidget *>(pane.seasonStepper()),
                            static_cast<QWidget *>(pane.concurrencyStepper())})
             QVERIFY(w->focusPolicy() & Qt::TabFocus);
