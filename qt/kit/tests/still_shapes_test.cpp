@@ -196,7 +196,7 @@ void StillShapesTest::keptPictureIsDrawnOnceAndLooksTheSame()
         ++drawn;
         shape(p, at);
     };
-    QImage kept = canvas(size, 1);
+    QImage kept;
     for (int i = 0; i < 3; ++i) {
         kept = canvas(size, 1);
         QPainter p(&kept);

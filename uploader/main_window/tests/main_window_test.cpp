@@ -1,4 +1,5 @@
 #include "qt/kit/styled_button.h"
+#include "qt/kit/testing/nameless_focus.h"
 #include "uploader/components/stat.h"
 #include "uploader/core/history.h"
 #include "uploader/main_window/empty_state.h"
@@ -7,7 +8,6 @@
 #include "uploader/main_window/main_header.h"
 #include "uploader/main_window/testing/window_fixture.h"
 
-#include <QAccessible>
 #include <QClipboard>
 #include <QDir>
 #include <QDropEvent>
@@ -114,11 +114,8 @@ private slots:
                                             CardList::kSpacing + CardList::kHistoryGap);
 
         // Whatever takes the focus by Tab (the list itself too, whose keys scroll it) says what it is.
-        QTest::qWait(50);
-        for (QWidget *w : fx_->window->findChildren<QWidget *>())
-            if (w->isVisible() && (w->focusPolicy() & Qt::TabFocus))
-                QVERIFY2(!QAccessible::queryAccessibleInterface(w)->text(QAccessible::Name).isEmpty(),
-                         w->metaObject()->className());
+        const QStringList nameless = tavo::test::namelessFocusable(fx_->window.get());
+        QVERIFY2(nameless.isEmpty(), qPrintable(nameless.join(QLatin1Char(' '))));
     }
 
     void loadErrorAndRetry()

@@ -1,4 +1,5 @@
 // Every control of the screens can be reached by keyboard and is named over accessibility.
+#include "qt/kit/testing/nameless_focus.h"
 #include "uploader/core/testing/model_fixture.h"
 #include "uploader/views/login_view.h"
 #include "uploader/views/segmented_choice.h"
@@ -107,10 +108,8 @@ private slots:
         QVERIFY(found.contains(entry(QAccessible::EditableText, QStringLiteral("这台电脑的名字"))));
         QVERIFY(found.contains(entry(QAccessible::SpinBox, QStringLiteral("1 个任务"))));
         // Whatever takes the focus by Tab (the options' scroll area too) says what it is.
-        for (QWidget *w : pane.findChildren<QWidget *>())
-            if (w->isVisible() && (w->focusPolicy() & Qt::TabFocus))
-                QVERIFY2(!QAccessible::queryAccessibleInterface(w)->text(QAccessible::Name).isEmpty(),
-                         w->metaObject()->className());
+        const QStringList nameless = namelessFocusable(&pane);
+        QVERIFY2(nameless.isEmpty(), qPrintable(nameless.join(QLatin1Char(' '))));
         for (QWidget *w : {static_cast<QWidget *>(pane.profileChoice()), static_cast<QWidget *>(pane.seasonStepper()),
                            static_cast<QWidget *>(pane.concurrencyStepper())})
             QVERIFY(w->focusPolicy() & Qt::TabFocus);
