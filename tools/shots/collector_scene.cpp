@@ -1,7 +1,7 @@
 // collector-shots <folder> [--show]: the collector window over the fixture pages, posting to an in-process
-// stand-in; saves one PNG per step (start page, film page, after collecting the film, a person page). --show
-// keeps the window open afterwards to try it by hand. collector-shots --live <server>: the window on the real
-// film site, posting to that server with the session in TAVO_SESSION.
+// stand-in; saves one PNG per step (start page, film page, after collecting the film, a person page, the site's
+// check met on collecting a person). --show keeps the window open afterwards to try it by hand. collector-shots --live
+// <server>: the window on the real film site, posting to that server with the session in TAVO_SESSION.
 #include "tools/shots/settle.h"
 #include "tools/shots/shot_sheet.h"
 #include "uploader/collector/engine/web_engine_browser.h"
@@ -81,6 +81,12 @@ int main(int argc, char **argv)
     m->load(QStringLiteral("https://movie.douban.com/celebrity/1000005/"));
     ok = ok && runUntil([m] { return m->onPersonPage() && !m->loading(); }, 30000) &&
          sheet.grab(QStringLiteral("5-person"), &view, kPaintMs);
+    const QUrl check(QStringLiteral("https://www.douban.com") + EngineEnvironment::kVerificationPath);
+    m->load(check.toString());
+    ok = ok && runUntil([m, check] { return m->web()->url() == check && !m->loading(); }, 30000);
+    ended = false;
+    m->collectPerson(server.api(), [&ended] { ended = true; });
+    ok = ok && runUntil([&ended] { return ended; }, 30000) && sheet.grab(QStringLiteral("6-check"), &view, kPaintMs);
     if (sheet.finish() != 0 || !ok) {
         QTextStream(stderr) << "没能走完所有步骤：" << m->message() << "\n";
         return 1;

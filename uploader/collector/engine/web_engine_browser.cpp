@@ -20,6 +20,18 @@ const QString kRendererGone = QStringLiteral("页面进程意外退出了，请�
 const QString kTooLong = QStringLiteral("页面太久没有给出结果，这次读取已中止");
 const QString kNotStarted = QStringLiteral("页面脚本没能运行");
 
+// A load that showed the site's own page, whatever its status: the engine reports an HTTP error answer (the
+// site's verification page comes with 403, a missing person with 404) as failed, though its body is on screen.
+// Only a load that left no page of the site (refused, unresolved, an engine error page) failed.
+bool gavePage(const QWebEngineLoadingInfo &info)
+{
+    if (info.isErrorPage())
+        return false;
+    return info.status() == QWebEngineLoadingInfo::LoadSucceededStatus ||
+           (info.status() == QWebEngineLoadingInfo::LoadFailedStatus &&
+            info.errorDomain() == QWebEngineLoadingInfo::HttpStatusCodeDomain);
+}
+
 }  // namespace
 
 WebEngineBrowser::WebEngineBrowser(std::function<bool(const QUrl &)> allowed, QObject *parent)
@@ -108,7 +120,9 @@ void WebEngineBrowser::onLoading(const QWebEngineLoadingInfo &info)
     }
     m_loadTimer->stop();
     m_loading = false;
-    m_failed = info.status() == QWebEngineLoadingInfo::LoadFailedStatus || m_timedOut;
+    const bool ok = gavePage(info) && !m_timedOut;
+    // A stopped load keeps what it showed; only a failure without a page of the site is a failed load.
+    m_failed = m_timedOut || (info.status() == QWebEngineLoadingInfo::LoadFailedStatus && !ok);
     emit stateChanged();
     // A load replaced by ours may still report its end (under its own address); a load that was under way when ours
     // began may also report no start for ours. So ours ends with the first end that is not the replaced load's.
@@ -120,7 +134,7 @@ void WebEngineBrowser::onLoading(const QWebEngineLoadingInfo &info)
     }
     m_ownLoad = false;
     m_staleUrl.clear();
-    emit loadEnded(info.status() == QWebEngineLoadingInfo::LoadSucceededStatus && !info.isErrorPage());
+    emit loadEnded(ok);
 }
 
 void WebEngineBrowser::callAsync(const QString &script, const QString &body, const QJsonObject &args, CallDone done)

@@ -28,7 +28,8 @@ public:
     virtual bool canGoBack() const = 0;
     virtual bool canGoForward() const = 0;
     virtual bool isLoading() const = 0;
-    // The last main-frame load failed or ran past its time limit; false again when the next one starts.
+    // The last main-frame load gave no page of the site (refused, unresolved, an engine error page) or ran past its
+    // time limit; false again when the next one starts. A page the site sent with an error status is no failure.
     virtual bool loadFailed() const = 0;
 
     // Loads url in the main frame; only this load's end is reported by loadEnded.
@@ -51,6 +52,6 @@ signals:
     void stateChanged();
     // A progress message of the page script, only while a call is pending.
     void progressMessage(const QVariant &body);
-    // The load started by load() ended: ok when the page finished loading.
+    // The load started by load() ended: ok when it finished with a page of the site, whatever its status.
     void loadEnded(bool ok);
 };

@@ -532,7 +532,7 @@
                 person.photo_url = c.photo;
             people.push(person);
             if (person._missing.length >= 3) {
-                let note = '影人 ' + person.name + ' 的页面读到了，但没认出：' + person._missing.join('、');
+                let note = '影人 ' + c.name + ' 的页面读到了，但没认出：' + person._missing.join('、');
                 const o = person._outline;
                 if (o)
                     note += '（页面标题「' + o.title + '」，小标题：' + o.heads.join(' / ') + '；带冒号的行：' +

@@ -3,6 +3,9 @@
 #include <QBuffer>
 #include <QImage>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 namespace tavo::test {
@@ -11,7 +14,26 @@ namespace {
 std::unique_ptr<FixtureSite> g_site;
 
 const QString kMovie = QStringLiteral("movie.douban.com");
+const QString kMain = QStringLiteral("www.douban.com");
 const QString kImages = QStringLiteral("img1.doubanio.com");
+
+// A loopback port that refuses connections for the life of the process: bound, so no one else takes it, but
+// never listening.
+quint16 refusingPort()
+{
+    static const quint16 port = [] {
+        const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t size = sizeof(address);
+        if (fd < 0 || bind(fd, reinterpret_cast<sockaddr *>(&address), size) != 0 ||
+            getsockname(fd, reinterpret_cast<sockaddr *>(&address), &size) != 0)
+            qFatal("no loopback port for the refused host");
+        return ntohs(address.sin_port);
+    }();
+    return port;
+}
 
 QByteArray picture(int size)
 {
@@ -50,8 +72,14 @@ void EngineEnvironment::serveFilmSite(FixtureSite *site)
     for (const auto &[id, name] : people)
         site->pageFile(kMovie, QStringLiteral("/celebrity/%1/").arg(id), QStringLiteral("person_full.html"),
                        {{"name", name}, {"id", QByteArray::number(id)}});
+    // The credits call this person 演员戊; the page's own heading names them otherwise.
     site->pageFile(kMovie, QStringLiteral("/celebrity/1000005/"), QStringLiteral("person_partial.html"),
-                   {{"name", "演员戊"}, {"id", "1000005"}});
+                   {{"name", "戊某"}, {"id", "1000005"}});
+    // The site's check, sent with 403 in place of the page asked for.
+    FixtureSite::Response check;
+    check.status = 403;
+    check.body = FixtureSite::fixture(QStringLiteral("verify.html"));
+    site->page(kMain, kVerificationPath, check);
     for (int id : {1000001, 1000002, 1000003, 1000004, 1000005, 1000006, 1000009})
         servePicture(site, QStringLiteral("/view/celebrity/raw/public/p%1.jpg").arg(id), 24);
     for (int id : {1234567, 2222222, 3333333})
@@ -71,8 +99,11 @@ void EngineEnvironment::prepare()
         std::make_unique<FixtureSite>(QStringList{QStringLiteral("*.douban.com"), QStringLiteral("douban.com"),
                                                   QStringLiteral("*.doubanio.com"), QStringLiteral("evil.example")});
     const QByteArray port = QByteArray::number(g_site->port());
-    qputenv("QTWEBENGINE_CHROMIUM_FLAGS", "--ignore-certificate-errors --host-resolver-rules=\"MAP * 127.0.0.1:" +
-                                              port + "\" --disable-background-networking --disable-component-update");
+    // The first rule that matches a host applies.
+    const QByteArray rules = "MAP " + kRefusedHost.toUtf8() + " 127.0.0.1:" + QByteArray::number(refusingPort()) +
+                             ", MAP * 127.0.0.1:" + port;
+    qputenv("QTWEBENGINE_CHROMIUM_FLAGS", "--ignore-certificate-errors --host-resolver-rules=\"" + rules +
+                                              "\" --disable-background-networking --disable-component-update");
     // The engine's sandbox refuses to start as root.
     if (geteuid() == 0)
         qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");

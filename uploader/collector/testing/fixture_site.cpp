@@ -15,6 +15,7 @@ QByteArray reasonOf(int status)
     case 200: return "OK";
     case 301: return "Moved Permanently";
     case 302: return "Found";
+    case 403: return "Forbidden";
     case 404: return "Not Found";
     default: return "Status";
     }

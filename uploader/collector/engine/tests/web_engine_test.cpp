@@ -1,6 +1,7 @@
 #include "engine_fixture.h"
 
 #include "uploader/collector/testing/meta_stand_in.h"
+#include "uploader/collector/window/douban_collect_view.h"
 
 #include <QJsonObject>
 
@@ -54,6 +55,9 @@ private slots:
     void searchOpensTheSearchPage();
     void aReplacedLoadDoesNotEndTheNextWait();
     void aStalledPageStopsAtItsLimit();
+    void aPageIsLoadedWhateverItsStatus_data();
+    void aPageIsLoadedWhateverItsStatus();
+    void theBatchReadsWhatTheSiteSends();
     void callsAnswerOrFail_data();
     void callsAnswerOrFail();
 
@@ -72,6 +76,10 @@ void WebEngineTest::initTestCase()
                    QStringLiteral("https://www.douban.com/personage/1000009/"));
     site->pageFile(kMain, QStringLiteral("/personage/1000009/"), QStringLiteral("person_full.html"),
                    {{"name", "演员庚"}, {"id", "1000009"}});
+    // An error answer without a body, which the engine replaces by its own error page.
+    FixtureSite::Response bare;
+    bare.status = 404;
+    site->page(kMovie, QStringLiteral("/subject/7777777/"), bare);
     serveFilm(site, QStringLiteral("2222222"),
               "if (!sessionStorage.getItem('reloaded')) { sessionStorage.setItem('reloaded', '1');"
               " setTimeout(function () { location.reload(); }, 1500); }");
@@ -304,6 +312,68 @@ void WebEngineTest::aStalledPageStopsAtItsLimit()
     QVERIFY(model->web()->loadFailed());
     browser->setLoadLimit(WebEngineBrowser::kLoadLimitMs);
     QVERIFY(open(*model, QStringLiteral("https://movie.douban.com/celebrity/1000003/")));
+    QVERIFY(!model->web()->loadFailed());
+}
+
+// The site's own page is a loaded page whatever its status, for the wait and for the window; only a load that left
+// no page of the site failed, and the window shows its notice in place of the page.
+void WebEngineTest::aPageIsLoadedWhateverItsStatus_data()
+{
+    QTest::addColumn<QString>("url");
+    QTest::addColumn<bool>("loaded");
+    QTest::addColumn<QString>("title");
+    QTest::newRow("the site's check, with 403")
+        << QStringLiteral("https://www.douban.com") + EngineEnvironment::kVerificationPath << true << "禁止访问";
+    QTest::newRow("a missing page, with 404") << "https://movie.douban.com/celebrity/1000010/" << true << "页面不存在";
+    QTest::newRow("404 without a body") << "https://movie.douban.com/subject/7777777/" << false << "";
+    QTest::newRow("a refused connection")
+        << QStringLiteral("https://%1/").arg(EngineEnvironment::kRefusedHost) << false << "";
+}
+
+void WebEngineTest::aPageIsLoadedWhateverItsStatus()
+{
+    QFETCH(QString, url);
+    QFETCH(bool, loaded);
+    QFETCH(QString, title);
+    DoubanCollectView view([this] { return m_server->api(); }, engineModel());
+    view.resize(DoubanCollectView::kMinWidth, DoubanCollectView::kMinHeight);
+    view.show();
+    DoubanModel *model = view.model();
+    QCOMPARE(open(*model, url), loaded);
+    QCOMPARE(model->web()->loadFailed(), !loaded);
+    QCOMPARE(view.failedNotice()->isVisible(), !loaded);
+    QCOMPARE(model->web()->view()->isVisible(), loaded);
+    if (loaded)
+        QCOMPARE(model->pageTitle(), title);
+}
+
+// A missing person's page is read (and is no person page); the site's check stops the run at once and stays open
+// for the user, the people after it left for the next run.
+void WebEngineTest::theBatchReadsWhatTheSiteSends()
+{
+    FixtureSite *site = EngineEnvironment::site();
+    // Visits of the missing person's other page and of the person after the check.
+    const auto visits = [site] {
+        return std::make_pair(site->count(kMovie, QStringLiteral("/celebrity/1000010/")),
+                              site->count(kMain, QStringLiteral("/personage/1000009/")));
+    };
+    const auto before = visits();
+    auto model = engineModel();
+    const NeedDetailList need{
+        {"1000004", "演员丁", ""}, {"1000010", "演员辛", ""}, {"1000007", "演员壬", ""}, {"1000009", "演员庚", ""}};
+    model->setNeedDetail(need);
+    bool ended = false;
+    model->collectAllMissing(m_server->api(), [&ended] { ended = true; });
+    QVERIFY(QTest::qWaitFor([&ended] { return ended; }, 60000));
+    QCOMPARE(model->message(), QStringLiteral("补采完成：成功 1 位，1 位没成功\n⏸ "
+                                              "豆瓣要求验证：当前页面页面要求验证，请先在窗口里手动完成。"
+                                              "请在窗口里手动完成，然后点“补采全部”继续（已补的不会重复）\n"
+                                              "没成功：演员辛（这个页面不是影人页（页面不存在））"));
+    QCOMPARE(model->messageKind(), 2);
+    QCOMPARE(model->needDetail(), need.mid(1));
+    QCOMPARE(visits(), before);
+    QCOMPARE(model->web()->url(),
+             QUrl(QStringLiteral("https://www.douban.com") + EngineEnvironment::kVerificationPath));
     QVERIFY(!model->web()->loadFailed());
 }
 
