@@ -1,5 +1,6 @@
 #pragma once
 
+#include "installer/core/loader_cache.h"
 #include "installer/core/payload_files.h"
 
 #include <QStringList>
@@ -12,7 +13,7 @@
 namespace SystemCheck {
 // Where the loader looks on this machine; tests give their own.
 struct System {
-    QString cache = QStringLiteral("/etc/ld.so.cache");
+    QString cache = QString::fromLatin1(LoaderCache::kPath);
     QStringList folders = defaultFolders();
     static QStringList defaultFolders();
 };

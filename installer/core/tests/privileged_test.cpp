@@ -14,6 +14,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <functional>
 #include <grp.h>
 #include <sys/prctl.h>
 #include <sys/stat.h>
@@ -42,6 +43,24 @@ QString manifest(const QString &bundle)
     return QString::fromUtf8(Seal::manifestOf(bundle, &error).value_or(QByteArray()));
 }
 
+// Copies a bundle as it stands, links and modes kept.
+bool copyTree(const QString &from, const QString &to)
+{
+    return QDir().mkpath(QFileInfo(to).absolutePath()) &&
+           QProcess::execute(QStringLiteral("/bin/cp"), {QStringLiteral("-a"), QStringLiteral("--"), from, to}) == 0;
+}
+
+// Runs the installer with TMPDIR in folder, so the test's stand-ins find the tree the user unpacked.
+void withTemp(const QString &folder, const std::function<void()> &run)
+{
+    const QByteArray tmp = qgetenv("TMPDIR");
+    qputenv("TMPDIR", QFile::encodeName(folder));
+    run();
+    qputenv("TMPDIR", tmp);
+    if (tmp.isEmpty())
+        qunsetenv("TMPDIR");
+}
+
 }  // namespace
 
 class PrivilegedTest : public QObject
@@ -66,6 +85,8 @@ private:
     std::unique_ptr<Installer> installer(const QString &dest, const QString &payload = {},
                                          const QString &pkexec = g_pkexec);
     void runToEnd(Installer &ins);
+    // Installs the payload into dest through the stand-in; the manifest of what is then there.
+    QString installFirst(const QString &dest);
 
     std::unique_ptr<QTemporaryDir> m_dir;
     TestBundle m_payload;
@@ -100,6 +121,15 @@ void PrivilegedTest::runToEnd(Installer &ins)
 {
     ins.start();
     QTRY_VERIFY_WITH_TIMEOUT(ins.phase().kind == Phase::Kind::Done || ins.phase().kind == Phase::Kind::Failed, 20000);
+}
+
+QString PrivilegedTest::installFirst(const QString &dest)
+{
+    auto first = installer(dest);
+    runToEnd(*first);
+    if (first->phase() != Phase::done())
+        qWarning() << "first install:" << first->phase().message;
+    return manifest(dest + QStringLiteral("/Demo.app"));
 }
 
 void PrivilegedTest::commandQuotesEveryPath()
@@ -196,20 +226,13 @@ void PrivilegedTest::aTreeChangedAfterItsCheckIsNeverInstalled()
     if (!g_elevates)
         QSKIP("needs a start as root to make the setuid stand-in");
     const QString dest = g_work + QStringLiteral("/dest/tamper");
-    auto first = installer(dest);
-    runToEnd(*first);
-    QVERIFY2(first->phase() == Phase::done(), qPrintable(first->phase().message));
-    const QString before = manifest(dest + QStringLiteral("/Demo.app"));
+    const QString before = installFirst(dest);
+    QCOMPARE(before, manifest(m_payload.path));
 
     // The user's unpacked and checked tree gains a set-user-ID program just before root copies it, and
     // the same process tries to give root the installer's answer.
-    const QByteArray tmp = qgetenv("TMPDIR");
-    qputenv("TMPDIR", QFile::encodeName(m_dir->path()));
     auto second = installer(dest, {}, g_planting);
-    runToEnd(*second);
-    qputenv("TMPDIR", tmp);
-    if (tmp.isEmpty())
-        qunsetenv("TMPDIR");
+    withTemp(m_dir->path(), [&] { runToEnd(*second); });
     QCOMPARE(second->phase().kind, Phase::Kind::Failed);
     QVERIFY2(second->phase().message.startsWith(QStringLiteral("应用签名校验没通过，请重新下载安装器。")),
              qPrintable(second->phase().message));
@@ -272,37 +295,13 @@ void PrivilegedTest::rootWorksOnlyInThePhysicalPath()
     QCOMPARE(manifest(real + QStringLiteral("/Demo.app")), manifest(m_payload.path));
 }
 
-namespace {
-
-// Copies a bundle as it stands, links and modes kept.
-bool copyTree(const QString &from, const QString &to)
-{
-    return QDir().mkpath(QFileInfo(to).absolutePath()) &&
-           QProcess::execute(QStringLiteral("/bin/cp"), {QStringLiteral("-a"), QStringLiteral("--"), from, to}) == 0;
-}
-
-// Runs the installer with TMPDIR in folder, so the test's stand-ins find the tree the user unpacked.
-void withTemp(const QString &folder, const std::function<void()> &run)
-{
-    const QByteArray tmp = qgetenv("TMPDIR");
-    qputenv("TMPDIR", QFile::encodeName(folder));
-    run();
-    qputenv("TMPDIR", tmp);
-    if (tmp.isEmpty())
-        qunsetenv("TMPDIR");
-}
-
-}  // namespace
-
 void PrivilegedTest::aLinkPointedElsewhereMidwayChangesNothing()
 {
     if (!g_elevates)
         QSKIP("needs a start as root to make the setuid stand-in");
     const QString real = g_work + QStringLiteral("/dest/linked");
-    auto first = installer(real);
-    runToEnd(*first);
-    QVERIFY2(first->phase() == Phase::done(), qPrintable(first->phase().message));
-    const QString before = manifest(real + QStringLiteral("/Demo.app"));
+    const QString before = installFirst(real);
+    QCOMPARE(before, manifest(m_payload.path));
 
     // The user's link leads to the root-owned destination; once root has staged its copy of a tree that
     // gained a program meanwhile, the link is pointed at a decoy with genuine copies under both names.

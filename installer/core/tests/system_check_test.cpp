@@ -149,6 +149,15 @@ void SystemCheckTest::initTestCase()
     QVERIFY(compile("main.c", {"-o", out("upward"), "../../../lib/libmark.so"}, out("rel/a/b/c")));
     QVERIFY(tavo::test::writeFile(out("junk/libmark.so"), "not a library"));
     QVERIFY(QFile::copy(QStringLiteral("/bin/true"), out("true")));
+    // A program that names its library by a path from the bundle's root: the linker's string shortened.
+    QFile absolute(out("absolute"));
+    QVERIFY(absolute.open(QIODevice::ReadOnly));
+    QByteArray elf = absolute.readAll();
+    const QByteArray from = QFile::encodeName(out("rel/lib/libmark.so"));
+    const QByteArray to = "/Contents/MacOS/lib/libmark.so";
+    QVERIFY(elf.contains(from + '\0') && to.size() < from.size());
+    elf.replace(from, to + QByteArray(from.size() - to.size(), '\0'));
+    QVERIFY(tavo::test::writeFile(out("rooted"), elf));
 }
 
 void SystemCheckTest::init()
@@ -258,6 +267,15 @@ void SystemCheckTest::runPathsInsideAZip()
     QCOMPARE(SystemCheck::missingLibraries(PayloadFiles::zip(zip, QStringLiteral("Demo.app")), program),
              QStringList{"libmark.so"});
     QCOMPARE(SystemCheck::missingLibraries(PayloadFiles::zip(zip, QStringLiteral("Other.app")), program), std::nullopt);
+    // A link in the archive that leaves the bundle finds nothing, even where something lies.
+    QVERIFY(QDir(path + QStringLiteral("/Contents/lib")).removeRecursively());
+    for (const QString &target : {out("lib"), QStringLiteral("../../../../lib")}) {
+        QFile::remove(path + QStringLiteral("/Contents/lib"));
+        QVERIFY(QFile::link(target, path + QStringLiteral("/Contents/lib")));
+        QVERIFY(tavo::test::zipFolder(m_work, QStringLiteral("Demo.app"), zip));
+        QCOMPARE(SystemCheck::missingLibraries(PayloadFiles::zip(zip, QStringLiteral("Demo.app")), program),
+                 QStringList{"libmark.so"});
+    }
 }
 
 void SystemCheckTest::namesWithASlashStayInsideThePayload_data()
@@ -267,6 +285,9 @@ void SystemCheckTest::namesWithASlashStayInsideThePayload_data()
     QTest::addColumn<QStringList>("expected");
     const Files inside{{"Contents/MacOS/lib/libmark.so", "rel/lib/libmark.so"}};
     QTest::newRow("absolute, outside") << "absolute" << inside << QStringList{out("rel/lib/libmark.so")};
+    QTest::newRow("absolute, from the bundle's root") << "rooted" << inside << QStringList();
+    QTest::newRow("absolute, from the bundle's root, absent")
+        << "rooted" << Files() << QStringList{"/Contents/MacOS/lib/libmark.so"};
     QTest::newRow("relative, from the program's folder") << "relative" << inside << QStringList();
     QTest::newRow("relative, only in the working folder") << "relative" << Files() << QStringList{"lib/libmark.so"};
     // ../../../lib from Contents/MacOS is a folder beside the bundle.
