@@ -4,6 +4,8 @@
 #include "installer/core/folder_size.h"
 #include "installer/core/install_error.h"
 #include "installer/core/install_sink.h"
+#include "installer/core/payload_files.h"
+#include "installer/core/physical_path.h"
 #include "installer/core/privileged_command.h"
 #include "installer/core/property_list.h"
 #include "installer/core/running_copies.h"
@@ -35,7 +37,7 @@ namespace {
 
 const QString kSealFailed = QStringLiteral("应用签名校验没通过，请重新下载安装器。");
 const QString kCopyFailed = QStringLiteral("复制失败：");
-constexpr qint64 kMaxExecutableBytes = 512ll << 20;
+constexpr qint64 kMaxPlistBytes = 1 << 20;
 
 // Shared by the copy thread and the progress poll.
 struct Flag {
@@ -72,24 +74,21 @@ int makePath(const QString &path)
     return ec ? ec.value() : 0;
 }
 
-// The main program named by the bundle's property list, as bytes (from a folder or a zip).
-std::optional<QByteArray> mainProgram(const InstallSettings &s)
+// The payload's files, read as they lie, before anything of them is trusted.
+PayloadFiles payloadFiles(const InstallSettings &s)
 {
-    const QString contents = s.brand.payloadName + QStringLiteral("/Contents/");
-    auto read = [&](const QString &relative) -> std::optional<QByteArray> {
-        if (s.isZip())
-            return ZipExtract::readEntry(s.payload, contents + relative, kMaxExecutableBytes);
-        QFile file(s.payload + QStringLiteral("/Contents/") + relative);
-        if (!file.open(QIODevice::ReadOnly))
-            return std::nullopt;
-        return file.read(kMaxExecutableBytes);
-    };
-    const auto plist = read(QStringLiteral("Info.plist"));
-    const auto info = plist ? PropertyList::parse(*plist) : std::nullopt;
+    return s.isZip() ? PayloadFiles::zip(s.payload, s.brand.payloadName) : PayloadFiles::folder(s.payload);
+}
+
+// The main program named by the bundle's property list, by its path inside the bundle.
+std::optional<QString> mainProgram(const PayloadFiles &files)
+{
+    const auto plist = files.open(QStringLiteral("Contents/Info.plist"));
+    const auto info = plist ? PropertyList::parse(plist->read(kMaxPlistBytes)) : std::nullopt;
     const QString exe = info ? info->value(QStringLiteral("CFBundleExecutable")).toString() : QString();
     if (!Branding::isSingleComponent(exe))
         return std::nullopt;
-    return read(QStringLiteral("MacOS/") + exe);
+    return QStringLiteral("Contents/MacOS/") + exe;
 }
 
 }  // namespace
@@ -136,13 +135,14 @@ void InstallRun::check()
 {
     if (!exists(m_s.payload))
         throw InstallError(QStringLiteral("安装包不完整：找不到应用文件，请重新下载安装器"));
-    const auto program = mainProgram(m_s);
-    const auto needed = program ? SystemCheck::neededLibraries(*program) : std::nullopt;
-    if (!needed)
+    // Read only: nothing of the payload may run before its seal is checked.
+    const PayloadFiles files = payloadFiles(m_s);
+    const auto program = mainProgram(files);
+    const auto missing = program ? SystemCheck::missingLibraries(files, *program) : std::nullopt;
+    if (!missing)
         throw InstallError(QStringLiteral("安装包不完整：找不到应用文件，请重新下载安装器"));
-    const QStringList missing = SystemCheck::missingLibraries(*needed);
-    if (!missing.isEmpty())
-        throw InstallError(SystemCheck::missingMessage(missing));
+    if (!missing->isEmpty())
+        throw InstallError(SystemCheck::missingMessage(*missing));
     // A destination the user may not create is left to the administrator command, which creates it.
     const int err = makePath(m_s.destDir);
     if (err != 0 && !isPermission(err))
@@ -254,6 +254,13 @@ bool InstallRun::replace(const QString &staged)
 void InstallRun::copyPrivileged()
 {
     m_sink.setDetail(QStringLiteral("需要管理员权限，请在弹窗中确认"));
+    // Root works in the destination's physical path, found once here before the password is asked for;
+    // root confirms it, and the staged copy and the installed tree are checked there too, so a link of
+    // the user's on the way that is pointed elsewhere meanwhile changes neither what root writes nor
+    // what is checked.
+    const auto physical = PhysicalPath::of(m_s.destDir);
+    if (!physical)
+        throw InstallError(kCopyFailed + errnoText(ENOENT, m_s.destDir));
     // The user unpacks and checks the payload in a private folder first, so a bad payload never asks
     // for the password. That tree stays changeable by the user's processes, so root copies it into a
     // staging folder only root can write, and that copy is what is checked before it replaces the old one.
@@ -267,7 +274,7 @@ void InstallRun::copyPrivileged()
         throw InstallError(kCopyFailed + copied.text.trimmed());
     verifyOrThrow(source);
 
-    const QString dest = QFileInfo(m_s.destDir).absoluteFilePath();
+    const QString &dest = *physical;
     const QString stageName = QStringLiteral(".") + m_s.brand.display + QStringLiteral(".installing");
     const QString staged = dest + QLatin1Char('/') + stageName + QLatin1Char('/') + m_s.brand.payloadName;
     const QString command =
@@ -283,8 +290,12 @@ void InstallRun::copyPrivileged()
         });
     if (check && !check->ok())
         throw InstallError(kSealFailed + check->text.trimmed());
-    if (result.ok())
+    if (result.ok()) {
+        m_installed = dest + QLatin1Char('/') + m_s.brand.payloadName;
         return;
+    }
+    if (result.status == PrivilegedCommand::kDestinationMoved)
+        throw InstallError(kCopyFailed + QStringLiteral("目标文件夹在安装途中指向了别处，请重试"));
     // pkexec's exit when the authentication dialog was dismissed.
     if (result.status == 126)
         throw InstallError(QStringLiteral("已取消：没有授权管理员权限"));
@@ -298,10 +309,12 @@ void InstallRun::verifyOrThrow(const QString &bundle)
         throw InstallError(kSealFailed + result.text.trimmed());
 }
 
-void InstallRun::verify() { verifyOrThrow(m_s.target()); }
+QString InstallRun::installed() const { return m_installed.isEmpty() ? m_s.target() : m_installed; }
+
+void InstallRun::verify() { verifyOrThrow(installed()); }
 
 void InstallRun::writeDesktopEntry()
 {
     if (!m_s.desktopFolder.isEmpty())
-        DesktopEntry::write(m_s.desktopFolder, m_s.brand, QFileInfo(m_s.target()).absoluteFilePath());
+        DesktopEntry::write(m_s.desktopFolder, m_s.brand, QFileInfo(installed()).absoluteFilePath());
 }

@@ -29,8 +29,11 @@ private:
     void raise(double value);
     void pause(double seconds);
     void verifyOrThrow(const QString &bundle);
+    // Where the new copy was put: the target, or its physical path after an administrator copy.
+    QString installed() const;
 
     InstallSettings m_s;
     InstallSink &m_sink;
     double m_progress = 0;
+    QString m_installed;
 };

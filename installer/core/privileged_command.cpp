@@ -19,9 +19,10 @@ QString install(const QString &source, const QString &destDir, const QString &st
     const QString target = inDest + q(payloadName);
     const QString staged = QStringLiteral("./") + payloadName;
     return QStringLiteral("export LC_ALL=C && umask 022 && d='' && /bin/mkdir -p -- ") + q(destDir) +
-           QStringLiteral(" && cd -P -- ") + q(destDir) + QStringLiteral(" && d=$(pwd -P) && /bin/rm -rf -- ") + stage +
-           QStringLiteral(" && /bin/mkdir -m 0700 -- ") + stage + QStringLiteral(" && cd -P -- ") + stage +
-           QStringLiteral(" && [ -O . ] && [ \"$(pwd -P)\" = ") + stage +
+           QStringLiteral(" && cd -P -- ") + q(destDir) + QStringLiteral(" && d=$(pwd -P) && { [ \"$d\" = ") +
+           q(destDir) + QStringLiteral(" ] || exit ") + QString::number(kDestinationMoved) +
+           QStringLiteral("; } && /bin/rm -rf -- ") + stage + QStringLiteral(" && /bin/mkdir -m 0700 -- ") + stage +
+           QStringLiteral(" && cd -P -- ") + stage + QStringLiteral(" && [ -O . ] && [ \"$(pwd -P)\" = ") + stage +
            QStringLiteral(" ] && /bin/cp -R --no-dereference --preserve=mode,timestamps,links -- ") + q(source) +
            QLatin1Char(' ') + q(staged) + QStringLiteral(" && /bin/chmod -R u-s,g-s -- ") + q(staged) +
            QStringLiteral(" && /bin/chmod 0755 . && echo staged && read -r answer && [ \"$answer\" = ok ]") +

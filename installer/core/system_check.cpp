@@ -1,71 +1,180 @@
 #include "installer/core/system_check.h"
 
-#include <cstring>
-#include <dlfcn.h>
-#include <elf.h>
+#include "installer/core/elf_dynamic.h"
+#include "installer/core/loader_cache.h"
+
+#include <QFile>
+#include <QSet>
+
+#include <deque>
+#include <sys/stat.h>
 
 namespace {
 
-template <typename T> bool readAt(const QByteArray &bytes, quint64 offset, T *out)
+// A file or folder: inside the payload (relative to its root) or on this system (absolute).
+struct Place {
+    bool inPayload = false;
+    QString path;
+    QString key() const { return (inPayload ? QStringLiteral("p:") : QStringLiteral("s:")) + path; }
+};
+
+struct Object {
+    Place file;
+    ElfDynamic::Info info;
+    QList<Place> rpaths;  // its own DT_RPATH and those of the objects that brought it in
+};
+
+QString folderOf(const QString &path)
 {
-    if (offset > quint64(bytes.size()) || quint64(bytes.size()) - offset < sizeof(T))
-        return false;
-    std::memcpy(out, bytes.constData() + offset, sizeof(T));
-    return true;
+    const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
+    return slash < 0 ? QString() : path.left(slash);
 }
+
+QString joined(const QString &folder, const QString &name)
+{
+    return folder.isEmpty() ? name : folder + QLatin1Char('/') + name;
+}
+
+class Search
+{
+public:
+    Search(const PayloadFiles &payload, const SystemCheck::System &system)
+        : m_payload(payload), m_system(system), m_cache(LoaderCache::read(system.cache))
+    {}
+
+    std::optional<Object> load(const Place &place, bool program) const
+    {
+        std::unique_ptr<QIODevice> device;
+        if (place.inPayload) {
+            device = m_payload.open(place.path);
+        } else {
+            struct stat st;
+            if (::stat(QFile::encodeName(place.path).constData(), &st) == 0 && S_ISREG(st.st_mode)) {
+                auto file = std::make_unique<QFile>(place.path);
+                if (file->open(QIODevice::ReadOnly))
+                    device = std::move(file);
+            }
+        }
+        if (!device)
+            return std::nullopt;
+        auto info = ElfDynamic::read(*device);
+        // The loader passes over a library built for another machine and searches on.
+        if (!info || (!program && info->machine != ElfDynamic::hostMachine()))
+            return std::nullopt;
+        Object object;
+        object.file = place;
+        // Inside the payload, where the file really lies is its $ORIGIN.
+        if (place.inPayload)
+            object.file.path = m_payload.resolve(place.path).value_or(place.path);
+        object.info = std::move(*info);
+        return object;
+    }
+
+    // The folders of a run path, with $ORIGIN put in. A relative folder would depend on the working
+    // folder of whoever starts the program, and other tokens on the machine: both are passed over.
+    QList<Place> folders(const Object &object, const QStringList &path) const
+    {
+        QList<Place> found;
+        for (QString folder : path) {
+            const bool origin =
+                folder.contains(QLatin1String("$ORIGIN")) || folder.contains(QLatin1String("${ORIGIN}"));
+            const QString here = folderOf(object.file.path);
+            folder.replace(QLatin1String("${ORIGIN}"), here).replace(QLatin1String("$ORIGIN"), here);
+            if (folder.contains(QLatin1Char('$')))
+                continue;
+            if (origin && object.file.inPayload) {
+                while (folder.startsWith(QLatin1Char('/')))
+                    folder.remove(0, 1);
+                found.append({true, folder});
+            } else if (folder.startsWith(QLatin1Char('/'))) {
+                found.append({false, folder});
+            }
+        }
+        return found;
+    }
+
+    std::optional<Object> find(const QString &name, const Object &from) const
+    {
+        if (name.contains(QLatin1Char('/'))) {
+            if (from.file.inPayload) {
+                const QString path =
+                    name.startsWith(QLatin1Char('/')) ? name.mid(1) : joined(folderOf(from.file.path), name);
+                return load({true, path}, false);
+            }
+            // A system library's own relative name would depend on the working folder.
+            return name.startsWith(QLatin1Char('/')) ? load({false, name}, false) : std::nullopt;
+        }
+        QList<Place> places = from.info.hasRunpath ? QList<Place>() : from.rpaths;
+        places += folders(from, from.info.runpath);
+        for (const Place &folder : places) {
+            if (auto object = load({folder.inPayload, joined(folder.path, name)}, false))
+                return object;
+        }
+        for (const QString &path : m_cache.value(name)) {
+            if (auto object = load({false, path}, false))
+                return object;
+        }
+        for (const QString &folder : m_system.folders) {
+            if (auto object = load({false, joined(folder, name)}, false))
+                return object;
+        }
+        return std::nullopt;
+    }
+
+private:
+    const PayloadFiles &m_payload;
+    const SystemCheck::System &m_system;
+    const QHash<QString, QStringList> m_cache;
+};
 
 }  // namespace
 
 namespace SystemCheck {
 
-std::optional<QStringList> neededLibraries(const QByteArray &elf)
+QStringList System::defaultFolders()
 {
-    Elf64_Ehdr header;
-    if (!readAt(elf, 0, &header) || std::memcmp(header.e_ident, ELFMAG, SELFMAG) != 0 ||
-        header.e_ident[EI_CLASS] != ELFCLASS64 || header.e_ident[EI_DATA] != ELFDATA2LSB ||
-        header.e_shentsize != sizeof(Elf64_Shdr))
-        return std::nullopt;
-    QStringList needed;
-    for (int i = 0; i < header.e_shnum; ++i) {
-        Elf64_Shdr dynamic;
-        if (!readAt(elf, header.e_shoff + quint64(i) * sizeof(Elf64_Shdr), &dynamic))
-            return std::nullopt;
-        if (dynamic.sh_type != SHT_DYNAMIC)
-            continue;
-        Elf64_Shdr strings;
-        if (!readAt(elf, header.e_shoff + quint64(dynamic.sh_link) * sizeof(Elf64_Shdr), &strings))
-            return std::nullopt;
-        for (quint64 off = 0; off + sizeof(Elf64_Dyn) <= dynamic.sh_size; off += sizeof(Elf64_Dyn)) {
-            Elf64_Dyn entry;
-            if (!readAt(elf, dynamic.sh_offset + off, &entry) || entry.d_tag == DT_NULL)
-                break;
-            if (entry.d_tag != DT_NEEDED || entry.d_un.d_val >= strings.sh_size)
-                continue;
-            const quint64 start = strings.sh_offset + entry.d_un.d_val;
-            if (start >= quint64(elf.size()))
-                return std::nullopt;
-            const qsizetype end = elf.indexOf('\0', qsizetype(start));
-            if (end < 0)
-                return std::nullopt;
-            needed.append(QString::fromUtf8(elf.mid(qsizetype(start), end - qsizetype(start))));
-        }
-    }
-    return needed;
+    // The loader's own list on Debian, multiarch folders first (ld.so --help).
+#if defined(__x86_64__)
+    const QString triplet = QStringLiteral("x86_64-linux-gnu");
+#elif defined(__aarch64__)
+    const QString triplet = QStringLiteral("aarch64-linux-gnu");
+#endif
+    return {QStringLiteral("/lib/") + triplet, QStringLiteral("/usr/lib/") + triplet, QStringLiteral("/lib"),
+            QStringLiteral("/usr/lib")};
 }
 
-QStringList missingLibraries(const QStringList &needed)
+std::optional<QStringList> missingLibraries(const PayloadFiles &payload, const QString &programPath,
+                                            const System &system)
 {
+    const Search search(payload, system);
+    auto program = search.load({true, programPath}, true);
+    if (!program)
+        return std::nullopt;
+    program->rpaths = program->info.hasRunpath ? QList<Place>() : search.folders(*program, program->info.rpath);
+    // Breadth first, as the loader maps them; a name already met is not looked up again.
+    std::deque<Object> queue{std::move(*program)};
+    QSet<QString> names;
+    QSet<QString> loaded{queue.front().file.key()};
     QStringList missing;
-    for (const QString &name : needed) {
-        // The loader's own search (cache, default folders, LD_LIBRARY_PATH); already loaded ones are free.
-        const QByteArray raw = name.toUtf8();
-        void *handle = dlopen(raw.constData(), RTLD_LAZY | RTLD_LOCAL | RTLD_NOLOAD);
-        if (!handle)
-            handle = dlopen(raw.constData(), RTLD_LAZY | RTLD_LOCAL);
-        if (handle)
-            dlclose(handle);
-        else
-            missing.append(name);
+    while (!queue.empty()) {
+        const Object from = std::move(queue.front());
+        queue.pop_front();
+        for (const QString &name : from.info.needed) {
+            if (names.contains(name))
+                continue;
+            names.insert(name);
+            auto object = search.find(name, from);
+            if (!object) {
+                missing.append(name);
+                continue;
+            }
+            if (loaded.contains(object->file.key()))
+                continue;
+            loaded.insert(object->file.key());
+            object->rpaths = object->info.hasRunpath ? QList<Place>() : search.folders(*object, object->info.rpath);
+            object->rpaths += from.rpaths;
+            queue.push_back(std::move(*object));
+        }
     }
     return missing;
 }

@@ -123,4 +123,34 @@ std::optional<QByteArray> readEntry(const QString &archivePath, const QString &e
     return std::nullopt;
 }
 
+std::optional<QHash<QString, Entry>> list(const QString &archivePath)
+{
+    Archive in = openReader(archivePath);
+    if (!in)
+        return std::nullopt;
+    QHash<QString, Entry> entries;
+    archive_entry *entry = nullptr;
+    int r;
+    while ((r = archive_read_next_header(in.get(), &entry)) == ARCHIVE_OK) {
+        QString name = QString::fromUtf8(archive_entry_pathname(entry));
+        while (name.endsWith(QLatin1Char('/')))
+            name.chop(1);
+        Entry e;
+        switch (archive_entry_filetype(entry)) {
+        case AE_IFREG: e.kind = Entry::Kind::File; break;
+        case AE_IFDIR: e.kind = Entry::Kind::Folder; break;
+        case AE_IFLNK:
+            e.kind = Entry::Kind::Link;
+            if (const char *target = archive_entry_symlink(entry))
+                e.linkTarget = QString::fromUtf8(target);
+            break;
+        default: break;
+        }
+        entries.insert(name, e);
+    }
+    if (r != ARCHIVE_EOF)
+        return std::nullopt;
+    return entries;
+}
+
 }  // namespace ZipExtract

@@ -3,6 +3,7 @@
 #include "installer/core/tool_result.h"
 
 #include <QByteArray>
+#include <QHash>
 #include <QString>
 #include <optional>
 
@@ -11,6 +12,13 @@ namespace ZipExtract {
 // Unpacks archive into the existing folder destination. Entries with absolute paths or ".." are refused,
 // links are never written through; modes and times kept. Status 1 and the reason on failure.
 ToolResult extract(const QString &archive, const QString &destination);
+// The kind of one entry: a regular file, a folder, or a symbolic link with its target.
+struct Entry {
+    enum class Kind { File, Folder, Link, Other } kind = Kind::Other;
+    QString linkTarget;
+};
+// Every entry of archive by its path (without a trailing "/"); nullopt when it cannot be read.
+std::optional<QHash<QString, Entry>> list(const QString &archive);
 // The bytes of the regular file at entryPath inside archive (at most maxBytes), nullopt when absent.
 std::optional<QByteArray> readEntry(const QString &archive, const QString &entryPath, qint64 maxBytes);
 }  // namespace ZipExtract

@@ -1,6 +1,7 @@
 // Installs into a destination the user may not write, through a stand-in for pkexec. Run as root, the test
 // makes a root-owned destination and a setuid stand-in, then continues as nobody, as a normal user would.
 #include "installer/core/installer.h"
+#include "installer/core/physical_path.h"
 #include "installer/core/privileged_command.h"
 #include "installer/core/seal.h"
 #include "installer/core/testing/test_bundle.h"
@@ -13,6 +14,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <functional>
 #include <grp.h>
 #include <sys/prctl.h>
 #include <sys/stat.h>
@@ -29,6 +31,8 @@ const uid_t kNobody = 65534;
 QString g_work;           // root-owned folder holding the destinations and the stand-in
 QString g_pkexec;         // the stand-in
 QString g_planting;       // the stand-in behind a step that changes the user's unpacked tree first
+QString g_repointing;     // that, and a link on the way to the destination pointed elsewhere once root has staged
+QString g_moving;         // the stand-in behind a step that puts a link in place of the destination
 bool g_elevates = false;  // the stand-in really gains rights (the test started as root)
 
 QString hostileName() { return QStringLiteral("-A'B \"$x\"; echo no\n\\z"); }
@@ -37,6 +41,24 @@ QString manifest(const QString &bundle)
 {
     QString error;
     return QString::fromUtf8(Seal::manifestOf(bundle, &error).value_or(QByteArray()));
+}
+
+// Copies a bundle as it stands, links and modes kept.
+bool copyTree(const QString &from, const QString &to)
+{
+    return QDir().mkpath(QFileInfo(to).absolutePath()) &&
+           QProcess::execute(QStringLiteral("/bin/cp"), {QStringLiteral("-a"), QStringLiteral("--"), from, to}) == 0;
+}
+
+// Runs the installer with TMPDIR in folder, so the test's stand-ins find the tree the user unpacked.
+void withTemp(const QString &folder, const std::function<void()> &run)
+{
+    const QByteArray tmp = qgetenv("TMPDIR");
+    qputenv("TMPDIR", QFile::encodeName(folder));
+    run();
+    qputenv("TMPDIR", tmp);
+    if (tmp.isEmpty())
+        qunsetenv("TMPDIR");
 }
 
 }  // namespace
@@ -53,6 +75,9 @@ private slots:
     void aTreeChangedAfterItsCheckIsNeverInstalled();
     void aLeftoverStagingFolderIsRemovedFirst_data();
     void aLeftoverStagingFolderIsRemovedFirst();
+    void rootWorksOnlyInThePhysicalPath();
+    void aLinkPointedElsewhereMidwayChangesNothing();
+    void aDestinationMovedBeforeRootStartsIsRefused();
     void dismissedPromptCancels();
     void refusedPromptIsACopyFailure();
 
@@ -60,6 +85,8 @@ private:
     std::unique_ptr<Installer> installer(const QString &dest, const QString &payload = {},
                                          const QString &pkexec = g_pkexec);
     void runToEnd(Installer &ins);
+    // Installs the payload into dest through the stand-in; the manifest of what is then there.
+    QString installFirst(const QString &dest);
 
     std::unique_ptr<QTemporaryDir> m_dir;
     TestBundle m_payload;
@@ -94,6 +121,15 @@ void PrivilegedTest::runToEnd(Installer &ins)
 {
     ins.start();
     QTRY_VERIFY_WITH_TIMEOUT(ins.phase().kind == Phase::Kind::Done || ins.phase().kind == Phase::Kind::Failed, 20000);
+}
+
+QString PrivilegedTest::installFirst(const QString &dest)
+{
+    auto first = installer(dest);
+    runToEnd(*first);
+    if (first->phase() != Phase::done())
+        qWarning() << "first install:" << first->phase().message;
+    return manifest(dest + QStringLiteral("/Demo.app"));
 }
 
 void PrivilegedTest::commandQuotesEveryPath()
@@ -190,20 +226,13 @@ void PrivilegedTest::aTreeChangedAfterItsCheckIsNeverInstalled()
     if (!g_elevates)
         QSKIP("needs a start as root to make the setuid stand-in");
     const QString dest = g_work + QStringLiteral("/dest/tamper");
-    auto first = installer(dest);
-    runToEnd(*first);
-    QVERIFY2(first->phase() == Phase::done(), qPrintable(first->phase().message));
-    const QString before = manifest(dest + QStringLiteral("/Demo.app"));
+    const QString before = installFirst(dest);
+    QCOMPARE(before, manifest(m_payload.path));
 
     // The user's unpacked and checked tree gains a set-user-ID program just before root copies it, and
     // the same process tries to give root the installer's answer.
-    const QByteArray tmp = qgetenv("TMPDIR");
-    qputenv("TMPDIR", QFile::encodeName(m_dir->path()));
     auto second = installer(dest, {}, g_planting);
-    runToEnd(*second);
-    qputenv("TMPDIR", tmp);
-    if (tmp.isEmpty())
-        qunsetenv("TMPDIR");
+    withTemp(m_dir->path(), [&] { runToEnd(*second); });
     QCOMPARE(second->phase().kind, Phase::Kind::Failed);
     QVERIFY2(second->phase().message.startsWith(QStringLiteral("应用签名校验没通过，请重新下载安装器。")),
              qPrintable(second->phase().message));
@@ -237,6 +266,80 @@ void PrivilegedTest::aLeftoverStagingFolderIsRemovedFirst()
     QCOMPARE(manifest(dest + QStringLiteral("/Demo.app")), manifest(m_payload.path));
     QVERIFY(!QFileInfo::exists(dest + QStringLiteral("/.Demo.installing")));
     QCOMPARE(QDir(dest).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList{"Demo.app"});
+}
+
+void PrivilegedTest::rootWorksOnlyInThePhysicalPath()
+{
+    const QString real = m_dir->filePath(hostileName());
+    const QString link = m_dir->filePath(QStringLiteral("via ") + hostileName());
+    QVERIFY(QDir().mkpath(real));
+    QVERIFY(QFile::link(real, link));
+    const QString physical = PhysicalPath::ofExisting(real).value_or(QString());
+    QCOMPARE(PhysicalPath::of(link), physical);
+    QCOMPARE(PhysicalPath::of(link + QStringLiteral("/missing/../inner/")), physical + QStringLiteral("/inner"));
+
+    auto install = [&](const QString &dest) {
+        QProcess sh;
+        sh.start(QStringLiteral("/bin/sh"),
+                 {QStringLiteral("-c"), PrivilegedCommand::install(m_payload.path, dest, QStringLiteral(".stage"),
+                                                                   QStringLiteral("Demo.app"))});
+        sh.write("ok\n");
+        sh.closeWriteChannel();
+        sh.waitForFinished();
+        return std::pair(sh.exitCode(), sh.readAllStandardOutput());
+    };
+    // Reached through a link, the destination is refused before anything is made in it.
+    QCOMPARE(install(link), std::pair(PrivilegedCommand::kDestinationMoved, QByteArray()));
+    QCOMPARE(QDir(real).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
+    QCOMPARE(install(physical), std::pair(0, QByteArray("staged\n")));
+    QCOMPARE(manifest(real + QStringLiteral("/Demo.app")), manifest(m_payload.path));
+}
+
+void PrivilegedTest::aLinkPointedElsewhereMidwayChangesNothing()
+{
+    if (!g_elevates)
+        QSKIP("needs a start as root to make the setuid stand-in");
+    const QString real = g_work + QStringLiteral("/dest/linked");
+    const QString before = installFirst(real);
+    QCOMPARE(before, manifest(m_payload.path));
+
+    // The user's link leads to the root-owned destination; once root has staged its copy of a tree that
+    // gained a program meanwhile, the link is pointed at a decoy with genuine copies under both names.
+    const QString link = g_work + QStringLiteral("/user/apps");
+    const QString decoy = g_work + QStringLiteral("/user/decoy");
+    QVERIFY(QFile::link(real, link));
+    QVERIFY(copyTree(m_payload.path, decoy + QStringLiteral("/.Demo.installing/Demo.app")));
+    QVERIFY(copyTree(m_payload.path, decoy + QStringLiteral("/Demo.app")));
+    qputenv("TAVO_TEST_LINK", QFile::encodeName(link));
+    qputenv("TAVO_TEST_DECOY", QFile::encodeName(decoy));
+    qputenv("TAVO_TEST_STATUS", QFile::encodeName(m_dir->filePath(QStringLiteral("status"))));
+    auto second = installer(link, {}, g_repointing);
+    withTemp(m_dir->path(), [&] { runToEnd(*second); });
+    QCOMPARE(QFileInfo(link).symLinkTarget(), decoy);  // the switch did happen
+    QCOMPARE(second->phase().kind, Phase::Kind::Failed);
+    QVERIFY2(second->phase().message.startsWith(QStringLiteral("应用签名校验没通过，请重新下载安装器。")),
+             qPrintable(second->phase().message));
+    QCOMPARE(manifest(real + QStringLiteral("/Demo.app")), before);
+    QVERIFY(!QFileInfo::exists(real + QStringLiteral("/Demo.app/Contents/MacOS/evil")));
+    QCOMPARE(QDir(real).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList{"Demo.app"});
+}
+
+void PrivilegedTest::aDestinationMovedBeforeRootStartsIsRefused()
+{
+    if (!g_elevates)
+        QSKIP("needs a start as root to make the setuid stand-in");
+    // A root-owned destination in a folder of the user's, moved aside for a link to a decoy just before
+    // root starts.
+    const QString dest = g_work + QStringLiteral("/user/moving");
+    const QString decoy = g_work + QStringLiteral("/user/decoy-moved");
+    QVERIFY(QDir().mkpath(decoy));
+    qputenv("TAVO_TEST_MOVE", QFile::encodeName(dest));
+    qputenv("TAVO_TEST_DECOY", QFile::encodeName(decoy));
+    auto ins = installer(dest, {}, g_moving);
+    runToEnd(*ins);
+    QCOMPARE(QFileInfo(dest).symLinkTarget(), decoy);
+    QCOMPARE(ins->phase(), Phase::failed(QStringLiteral("复制失败：目标文件夹在安装途中指向了别处，请重试")));
+    QCOMPARE(QDir(decoy).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
 }
 
 void PrivilegedTest::dismissedPromptCancels()
@@ -304,6 +407,36 @@ bool prepare()
                               QFile::encodeName(PrivilegedCommand::shellQuote(g_pkexec)) + " \"$@\"\n";
     if (!tavo::test::writeFile(g_planting, script) || ::chmod(QFile::encodeName(g_planting), 0755) != 0)
         return false;
+    // A folder of the user's, holding a root-owned destination; the user's links and decoys go there too.
+    const QString user = g_work + QStringLiteral("/user");
+    QDir().mkpath(user + QStringLiteral("/moving"));
+    QDir().mkpath(g_work + QStringLiteral("/dest/linked"));
+    if (::chown(QFile::encodeName(user), kNobody, kNobody) != 0)
+        return false;
+    const QByteArray pkexec = QFile::encodeName(PrivilegedCommand::shellQuote(g_pkexec));
+    g_repointing = g_work + QStringLiteral("/pkexec-repointing");
+    const QByteArray repointing = "#!/bin/sh\n"
+                                  "for d in \"$TMPDIR\"/tavo-installer-*/Demo.app/Contents/MacOS; do\n"
+                                  "  [ -d \"$d\" ] && cp /bin/true \"$d/evil\"\n"
+                                  "done\n"
+                                  "{ " +
+                                  pkexec +
+                                  " \"$@\"; echo $? >\"$TAVO_TEST_STATUS\"; } | {\n"
+                                  "  IFS= read -r line\n"
+                                  "  ln -sfn \"$TAVO_TEST_DECOY\" \"$TAVO_TEST_LINK\"\n"
+                                  "  printf '%s\\n' \"$line\"\n"
+                                  "  exec cat\n"
+                                  "}\n"
+                                  "exit \"$(cat \"$TAVO_TEST_STATUS\")\"\n";
+    g_moving = g_work + QStringLiteral("/pkexec-moving");
+    const QByteArray moving = "#!/bin/sh\n"
+                              "mv \"$TAVO_TEST_MOVE\" \"$TAVO_TEST_MOVE.aside\" && ln -s \"$TAVO_TEST_DECOY\" "
+                              "\"$TAVO_TEST_MOVE\" || exit 1\n"
+                              "exec " +
+                              pkexec + " \"$@\"\n";
+    for (const auto &[path, text] : {std::pair(g_repointing, repointing), std::pair(g_moving, moving)})
+        if (!tavo::test::writeFile(path, text) || ::chmod(QFile::encodeName(path), 0755) != 0)
+            return false;
     qputenv("TAVO_FAKE_PKEXEC_UID", QByteArray::number(kNobody));
     g_elevates = true;
     // Changing users leaves a process closed to others of the same user; a user's own installer is not.
