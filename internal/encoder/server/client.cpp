@@ -6,6 +6,7 @@
 #include "internal/encoder/server/errors.h"
 #include "internal/platform/base/ascii.h"
 #include "internal/platform/base/error.h"
+#include "internal/platform/http/http_error.h"
 #include "internal/platform/json/json_writer.h"
 
 namespace tavo::encoder {
@@ -49,12 +50,18 @@ Error Client::Do(const Context::Ptr& ctx, const std::string& method, const std::
     req.headers.set("Content-Type", "application/json");
   }
   auth(req.headers);
-  req.maxBodyBytes = kMaxReplyBytes;
-  req.truncateBody = true;
+  req.maxBodyBytes = maxReplyBytes > 0 ? maxReplyBytes : kMaxReplyBytes;
+  req.truncateBody = maxReplyBytes <= 0;
 
   auto call = Context::withTimeout(ctx, kCallTimeout);
   Result<http::HttpResponse> reply = HTTP->send(call, req);
-  if (!reply) return connectFailed(reply.error());
+  if (!reply) {
+    // The server did answer: no connection failure.
+    if (const auto* h = reply.error().find<http::HttpError>();
+        h && h->kind == http::HttpError::Kind::kTooLarge)
+      return reply.error();
+    return connectFailed(reply.error());
+  }
 
   if (reply->status >= 200 && reply->status <= 299) return decode ? decode(reply->body) : Error();
   APIError api;
