@@ -51,19 +51,19 @@ Error Client::Do(const Context::Ptr& ctx, const std::string& method, const std::
   }
   auth(req.headers);
   req.maxBodyBytes = maxReplyBytes > 0 ? maxReplyBytes : kMaxReplyBytes;
-  req.truncateBody = maxReplyBytes <= 0;
+  req.truncateBody = true;
 
   auto call = Context::withTimeout(ctx, kCallTimeout);
   Result<http::HttpResponse> reply = HTTP->send(call, req);
-  if (!reply) {
-    // The server did answer: no connection failure.
-    if (const auto* h = reply.error().find<http::HttpError>();
-        h && h->kind == http::HttpError::Kind::kTooLarge)
-      return reply.error();
-    return connectFailed(reply.error());
-  }
+  if (!reply) return connectFailed(reply.error());
 
-  if (reply->status >= 200 && reply->status <= 299) return decode ? decode(reply->body) : Error();
+  if (reply->status >= 200 && reply->status <= 299) {
+    // Only under a cap of our own is a cut success refused; a cut error reply still tells its status.
+    if (reply->truncated && maxReplyBytes > 0)
+      return http::HttpError::make(http::HttpError::Kind::kTooLarge,
+                                   "服务器返回的内容超过 " + std::to_string(maxReplyBytes) + " 字节");
+    return decode ? decode(reply->body) : Error();
+  }
   APIError api;
   (void)json::decodeText(reply->body, api);
   api.Status = reply->status;

@@ -28,8 +28,9 @@ class Client {
   // Wins over the session when both are set.
   std::string APIKey;
   std::shared_ptr<http::HttpClient> HTTP;
-  // 0: a reply is cut at kMaxReplyBytes and what was read is decoded. Above 0: a longer reply is
-  // refused unread (an http::HttpError of kind kTooLarge), for calls whose replies are known small.
+  // 0: a reply is cut at kMaxReplyBytes and what was read is decoded. Above 0: a success reply
+  // longer than this is refused undecoded (an http::HttpError of kind kTooLarge), for calls whose
+  // replies are known to be small; an error reply is cut there and keeps its status.
   std::int64_t maxReplyBytes = 0;
 
   static constexpr std::int64_t kMaxReplyBytes = std::int64_t{64} << 20;
@@ -41,8 +42,7 @@ class Client {
   std::string url(std::string_view path) const;
 
   // One JSON call. A 2xx reply is handed to `decode` (none: the reply is not read); any other
-  // status becomes an APIError; a transport failure "连接服务器失败: …" over its cause, and a
-  // refused long reply its own error.
+  // status becomes an APIError; a transport failure "连接服务器失败: …" over its cause.
   Error Do(const Context::Ptr& ctx, const std::string& method, const std::string& path, const Body& body,
            const std::function<Error(std::string_view)>& decode) const;
 

@@ -123,6 +123,11 @@ TEST_F(WatchTest, ServerEndsTheAgent) {
          s.faults.add({"/api/device/heartbeat", "", 0, "fail", 403});
        },
        contract::kDeviceDisabled, true},
+      {"403 past the reply cap",
+       [](devserver::DevState& s) {
+         s.faults.add({"/api/device/heartbeat", "", 0, "fail", 403, std::string(5 << 20, 'x')});
+       },
+       contract::kDeviceDisabled, true},
       {"expired", [](devserver::DevState& s) { s.accounts.expire(true); }, contract::kLoginExpired, false},
   };
   for (const Case& c : cases) {
