@@ -8,6 +8,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <thread>
 
 #include <gtest/gtest.h>
@@ -52,11 +53,17 @@ class WatchAgentTest : public ::testing::Test {
   std::string work() const { return root_ / "work"; }
   devserver::DevState& state() { return server_->state(); }
 
-  test::Child startWatch(const std::string& ffmpeg = "/usr/bin/ffmpeg") {
-    return test::start(
-        {kEncoder, "watch", "-server", server_->apiURL(), "-id", kDevice, "-name", "构建机", "-folder",
-         folder(), "-work", work(), "-ffmpeg", ffmpeg, "-ffprobe", "/usr/bin/ffprobe"},
-        {{"TAVO_SESSION", kSession}});
+  // `launcher` goes before the program (a shell that sets a limit, say).
+  test::Child startWatch(const std::string& ffmpeg = "/usr/bin/ffmpeg",
+                         std::vector<std::string> launcher = {}) {
+    std::vector<std::string> argv = std::move(launcher);
+    for (std::string a :
+         {kEncoder, std::string("watch"), std::string("-server"), server_->apiURL(), std::string("-id"),
+          std::string(kDevice), std::string("-name"), std::string("构建机"), std::string("-folder"), folder(),
+          std::string("-work"), work(), std::string("-ffmpeg"), ffmpeg, std::string("-ffprobe"),
+          std::string("/usr/bin/ffprobe")})
+      argv.push_back(std::move(a));
+    return test::start(argv, {{"TAVO_SESSION", kSession}});
   }
 
   // Reads lines until one matches; every line read is kept.
@@ -151,6 +158,56 @@ TEST_F(WatchAgentTest, SigtermDuringATaskPausesItAndEndsItsChildren) {
   }
   EXPECT_TRUE(gone);
   EXPECT_FALSE(fs::exists(work() + "/src-orig00000001.mp4"));
+}
+
+// A heartbeat reply of `count` empty tasks, three bytes each.
+std::string emptyTasks(std::size_t count) {
+  std::string body = R"({"tasks":[)";
+  body.reserve(3 * count + 16);
+  for (std::size_t i = 0; i < count; ++i) body += i ? ",{}" : "{}";
+  return body + "]}";
+}
+
+// The peak of the child's resident memory in KiB, from /proc.
+long peakKiB(pid_t pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/status");
+  for (std::string line; std::getline(in, line);)
+    if (line.starts_with("VmHWM:")) return std::stol(line.substr(6));
+  return -1;
+}
+
+TEST_F(WatchAgentTest, HostileHeartbeatRepliesCostBoundedMemory) {
+  // 60 MB of 20 million empty tasks (under the general 64 MiB cap), then a reply just inside the
+  // heartbeat's own cap, to an agent with 1 GiB of address space.
+  state().faults.add({"/api/device/heartbeat", "", 1, "fail", 200, emptyTasks(20'000'000)});
+  state().faults.add({"/api/device/heartbeat", "", 1, "fail", 200, emptyTasks(((4u << 20) - 16) / 3)});
+  auto child = startWatch("/usr/bin/ffmpeg", {"/bin/sh", "-c", "ulimit -v 1048576 && exec \"$@\"", "sh"});
+  std::vector<Json> beats;
+  bool refusedLogged = false;
+  bool beatOn = readUntil(child, [&](const Json& e) {
+    if (e["event"] == "beat") beats.push_back(e);
+    if (e["event"] == "log" && e["msg"].get<std::string>().starts_with("心跳回复里有 1398096 个任务"))
+      refusedLogged = true;
+    return beats.size() == 2;
+  });
+  if (beatOn) {
+    std::cerr << "peak resident memory of the agent: " << peakKiB(child.pid) << " KiB\n";
+    kill(child.pid, SIGTERM);
+  }
+  for (const auto& line : test::lines(test::readAll(child.out))) seen.push_back(Json::parse(line));
+  close(child.out);
+  close(child.err);
+  EXPECT_EQ(test::waitExit(child.pid), 0);  // never aborted
+  ASSERT_TRUE(beatOn);
+
+  EXPECT_EQ(beats[0]["ok"], false);
+  EXPECT_EQ(beats[0]["msg"], "服务器的心跳回复太大，没有接收，会自动重试");
+  EXPECT_EQ(beats[1]["ok"], true);
+  EXPECT_TRUE(refusedLogged);
+  std::size_t rtasks = 0;
+  for (const Json& e : seen) rtasks += e["event"] == "rtask";
+  EXPECT_GT(rtasks, 0u);
+  EXPECT_LE(rtasks, 4000u);  // queued and failed, for 2000 tasks at most
 }
 
 }  // namespace

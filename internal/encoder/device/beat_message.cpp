@@ -1,10 +1,13 @@
 #include "internal/encoder/device/beat_message.h"
 
 #include "internal/encoder/server/errors.h"
+#include "internal/platform/http/http_error.h"
 
 namespace tavo::encoder {
 
 std::string beatMessage(const Error& err) {
+  if (const auto* h = err.find<http::HttpError>(); h && h->kind == http::HttpError::Kind::kTooLarge)
+    return "服务器的心跳回复太大，没有接收，会自动重试";
   const APIError* api = err.find<APIError>();
   if (!api || api->Status == 0) return "连不上服务器（网络问题），会自动重试";
   const int status = api->Status;

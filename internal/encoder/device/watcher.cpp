@@ -14,6 +14,7 @@
 #include "internal/platform/base/url_escape.h"
 #include "internal/platform/http/http_error.h"
 #include "internal/platform/json/json_reader.h"
+#include "internal/platform/json/record_reader.h"
 #include "internal/platform/json/record_writer.h"
 
 namespace tavo::encoder {
@@ -58,6 +59,21 @@ std::string systemName() {
   return ::uname(&u) == 0 ? toLowerAscii(u.sysname) : std::string("linux");
 }
 
+// Cuts the list under `key` (as the record reader finds it) to its first `n` items; returns how
+// many it held, 0 when it is no list.
+std::size_t keepFirst(nlohmann::ordered_json& object, std::string_view key, std::size_t n) {
+  nlohmann::ordered_json* list = json::findField(object, key);
+  if (!list || !list->is_array()) return 0;
+  std::size_t held = list->size();
+  if (held > n) list->erase(list->begin() + static_cast<std::ptrdiff_t>(n), list->end());
+  return held;
+}
+
+std::string refusedText(std::size_t offered, std::string_view what, std::size_t taken) {
+  return "心跳回复里有 " + std::to_string(offered) + " " + std::string(what) + "，一次最多接 " +
+         std::to_string(taken) + " 个，其余 " + std::to_string(offered - taken) + " 个没有接";
+}
+
 int statusOf(const Error& e) {
   const APIError* api = e.find<APIError>();
   return api ? api->Status : 0;
@@ -73,6 +89,7 @@ watcher::watcher(WatchOptions options, WatchTimings timings)
   hb_.Server = core_.o.Base.Server;
   hb_.Session = core_.o.Base.Session;
   hb_.HTTP = freshConnections();
+  hb_.maxReplyBytes = kMaxBeatReplyBytes;
 }
 
 milliseconds watcher::pauseAfter(const WatchTimings& t, bool busy, int failures) {
@@ -132,13 +149,29 @@ Error watcher::beat(const Context::Ptr& ctx, DirWatcher::Time t) {
       {"keep_files", keepFiles},
   };
   heartbeatResp reply;
+  std::size_t offeredTasks = 0;
+  std::size_t offeredPreviews = 0;
   auto call = Context::withTimeout(ctx, kBeatLimit);
-  if (Error err = hb_.Do(call, "POST", "/api/device/heartbeat", body, reply)) {
+  Error err = hb_.Do(call, "POST", "/api/device/heartbeat", body, [&](std::string_view text) -> Error {
+    // The lists are cut in the tree, before a single task record is made of them.
+    Result<nlohmann::ordered_json> tree = json::parse(text);
+    if (tree && tree->is_object()) {
+      offeredTasks = keepFirst(*tree, "tasks", kTasksPerReply);
+      offeredPreviews = keepFirst(*tree, "previews", kPreviewsPerReply);
+    }
+    if (Error e = tree ? json::decode(*tree, reply) : tree.error())
+      return Error::wrap("服务器的回复看不懂: ", e);
+    return {};
+  });
+  if (err) {
     int status = statusOf(err);
     if (status == 403) return Error::typed(std::string(contract::kDeviceDisabled), DeviceDisabledError{});
     if (status == 401) return Error::typed(std::string(contract::kLoginExpired), LoginExpiredError{});
     return err;
   }
+  if (offeredTasks > kTasksPerReply) core_.logf(refusedText(offeredTasks, "个任务", kTasksPerReply));
+  if (offeredPreviews > kPreviewsPerReply)
+    core_.logf(refusedText(offeredPreviews, "个预览请求", kPreviewsPerReply));
   for (const std::string& r : reply.Previews) {
     if (!pq_.tryPush(r))
       sendPreview(ctx, core_, r, std::nullopt, "电脑上等着做预览的太多了，请稍后再试", kRefusalLimit);

@@ -18,6 +18,17 @@ class watcher {
  public:
   static constexpr std::size_t kTaskQueue = 1000;
   static constexpr std::size_t kPreviewQueue = 8;
+  // Taken from one heartbeat reply; the rest is refused with a log line. Twice the queue: a reply
+  // can fill an empty queue and the tasks past a full queue are still reported as refused, while
+  // every preview past a full queue costs a request from the heartbeat itself, so only a queue's
+  // worth of those is answered.
+  static constexpr std::size_t kTasksPerReply = 2 * kTaskQueue;
+  static constexpr std::size_t kPreviewsPerReply = 2 * kPreviewQueue;
+  // The longest heartbeat reply read; a longer one fails the beat unread. A task with a link and
+  // referer, a profile, titles and a path takes one or two KiB, so this holds a reply of
+  // kTasksPerReply such tasks, and a hostile reply cannot make the parse cost more than about
+  // a hundred megabytes.
+  static constexpr std::int64_t kMaxBeatReplyBytes = std::int64_t{4} << 20;
 
   watcher(WatchOptions options, WatchTimings timings);
 

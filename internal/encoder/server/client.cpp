@@ -6,6 +6,7 @@
 #include "internal/encoder/server/errors.h"
 #include "internal/platform/base/ascii.h"
 #include "internal/platform/base/error.h"
+#include "internal/platform/http/http_error.h"
 #include "internal/platform/json/json_writer.h"
 
 namespace tavo::encoder {
@@ -49,14 +50,20 @@ Error Client::Do(const Context::Ptr& ctx, const std::string& method, const std::
     req.headers.set("Content-Type", "application/json");
   }
   auth(req.headers);
-  req.maxBodyBytes = kMaxReplyBytes;
+  req.maxBodyBytes = maxReplyBytes > 0 ? maxReplyBytes : kMaxReplyBytes;
   req.truncateBody = true;
 
   auto call = Context::withTimeout(ctx, kCallTimeout);
   Result<http::HttpResponse> reply = HTTP->send(call, req);
   if (!reply) return connectFailed(reply.error());
 
-  if (reply->status >= 200 && reply->status <= 299) return decode ? decode(reply->body) : Error();
+  if (reply->status >= 200 && reply->status <= 299) {
+    // Only under a cap of our own is a cut success refused; a cut error reply still tells its status.
+    if (reply->truncated && maxReplyBytes > 0)
+      return http::HttpError::make(http::HttpError::Kind::kTooLarge,
+                                   "服务器返回的内容超过 " + std::to_string(maxReplyBytes) + " 字节");
+    return decode ? decode(reply->body) : Error();
+  }
   APIError api;
   (void)json::decodeText(reply->body, api);
   api.Status = reply->status;

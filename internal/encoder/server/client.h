@@ -28,6 +28,10 @@ class Client {
   // Wins over the session when both are set.
   std::string APIKey;
   std::shared_ptr<http::HttpClient> HTTP;
+  // 0: a reply is cut at kMaxReplyBytes and what was read is decoded. Above 0: a success reply
+  // longer than this is refused undecoded (an http::HttpError of kind kTooLarge), for calls whose
+  // replies are known to be small; an error reply is cut there and keeps its status.
+  std::int64_t maxReplyBytes = 0;
 
   static constexpr std::int64_t kMaxReplyBytes = std::int64_t{64} << 20;
   static constexpr std::chrono::seconds kCallTimeout{600};

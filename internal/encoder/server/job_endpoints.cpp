@@ -4,6 +4,7 @@
 
 #include "internal/encoder/server/download.h"
 #include "internal/platform/base/url_escape.h"
+#include "internal/platform/http/http_error.h"
 #include "internal/platform/json/record_writer.h"
 
 namespace tavo::encoder {
@@ -35,7 +36,10 @@ Result<ServerConfig> fetchSettings(const Context::Ptr& ctx, const Client& client
 }
 
 Error downloadWatermark(const Context::Ptr& ctx, const Client& client, const std::string& dest) {
-  return download(ctx, client, "/api/local/watermark", dest);
+  Error e = download(ctx, client, "/api/local/watermark", dest, kMaxImageBytes);
+  if (const auto* h = e.find<http::HttpError>(); h && h->kind == http::HttpError::Kind::kTooLarge)
+    return Error(std::string(kImageTooLarge));
+  return e;
 }
 
 Result<ParseReply> parseLink(const Context::Ptr& ctx, const Client& client, const std::string& link) {

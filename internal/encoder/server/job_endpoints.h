@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "internal/encoder/server/client.h"
@@ -16,8 +18,14 @@ Result<std::string> videoPath(std::string_view prefix, const std::string& vid, s
 // A JSON object with the top-level keys in ascending byte order (nested values keep theirs).
 nlohmann::ordered_json sortedBody(const nlohmann::ordered_json& object);
 
+// The largest image a job moves to or from the server (the poster it uploads, the watermark it
+// downloads), and the text of one over that size.
+inline constexpr std::int64_t kMaxImageBytes = std::int64_t{10} << 20;
+inline constexpr std::string_view kImageTooLarge = "图片超过 10MB";
+
 // The job's calls to the server; none retries.
 Result<ServerConfig> fetchSettings(const Context::Ptr& ctx, const Client& client);
+// Into `dest`, at most kMaxImageBytes (a longer image fails with kImageTooLarge and leaves no file).
 Error downloadWatermark(const Context::Ptr& ctx, const Client& client, const std::string& dest);
 Result<ParseReply> parseLink(const Context::Ptr& ctx, const Client& client, const std::string& link);
 // The release's reply is not read (an empty reply comes back).

@@ -27,7 +27,7 @@ Error uploadPoster(const Context::Ptr& ctx, const Client& client, const std::str
                    const std::string& image) {
   struct stat st {};
   if (::stat(image.c_str(), &st) != 0) return tavo::Error("找不到图片文件");
-  if (st.st_size > kMaxPosterBytes) return tavo::Error("图片超过 10MB");
+  if (st.st_size > kMaxImageBytes) return tavo::Error(std::string(kImageTooLarge));
   std::ifstream in(image, std::ios::binary);
   std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   if (!in.good() && !in.eof()) return tavo::Error("读取图片文件失败: " + image);

@@ -6,9 +6,8 @@
 
 namespace tavo::encoder {
 
-inline constexpr std::int64_t kMaxPosterBytes = std::int64_t{10} << 20;
-
-// PUTs the poster image of a registered video (content type by sniffing, credentials, 120 s).
+// PUTs the poster image of a registered video (at most kMaxImageBytes, content type by sniffing,
+// credentials, 120 s).
 Error uploadPoster(const Context::Ptr& ctx, const Client& client, const std::string& vid,
                    const std::string& image);
 

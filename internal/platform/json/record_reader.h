@@ -4,6 +4,7 @@
 #include <limits>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <utility>
 
 #include "internal/platform/base/ascii.h"
@@ -16,6 +17,20 @@ namespace tavo::json {
 // Texts of the reader's errors; `path` names the value, as in transcode.renditions[2].height.
 Error typeError(const std::string& path, std::string_view expected);
 Error rangeError(const std::string& path);
+
+// The value under `key` in a JSON object as a record reader finds it: the exact key or, failing
+// that, the last one equal to it without regard to ASCII case; null when there is none.
+template <class Json>
+Json* findField(Json& object, std::string_view key) {
+  using Object = std::conditional_t<std::is_const_v<Json>, const typename std::remove_const_t<Json>::object_t,
+                                    typename std::remove_const_t<Json>::object_t>;
+  Json* folded = nullptr;
+  for (auto& [k, v] : object.template get_ref<Object&>()) {
+    if (k == key) return &v;
+    if (equalsIgnoreAsciiCase(k, key)) folded = &v;
+  }
+  return folded;
+}
 
 // Fills a record from a JSON object: a key matches its field exactly or, failing that, without
 // regard to ASCII case (the last such key wins); a missing key leaves its field as it is, and so
@@ -39,14 +54,7 @@ class RecordReader {
   static void read(const Json& v, T& out, const std::string& path, Error& first);
 
  private:
-  const Json* find(std::string_view key) const {
-    const Json* folded = nullptr;
-    for (const auto& [k, v] : object_.template get_ref<const typename Json::object_t&>()) {
-      if (k == key) return &v;
-      if (equalsIgnoreAsciiCase(k, key)) folded = &v;
-    }
-    return folded;
-  }
+  const Json* find(std::string_view key) const { return findField(object_, key); }
 
   static void fail(Error& first, Error e) {
     if (first.ok()) first = std::move(e);

@@ -45,6 +45,7 @@ TEST(BeatMessageTest, TextByStatus) {
       {connectFailed(http::HttpError::make(http::HttpError::Kind::kConnect)),
        "连不上服务器（网络问题），会自动重试"},
       {Error("别的"), "连不上服务器（网络问题），会自动重试"},
+      {http::HttpError::make(http::HttpError::Kind::kTooLarge), "服务器的心跳回复太大，没有接收，会自动重试"},
       {api(400, "缺少电脑编号"), "服务器拒绝了心跳数据：缺少电脑编号"},
       {api(409, "编号被占用"), "编号被占用"},
       {api(502, "网关"), "服务器出错（HTTP 502），稍后自动重试"},

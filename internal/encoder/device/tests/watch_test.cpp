@@ -5,6 +5,7 @@
 
 #include "internal/app/contract/encoder_contract.h"
 #include "internal/encoder/device/tests/agent_fixture.h"
+#include "internal/encoder/device/watcher.h"
 #include "internal/encoder/server/errors.h"
 
 namespace tavo::encoder {
@@ -122,6 +123,11 @@ TEST_F(WatchTest, ServerEndsTheAgent) {
          s.faults.add({"/api/device/heartbeat", "", 0, "fail", 403});
        },
        contract::kDeviceDisabled, true},
+      {"403 past the reply cap",
+       [](devserver::DevState& s) {
+         s.faults.add({"/api/device/heartbeat", "", 0, "fail", 403, std::string(5 << 20, 'x')});
+       },
+       contract::kDeviceDisabled, true},
       {"expired", [](devserver::DevState& s) { s.accounts.expire(true); }, contract::kLoginExpired, false},
   };
   for (const Case& c : cases) {
@@ -216,6 +222,61 @@ TEST_F(WatchTest, FullQueuesRefuseTasksAndPreviews) {
   stopAgent();
   EXPECT_EQ(taskLines("hold").back()["state"], "paused");
   EXPECT_EQ(taskLines("hold").back()["msg"], "电脑端已停止");
+}
+
+// A heartbeat reply of `count` empty tasks.
+std::string emptyTasks(std::size_t count) {
+  std::string body = R"({"tasks":[)";
+  for (std::size_t i = 0; i < count; ++i) body += i ? ",{}" : "{}";
+  return body + "]}";
+}
+
+TEST_F(WatchTest, OversizedReplyFailsTheBeatUnreadAndTheAgentBeatsOn) {
+  const std::size_t tasks = watcher::kMaxBeatReplyBytes / 3 + 1;  // just over the cap
+  fault("/api/device/heartbeat", "fail", 200, 1, 0, emptyTasks(tasks));
+  startAgent();
+  ASSERT_TRUE(eventually([&] { return beatLines().size() >= 2; }));
+  stopAgent();
+  auto b = beatLines();
+  EXPECT_EQ(b[0]["ok"], false);
+  EXPECT_EQ(b[0]["msg"], "服务器的心跳回复太大，没有接收，会自动重试");
+  EXPECT_EQ(b[1]["ok"], true);
+  auto logs = lines.named("log");
+  ASSERT_FALSE(logs.empty());
+  EXPECT_EQ(logs[0]["msg"], "心跳失败：服务器返回的内容超过 4194304 字节");
+  EXPECT_TRUE(lines.named("rtask").empty());
+}
+
+TEST_F(WatchTest, OneReplyHandsOverABoundedShareOfTasksAndPreviews) {
+  std::vector<Json> many;
+  for (int i = 0; i < 2100; ++i) many.push_back({{"id", "q" + std::to_string(i)}, {"file", "x.mp4"}});
+  state().devices.queueTasks(kDevice, std::move(many));
+  for (int i = 0; i < 40; ++i) state().devices.queuePreview(kDevice, "p" + std::to_string(i) + ".mp4");
+  startAgent();
+  auto logged = [&](const std::string& text) {
+    for (const Event& e : lines.named("log"))
+      if (e["msg"] == text) return true;
+    return false;
+  };
+  ASSERT_TRUE(
+      eventually([&] { return logged("心跳回复里有 2100 个任务，一次最多接 2000 个，其余 100 个没有接"); }));
+  EXPECT_TRUE(logged("心跳回复里有 40 个预览请求，一次最多接 16 个，其余 24 个没有接"));
+  ASSERT_TRUE(eventually([&] { return state().devices.previews().size() == 16; }));
+  int seen = beats();
+  ASSERT_TRUE(eventually([&] { return beats() >= seen + 2; }));
+  stopAgent();
+  EXPECT_EQ(state().devices.previews().size(), 16u);
+
+  // Nothing at all of the tasks past the share: no line, no report.
+  auto index = [](const Json& e) { return std::stoi(e["id"].get<std::string>().substr(1)); };
+  std::size_t queued = 0;
+  for (const Event& e : lines.named("rtask")) {
+    EXPECT_LT(index(e), 2000) << e;
+    if (e["state"] == "queued") ++queued;
+  }
+  EXPECT_GE(queued, 1000u);
+  EXPECT_LE(queued, 2000u);
+  for (const auto& r : lastBeat()["tasks"]) EXPECT_LT(index(r), 2000) << r;
 }
 
 TEST_F(WatchTest, PreviewsAreMadeAndSent) {

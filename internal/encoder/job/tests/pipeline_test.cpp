@@ -9,6 +9,7 @@
 #include "internal/encoder/job/job_lock.h"
 #include "internal/encoder/job/job_state.h"
 #include "internal/encoder/server/errors.h"
+#include "internal/encoder/server/job_endpoints.h"
 #include "internal/encoder/testing/clip.h"
 #include "internal/encoder/testing/dev_fixture.h"
 
@@ -305,6 +306,23 @@ TEST_F(PipelineTest, WatermarkAskedWithoutServerImage) {
   ASSERT_TRUE(r.ok()) << r.error().message();
   EXPECT_EQ(state().store.get(r->VID)->Registration["watermark"], false);
   EXPECT_EQ(state().log.count("GET", "/api/local/watermark"), 0);
+}
+
+TEST_F(PipelineTest, OversizedWatermarkFailsAndLeavesNoImageInTheKeptFolder) {
+  start();
+  TempDir dir;
+  state().config.WatermarkImage = dir / "logo.png";  // the server says it has one
+  fault("/api/local/watermark", "fail", 200, 1, 0,
+        std::string(static_cast<std::size_t>(kMaxImageBytes) + 1, 'x'));
+  JobOptions o = options();
+  o.Watermark = true;
+  auto r = run(o);
+  ASSERT_FALSE(r.ok());
+  EXPECT_EQ(r.error().message(), "下载水印图片失败: 图片超过 10MB");
+  std::vector<std::string> kept = jobFolders();
+  ASSERT_EQ(kept.size(), 1u);
+  EXPECT_TRUE(fs::exists(fs::path(kept[0]) / "state.json"));
+  EXPECT_FALSE(fs::exists(fs::path(kept[0]) / "watermark.img"));
 }
 
 }  // namespace

@@ -196,5 +196,44 @@ TEST_F(ClientServerTest, DownloadWritesOnlyA200) {
   EXPECT_FALSE(std::filesystem::exists(other));
 }
 
+// A server whose watermark never ends: chunks without a length, until the client goes away.
+class EndlessServer {
+ public:
+  EndlessServer() {
+    s.server.Get("/api/local/watermark", [](const httplib::Request&, httplib::Response& res) {
+      res.set_chunked_content_provider("image/png", [](std::size_t, httplib::DataSink& sink) {
+        static const std::string chunk(64 << 10, 'w');
+        return sink.write(chunk.data(), chunk.size());
+      });
+    });
+    s.start();
+  }
+  tavo::test::TestServer s;
+};
+
+TEST_F(ClientServerTest, WatermarkStopsAtTenMebibytesAndLeavesNoFile) {
+  TempDir dir;
+  std::string image = dir / "logo.png";
+  std::ofstream(image, std::ios::binary) << std::string(static_cast<std::size_t>(kMaxImageBytes), 'x');
+  state().config.WatermarkImage = image;
+  std::string dest = dir / "watermark.img";
+  ASSERT_FALSE(downloadWatermark(Context::background(), client, dest));
+  EXPECT_EQ(std::filesystem::file_size(dest), static_cast<std::uintmax_t>(kMaxImageBytes));
+
+  // One byte more, told by its length before anything is written.
+  fault("/api/local/watermark", "fail", 200, 1, 0,
+        std::string(static_cast<std::size_t>(kMaxImageBytes) + 1, 'x'));
+  std::string longer = dir / "longer.img";
+  EXPECT_EQ(downloadWatermark(Context::background(), client, longer).message(), kImageTooLarge);
+  EXPECT_FALSE(std::filesystem::exists(longer));
+
+  // No length at all: counted while it comes, and the part already written is removed.
+  EndlessServer endless;
+  Client other = clientFor(endless.s.url(""));
+  std::string partial = dir / "endless.img";
+  EXPECT_EQ(downloadWatermark(Context::background(), other, partial).message(), kImageTooLarge);
+  EXPECT_FALSE(std::filesystem::exists(partial));
+}
+
 }  // namespace
 }  // namespace tavo::encoder

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "internal/encoder/server/job_endpoints.h"
 #include "internal/encoder/testing/dev_fixture.h"
 #include "internal/encoder/upload/image_sniff.h"
 
@@ -51,11 +52,11 @@ class PosterTest : public DevFixture {
 
 TEST_F(PosterTest, UploadsUpToTenMebibytesWithItsSniffedType) {
   std::string v = vid();
-  ASSERT_FALSE(uploadPoster(Context::background(), client, v, image(kMaxPosterBytes)));
+  ASSERT_FALSE(uploadPoster(Context::background(), client, v, image(kMaxImageBytes)));
   auto stored = state().store.get(v);
   EXPECT_EQ(stored->PosterType, "image/jpeg");
-  EXPECT_EQ(stored->PosterBytes, kMaxPosterBytes);
-  EXPECT_EQ(uploadPoster(Context::background(), client, v, image(kMaxPosterBytes + 1)).message(),
+  EXPECT_EQ(stored->PosterBytes, kMaxImageBytes);
+  EXPECT_EQ(uploadPoster(Context::background(), client, v, image(kMaxImageBytes + 1)).message(),
             "图片超过 10MB");
   EXPECT_EQ(uploadPoster(Context::background(), client, v, dir / "none.jpg").message(), "找不到图片文件");
 }
