@@ -6,7 +6,9 @@
 #include <filesystem>
 
 #include "internal/platform/json/record_reader.h"
+#include "internal/transcode/content_key.h"
 #include "internal/transcode/playlist.h"
+#include "internal/transcode/testing/stream_walk.h"
 #include "internal/transcode/tests/media.h"
 
 namespace tavo::transcode {
@@ -185,9 +187,22 @@ TEST(EncodeTest, ResumeKeepsSegmentsAndSkipKeepsTheEncryption) {
   // The sheets of a resumed encode come from a run of their own.
   EXPECT_FALSE(r->Thumbs.empty());
   EXPECT_EQ(r->Files[r->Files.size() - 2].Path, "thumbs/000.jpg");
+  // The continued run joins the kept segments as one stream: what a player reads goes on
+  // without a break in the counters or the clock.
+  const std::string key = *hexDecode(r->KeyHex);
   for (const auto& v : r->Variants) {
-    EXPECT_NE(v.M3U8.find("#EXT-X-DISCONTINUITY"), std::string::npos) << v.M3U8;
-    EXPECT_NEAR(framesOf(*r, v.Name), 150, 25) << v.Name;
+    SCOPED_TRACE(v.Name);
+    EXPECT_EQ(v.M3U8.find("#EXT-X-DISCONTINUITY"), std::string::npos) << v.M3U8;
+    EXPECT_NE(v.M3U8.find("#EXT-X-MEDIA-SEQUENCE:0\n"), std::string::npos) << v.M3U8;
+    const auto walk = test::walkRendition(pkg.out(v.Name), key);
+    EXPECT_EQ(walk.Failure, "");
+    EXPECT_EQ(walk.Segments, 6);
+    EXPECT_EQ(walk.CounterBreaks, 0);
+    EXPECT_EQ(walk.VideoBackSteps, 0);
+    EXPECT_EQ(walk.AudioBackSteps, 0);
+    EXPECT_LT(walk.LargestVideoStep, 1.5 / 25);
+    EXPECT_LT(walk.LargestAudioStep, 0.2);
+    EXPECT_EQ(framesOf(*r, v.Name), 150);
   }
 
   Package hevc(3, true);
