@@ -118,65 +118,96 @@ class ResumeRoadTest : public ::testing::Test {
     return all;
   }
 
+  // Starts the job and stops it with SIGTERM, as the app does when it quits, once every
+  // rendition lists `segments` segments; returns the kept count a continued run reported.
+  int64_t pauseAt(int segments, bool continues) {
+    auto run = startRun();
+    int64_t kept = -1;
+    // A continued run first cuts the playlists it found: count only after it said so.
+    for (std::string line; !(line = test::readLine(run.out)).empty();) {
+      const Json e = Json::parse(line);
+      if (e["event"] == "resume" && e["phase"] == "transcode") {
+        kept = e["segments"].get<int64_t>();
+        break;
+      }
+      if (!continues && e["event"] == "stage" && e["stage"] == "transcode") break;
+    }
+    for (int i = 0; i < 3000 && listedSegments() < segments; ++i) std::this_thread::sleep_for(10ms);
+    EXPECT_GE(listedSegments(), segments);
+    kill(run.pid, SIGTERM);
+    const auto stopped = events(test::readAll(run.out));
+    close(run.out);
+    close(run.err);
+    EXPECT_EQ(test::waitExit(run.pid), 130);
+    EXPECT_FALSE(stopped.empty());
+    if (!stopped.empty()) EXPECT_EQ(stopped.back(), (Json{{"event", "paused"}}));
+    for (const auto& e : stopped) EXPECT_NE(e["event"], "encoded") << "stopped after the encode";
+    return kept;
+  }
+
+  // Runs the job to its end and checks what the stand-in keeps of it.
+  void finishAndCheck() {
+    auto run = startRun();
+    const std::string out = test::readAll(run.out);
+    const std::string err = test::readAll(run.err);
+    close(run.out);
+    close(run.err);
+    ASSERT_EQ(test::waitExit(run.pid), 0) << out << err;
+    const auto resumed = events(out);
+    int64_t kept = -1;
+    bool continued = false;
+    for (const auto& e : resumed) {
+      if (e["event"] == "resume" && e["phase"] == "transcoding") continued = true;
+      if (e["event"] == "resume" && e["phase"] == "transcode") kept = e["segments"].get<int64_t>();
+    }
+    EXPECT_TRUE(continued) << out;
+    EXPECT_GE(kept, 1) << out;
+    ASSERT_EQ(resumed.back()["event"], "done") << out;
+
+    // The stand-in decoded every rendition with ffmpeg before it said done; what it keeps is
+    // what a player fetches: the playlist, the key and the segments.
+    const std::string vid = resumed.back()["vid"];
+    auto video = state().store.get(vid);
+    ASSERT_TRUE(video);
+    EXPECT_TRUE(video->Verified);
+    for (const auto& name : kRenditions) {
+      SCOPED_TRACE(name);
+      const std::string folder = state().store.folder(vid) + "/" + name;
+      auto key = readFile(folder + "/key");
+      ASSERT_TRUE(key.ok());
+      const auto walk = test::walkRendition(folder, *key);
+      EXPECT_EQ(walk.Failure, "");
+      EXPECT_EQ(walk.Segments, 6);
+      EXPECT_EQ(walk.DiscontinuityTags, 0);
+      EXPECT_EQ(walk.MediaSequence, 0);
+      EXPECT_EQ(walk.CounterBreaks, 0);
+      // No frame twice and no hole: the clock runs on one frame at a time.
+      EXPECT_EQ(walk.VideoBackSteps, 0);
+      EXPECT_LT(walk.LargestVideoStep, 1.5 / 25);
+      // The continued sound starts with its encoder's own delay: a few frames' hole at most.
+      EXPECT_EQ(walk.AudioBackSteps, 0);
+      EXPECT_LT(walk.LargestAudioStep, 0.2);
+    }
+  }
+
  private:
   fs::path root_;
   std::unique_ptr<devserver::DevServer> server_;
 };
 
 TEST_F(ResumeRoadTest, PausedInTheEncodeResumesToAVerifiedPackageThatPlaysAcrossTheJoin) {
-  auto first = startRun();
-  // Stopped once every rendition has four segments: enough to keep some and redo the last two.
-  for (int i = 0; i < 3000 && listedSegments() < 4; ++i) std::this_thread::sleep_for(10ms);
-  ASSERT_GE(listedSegments(), 4);
-  kill(first.pid, SIGTERM);
-  const auto stopped = events(test::readAll(first.out));
-  close(first.out);
-  close(first.err);
-  EXPECT_EQ(test::waitExit(first.pid), 130);
-  ASSERT_FALSE(stopped.empty());
-  EXPECT_EQ(stopped.back(), (Json{{"event", "paused"}}));
-  for (const auto& e : stopped) ASSERT_NE(e["event"], "encoded") << "stopped after the encode";
+  // Four segments in every rendition: enough to keep some and redo the last two.
+  EXPECT_EQ(pauseAt(4, false), -1);
+  finishAndCheck();
+}
 
-  auto second = startRun();
-  const std::string out = test::readAll(second.out);
-  const std::string err = test::readAll(second.err);
-  close(second.out);
-  close(second.err);
-  ASSERT_EQ(test::waitExit(second.pid), 0) << out << err;
-  const auto resumed = events(out);
-  int64_t kept = -1;
-  bool continued = false;
-  for (const auto& e : resumed) {
-    if (e["event"] == "resume" && e["phase"] == "transcoding") continued = true;
-    if (e["event"] == "resume" && e["phase"] == "transcode") kept = e["segments"].get<int64_t>();
-  }
-  EXPECT_TRUE(continued) << out;
-  EXPECT_GE(kept, 1) << out;
-  ASSERT_EQ(resumed.back()["event"], "done") << out;
-
-  // The stand-in decoded every rendition with ffmpeg before it said done; what it keeps is what a
-  // player fetches: the playlist, the key and the segments.
-  const std::string vid = resumed.back()["vid"];
-  auto video = state().store.get(vid);
-  ASSERT_TRUE(video);
-  EXPECT_TRUE(video->Verified);
-  for (const auto& name : kRenditions) {
-    SCOPED_TRACE(name);
-    const std::string folder = state().store.folder(vid) + "/" + name;
-    auto key = readFile(folder + "/key");
-    ASSERT_TRUE(key.ok());
-    const auto walk = test::walkRendition(folder, *key);
-    EXPECT_EQ(walk.Failure, "");
-    EXPECT_EQ(walk.Segments, 6);
-    EXPECT_EQ(walk.DiscontinuityTags, 0);
-    EXPECT_EQ(walk.MediaSequence, 0);
-    EXPECT_EQ(walk.CounterBreaks, 0);
-    // No frame twice and no hole: the clock runs on one frame at a time.
-    EXPECT_EQ(walk.VideoBackSteps, 0);
-    EXPECT_LT(walk.LargestVideoStep, 1.5 / 25);
-    EXPECT_EQ(walk.AudioBackSteps, 0);
-    EXPECT_LT(walk.LargestAudioStep, 0.2);
-  }
+TEST_F(ResumeRoadTest, PausedTwiceInTheEncodeStillJoinsIntoOneStream) {
+  pauseAt(4, false);
+  // The second stop comes after the continued run wrote segments of its own, so the last run
+  // continues a package that already has a join in it.
+  const int64_t kept = pauseAt(5, true);
+  EXPECT_GE(kept, 1);
+  finishAndCheck();
 }
 
 }  // namespace
