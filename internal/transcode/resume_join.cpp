@@ -1,5 +1,6 @@
 #include "internal/transcode/resume_join.h"
 
+#include <cerrno>
 #include <cstdio>
 
 #include "internal/platform/base/errno_error.h"

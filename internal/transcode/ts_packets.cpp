@@ -27,13 +27,14 @@ Header header(const unsigned char* p) {
   return h;
 }
 
-// Calls `each` for every packet up to the first that lost its sync byte.
-void walk(std::string_view ts, const std::function<void(const unsigned char*, const Header&)>& each) {
+// Calls `each` with the offset of every packet up to the first that lost its sync byte.
+void walk(std::string_view ts,
+          const std::function<void(const unsigned char*, const Header&, std::size_t)>& each) {
   for (std::size_t at = 0; at + kPacket <= ts.size(); at += kPacket) {
     const auto* p = reinterpret_cast<const unsigned char*>(ts.data() + at);
     if (p[0] != 0x47) return;
     const Header h = header(p);
-    if (h.pid != kNullPid) each(p, h);
+    if (h.pid != kNullPid) each(p, h, at);
   }
 }
 
@@ -46,7 +47,7 @@ int64_t timeStamp(const unsigned char* b) {
 
 std::vector<PESStart> pesStarts(std::string_view ts) {
   std::vector<PESStart> starts;
-  walk(ts, [&](const unsigned char* p, const Header& h) {
+  walk(ts, [&](const unsigned char* p, const Header& h, std::size_t) {
     if (!h.start || !h.hasPayload || h.payload + 14 > kPacket) return;
     const unsigned char* pes = p + h.payload;
     if (pes[0] != 0 || pes[1] != 0 || pes[2] != 1 || !(pes[7] & 0x80)) return;
@@ -61,19 +62,18 @@ std::vector<PESStart> pesStarts(std::string_view ts) {
 }
 
 void continueCounters(std::string& ts, Counters& counters) {
-  walk(ts, [&](const unsigned char* p, const Header& h) {
-    auto* q = const_cast<unsigned char*>(p);
+  walk(ts, [&](const unsigned char* p, const Header& h, std::size_t at) {
     auto last = counters.find(h.pid);
     // A packet without payload repeats the counter; one with payload moves it on.
-    const int cc = last == counters.end() ? (q[3] & 0x0F) : (last->second + (h.hasPayload ? 1 : 0)) & 0x0F;
-    q[3] = static_cast<unsigned char>((q[3] & 0xF0) | cc);
+    const int cc = last == counters.end() ? (p[3] & 0x0F) : (last->second + (h.hasPayload ? 1 : 0)) & 0x0F;
+    ts[at + 3] = static_cast<char>((p[3] & 0xF0) | cc);
     counters[h.pid] = cc;
   });
 }
 
 int counterBreaks(std::string_view ts, Counters& counters) {
   int breaks = 0;
-  walk(ts, [&](const unsigned char* p, const Header& h) {
+  walk(ts, [&](const unsigned char* p, const Header& h, std::size_t) {
     const int cc = p[3] & 0x0F;
     auto last = counters.find(h.pid);
     if (last != counters.end() && cc != ((last->second + (h.hasPayload ? 1 : 0)) & 0x0F)) ++breaks;
