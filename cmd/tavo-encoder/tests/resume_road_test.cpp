@@ -175,18 +175,7 @@ class ResumeRoadTest : public ::testing::Test {
       const std::string folder = state().store.folder(vid) + "/" + name;
       auto key = readFile(folder + "/key");
       ASSERT_TRUE(key.ok());
-      const auto walk = test::walkRendition(folder, *key);
-      EXPECT_EQ(walk.Failure, "");
-      EXPECT_EQ(walk.Segments, 6);
-      EXPECT_EQ(walk.DiscontinuityTags, 0);
-      EXPECT_EQ(walk.MediaSequence, 0);
-      EXPECT_EQ(walk.CounterBreaks, 0);
-      // No frame twice and no hole: the clock runs on one frame at a time.
-      EXPECT_EQ(walk.VideoBackSteps, 0);
-      EXPECT_LT(walk.LargestVideoStep, 1.5 / 25);
-      // The continued sound starts with its encoder's own delay: a few frames' hole at most.
-      EXPECT_EQ(walk.AudioBackSteps, 0);
-      EXPECT_LT(walk.LargestAudioStep, 0.2);
+      test::expectOneStream(folder, *key, 6, 25);
     }
   }
 

@@ -2,6 +2,8 @@
 
 #include <optional>
 
+#include <gtest/gtest.h>
+
 #include "internal/platform/base/file_io.h"
 #include "internal/transcode/playlist.h"
 #include "internal/transcode/segment_cipher.h"
@@ -54,6 +56,19 @@ StreamWalk walkRendition(const std::string& folder, std::string_view key) {
     }
   }
   return walk;
+}
+
+void expectOneStream(const std::string& folder, std::string_view key, int segments, double fps) {
+  const StreamWalk walk = walkRendition(folder, key);
+  EXPECT_EQ(walk.Failure, "");
+  EXPECT_EQ(walk.Segments, segments);
+  EXPECT_EQ(walk.DiscontinuityTags, 0);
+  EXPECT_EQ(walk.MediaSequence, 0);
+  EXPECT_EQ(walk.CounterBreaks, 0);
+  EXPECT_EQ(walk.VideoBackSteps, 0);
+  EXPECT_LT(walk.LargestVideoStep, 1.5 / fps);
+  EXPECT_EQ(walk.AudioBackSteps, 0);
+  EXPECT_LT(walk.LargestAudioStep, 0.2);
 }
 
 }  // namespace tavo::test

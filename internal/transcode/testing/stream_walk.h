@@ -23,4 +23,10 @@ struct StreamWalk {
 // Walks the rendition in `folder` (its index.m3u8 and segments) with the 16-byte content key.
 StreamWalk walkRendition(const std::string& folder, std::string_view key);
 
+// Fails the running test unless the rendition plays as one stream of `segments` segments: one
+// playlist from sequence 0 without a discontinuity, counters that run on, a video clock that
+// moves one frame of `fps` at a time, and sound without a step back or a hole a player would
+// hear as a stop (the continued sound starts with its encoder's own delay: a few frames at most).
+void expectOneStream(const std::string& folder, std::string_view key, int segments, double fps);
+
 }  // namespace tavo::test

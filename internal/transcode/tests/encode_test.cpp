@@ -192,16 +192,8 @@ TEST(EncodeTest, ResumeKeepsSegmentsAndSkipKeepsTheEncryption) {
   const std::string key = *hexDecode(r->KeyHex);
   for (const auto& v : r->Variants) {
     SCOPED_TRACE(v.Name);
-    EXPECT_EQ(v.M3U8.find("#EXT-X-DISCONTINUITY"), std::string::npos) << v.M3U8;
-    EXPECT_NE(v.M3U8.find("#EXT-X-MEDIA-SEQUENCE:0\n"), std::string::npos) << v.M3U8;
-    const auto walk = test::walkRendition(pkg.out(v.Name), key);
-    EXPECT_EQ(walk.Failure, "");
-    EXPECT_EQ(walk.Segments, 6);
-    EXPECT_EQ(walk.CounterBreaks, 0);
-    EXPECT_EQ(walk.VideoBackSteps, 0);
-    EXPECT_EQ(walk.AudioBackSteps, 0);
-    EXPECT_LT(walk.LargestVideoStep, 1.5 / 25);
-    EXPECT_LT(walk.LargestAudioStep, 0.2);
+    EXPECT_EQ(v.M3U8, test::readText(pkg.out(v.Name + "/index.m3u8")));
+    test::expectOneStream(pkg.out(v.Name), key, 6, 25);
     EXPECT_EQ(framesOf(*r, v.Name), 150);
   }
 
