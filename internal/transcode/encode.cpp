@@ -16,6 +16,7 @@
 #include "internal/transcode/plan.h"
 #include "internal/transcode/probe.h"
 #include "internal/transcode/resume.h"
+#include "internal/transcode/resume_join.h"
 #include "internal/transcode/stills.h"
 
 namespace tavo::transcode {
@@ -76,14 +77,17 @@ Result<EncodeResult> Encode(const Context::Ptr& ctx, const std::string& source, 
   std::optional<EarlyFacts> early;
   if (encoding) {
     int64_t kept = 0;
+    std::vector<double> starts;
     if (resume) {
-      kept = PrepareResume(outDir, plan);
+      kept = PrepareResume(outDir, plan, key.Bytes, &starts);
       if (options.OnResume) options.OnResume(kept);
     }
     early.emplace(ctx, settings.FFprobe, outDir, key.Bytes, probe->HasAudio, plan);
     if (Error err = HLSMulti(ctx, source, outDir, *probe, key.Bytes, plan, options.Watermark, thumbs,
-                             progress, settings, kept))
+                             progress, settings, kept, starts))
       return err;
+    if (kept > 0)
+      if (Error err = joinRuns(outDir, plan, key.Bytes)) return err;
     if (kept > 0 && thumbs)
       if (Error err = ThumbsOnly(ctx, source, outDir, *probe, *thumbs, settings)) return err;
   }

@@ -64,7 +64,8 @@ Error HLSCommand::outputArgs(std::size_t k, std::vector<std::string>& args) cons
   const std::string t = std::to_string(Settings.HLSTime);
   const std::string keyFrames = "expr:gte(t,n_forced*" + t + ")";
   const std::string offset =
-      formatFixed(static_cast<double>(Kept) * static_cast<double>(Settings.HLSTime), 3);
+      k < Starts.size() ? formatFixed(Starts[k], 6)
+                        : formatFixed(static_cast<double>(Kept) * static_cast<double>(Settings.HLSTime), 3);
   const bool hevc = o.Codec == "hevc";
   const std::string label = "[o" + std::to_string(k) + "]";
   auto colour = [&] {

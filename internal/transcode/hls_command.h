@@ -27,6 +27,9 @@ struct HLSCommand {
   std::optional<Thumbs> Sprites;
   config::Transcode Settings;
   int64_t Kept = 0;
+  // Per output of a continued run, where its time line starts (seconds): the kept segments'
+  // own continuation, which an encoder's start delay moves off Kept × HLSTime.
+  std::vector<double> Starts;
   // The HDR-to-SDR chain (used for an HDR source only).
   std::string HDRChain;
   // Where ffmpeg writes a line per encoded frame (-vstats_file); empty for none.

@@ -32,7 +32,8 @@ struct RunFiles {
 Error HLSMulti(const Context::Ptr& ctx, const std::string& source, const std::string& outDir,
                const Probe& probe, const std::string& key, const std::vector<Output>& plan,
                const std::optional<Watermark>& watermark, const std::optional<Thumbs>& thumbs,
-               const Progress& progress, const config::Transcode& settings, int64_t kept) {
+               const Progress& progress, const config::Transcode& settings, int64_t kept,
+               const std::vector<double>& starts) {
   HLSCommand cmd;
   cmd.Input = toolPath(source);
   cmd.OutDir = toolPath(outDir);
@@ -42,6 +43,7 @@ Error HLSMulti(const Context::Ptr& ctx, const std::string& source, const std::st
   if (kept == 0) cmd.Sprites = thumbs;
   cmd.Settings = settings;
   cmd.Kept = kept;
+  if (kept > 0) cmd.Starts = starts;
   if (probe.HDR) cmd.HDRChain = hdrToSDR(settings.FFmpeg).first;
   const double duration = probe.Duration;
   const bool reports = duration > 0 && progress && !plan.empty();

@@ -22,10 +22,12 @@ using Progress = std::function<void(double)>;
 
 // Runs the one ffmpeg process that writes every output of `plan` as an HLS rendition in
 // `outDir` (H.264 segments encrypted with `key`), plus the sprite sheets when `thumbs` is given
-// and nothing was kept. `kept` segments of an interrupted run are continued.
+// and nothing was kept. `kept` segments of an interrupted run are continued, each output's time
+// line from its entry in `starts` when given.
 Error HLSMulti(const Context::Ptr& ctx, const std::string& source, const std::string& outDir,
                const Probe& probe, const std::string& key, const std::vector<Output>& plan,
                const std::optional<Watermark>& watermark, const std::optional<Thumbs>& thumbs,
-               const Progress& progress, const config::Transcode& settings, int64_t kept);
+               const Progress& progress, const config::Transcode& settings, int64_t kept,
+               const std::vector<double>& starts = {});
 
 }  // namespace tavo::transcode

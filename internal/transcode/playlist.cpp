@@ -18,6 +18,23 @@ double extinf(std::string_view line) {
   return d == d && d < 1e12 && d > -1e12 ? d : 0;
 }
 
+// The IV of a key line, when it carries one.
+std::optional<std::array<unsigned char, 16>> keyLineIV(std::string_view line) {
+  const auto at = line.find("IV=0x");
+  const auto atUpper = line.find("IV=0X");
+  const auto pos = at != std::string_view::npos ? at : atUpper;
+  if (pos == std::string_view::npos) return std::nullopt;
+  std::string_view hex = line.substr(pos + 5);
+  hex = hex.substr(0, hex.find_first_not_of("0123456789abcdefABCDEF"));
+  if (hex.empty() || hex.size() > 32) return std::nullopt;
+  // A short value is a number: it fills the IV from the right.
+  auto bytes = hexDecode(std::string(32 - hex.size(), '0') + std::string(hex));
+  if (!bytes) return std::nullopt;
+  std::array<unsigned char, 16> iv{};
+  std::copy(bytes->begin(), bytes->end(), iv.begin());
+  return iv;
+}
+
 }  // namespace
 
 std::vector<std::string_view> playlistLines(std::string_view playlist) {
@@ -71,23 +88,26 @@ double playlistSeconds(std::string_view playlist) {
 }
 
 std::optional<std::array<unsigned char, 16>> firstKeyIV(std::string_view playlist) {
-  for (auto line : playlistLines(playlist)) {
-    if (!line.starts_with("#EXT-X-KEY:")) continue;
-    const auto at = line.find("IV=0x");
-    const auto atUpper = line.find("IV=0X");
-    const auto pos = at != std::string_view::npos ? at : atUpper;
-    if (pos == std::string_view::npos) return std::nullopt;
-    std::string_view hex = line.substr(pos + 5);
-    hex = hex.substr(0, hex.find_first_not_of("0123456789abcdefABCDEF"));
-    if (hex.empty() || hex.size() > 32) return std::nullopt;
-    // A short value is a number: it fills the IV from the right.
-    auto bytes = hexDecode(std::string(32 - hex.size(), '0') + std::string(hex));
-    if (!bytes) return std::nullopt;
-    std::array<unsigned char, 16> iv{};
-    std::copy(bytes->begin(), bytes->end(), iv.begin());
-    return iv;
-  }
+  for (auto line : playlistLines(playlist))
+    if (line.starts_with("#EXT-X-KEY:")) return keyLineIV(line);
   return std::nullopt;
+}
+
+std::vector<SegmentLine> segmentLines(std::string_view playlist) {
+  std::vector<SegmentLine> segments;
+  std::optional<std::array<unsigned char, 16>> iv;
+  bool discontinuity = false;
+  for (auto line : playlistLines(playlist)) {
+    if (line.starts_with("#EXT-X-KEY:")) {
+      iv = keyLineIV(line);
+    } else if (line == "#EXT-X-DISCONTINUITY") {
+      discontinuity = true;
+    } else if (!line.empty() && line.front() != '#') {
+      segments.push_back({std::string(line), iv, discontinuity});
+      discontinuity = false;
+    }
+  }
+  return segments;
 }
 
 }  // namespace tavo::transcode

@@ -28,6 +28,17 @@ double playlistSeconds(std::string_view playlist);
 // The explicit IV of the first key line, when it carries one.
 std::optional<std::array<unsigned char, 16>> firstKeyIV(std::string_view playlist);
 
+// One segment of a playlist with what the tags before it say about it.
+struct SegmentLine {
+  std::string Name;
+  // The explicit IV of the key line in force, when it carries one.
+  std::optional<std::array<unsigned char, 16>> IV;
+  // An "#EXT-X-DISCONTINUITY" stands before it.
+  bool Discontinuity = false;
+};
+
+std::vector<SegmentLine> segmentLines(std::string_view playlist);
+
 // The playlist's lines (split at line breaks, trimmed).
 std::vector<std::string_view> playlistLines(std::string_view playlist);
 

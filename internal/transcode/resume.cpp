@@ -8,6 +8,7 @@
 
 #include "internal/platform/base/file_io.h"
 #include "internal/transcode/playlist.h"
+#include "internal/transcode/resume_join.h"
 
 namespace tavo::transcode {
 namespace {
@@ -63,7 +64,8 @@ void wipeOuts(const std::string& outDir, const std::vector<Output>& plan) {
   fs::remove_all(outDir + "/thumbs", ec);
 }
 
-int64_t PrepareResume(const std::string& outDir, const std::vector<Output>& plan) {
+int64_t PrepareResume(const std::string& outDir, const std::vector<Output>& plan, std::string_view key,
+                      std::vector<double>* starts) {
   auto restart = [&] {
     wipeOuts(outDir, plan);
     return int64_t{0};
@@ -81,6 +83,12 @@ int64_t PrepareResume(const std::string& outDir, const std::vector<Output>& plan
   }
   if (least < 3) return restart();
   const int64_t keep = least - 2;  // the last two complete segments may be cut short
+  if (starts) {
+    // Read before the cut removes the segment that tells it.
+    auto found = joinStarts(outDir, plan, key, keep);
+    if (!found) return restart();
+    *starts = std::move(*found);
+  }
   for (std::size_t i = 0; i < plan.size(); ++i) {
     const std::string folder = outDir + "/" + plan[i].Name;
     const std::string text = cut(playlists[i], keep);

@@ -6,7 +6,9 @@
 #include <filesystem>
 
 #include "internal/platform/json/record_reader.h"
+#include "internal/transcode/content_key.h"
 #include "internal/transcode/playlist.h"
+#include "internal/transcode/testing/stream_walk.h"
 #include "internal/transcode/tests/media.h"
 
 namespace tavo::transcode {
@@ -185,9 +187,14 @@ TEST(EncodeTest, ResumeKeepsSegmentsAndSkipKeepsTheEncryption) {
   // The sheets of a resumed encode come from a run of their own.
   EXPECT_FALSE(r->Thumbs.empty());
   EXPECT_EQ(r->Files[r->Files.size() - 2].Path, "thumbs/000.jpg");
+  // The continued run joins the kept segments as one stream: what a player reads goes on
+  // without a break in the counters or the clock.
+  const std::string key = *hexDecode(r->KeyHex);
   for (const auto& v : r->Variants) {
-    EXPECT_NE(v.M3U8.find("#EXT-X-DISCONTINUITY"), std::string::npos) << v.M3U8;
-    EXPECT_NEAR(framesOf(*r, v.Name), 150, 25) << v.Name;
+    SCOPED_TRACE(v.Name);
+    EXPECT_EQ(v.M3U8, test::readText(pkg.out(v.Name + "/index.m3u8")));
+    test::expectOneStream(pkg.out(v.Name), key, 6, 25);
+    EXPECT_EQ(framesOf(*r, v.Name), 150);
   }
 
   Package hevc(3, true);

@@ -72,6 +72,15 @@ TEST(ResumeTest, StartsAgainWhenLittleOrNothingCanBeKept) {
     EXPECT_FALSE(fs::exists(dir / "720p")) << c.what;
     EXPECT_FALSE(fs::exists(dir / "480p")) << c.what;
   }
+
+  // Kept segments that cannot be read as the key's stream cannot tell where the continued run
+  // must start its clock: joining them would make a jump, so everything is made again.
+  Scratch dir;
+  rendition(dir, "720p", 9, 9);
+  std::vector<double> starts;
+  EXPECT_EQ(PrepareResume(dir.path(), {ts("720p")}, std::string(16, 'k'), &starts), 0);
+  EXPECT_FALSE(fs::exists(dir / "720p"));
+  EXPECT_TRUE(starts.empty());
 }
 
 }  // namespace

@@ -1,0 +1,203 @@
+// The built tavo-encoder stopped with SIGTERM in the middle of its encode and started again, as
+// the app does when it quits and comes back: the continued package must pass the stand-in's
+// own verification and play across the join as one stream.
+#include <signal.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include "cmd/tavo-encoder/tests/spawn.h"
+#include "internal/platform/base/file_io.h"
+#include "internal/platform/process/run.h"
+#include "internal/transcode/playlist.h"
+#include "internal/transcode/testing/stream_walk.h"
+#include "tools/devserver/dev_server.h"
+
+namespace tavo::cmd {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using Json = nlohmann::json;
+
+const std::string kEncoder = TAVO_ENCODER_BIN;
+constexpr const char* kSession = "resume-session-2b7c";
+const std::vector<std::string> kRenditions = {"240p", "180p"};
+
+class ResumeRoadTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    root_ = fs::path(::testing::TempDir()) / ("resume-road-" + std::to_string(::getpid()));
+    fs::remove_all(root_);
+    fs::create_directories(root_ / "work");
+    devserver::DevConfig c;
+    c.Accounts = {{"dev", kSession, "", {"video.media"}, ""}};
+    c.Verify = true;
+    c.FFmpeg = "/usr/bin/ffmpeg";
+    c.StorageDir = root_ / "storage";
+    // Encoded (not copied) renditions with one-second segments, so a few seconds make a join.
+    c.Settings = Json::parse(R"({"version": "devserver",
+      "transcode": {"mode": "auto", "compress_level": "balanced", "crf": 28, "preset": "veryfast",
+                    "hls_time": 1, "audio_bitrate": "96k", "hevc": false, "thumbs": true,
+                    "renditions": [{"name": "240p", "height": 240, "bitrate": "400k"},
+                                   {"name": "180p", "height": 180, "bitrate": "250k"}]}})");
+    ASSERT_FALSE(devserver::checkDevConfig(c));
+    server_ = std::make_unique<devserver::DevServer>(std::move(c));
+    ASSERT_FALSE(server_->start());
+
+    process::Command make{"/usr/bin/ffmpeg",
+                          {"-v",
+                           "error",
+                           "-y",
+                           "-f",
+                           "lavfi",
+                           "-i",
+                           "testsrc2=size=480x270:rate=25:duration=6",
+                           "-f",
+                           "lavfi",
+                           "-i",
+                           "sine=frequency=440:duration=6",
+                           "-c:v",
+                           "libx264",
+                           "-preset",
+                           "ultrafast",
+                           "-pix_fmt",
+                           "yuv420p",
+                           "-c:a",
+                           "aac",
+                           "-shortest",
+                           clip()}};
+    auto made = process::run(Context::background(), make);
+    ASSERT_TRUE(made.ok() && made->status.success());
+    // The real ffmpeg; the encoding run reads its input at twice its speed, so it lasts long
+    // enough to be stopped in the middle on any machine.
+    std::ofstream(ffmpeg())
+        << "#!/bin/sh\ncase \"$*\" in *\"-progress pipe:1\"*) exec /usr/bin/ffmpeg -readrate 2 "
+           "\"$@\";; esac\nexec /usr/bin/ffmpeg \"$@\"\n";
+    fs::permissions(ffmpeg(), fs::perms::owner_all);
+  }
+  void TearDown() override {
+    server_.reset();
+    fs::remove_all(root_);
+  }
+
+  std::string clip() const { return root_ / "clip.mp4"; }
+  std::string ffmpeg() const { return root_ / "ffmpeg"; }
+  std::string work() const { return root_ / "work"; }
+  devserver::DevState& state() { return server_->state(); }
+
+  test::Child startRun() {
+    return test::start({kEncoder, "run", "-server", server_->apiURL(), "-work", work(), "-ffmpeg", ffmpeg(),
+                        "-ffprobe", "/usr/bin/ffprobe", clip()},
+                       {{"TAVO_SESSION", kSession}});
+  }
+
+  // Segments each rendition's playlist in the job folder lists so far (the fewest of them).
+  int listedSegments() const {
+    int fewest = -1;
+    for (const auto& name : kRenditions) {
+      int n = 0;
+      std::error_code ec;
+      for (const auto& job : fs::directory_iterator(work(), ec))
+        if (auto text = readFile(job.path() / "out" / name / "index.m3u8"))
+          n = static_cast<int>(transcode::Segments(*text).size());
+      fewest = fewest < 0 ? n : std::min(fewest, n);
+    }
+    return fewest;
+  }
+
+  static std::vector<Json> events(const std::string& out) {
+    std::vector<Json> all;
+    for (const auto& line : test::lines(out)) all.push_back(Json::parse(line));
+    return all;
+  }
+
+  // Starts the job and stops it with SIGTERM, as the app does when it quits, once every
+  // rendition lists `segments` segments; returns the kept count a continued run reported.
+  int64_t pauseAt(int segments, bool continues) {
+    auto run = startRun();
+    int64_t kept = -1;
+    // A continued run first cuts the playlists it found: count only after it said so.
+    for (std::string line; !(line = test::readLine(run.out)).empty();) {
+      const Json e = Json::parse(line);
+      if (e["event"] == "resume" && e["phase"] == "transcode") {
+        kept = e["segments"].get<int64_t>();
+        break;
+      }
+      if (!continues && e["event"] == "stage" && e["stage"] == "transcode") break;
+    }
+    for (int i = 0; i < 3000 && listedSegments() < segments; ++i) std::this_thread::sleep_for(10ms);
+    EXPECT_GE(listedSegments(), segments);
+    kill(run.pid, SIGTERM);
+    const auto stopped = events(test::readAll(run.out));
+    close(run.out);
+    close(run.err);
+    EXPECT_EQ(test::waitExit(run.pid), 130);
+    EXPECT_FALSE(stopped.empty());
+    if (!stopped.empty()) EXPECT_EQ(stopped.back(), (Json{{"event", "paused"}}));
+    for (const auto& e : stopped) EXPECT_NE(e["event"], "encoded") << "stopped after the encode";
+    return kept;
+  }
+
+  // Runs the job to its end and checks what the stand-in keeps of it.
+  void finishAndCheck() {
+    auto run = startRun();
+    const std::string out = test::readAll(run.out);
+    const std::string err = test::readAll(run.err);
+    close(run.out);
+    close(run.err);
+    ASSERT_EQ(test::waitExit(run.pid), 0) << out << err;
+    const auto resumed = events(out);
+    int64_t kept = -1;
+    bool continued = false;
+    for (const auto& e : resumed) {
+      if (e["event"] == "resume" && e["phase"] == "transcoding") continued = true;
+      if (e["event"] == "resume" && e["phase"] == "transcode") kept = e["segments"].get<int64_t>();
+    }
+    EXPECT_TRUE(continued) << out;
+    EXPECT_GE(kept, 1) << out;
+    ASSERT_EQ(resumed.back()["event"], "done") << out;
+
+    // The stand-in decoded every rendition with ffmpeg before it said done; what it keeps is
+    // what a player fetches: the playlist, the key and the segments.
+    const std::string vid = resumed.back()["vid"];
+    auto video = state().store.get(vid);
+    ASSERT_TRUE(video);
+    EXPECT_TRUE(video->Verified);
+    for (const auto& name : kRenditions) {
+      SCOPED_TRACE(name);
+      const std::string folder = state().store.folder(vid) + "/" + name;
+      auto key = readFile(folder + "/key");
+      ASSERT_TRUE(key.ok());
+      test::expectOneStream(folder, *key, 6, 25);
+    }
+  }
+
+ private:
+  fs::path root_;
+  std::unique_ptr<devserver::DevServer> server_;
+};
+
+TEST_F(ResumeRoadTest, PausedInTheEncodeResumesToAVerifiedPackageThatPlaysAcrossTheJoin) {
+  // Four segments in every rendition: enough to keep some and redo the last two.
+  EXPECT_EQ(pauseAt(4, false), -1);
+  finishAndCheck();
+}
+
+TEST_F(ResumeRoadTest, PausedTwiceInTheEncodeStillJoinsIntoOneStream) {
+  pauseAt(4, false);
+  // The second stop comes after the continued run wrote segments of its own, so the last run
+  // continues a package that already has a join in it.
+  const int64_t kept = pauseAt(5, true);
+  EXPECT_GE(kept, 1);
+  finishAndCheck();
+}
+
+}  // namespace
+}  // namespace tavo::cmd
