@@ -20,6 +20,7 @@ void ControlPress::locateOnce(const Scene &scene)
 
 std::optional<QRect> ControlPress::locate(const Scene &scene)
 {
+    XScreen &screen = m_session.screen();
     QProcessEnvironment env = m_session.appEnv(false);
     std::unique_ptr<QProcess> bridge = launch(QStringLiteral("/usr/libexec/at-spi-bus-launcher"),
                                               {QStringLiteral("--launch-immediately")}, env, m_session.helperCores());
@@ -34,11 +35,11 @@ std::optional<QRect> ControlPress::locate(const Scene &scene)
     t.start();
     while (app && !window && t.elapsed() < 30000 && app->state() == QProcess::Running) {
         Pause::forMs(100);
-        window = m_session.screen().windowOf(pid_t(app->processId()));
+        window = screen.windowOf(pid_t(app->processId()));
     }
     if (window) {
         if (scene.place)
-            m_session.screen().place(window, *scene.place);
+            screen.place(window, *scene.place);
         std::unique_ptr<QProcess> finder =
             launch(QStringLiteral("/usr/bin/python3"),
                    {QStringLiteral(TAVO_FIND_CONTROL_PATH), QFileInfo(scene.program).fileName(), scene.pressRole,
@@ -49,7 +50,7 @@ std::optional<QRect> ControlPress::locate(const Scene &scene)
                                           : QList<QByteArray>{};
         if (box.size() == 4)
             found = QRect(box[0].toInt(), box[1].toInt(), box[2].toInt(), box[3].toInt())
-                        .translated(-m_session.screen().geometry(window).topLeft());
+                        .translated(-screen.geometry(window).topLeft());
         if (box.size() != 4 && finder)
             std::fprintf(stderr, "idle-bench: AT-SPI: %s\n", finder->readAllStandardError().constData());
         end(finder);
@@ -65,6 +66,7 @@ std::optional<QRect> ControlPress::locate(const Scene &scene)
 
 bool ControlPress::press(const Scene &scene, QProcess &p, XScreen::Window *window)
 {
+    XScreen &screen = m_session.screen();
     const std::optional<QRect> control = m_controls.value(scene.name);
     if (!control)
         return false;
@@ -74,12 +76,12 @@ bool ControlPress::press(const Scene &scene, QProcess &p, XScreen::Window *windo
     qint64 pressed = -2000;
     while (t.elapsed() < 30000 && p.state() == QProcess::Running) {
         if (t.elapsed() - pressed >= 2000) {
-            m_session.screen().click(*window, control->center());
+            screen.click(*window, control->center());
             pressed = t.elapsed();
         }
         Pause::forMs(100);
-        if (const XScreen::Window opened = m_session.screen().windowOf(pid_t(p.processId()), *window)) {
-            m_session.screen().minimise(*window);
+        if (const XScreen::Window opened = screen.windowOf(pid_t(p.processId()), *window)) {
+            screen.minimise(*window);
             *window = opened;
             return true;
         }

@@ -12,6 +12,7 @@ using PinnedChild::launch;
 
 std::unique_ptr<QProcess> SceneStart::start(const Scene &scene, bool still, XScreen::Window *window, QString *why)
 {
+    XScreen &screen = m_session.screen();
     // Found in a run of its own before: the program runs once at a time.
     m_press.locateOnce(scene);
     scene.prepare();
@@ -25,10 +26,10 @@ std::unique_ptr<QProcess> SceneStart::start(const Scene &scene, bool still, XScr
     *window = 0;
     while (!*window && t.elapsed() < 30000 && p->state() == QProcess::Running) {
         Pause::forMs(100);
-        *window = m_session.screen().windowOf(pid_t(p->processId()));
+        *window = screen.windowOf(pid_t(p->processId()));
     }
     if (*window && scene.place)
-        m_session.screen().place(*window, *scene.place);
+        screen.place(*window, *scene.place);
     if (*window && !scene.pressName.isEmpty() && !m_press.press(scene, *p, window))
         *why = m_press.located(scene) ? QStringLiteral("pressing 「%1」 opened no window").arg(scene.pressName)
                                       : QStringLiteral("no 「%1」 found over AT-SPI").arg(scene.pressName);
@@ -49,7 +50,7 @@ std::unique_ptr<QProcess> SceneStart::start(const Scene &scene, bool still, XScr
         return nullptr;
     }
     if (!scene.pressName.isEmpty() && scene.place)
-        m_session.screen().place(*window, *scene.place);
+        screen.place(*window, *scene.place);
     Pause::forMs(m_settle * 1000);
     if (const QString ended = endedWhy(*p); !ended.isEmpty()) {
         *why = ended;
