@@ -1,5 +1,7 @@
 #include "bench/idle/quiet_core.h"
 
+#include "bench/support/cpu_cores.h"
+
 #include <QElapsedTimer>
 #include <algorithm>
 #include <cstdint>
@@ -25,15 +27,13 @@ double referenceLoopMs()
 
 }  // namespace
 
-QList<CoreSpeed> rankCores(const QList<int> &cores)
+QList<CoreSpeed> rankCores(const std::vector<int> &cores)
 {
     cpu_set_t before;
     sched_getaffinity(0, sizeof(before), &before);
     QList<CoreSpeed> out;
     for (int core : cores) {
-        cpu_set_t one;
-        CPU_ZERO(&one);
-        CPU_SET(core, &one);
+        const cpu_set_t one = bench::cpuSetOf({core});
         if (sched_setaffinity(0, sizeof(one), &one) != 0)
             continue;
         double best = 1e9;

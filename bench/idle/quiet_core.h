@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QList>
+#include <vector>
 
 // On a shared or virtual machine some cores run slower than others for minutes at a time, and a program
 // measured there costs more CPU time for the same work. The bench measures on the quietest core it has.
@@ -10,4 +11,4 @@ struct CoreSpeed {
 };
 
 // Every core of cores timed on the reference loop, the quickest first.
-QList<CoreSpeed> rankCores(const QList<int> &cores);
+QList<CoreSpeed> rankCores(const std::vector<int> &cores);

@@ -1,5 +1,7 @@
 #include "bench/support/cpu_clock.h"
 
+#include "bench/support/cpu_cores.h"
+
 #include <sched.h>
 #include <cstdio>
 #include <ctime>
@@ -14,15 +16,8 @@ double processCpuSeconds() {
 
 bool pinToOneCore(const char* program) {
   // The first core the process may use: `taskset -c N bench` chooses it.
-  cpu_set_t allowed;
-  CPU_ZERO(&allowed);
-  int core = 0;
-  if (sched_getaffinity(0, sizeof(allowed), &allowed) == 0) {
-    while (core < CPU_SETSIZE - 1 && !CPU_ISSET(core, &allowed)) ++core;
-  }
-  cpu_set_t set;
-  CPU_ZERO(&set);
-  CPU_SET(core, &set);
+  const std::vector<int> cores = ownCores();
+  const cpu_set_t set = cpuSetOf({cores.empty() ? 0 : cores.front()});
   if (sched_setaffinity(0, sizeof(set), &set) == 0) return true;
   std::fprintf(stderr, "%s: could not pin to one core; numbers may be optimistic\n", program);
   return false;

@@ -167,7 +167,8 @@ void BatchCollection::finish()
     if (!model->lastOutline().isEmpty())
         summary +=
             QStringLiteral("\n⚠ 有的影人页面读到了但没认出内容。点下面的“复制页面结构”，发给我，我对着真实页面改。");
-    model->say(summary, !m_stopReason.isEmpty() || !m_failures.isEmpty() ? 2 : 1);
+    model->say(summary,
+               !m_stopReason.isEmpty() || !m_failures.isEmpty() ? DoubanModel::Attention : DoubanModel::Success);
     model->setBatchRunning(false);
     model->setBatchText({});
     model->setBusy(false);

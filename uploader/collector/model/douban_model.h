@@ -28,6 +28,10 @@ public:
         "Mozilla/5.0 (Macintosh; Intel Mac OS X 10_15_7) AppleWebKit/605.1.15 (KHTML, like Gecko) Version/18.0 "
         "Safari/605.1.15");
 
+    // What a message tells, which sets its colour in the window. A kind is passed on as a number: one outside
+    // these shows as the nearest.
+    enum MessageKind { Neutral, Success, Attention, Failure };
+
     // Waits of the flows in milliseconds; tests shorten them.
     struct Pacing {
         int pageWaitMs = 25000;
@@ -117,7 +121,7 @@ private:
     QString m_progressText;
     double m_progressValue = 0;
     QString m_message;
-    int m_messageKind = 0;
+    int m_messageKind = Neutral;
     int m_maxPeople = kDefaultMaxPeople;
     bool m_recollect = false;
     std::function<void(bool)> m_navWaiter;

@@ -38,13 +38,13 @@ void FilmCollection::start(DoubanModel *model, std::shared_ptr<API> api, bool fo
         return run->m_done();
     const auto id = DoubanModel::subjectID(model->web()->url());
     if (!model->onMoviePage() || !id) {
-        model->say(kNoFilmPage, 2);
+        model->say(kNoFilmPage, DoubanModel::Attention);
         return run->m_done();
     }
     run->m_id = *id;
     model->setBusy(true);
     model->setProgress(QStringLiteral("检查是否已经采集过…"), 0);
-    model->say({}, 0);
+    model->say({}, DoubanModel::Neutral);
     run->checkLibrary();
 }
 
@@ -67,7 +67,7 @@ void FilmCollection::checkLibrary()
              if (has.isObject() && has.toObject().contains(self->m_id))
                  return self->end(QStringLiteral("这部已经采集过了（资料库里已有），已跳过，没有重复读取和上传。\n"
                                                  "需要重新采集的话，勾选下面的“已采集过的也重新采集”再点一次。"),
-                                  1);
+                                  DoubanModel::Success);
              self->readPage();
          });
 }
@@ -82,7 +82,8 @@ void FilmCollection::readPage()
                                if (!error.isEmpty())
                                    return self->fail(Failure{std::nullopt, error});
                                if (!result)
-                                   return self->end(QStringLiteral("没有读到内容（页面还没加载完？请稍等再点）"), 3);
+                                   return self->end(QStringLiteral("没有读到内容（页面还没加载完？请稍等再点）"),
+                                                    DoubanModel::Failure);
                                self->takeResult(*result);
                            });
 }
@@ -96,17 +97,17 @@ void FilmCollection::takeResult(const QJsonObject &result)
             reason = QStringLiteral("采集失败");
         if (blocked)
             reason += QStringLiteral("\n在窗口里完成验证后，回到影片页再点一次“采集这部”。");
-        return end(reason, blocked ? 2 : 3);
+        return end(reason, blocked ? DoubanModel::Attention : DoubanModel::Failure);
     }
     m_notes = JsonFields::texts(result.value(QStringLiteral("notes")));
     m_model->setNeedDetail(needDetailOf(result.value(QStringLiteral("need_detail"))));
     m_blocked = blocked;
     if (!result.value(QStringLiteral("movie")).isObject())
-        return end(QStringLiteral("没有读到影片资料"), 3);
+        return end(QStringLiteral("没有读到影片资料"), DoubanModel::Failure);
     m_movie = result.value(QStringLiteral("movie")).toObject();
     m_people = result.value(QStringLiteral("people")).toArray();
     if (JsonFields::text(m_movie.value(QStringLiteral("title"))).value_or(QString()).isEmpty())
-        return end(QStringLiteral("没有读到片名。豆瓣页面结构可能变了，或者页面还没加载完。"), 3);
+        return end(QStringLiteral("没有读到片名。豆瓣页面结构可能变了，或者页面还没加载完。"), DoubanModel::Failure);
     for (const QJsonValue &person : std::as_const(m_people)) {
         if (person.toObject().value(QStringLiteral("detail_failed")).toBool(false))
             ++m_detailFailed;
@@ -189,7 +190,7 @@ void FilmCollection::save()
              if (failure)
                  return self->fail(*failure);
              if (reply->value(QStringLiteral("skipped")).toBool(false))
-                 return self->end(QStringLiteral("这部已经采集过了，没有重复保存。"), 1);
+                 return self->end(QStringLiteral("这部已经采集过了，没有重复保存。"), DoubanModel::Success);
              self->report(*reply);
          });
 }
@@ -224,7 +225,8 @@ void FilmCollection::report(const QJsonObject &reply)
     const QStringList notes = m_notes + JsonFields::texts(reply.value(QStringLiteral("warnings")));
     if (!notes.isEmpty())
         s += QStringLiteral("\n提示：") + notes.join(QStringLiteral("；"));
-    const int kind = m_blocked || !notes.isEmpty() || !need.isEmpty() ? 2 : 1;
+    const DoubanModel::MessageKind kind =
+        m_blocked || !notes.isEmpty() || !need.isEmpty() ? DoubanModel::Attention : DoubanModel::Success;
     m_model->setProgressValue(1.0);
     end(s, kind);
 }
@@ -232,10 +234,11 @@ void FilmCollection::report(const QJsonObject &reply)
 void FilmCollection::fail(const Failure &failure)
 {
     if (failure.status() == 401)
-        return end(QStringLiteral("登录已过期，请回到主窗口重新登录"), 3);
+        return end(QStringLiteral("登录已过期，请回到主窗口重新登录"), DoubanModel::Failure);
     if (failure.status() == 403)
-        return end(QStringLiteral("这个账号没有“采集和管理资料库”权限，请让管理员在“用户”里给角色勾上。"), 3);
-    end(QStringLiteral("采集失败：") + failure.description(), 3);
+        return end(QStringLiteral("这个账号没有“采集和管理资料库”权限，请让管理员在“用户”里给角色勾上。"),
+                   DoubanModel::Failure);
+    end(QStringLiteral("采集失败：") + failure.description(), DoubanModel::Failure);
 }
 
 void FilmCollection::end(const QString &message, int kind)

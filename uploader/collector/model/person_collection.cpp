@@ -15,12 +15,13 @@ void PersonCollection::start(DoubanModel *model, std::shared_ptr<API> api, std::
     if (model->busy())
         return run->m_done();
     if (!model->onPersonPage()) {
-        model->say(QStringLiteral("请先打开某位演员 / 导演的页面（网址形如 …/personage/数字/）"), 2);
+        model->say(QStringLiteral("请先打开某位演员 / 导演的页面（网址形如 …/personage/数字/）"),
+                   DoubanModel::Attention);
         return run->m_done();
     }
     model->setBusy(true);
     model->setProgress(QStringLiteral("读取这位影人…"), 0.1);
-    model->say({}, 0);
+    model->say({}, DoubanModel::Neutral);
     run->read();
 }
 
@@ -37,7 +38,8 @@ void PersonCollection::read()
                                if (!error.isEmpty())
                                    return self->fail(Failure{std::nullopt, error});
                                if (!result)
-                                   return self->end(QStringLiteral("没有读到内容（页面还没加载完？）"), 3);
+                                   return self->end(QStringLiteral("没有读到内容（页面还没加载完？）"),
+                                                    DoubanModel::Failure);
                                self->takeResult(*result);
                            });
 }
@@ -47,11 +49,12 @@ void PersonCollection::takeResult(const QJsonObject &result)
     if (result.value(QStringLiteral("ok")) != QJsonValue(true)) {
         const QJsonValue reason = result.value(QStringLiteral("reason"));
         return end(reason.isString() ? reason.toString() : QStringLiteral("采集失败"),
-                   result.value(QStringLiteral("blocked")).toBool(false) ? 2 : 3);
+                   result.value(QStringLiteral("blocked")).toBool(false) ? DoubanModel::Attention
+                                                                         : DoubanModel::Failure);
     }
     const QJsonObject person = result.value(QStringLiteral("person")).toObject();
     if (!result.value(QStringLiteral("person")).isObject() || !person.value(QStringLiteral("douban_id")).isString())
-        return end(QStringLiteral("没有读到影人资料"), 3);
+        return end(QStringLiteral("没有读到影人资料"), DoubanModel::Failure);
     m_id = person.value(QStringLiteral("douban_id")).toString();
     m_name = JsonFields::text(person.value(QStringLiteral("name"))).value_or(QString());
     m_missing = JsonFields::texts(result.value(QStringLiteral("missing")));
@@ -88,7 +91,7 @@ void PersonCollection::save(const QJsonObject &person)
                                (JsonFields::integer(reply->value(QStringLiteral("photos"))).value_or(0) >= 1
                                     ? QStringLiteral("，头像已保存")
                                     : QStringLiteral("，没有头像"));
-             int kind = 1;
+             DoubanModel::MessageKind kind = DoubanModel::Success;
              if (!self->m_missing.isEmpty()) {
                  message += QStringLiteral("\n⚠ 这一页没认出：") + self->m_missing.join(QStringLiteral("、"));
                  if (self->m_hasOutline) {
@@ -96,7 +99,7 @@ void PersonCollection::save(const QJsonObject &person)
                          PersonReading::outlineReport(self->m_name, self->m_missing, self->m_outline));
                      message += QStringLiteral("\n点下面的“复制页面结构”，发给我，我对着真实页面改。");
                  }
-                 kind = 2;
+                 kind = DoubanModel::Attention;
              }
              model->setProgressValue(1.0);
              self->end(message, kind);
@@ -106,8 +109,8 @@ void PersonCollection::save(const QJsonObject &person)
 void PersonCollection::fail(const Failure &failure)
 {
     if (failure.status() == 403)
-        return end(QStringLiteral("这个账号没有“采集和管理资料库”权限"), 3);
-    end(QStringLiteral("采集失败：") + failure.description(), 3);
+        return end(QStringLiteral("这个账号没有“采集和管理资料库”权限"), DoubanModel::Failure);
+    end(QStringLiteral("采集失败：") + failure.description(), DoubanModel::Failure);
 }
 
 void PersonCollection::end(const QString &message, int kind)

@@ -198,9 +198,19 @@ QWidget *DoubanCollectView::buildPanel()
     auto *column = new QVBoxLayout(panel);
     column->setContentsMargins(12, 12, 12, 12);
     column->setSpacing(8);
+    column->addLayout(collectRow());
+    column->addWidget(progressSection());
+    column->addWidget(missingSection());
+    column->addWidget(outlineSection());
+    column->addWidget(messageSection());
+    column->addWidget(footnote());
+    return panel;
+}
 
-    auto *collectRow = new QHBoxLayout;
-    collectRow->setSpacing(12);
+QHBoxLayout *DoubanCollectView::collectRow()
+{
+    auto *row = new QHBoxLayout;
+    row->setSpacing(12);
     m_statusIcon = PlainLabel::make();
     m_status = new ElidingLabel(Qt::ElideRight);
     m_maxPeople = new QSpinBox;
@@ -218,14 +228,12 @@ QWidget *DoubanCollectView::buildPanel()
     m_collectFilm = new QPushButton(QStringLiteral("采集这部"));
     m_collectFilm->setIcon(SymbolIcon::make(QStringLiteral("square.and.arrow.down"), buttonText()));
     m_collectFilm->setDefault(true);
-    collectRow->addWidget(m_statusIcon);
-    collectRow->addWidget(m_status, 1);
-    collectRow->addWidget(m_maxPeople);
-    collectRow->addWidget(m_recollect);
-    collectRow->addWidget(m_collectPerson);
-    collectRow->addWidget(m_collectFilm);
-    column->addLayout(collectRow);
-
+    row->addWidget(m_statusIcon);
+    row->addWidget(m_status, 1);
+    row->addWidget(m_maxPeople);
+    row->addWidget(m_recollect);
+    row->addWidget(m_collectPerson);
+    row->addWidget(m_collectFilm);
     connect(m_maxPeople, &QSpinBox::valueChanged, this, [this](int value) {
         if (value != m_model->maxPeople())
             m_model->setMaxPeople(value);
@@ -236,7 +244,11 @@ QWidget *DoubanCollectView::buildPanel()
     });
     connect(m_collectPerson, &QPushButton::clicked, this, [this] { m_model->collectPerson(m_api()); });
     connect(m_collectFilm, &QPushButton::clicked, this, [this] { m_model->collect(m_api(), m_model->recollect()); });
+    return row;
+}
 
+QWidget *DoubanCollectView::progressSection()
+{
     m_progressRow = new QWidget;
     auto *progress = new QVBoxLayout(m_progressRow);
     progress->setContentsMargins(0, 0, 0, 0);
@@ -247,8 +259,11 @@ QWidget *DoubanCollectView::buildPanel()
     TextColor::set(m_progressText, secondaryText());
     progress->addWidget(m_progress);
     progress->addWidget(m_progressText);
-    column->addWidget(m_progressRow);
+    return m_progressRow;
+}
 
+QWidget *DoubanCollectView::missingSection()
+{
     m_missing = new QWidget;
     auto *missing = new QVBoxLayout(m_missing);
     missing->setContentsMargins(0, 0, 0, 0);
@@ -276,10 +291,13 @@ QWidget *DoubanCollectView::buildPanel()
     m_names->addWidget(m_moreNames);
     m_names->addStretch(1);
     missing->addLayout(m_names);
-    column->addWidget(m_missing);
     connect(m_stop, &QPushButton::clicked, this, [this] { m_model->setBatchStop(true); });
     connect(m_startBatch, &QPushButton::clicked, this, [this] { m_model->collectAllMissing(m_api()); });
+    return m_missing;
+}
 
+QWidget *DoubanCollectView::outlineSection()
+{
     m_outlineRow = new QWidget;
     auto *outline = new QHBoxLayout(m_outlineRow);
     outline->setContentsMargins(0, 0, 0, 0);
@@ -290,22 +308,27 @@ QWidget *DoubanCollectView::buildPanel()
     outline->addWidget(outlineText);
     outline->addWidget(copy);
     outline->addStretch(1);
-    column->addWidget(m_outlineRow);
     connect(copy, &QPushButton::clicked, this, &DoubanCollectView::copyOutline);
+    return m_outlineRow;
+}
 
+QLabel *DoubanCollectView::messageSection()
+{
     m_message = PlainLabel::make();
     m_message->setWordWrap(true);
     m_message->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     m_message->setFocusPolicy(Qt::StrongFocus);
     setPointSize(m_message, 12.5);
-    column->addWidget(m_message);
+    return m_message;
+}
 
+QLabel *DoubanCollectView::footnote()
+{
     auto *footnote = PlainLabel::make(kFootnote);
     footnote->setWordWrap(true);
     setPointSize(footnote, 11);
     TextColor::set(footnote, tertiaryText());
-    column->addWidget(footnote);
-    return panel;
+    return footnote;
 }
 
 QString DoubanCollectView::statusText(bool onMoviePage, bool onPersonPage, const QString &pageTitle)
@@ -325,10 +348,10 @@ QString DoubanCollectView::statusText() const
 
 QColor DoubanCollectView::messageColor(int kind)
 {
-    switch (std::clamp(kind, 0, 3)) {
-    case 1: return Theme::ok();
-    case 2: return Theme::accent();
-    case 3: return Theme::bad();
+    switch (std::clamp<int>(kind, DoubanModel::Neutral, DoubanModel::Failure)) {
+    case DoubanModel::Success: return Theme::ok();
+    case DoubanModel::Attention: return Theme::accent();
+    case DoubanModel::Failure: return Theme::bad();
     default: return QGuiApplication::palette().color(QPalette::WindowText);
     }
 }
@@ -414,5 +437,5 @@ void DoubanCollectView::copyOutline()
     QClipboard *clipboard = QGuiApplication::clipboard();
     clipboard->clear();
     clipboard->setText(m_model->lastOutline());
-    m_model->say(QStringLiteral("已复制，粘贴发给我就行"), 1);
+    m_model->say(QStringLiteral("已复制，粘贴发给我就行"), DoubanModel::Success);
 }

@@ -54,6 +54,13 @@ public:
 private:
     void buildToolbar(QHBoxLayout *row);
     QWidget *buildPanel();
+    // The panel's sections, top to bottom.
+    QHBoxLayout *collectRow();
+    QWidget *progressSection();
+    QWidget *missingSection();
+    QWidget *outlineSection();
+    QLabel *messageSection();
+    QLabel *footnote();
     QWidget *buildFailedNotice();
     void refresh();
     void refreshNames();
