@@ -17,11 +17,11 @@ Result<FetchResult> fetchStream(const Context::Ptr& ctx, const FetchOptions& o, 
                                 const std::string& format);
 
 // Runs ffmpeg with "-progress pipe:1" and turns its progress blocks into download events;
-// duration in seconds, 0 when unknown. When its output grows by less than one byte a second over
-// `stallWindow` (0 = no limit) ffmpeg is stopped and the error carries Stalled.
+// duration in seconds, 0 when unknown. When neither its progress nor its `output` file changes for
+// `stallWindow` (0 = no limit), ffmpeg is stopped and the error carries Stalled.
 Error runFFmpegProgress(const Context::Ptr& ctx, const std::string& ffmpeg,
                         const std::vector<std::string>& args, const Emit& emit, double duration,
-                        std::chrono::milliseconds stallWindow = {});
+                        std::chrono::milliseconds stallWindow = {}, const std::string& output = {});
 
 // The text trimmed, its last n lines joined with " | ".
 std::string lastLines(std::string_view text, int n);

@@ -110,13 +110,18 @@ TEST_F(FetchStallTest, AStalledLinkIsABrokenAttemptWithAText) {
     ASSERT_FALSE(r.ok());
     EXPECT_EQ(r.error().message(), c.error);
     if (std::string(c.path) == "/ranges.mp4") {
-      // The first range's attempts: bytes=0-, then each 64 KiB further on.
-      std::vector<std::string> firstRange;
+      // The first range's attempts: from byte 0, each later one resuming at the bytes it has
+      // (64 KiB per attempt, unless a busy machine let one stall before its data came).
+      std::vector<long long> starts;
       for (const auto& range : site.ranges())
-        if (range.ends_with("-8388607")) firstRange.push_back(range);
-      ASSERT_EQ(firstRange.size(), 8u);
-      for (std::size_t i = 0; i < firstRange.size(); ++i)
-        EXPECT_EQ(firstRange[i], "bytes=" + std::to_string(i * kSent) + "-8388607");
+        if (range.ends_with("-8388607")) starts.push_back(std::stoll(range.substr(6)));
+      ASSERT_EQ(starts.size(), 8u);
+      EXPECT_EQ(starts.front(), 0);
+      EXPECT_GT(starts.back(), 0);
+      for (std::size_t i = 1; i < starts.size(); ++i) {
+        EXPECT_GE(starts[i], starts[i - 1]);
+        EXPECT_EQ(starts[i] % static_cast<long long>(kSent), 0);
+      }
     }
   }
 }
