@@ -1,14 +1,12 @@
 // A link task whose download stalls fails with a text and the task behind it starts. Link tasks
-// only reach public addresses, so the test re-runs this program in a fresh user and network
-// namespace where the documentation address 192.0.2.10 sits on the loopback device.
+// only reach public addresses, so the test runs inside a namespace with a public address of its own.
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <cstdlib>
-#include <filesystem>
 #include <thread>
 
 #include "internal/encoder/device/tests/agent_fixture.h"
+#include "internal/encoder/fetch/testing/public_namespace.h"
 #include "internal/encoder/fetch/testing/raw_http_server.h"
 
 namespace tavo::encoder {
@@ -17,27 +15,17 @@ namespace {
 using namespace std::chrono_literals;
 using test::eventually;
 
-constexpr const char* kInside = "TAVO_AGENT_NETNS";
-constexpr const char* kPublicHost = "192.0.2.10";
-
-bool inside() {
-  return std::getenv(kInside) != nullptr;
-}
-
 TEST(TaskStallNamespaceTest, RunsTheInsideTestsInANamespace) {
-  if (inside()) GTEST_SKIP();
-  if (std::system("unshare -rn true 2>/dev/null") != 0) GTEST_SKIP() << "no user namespaces here";
-  std::string cmd = std::string(kInside) +
-                    "=1 unshare -rn sh -c 'ip link set lo up && ip addr add 192.0.2.10/32 dev lo && "
-                    "exec \"$0\" --gtest_filter=TaskStallInside*' " +
-                    std::filesystem::read_symlink("/proc/self/exe").string();
-  EXPECT_EQ(std::system(cmd.c_str()), 0) << "tests inside the namespace failed (output above)";
+  if (test::insidePublicNamespace()) GTEST_SKIP();
+  if (!test::publicNamespacesWork()) GTEST_SKIP() << "no user namespaces here";
+  EXPECT_EQ(test::rerunInPublicNamespace("TaskStallInside*"), 0)
+      << "tests inside the namespace failed (output above)";
 }
 
 class TaskStallInsideTest : public test::AgentFixture {
  protected:
   void SetUp() override {
-    if (!inside()) GTEST_SKIP() << "runs inside the namespace only";
+    if (!test::insidePublicNamespace()) GTEST_SKIP() << "runs inside the namespace only";
     AgentFixture::SetUp();
   }
 };
@@ -55,7 +43,7 @@ TEST_F(TaskStallInsideTest, AStalledLinkFailsAndTheNextTaskStarts) {
           std::this_thread::sleep_for(5ms);
         c.close();
       },
-      kPublicHost);
+      test::kPublicTestHost);
   queue({{"id", "u1"}, {"kind", "url"}, {"url", site.url("/film.mp4")}});
   queue({{"id", "u2"}, {"kind", "url"}, {"url", site.url("/next.mp4")}});
   WatchTimings t = test::quickTimings();

@@ -18,6 +18,7 @@
 
 #include "internal/encoder/fetch/filtering_proxy.h"
 #include "internal/encoder/fetch/tests/fetch_fixture.h"
+#include "internal/encoder/fetch/tests/proxy_exchange.h"
 #include "internal/platform/base/write_all.h"
 #include "internal/platform/process/run.h"
 
@@ -175,22 +176,9 @@ TEST_F(FilteringProxyLoadTest, TensOfThousandsOfSegmentsThroughTheProxyKeepThrea
   EXPECT_GE(server.requests(), static_cast<int>(segments));
 }
 
-// A plain request through the proxy to `target`; the whole reply, empty when it was closed unread.
+// A plain request through the proxy to `target`: the whole reply.
 std::string askThrough(const std::string& proxyUrl, const std::string& target) {
-  int port = std::stoi(proxyUrl.substr(proxyUrl.rfind(':') + 1));
-  int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_port = htons(static_cast<uint16_t>(port));
-  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  std::string out;
-  if (::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0) {
-    (void)sendAll(fd, "GET " + target + " HTTP/1.1\r\nHost: x\r\n\r\n");
-    char buf[4096];
-    for (ssize_t n; (n = ::recv(fd, buf, sizeof buf, 0)) > 0;) out.append(buf, static_cast<std::size_t>(n));
-  }
-  ::close(fd);
-  return out;
+  return test::ask(proxyUrl, "GET " + target + " HTTP/1.1\r\nHost: x\r\n\r\n");
 }
 
 TEST(FilteringProxyLimitTest, AThreadThatCannotStartRefusesOneConnection) {
