@@ -14,6 +14,7 @@
 #include "internal/platform/base/ascii.h"
 #include "internal/platform/base/environment.h"
 #include "internal/platform/base/errno_error.h"
+#include "internal/platform/base/stall_watch.h"
 #include "internal/platform/base/unique_fd.h"
 #include "internal/platform/base/write_all.h"
 
@@ -102,17 +103,9 @@ class SourceDownload {
     };
     // Below one byte a second over the stall window the attempt is broken, and the next one
     // resumes from what is on disk.
-    const auto window = core_.timings.sourceStall;
-    auto markTime = std::chrono::steady_clock::now();
-    int64_t markBytes = 0;
+    StallWatch stall(core_.timings.sourceStall);
     req.onProgress = [&](const http::TransferProgress& p) -> Error {
-      auto now = std::chrono::steady_clock::now();
-      if (now - markTime < window) return {};
-      const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(now - markTime).count();
-      if (p.downloaded - markBytes < std::max<int64_t>(1, seconds)) return Error("原片下载卡住了");
-      markTime = now;
-      markBytes = p.downloaded;
-      return {};
+      return stall.stalled(p.downloaded) ? Error("原片下载卡住了") : Error();
     };
     Result<http::HttpResponse> reply = core_.cl.HTTP->send(ctx_, req);
     if (!reply) return reply.error();

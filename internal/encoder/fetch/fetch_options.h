@@ -30,6 +30,9 @@ struct FetchOptions {
 
   // The wait before attempt n+1 of a range is n times this (tests shorten it).
   std::chrono::milliseconds RetryUnit{1000};
+  // Below one byte a second over this long a download attempt is broken: a request, or ffmpeg's
+  // stream copy (tests shorten it).
+  std::chrono::milliseconds StallWindow{60000};
   // Set by Fetch for public-only fetches: the filtering proxy that ffmpeg and yt-dlp go through.
   std::string ChildProxy;
 };

@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <exception>
 
 #include "internal/app/public_address.h"
 #include "internal/app/url.h"
@@ -26,6 +27,7 @@ constexpr std::size_t kMaxHead = 64 << 10;
 constexpr int kHeadWaitMs = 30000;
 constexpr int kIdleMs = 120000;
 constexpr int kConnectWaitMs = 15000;
+constexpr int kAcceptRetryMs = 100;
 
 // Best effort: the connection is closed after it whether or not the client read it.
 void reply(int fd, int status, std::string_view reason, const std::string& text) {
@@ -100,14 +102,21 @@ FilteringProxy::FilteringProxy(UniqueFd listenFd, int port, UniqueFd stopRead, U
       stopRead_(std::move(stopRead)),
       stopWrite_(std::move(stopWrite)),
       allowed_(std::move(allowed)) {
+  workers_.reserve(kMaxConnections);
   acceptor_ = std::thread([this] { acceptLoop(); });
 }
 
 FilteringProxy::~FilteringProxy() {
+  {
+    std::lock_guard lock(mu_);
+    stopping_ = true;
+  }
+  work_.notify_all();
+  freed_.notify_all();
   // One byte that nobody reads keeps the stop pipe readable for every waiter.
   [[maybe_unused]] ssize_t n = ::write(stopWrite_.get(), "x", 1);
   acceptor_.join();
-  for (auto& t : connections_) t.join();
+  for (auto& t : workers_) t.join();
 }
 
 std::string FilteringProxy::url() const {
@@ -116,10 +125,53 @@ std::string FilteringProxy::url() const {
 
 void FilteringProxy::acceptLoop() {
   while (waitReadable(listenFd_.get(), stopRead_.get(), -1)) {
+    {
+      // At the cap the next connection stays in the listen queue until a worker is free.
+      std::unique_lock lock(mu_);
+      freed_.wait(lock,
+                  [&] { return stopping_ || idle_ > waiting_.size() || workers_.size() < kMaxConnections; });
+      if (stopping_) return;
+    }
     UniqueFd client(::accept4(listenFd_.get(), nullptr, nullptr, SOCK_CLOEXEC));
-    if (!client.valid()) continue;
-    std::lock_guard lock(mu_);
-    connections_.emplace_back([this, client = std::move(client)] { serve(client.get()); });
+    if (!client.valid()) {
+      // Out of descriptors or memory: pause instead of spinning on a connection we cannot take.
+      if (errno == EMFILE || errno == ENFILE || errno == ENOBUFS || errno == ENOMEM)
+        waitReadable(stopRead_.get(), stopRead_.get(), kAcceptRetryMs);
+      continue;
+    }
+    if (!dispatch(client)) reply(client.get(), 503, "Service Unavailable", "代理忙不过来，请稍后再试");
+  }
+}
+
+bool FilteringProxy::dispatch(UniqueFd& client) {
+  std::lock_guard lock(mu_);
+  if (idle_ <= waiting_.size()) {
+    try {
+      workers_.emplace_back([this] { work(); });
+    } catch (const std::exception&) {
+      // No thread for it (the system's limit): this connection is refused, the proxy goes on.
+      return false;
+    }
+  }
+  waiting_.push_back(std::move(client));
+  work_.notify_one();
+  return true;
+}
+
+void FilteringProxy::work() {
+  std::unique_lock lock(mu_);
+  for (;;) {
+    ++idle_;
+    freed_.notify_one();
+    work_.wait(lock, [&] { return stopping_ || !waiting_.empty(); });
+    --idle_;
+    if (stopping_) return;
+    UniqueFd client = std::move(waiting_.front());
+    waiting_.pop_front();
+    lock.unlock();
+    serve(client.get());
+    client.reset();
+    lock.lock();
   }
 }
 

@@ -1,11 +1,13 @@
 #pragma once
 
+#include <condition_variable>
+#include <deque>
 #include <functional>
-#include <list>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "internal/app/ip_address.h"
 #include "internal/platform/base/result.h"
@@ -16,10 +18,15 @@ namespace tavo::encoder {
 // A forward proxy on 127.0.0.1 for the outside programs of a public-only fetch (ffmpeg, ffprobe,
 // yt-dlp), which connect by themselves: plain HTTP requests and CONNECT tunnels, each upstream
 // name resolved here and refused unless every address passes the check; the checked address is
-// the one connected to.
+// the one connected to. Connections are served by a pool of at most kMaxConnections threads that
+// live as long as the proxy: a playlist of many segments, one connection each, never piles up
+// threads, and beyond the cap new connections wait in the listen queue. A connection for which
+// no thread can be started is answered 503 and closed.
 class FilteringProxy {
  public:
   using AddressCheck = std::function<bool(const app::IpAddress&)>;
+  // Enough for ffmpeg's playlists, segments and CONNECT tunnels open at once.
+  static constexpr std::size_t kMaxConnections = 64;
 
   // Listens on a free port of 127.0.0.1; `allowed` defaults to the public-address rule.
   static Result<std::unique_ptr<FilteringProxy>> start(AddressCheck allowed = {});
@@ -34,6 +41,9 @@ class FilteringProxy {
  private:
   FilteringProxy(UniqueFd listenFd, int port, UniqueFd stopRead, UniqueFd stopWrite, AddressCheck allowed);
   void acceptLoop();
+  // Hands the connection to an idle thread, else to a new one; false when none could be started.
+  bool dispatch(UniqueFd& client);
+  void work();
   void serve(int client);
   // Connects to host:port when every address of the host passes; on refusal writes the reply
   // and returns no descriptor.
@@ -46,7 +56,13 @@ class FilteringProxy {
   UniqueFd stopWrite_;
   AddressCheck allowed_;
   std::mutex mu_;
-  std::list<std::thread> connections_;
+  // Wakes idle workers for a waiting connection, and the acceptor for a freed worker.
+  std::condition_variable work_;
+  std::condition_variable freed_;
+  std::deque<UniqueFd> waiting_;
+  std::size_t idle_ = 0;
+  bool stopping_ = false;
+  std::vector<std::thread> workers_;
   std::thread acceptor_;
 };
 

@@ -2,6 +2,7 @@
 
 #include "internal/app/public_address.h"
 #include "internal/platform/base/ascii.h"
+#include "internal/platform/base/stall_watch.h"
 #include "internal/platform/http/http_error.h"
 #include "internal/platform/http/location.h"
 
@@ -71,6 +72,13 @@ Result<LinkResponse> LinkClient::get(const Context::Ptr& ctx, const LinkRequest&
       if (redirected || !request.onHeaders) return {};
       return request.onHeaders(head, url);
     };
+    StallWatch stall(request.stallWindow);
+    if (request.stallWindow.count() > 0) {
+      r.onProgress = [&](const http::TransferProgress& p) -> Error {
+        if (!stall.stalled(p.downloaded)) return {};
+        return Error::typed(StallWatch::text(request.stallWindow), Stalled{});
+      };
+    }
     if (request.onData) {
       // A redirect's own body is read and dropped so its connection can be kept.
       r.onData = [&](std::string_view chunk) { return redirected ? Error() : request.onData(chunk); };

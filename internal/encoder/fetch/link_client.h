@@ -22,7 +22,13 @@ struct LinkRequest {
   std::function<Error(std::string_view chunk)> onData;
   std::int64_t maxBodyBytes = 64 << 20;
   bool truncateBody = false;
+  // Each step fails with a Stalled error when it moves below one byte a second over this long;
+  // 0 = no limit.
+  std::chrono::milliseconds stallWindow{0};
 };
+
+// Payload of the error of a link request that stalled.
+struct Stalled {};
 
 // The final reply of a link request and the link it came from.
 struct LinkResponse {

@@ -8,6 +8,7 @@ Result<LinkResponse> linkGet(const Context::Ptr& ctx, const FetchOptions& o, con
   request.headers.set("User-Agent", o.UserAgent);
   if (!o.Referer.empty()) request.headers.set("Referer", o.Referer);
   if (!range.empty()) request.headers.set("Range", std::string(range));
+  request.stallWindow = o.StallWindow;
   LinkClient& client = o.PublicOnly ? LinkClient::publicClient() : LinkClient::plainClient();
   return client.get(ctx, request);
 }

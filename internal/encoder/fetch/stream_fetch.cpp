@@ -7,9 +7,16 @@
 #include <chrono>
 #include <cmath>
 #include <filesystem>
+#include <mutex>
+#include <thread>
 
 #include "internal/app/unicode_text.h"
+#include "internal/app/url.h"
 #include "internal/encoder/core/events.h"
+#include "internal/encoder/fetch/link_client.h"
+#include "internal/encoder/fetch/link_rules.h"
+#include "internal/encoder/fetch/live_playlist.h"
+#include "internal/platform/base/stall_watch.h"
 #include "internal/platform/base/throttle.h"
 #include "internal/platform/process/run.h"
 
@@ -58,6 +65,23 @@ double probeDuration(const Context::Ptr& ctx, const FetchOptions& o, const std::
   return secs;
 }
 
+// Signs that ffmpeg is still at work: its progress counters, and its output file's size and
+// modification time (the faststart pass rewrites the file in place and reports nothing).
+struct Signs {
+  std::int64_t bytes = 0;
+  std::int64_t outTime = 0;
+  std::int64_t size = -1;
+  std::int64_t modified = 0;
+  bool operator==(const Signs&) const = default;
+};
+
+void outputSigns(const std::string& path, Signs& s) {
+  struct stat st {};
+  if (path.empty() || ::stat(path.c_str(), &st) != 0) return;
+  s.size = static_cast<std::int64_t>(st.st_size);
+  s.modified = static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+}
+
 std::int64_t fileSize(const std::string& path) {
   struct stat st {};
   return ::stat(path.c_str(), &st) == 0 ? static_cast<std::int64_t>(st.st_size) : -1;
@@ -83,25 +107,65 @@ std::string lastLines(std::string_view text, int n) {
 }
 
 Error runFFmpegProgress(const Context::Ptr& ctx, const std::string& ffmpeg,
-                        const std::vector<std::string>& args, const Emit& emit, double duration) {
+                        const std::vector<std::string>& args, const Emit& emit, double duration,
+                        std::chrono::milliseconds stallWindow, const std::string& output) {
   auto start = std::chrono::steady_clock::now();
-  std::int64_t bytes = 0;
+  std::mutex mu;
+  Signs signs;  // the progress counters, guarded by mu
   Throttle throttle(300ms, true);
   process::Command cmd;
   cmd.program = ffmpeg;
   cmd.args = args;
   cmd.onLine = [&](std::string_view line) {
     if (line.starts_with("total_size=")) {
-      bytes = std::max<std::int64_t>(0, parseInt(line.substr(11)));
-    } else if (line.starts_with("out_time_us=") && throttle.allow()) {
+      std::lock_guard lock(mu);
+      signs.bytes = std::max<std::int64_t>(0, parseInt(line.substr(11)));
+    } else if (line.starts_with("out_time_us=")) {
+      std::int64_t us = parseInt(line.substr(12)), bytes;
+      {
+        std::lock_guard lock(mu);
+        signs.outTime = us;
+        bytes = signs.bytes;
+      }
+      if (!throttle.allow()) return;
       double secs =
           std::max(0.1, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
       std::optional<double> p;
-      if (duration > 0) p = std::min(double(parseInt(line.substr(12))) / 1e6 / duration, 0.999);
+      if (duration > 0) p = std::min(double(us) / 1e6 / duration, 0.999);
       if (emit) emit(downloadProgressEvent(bytes, double(bytes) / secs, p));
     }
   };
-  auto out = process::run(ctx, cmd);
+  // ffmpeg blocked in a playlist that never grows writes nothing at all, so the watch runs beside
+  // it and stops it once nothing has changed for a whole window.
+  auto running = Context::withCancel(ctx);
+  bool stalled = false;
+  std::jthread watchdog;
+  if (stallWindow.count() > 0) {
+    watchdog = std::jthread([&, tick = std::clamp<std::chrono::milliseconds>(stallWindow / 8, 10ms, 1s)] {
+      Signs seen;
+      auto lastChange = start;
+      while (running->sleepFor(tick)) {
+        Signs now;
+        {
+          std::lock_guard lock(mu);
+          now = signs;
+        }
+        outputSigns(output, now);
+        auto t = std::chrono::steady_clock::now();
+        if (now != seen) {
+          seen = now;
+          lastChange = t;
+        } else if (t - lastChange >= stallWindow) {
+          stalled = true;
+          running->cancel();
+        }
+      }
+    });
+  }
+  auto out = process::run(running, cmd);
+  running->cancel();
+  if (watchdog.joinable()) watchdog.join();
+  if (stalled && !ctx->done()) return Error::typed(StallWatch::text(stallWindow), Stalled{});
   if (!out.ok()) return out.error();
   if (out->cancelled && ctx->done()) return ctx->err();
   if (!out->status.success()) return Error(out->status.text() + ": " + lastLines(out->errorTail, 3));
@@ -111,6 +175,10 @@ Error runFFmpegProgress(const Context::Ptr& ctx, const std::string& ffmpeg,
 Result<FetchResult> fetchStream(const Context::Ptr& ctx, const FetchOptions& o, const std::string& name,
                                 const std::string& format) {
   if (o.Emit) o.Emit(logEvent("下载流媒体（m3u8/mpd）"));
+  auto link = app::Url::parse(o.URL);
+  if (format != "dash" && !(link.ok() && pathExtension(link->path) == ".mpd")) {
+    if (Error e = refuseLiveStream(ctx, o)) return e;
+  }
   double duration = probeDuration(ctx, o, format);
   auto attempt = [&](const std::string& ext, bool picky) -> Error {
     std::string out = (std::filesystem::path(o.Dir) / ("download" + ext)).string();
@@ -122,7 +190,7 @@ Result<FetchResult> fetchStream(const Context::Ptr& ctx, const FetchOptions& o, 
     args.insert(args.end(), {"-c", "copy"});
     if (ext == ".mp4") args.insert(args.end(), {"-bsf:a", "aac_adtstoasc", "-movflags", "+faststart"});
     args.push_back(out);
-    Error e = runFFmpegProgress(ctx, o.FFmpeg, args, o.Emit, duration);
+    Error e = runFFmpegProgress(ctx, o.FFmpeg, args, o.Emit, duration, o.StallWindow, out);
     if (!e && fileSize(out) <= 0) e = Error("下载结果为空");
     if (e) std::filesystem::remove(out, ec);
     return e;
@@ -133,6 +201,8 @@ Result<FetchResult> fetchStream(const Context::Ptr& ctx, const FetchOptions& o, 
     if (!last)
       return FetchResult{(std::filesystem::path(o.Dir) / (std::string("download") + ext)).string(), name};
     if (ctx->done()) return ctx->err();
+    // A stream that stopped coming stops in any container.
+    if (last.is<Stalled>()) break;
   }
   if (last.message().find("extension_picky") != std::string::npos) {
     // An ffmpeg that does not know the picky options: once more without them.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -16,9 +17,11 @@ Result<FetchResult> fetchStream(const Context::Ptr& ctx, const FetchOptions& o, 
                                 const std::string& format);
 
 // Runs ffmpeg with "-progress pipe:1" and turns its progress blocks into download events;
-// duration in seconds, 0 when unknown.
+// duration in seconds, 0 when unknown. When neither its progress nor its `output` file changes for
+// `stallWindow` (0 = no limit), ffmpeg is stopped and the error carries Stalled.
 Error runFFmpegProgress(const Context::Ptr& ctx, const std::string& ffmpeg,
-                        const std::vector<std::string>& args, const Emit& emit, double duration);
+                        const std::vector<std::string>& args, const Emit& emit, double duration,
+                        std::chrono::milliseconds stallWindow = {}, const std::string& output = {});
 
 // The text trimmed, its last n lines joined with " | ".
 std::string lastLines(std::string_view text, int n);

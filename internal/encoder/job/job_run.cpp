@@ -174,6 +174,7 @@ Error JobRun::fetchLink() {
   f.YTDLP = o_.YTDLP;
   f.Emit = emit_;
   f.PublicOnly = o_.PublicOnly;
+  f.StallWindow = timings_.linkStall;
   auto fetched = Fetch(ctx_, f);
   if (!fetched.ok()) return fetched.error();
   if (Error e = checkVideo(ctx_, o_.FFprobe, fetched->Path)) return e;

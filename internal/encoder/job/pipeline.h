@@ -12,6 +12,8 @@ namespace tavo::encoder {
 // Waits of the pipeline (tests shorten them).
 struct PipelineTimings {
   std::chrono::milliseconds claimRenewal{std::chrono::seconds(240)};
+  // A link download slower than one byte a second over this long counts as broken.
+  std::chrono::milliseconds linkStall{std::chrono::seconds(60)};
 };
 
 // Carries one job from the server's settings to a verified video. A DuplicateStopError means the

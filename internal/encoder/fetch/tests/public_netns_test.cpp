@@ -1,38 +1,27 @@
-// The allowed side of the public-address guard needs a public address that sends nothing off the
-// machine: these tests re-run this program inside a fresh user and network namespace where the
-// documentation address 192.0.2.10 sits on the loopback device.
+// The allowed side of the public-address guard, inside a namespace with a public address of its own.
 #include <gtest/gtest.h>
-
-#include <cstdlib>
 
 #include "internal/encoder/fetch/fetch.h"
 #include "internal/encoder/fetch/link_client.h"
+#include "internal/encoder/fetch/testing/public_namespace.h"
 #include "internal/encoder/fetch/tests/media_site.h"
 
 namespace tavo::encoder {
 namespace {
 
-constexpr const char* kInside = "TAVO_FETCH_NETNS";
-constexpr const char* kPublicHost = "192.0.2.10";
-
-bool inside() {
-  return std::getenv(kInside) != nullptr;
-}
+using test::kPublicTestHost;
 
 TEST(PublicNamespaceTest, RunsTheInsideTestsInANamespace) {
-  if (inside()) GTEST_SKIP();
-  if (std::system("unshare -rn true 2>/dev/null") != 0) GTEST_SKIP() << "no user namespaces here";
-  std::string cmd = std::string(kInside) +
-                    "=1 unshare -rn sh -c 'ip link set lo up && ip addr add 192.0.2.10/32 dev lo && "
-                    "exec \"$0\" --gtest_filter=PublicInside*' " +
-                    std::filesystem::read_symlink("/proc/self/exe").string();
-  EXPECT_EQ(std::system(cmd.c_str()), 0) << "tests inside the namespace failed (output above)";
+  if (test::insidePublicNamespace()) GTEST_SKIP();
+  if (!test::publicNamespacesWork()) GTEST_SKIP() << "no user namespaces here";
+  EXPECT_EQ(test::rerunInPublicNamespace("PublicInside*"), 0)
+      << "tests inside the namespace failed (output above)";
 }
 
 class PublicInsideTest : public test::FetchTest {
  protected:
   void SetUp() override {
-    if (!inside()) GTEST_SKIP() << "runs inside the namespace only";
+    if (!test::insidePublicNamespace()) GTEST_SKIP() << "runs inside the namespace only";
     FetchTest::SetUp();
   }
   FetchOptions publicOptions(const std::string& url) {
@@ -43,7 +32,7 @@ class PublicInsideTest : public test::FetchTest {
 };
 
 TEST_F(PublicInsideTest, PublicAddressesAreFetched) {
-  test::MediaSite site(kPublicHost);
+  test::MediaSite site(kPublicTestHost);
   site.page("/watch", R"(<title>W</title><video src="/clip.mp4"></video>)");
   for (const char* path : {"/clip.mp4", "/hls/index.m3u8", "/watch"}) {
     SetUp();
@@ -60,7 +49,7 @@ TEST_F(PublicInsideTest, PublicAddressesAreFetched) {
 }
 
 TEST_F(PublicInsideTest, RedirectsOfThePublicClient) {
-  test::RawHttpServer server(test::redirectChain("http://127.0.0.1:9/x"), kPublicHost);
+  test::RawHttpServer server(test::redirectChain("http://127.0.0.1:9/x"), kPublicTestHost);
   auto& client = LinkClient::publicClient();
   EXPECT_TRUE(client.get(Context::background(), {.url = server.url("/r/7")}).ok());
   auto eight = client.get(Context::background(), {.url = server.url("/r/8")});
@@ -73,7 +62,7 @@ TEST_F(PublicInsideTest, RedirectsOfThePublicClient) {
 
 TEST_F(PublicInsideTest, PublicPagesAndPlaylistsCannotLeadToLoopback) {
   test::MediaSite local;  // on 127.0.0.1
-  test::MediaSite site(kPublicHost);
+  test::MediaSite site(kPublicTestHost);
   std::string pointing = test::playlistWithSegmentsAt(local.url("/hls/"));
   site.page("/sneaky.m3u8", pointing, "application/vnd.apple.mpegurl");
   site.page("/sneaky", R"(<video src=")" + local.url("/clip.mp4") + R"("></video>)");

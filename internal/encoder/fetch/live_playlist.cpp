@@ -1,0 +1,82 @@
+#include "internal/encoder/fetch/live_playlist.h"
+
+#include "internal/app/unicode_text.h"
+#include "internal/encoder/fetch/link_get.h"
+#include "internal/platform/http/location.h"
+
+namespace tavo::encoder {
+namespace {
+
+constexpr std::int64_t kMaxPlaylistBytes = 8 << 20;
+constexpr std::size_t kMaxChildren = 8;
+
+// The URI="…" attribute of an #EXT-X-MEDIA line, or empty.
+std::string uriAttribute(std::string_view line) {
+  std::size_t at = line.find("URI=\"");
+  if (at == std::string_view::npos) return {};
+  at += 5;
+  std::size_t end = line.find('"', at);
+  return end == std::string_view::npos ? std::string() : std::string(line.substr(at, end - at));
+}
+
+struct Fetched {
+  std::string text;
+  std::string url;
+};
+
+// The playlist at `url`, or nothing when it cannot be read.
+std::optional<Fetched> get(const Context::Ptr& ctx, const FetchOptions& o, const std::string& url) {
+  LinkRequest req;
+  req.maxBodyBytes = kMaxPlaylistBytes;
+  auto reply = linkGet(ctx, o, url, std::move(req), "");
+  if (!reply.ok() || reply->response.status < 200 || reply->response.status > 299) return std::nullopt;
+  return Fetched{std::move(reply->response.body), reply->url};
+}
+
+}  // namespace
+
+PlaylistKind readPlaylist(std::string_view text) {
+  PlaylistKind k;
+  text = app::trimUnicodeSpace(text);
+  if (!text.starts_with("#EXTM3U")) return k;
+  k.playlist = true;
+  bool ended = false, variantNext = false;
+  while (!text.empty()) {
+    std::size_t nl = text.find('\n');
+    std::string_view line = app::trimUnicodeSpace(text.substr(0, nl));
+    text.remove_prefix(nl == std::string_view::npos ? text.size() : nl + 1);
+    if (line.starts_with("#EXT-X-ENDLIST")) ended = true;
+    if (line.starts_with("#EXT-X-STREAM-INF")) {
+      k.master = true;
+      variantNext = true;
+    } else if (line.starts_with("#EXT-X-MEDIA:")) {
+      if (std::string uri = uriAttribute(line); !uri.empty()) k.children.push_back(uri);
+    } else if (variantNext && !line.empty() && !line.starts_with("#")) {
+      k.children.emplace_back(line);
+      variantNext = false;
+    }
+  }
+  k.live = !k.master && !ended;
+  return k;
+}
+
+Error refuseLiveStream(const Context::Ptr& ctx, const FetchOptions& o) {
+  auto top = get(ctx, o, o.URL);
+  if (ctx->done()) return ctx->err();
+  if (!top) return {};
+  PlaylistKind kind = readPlaylist(top->text);
+  if (kind.live) return Error(kLiveStreamText);
+  if (!kind.master) return {};
+  std::size_t checked = 0;
+  for (const std::string& child : kind.children) {
+    if (checked++ == kMaxChildren) break;
+    auto url = http::resolveLocation(top->url, child);
+    if (!url.ok()) continue;
+    auto variant = get(ctx, o, *url);
+    if (ctx->done()) return ctx->err();
+    if (variant && readPlaylist(variant->text).live) return Error(kLiveStreamText);
+  }
+  return {};
+}
+
+}  // namespace tavo::encoder

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+namespace tavo::test {
+
+// Tests of the allowed side of the public-address guard need a public address that sends nothing
+// off the machine: they re-run their own program in a fresh user and network namespace where
+// this documentation address sits on the loopback device.
+inline constexpr const char* kPublicTestHost = "192.0.2.10";
+
+inline bool insidePublicNamespace() {
+  return std::getenv("TAVO_PUBLIC_NETNS") != nullptr;
+}
+
+inline bool publicNamespacesWork() {
+  return std::system("unshare -rn true 2>/dev/null") == 0;
+}
+
+// Runs this program's tests that match `filter` inside such a namespace; the system() status.
+inline int rerunInPublicNamespace(const std::string& filter) {
+  std::string cmd = "TAVO_PUBLIC_NETNS=1 unshare -rn sh -c 'ip link set lo up && ip addr add " +
+                    std::string(kPublicTestHost) + "/32 dev lo && exec \"$0\" --gtest_filter=" + filter +
+                    "' " + std::filesystem::read_symlink("/proc/self/exe").string();
+  return std::system(cmd.c_str());
+}
+
+}  // namespace tavo::test
