@@ -44,8 +44,6 @@ Result<EncodeResult> Encode(const Context::Ptr& ctx, const std::string& source, 
   Result<Probe> probe =
       options.SourceProbe ? Result<Probe>(*options.SourceProbe) : ProbeFile(ctx, base.FFprobe, source);
   if (!probe) return probe.error();
-  if (options.Downloaded)
-    if (Error err = checkDownloadedFormat(*probe)) return err;
 
   ContentKey key;
   if (resume) {

@@ -31,8 +31,6 @@ struct EncodeOptions {
   std::function<void(const std::string&)> OnKey;
   // Receives the segments kept per rendition when a resume encodes again (0: started afresh).
   std::function<void(int64_t)> OnResume;
-  // The source was downloaded from a link: a playlist in its place is refused.
-  bool Downloaded = false;
   // The source's probe when the caller already took one of the unchanged file; else probed here.
   std::optional<Probe> SourceProbe;
 };

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "internal/transcode/local_input.h"
 #include "internal/transcode/number_text.h"
 #include "internal/transcode/rates.h"
 #include "internal/transcode/tool_run.h"
@@ -117,11 +118,13 @@ Result<std::vector<std::string>> HLSCommand::args() const {
   if (!FrameStats.empty()) add(args, {"-vstats_file", FrameStats});
   if (Kept > 0)
     add(args, {"-ss", formatFixed(static_cast<double>(Kept) * static_cast<double>(Settings.HLSTime), 3)});
-  add(args, {"-i", Input});
+  const auto source = localInput(Input);
+  args.insert(args.end(), source.begin(), source.end());
   // The image must be a picture: a playlist in its place would make ffmpeg read local files.
-  if (Overlay)
-    add(args,
-        {"-format_whitelist", "png_pipe,jpeg_pipe,webp_pipe,gif,bmp_pipe", "-i", toolPath(Overlay->Image)});
+  if (Overlay) {
+    const auto image = imageInput(toolPath(Overlay->Image));
+    args.insert(args.end(), image.begin(), image.end());
+  }
   if (std::string graph = filterGraph(); !graph.empty()) add(args, {"-filter_complex", graph});
   for (std::size_t k = 0; k < Plan.size(); ++k)
     if (Error err = outputArgs(k, args)) return err;

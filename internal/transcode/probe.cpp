@@ -8,6 +8,7 @@
 
 #include "internal/platform/base/ascii.h"
 #include "internal/platform/json/json_reader.h"
+#include "internal/transcode/local_input.h"
 #include "internal/transcode/number_text.h"
 #include "internal/transcode/tool_run.h"
 
@@ -142,25 +143,20 @@ Result<Probe> ProbeFile(const Context::Ptr& ctx, const std::string& ffprobe, con
   process::Command cmd;
   cmd.program = ffprobe;
   const std::string file = toolPath(path);
-  cmd.args = {"-v", "error", "-print_format", "json", "-show_format", "-show_streams", file};
+  cmd.args = {"-v", "error", "-print_format", "json", "-show_format", "-show_streams"};
+  const auto input = localInputOptions();
+  cmd.args.insert(cmd.args.end(), input.begin(), input.end());
+  cmd.args.push_back(file);
   ToolRun run{"ffprobe 失败", "ffprobe 失败", 500, false};
   auto outcome = run(ctx, cmd);
-  if (!outcome) return outcome.error();
+  if (!outcome) {
+    // The refusal is the whole answer: the file is not a video to read.
+    if (const auto* refused = outcome.error().find<RefusedFormat>()) return refusal(refused->Name);
+    return outcome.error();
+  }
   struct stat st {};
   const int64_t size = ::stat(file.c_str(), &st) == 0 ? static_cast<int64_t>(st.st_size) : 0;
   return parseProbe(outcome->output, size);
-}
-
-Error checkDownloadedFormat(const Probe& probe) {
-  std::string_view names = probe.Format;
-  while (!names.empty()) {
-    const auto comma = names.find(',');
-    const std::string_view name = names.substr(0, comma);
-    if (name == "hls" || name == "dash" || name == "concat" || name == "applehttp")
-      return Error("下载的文件是播放列表（" + std::string(name) + "），不是视频文件");
-    names = comma == std::string_view::npos ? std::string_view() : names.substr(comma + 1);
-  }
-  return {};
 }
 
 }  // namespace tavo::transcode

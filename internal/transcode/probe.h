@@ -36,15 +36,12 @@ struct Probe {
   std::string videoLabel() const;
 };
 
-// Reads a file with ffprobe.
+// Reads a file with ffprobe, as that one file: a playlist, a concat list or another format that
+// would make ffprobe open further files is refused with a RefusedFormat error (local_input.h).
 Result<Probe> ProbeFile(const Context::Ptr& ctx, const std::string& ffprobe, const std::string& path);
 
 // The Probe from ffprobe's JSON report of a file of `fileSize` bytes.
 Result<Probe> parseProbe(std::string_view json, int64_t fileSize);
-
-// Refuses a downloaded file that is a playlist (HLS, DASH, concat): ffmpeg would open the local
-// files it names.
-Error checkDownloadedFormat(const Probe& probe);
 
 inline constexpr const char* kNoVideoStream = "文件里没有视频流";
 

@@ -4,6 +4,7 @@
 
 #include "internal/platform/base/file_io.h"
 #include "internal/transcode/filters.h"
+#include "internal/transcode/local_input.h"
 #include "internal/transcode/number_text.h"
 #include "internal/transcode/tool_run.h"
 
@@ -26,24 +27,10 @@ Error ThumbsOnly(const Context::Ptr& ctx, const std::string& source, const std::
   cmd.outputLimit = 64 << 10;
   // Run in the output folder: the sheet pattern must be the only "%" template.
   cmd.dir = toolPath(outDir);
-  cmd.args = {"-hide_banner",
-              "-nostdin",
-              "-y",
-              "-i",
-              toolPath(source),
-              "-map",
-              probe.videoMap(),
-              "-vf",
-              vf,
-              "-c:v",
-              "mjpeg",
-              "-q:v",
-              "5",
-              "-start_number",
-              "0",
-              "-f",
-              "image2",
-              "./thumbs/%03d.jpg"};
+  cmd.args = localInput(toolPath(source));
+  cmd.args.insert(cmd.args.begin(), {"-hide_banner", "-nostdin", "-y"});
+  cmd.args.insert(cmd.args.end(), {"-map", probe.videoMap(), "-vf", vf, "-c:v", "mjpeg", "-q:v", "5",
+                                   "-start_number", "0", "-f", "image2", "./thumbs/%03d.jpg"});
   auto outcome = ToolRun{"生成预览图失败", "生成预览图失败", 400}(ctx, cmd);
   return outcome.ok() ? Error() : outcome.error();
 }
@@ -55,7 +42,8 @@ Error Cover(const Context::Ptr& ctx, const std::string& source, const std::strin
   cmd.program = settings.FFmpeg;
   cmd.mergeStderr = true;
   cmd.outputLimit = 64 << 10;
-  cmd.args = {"-hide_banner", "-nostdin", "-y", "-ss", formatFixed(at, 2), "-i", toolPath(source)};
+  cmd.args = localInput(toolPath(source));
+  cmd.args.insert(cmd.args.begin(), {"-hide_banner", "-nostdin", "-y", "-ss", formatFixed(at, 2)});
   if (probe.VideoIndex >= 0) cmd.args.insert(cmd.args.end(), {"-map", probe.videoMap()});
   // A "%" in the folder would make the image muxer read the path as a pattern: run beside the file.
   const std::filesystem::path cover(toolPath(coverPath));

@@ -4,6 +4,7 @@
 
 #include "internal/platform/process/output_tail.h"
 #include "internal/platform/process/run.h"
+#include "internal/transcode/local_input.h"
 
 namespace tavo::transcode {
 
@@ -21,6 +22,8 @@ Result<process::Outcome> ToolRun::operator()(const Context::Ptr& ctx, const proc
   const std::string& text = cmd.mergeStderr ? outcome->output : outcome->errorTail;
   std::string msg = failPrefix + ": ";
   if (withStatus) msg += outcome->status.text() + ": ";
+  if (!outcome->cancelled)
+    if (auto format = refusedFormatName(text)) return Error::wrap(msg, refusal(*format));
   msg += process::outputTail(text, tailLimit);
   if (outcome->cancelled && ctx && ctx->err()) return Error::causedBy(std::move(msg), ctx->err());
   return Error(std::move(msg));

@@ -16,8 +16,9 @@ std::string toolPath(std::string_view path);
 
 // Runs an outside program. A program that cannot be started gives `startPrefix` + ": " + the
 // cause; one that fails gives `failPrefix` + ": " + its exit status + ": " + the tail of its
-// error output at `tailLimit` bytes (without the status when `withStatus` is false). A run
-// stopped by the context keeps the context's error as the cause.
+// error output at `tailLimit` bytes (without the status when `withStatus` is false); when it
+// refused an input's format (local_input.h), the refusal's text and payload take the tail's place.
+// A run stopped by the context keeps the context's error as the cause.
 struct ToolRun {
   std::string startPrefix;
   std::string failPrefix;

@@ -15,6 +15,7 @@
 #include "internal/platform/base/environment.h"
 #include "internal/platform/base/url_escape.h"
 #include "internal/platform/process/run.h"
+#include "internal/transcode/local_input.h"
 #include "internal/transcode/number_text.h"
 #include "internal/transcode/probe.h"
 
@@ -49,25 +50,26 @@ double previewStart(double duration) {
 }
 
 std::vector<std::string> previewArgs(double start, const std::string& input, const std::string& output) {
-  return {
-      "-hide_banner", "-loglevel",
-      "error",        "-y",
-      "-ss",          transcode::formatFixed(start, 1),
-      "-i",           input,
-      "-t",           transcode::formatPlain(kClipSeconds),
-      "-vf",          "scale=-2:360:force_original_aspect_ratio=decrease,scale=trunc(iw/2)*2:trunc(ih/2)*2",
-      "-pix_fmt",     "yuv420p",
-      "-c:v",         "libx264",
-      "-preset",      "ultrafast",
-      "-crf",         "31",
-      "-maxrate",     "1200k",
-      "-bufsize",     "2400k",
-      "-c:a",         "aac",
-      "-b:a",         "64k",
-      "-ac",          "2",
-      "-movflags",    "+faststart",
-      "-fs",          std::to_string(kMaxPreviewBytes),
-      output};
+  std::vector<std::string> args = transcode::localInput(input);
+  args.insert(args.begin(),
+              {"-hide_banner", "-loglevel", "error", "-y", "-ss", transcode::formatFixed(start, 1)});
+  args.insert(
+      args.end(),
+      {"-t",        transcode::formatPlain(kClipSeconds),
+       "-vf",       "scale=-2:360:force_original_aspect_ratio=decrease,scale=trunc(iw/2)*2:trunc(ih/2)*2",
+       "-pix_fmt",  "yuv420p",
+       "-c:v",      "libx264",
+       "-preset",   "ultrafast",
+       "-crf",      "31",
+       "-maxrate",  "1200k",
+       "-bufsize",  "2400k",
+       "-c:a",      "aac",
+       "-b:a",      "64k",
+       "-ac",       "2",
+       "-movflags", "+faststart",
+       "-fs",       std::to_string(kMaxPreviewBytes),
+       output});
+  return args;
 }
 
 void sendPreview(const Context::Ptr& ctx, AgentCore& core, const std::string& relative,
@@ -99,6 +101,11 @@ void makePreview(const Context::Ptr& ctx, AgentCore& core, const DirWatcher& dw,
   double start = 0;
   auto probe = transcode::ProbeFile(ctx, core.o.Base.FFprobe, *file);
   if (probe.ok()) start = previewStart(probe->Duration);
+  if (!probe.ok() && probe.error().is<transcode::RefusedFormat>()) {
+    // A playlist or the like: ffmpeg would refuse it too, without opening what it names.
+    core.logf("预览失败：" + probe.error().message());
+    return sendPreview(ctx, core, relative, std::nullopt, "电脑上生成预览失败（视频格式可能不支持）");
+  }
 
   std::optional<std::string> folder;
   if (!core.o.Base.WorkDir.empty()) folder = makeFolder(core.o.Base.WorkDir);

@@ -6,10 +6,9 @@ namespace tavo::encoder {
 
 Error checkVideo(const Context::Ptr& ctx, const std::string& ffprobe, const std::string& path) {
   auto probe = transcode::ProbeFile(ctx, ffprobe, path);
-  Error e = probe.ok() ? transcode::checkDownloadedFormat(*probe) : probe.error();
-  if (!e) return {};
+  if (probe.ok()) return {};
   if (ctx->done()) return ctx->err();
-  return Error::wrap("下载的文件不是视频: ", e);
+  return Error::wrap("下载的文件不是视频: ", probe.error());
 }
 
 }  // namespace tavo::encoder

@@ -13,6 +13,7 @@
 #include "internal/app/unicode_text.h"
 #include "internal/app/url.h"
 #include "internal/encoder/core/events.h"
+#include "internal/encoder/fetch/fetch_child.h"
 #include "internal/encoder/fetch/link_client.h"
 #include "internal/encoder/fetch/link_rules.h"
 #include "internal/encoder/fetch/live_playlist.h"
@@ -50,8 +51,7 @@ std::vector<std::string> inputOptions(const FetchOptions& o, const std::string& 
 }
 
 double probeDuration(const Context::Ptr& ctx, const FetchOptions& o, const std::string& format) {
-  process::Command cmd;
-  cmd.program = o.FFprobe;
+  process::Command cmd = fetchChild(o, o.FFprobe);
   cmd.args = {"-v", "error", "-show_entries", "format=duration", "-of", "csv=p=0"};
   auto in = inputOptions(o, format, false);
   cmd.args.insert(cmd.args.end(), in.begin(), in.end());
@@ -106,16 +106,12 @@ std::string lastLines(std::string_view text, int n) {
   return out;
 }
 
-Error runFFmpegProgress(const Context::Ptr& ctx, const std::string& ffmpeg,
-                        const std::vector<std::string>& args, const Emit& emit, double duration,
+Error runFFmpegProgress(const Context::Ptr& ctx, process::Command cmd, const Emit& emit, double duration,
                         std::chrono::milliseconds stallWindow, const std::string& output) {
   auto start = std::chrono::steady_clock::now();
   std::mutex mu;
   Signs signs;  // the progress counters, guarded by mu
   Throttle throttle(300ms, true);
-  process::Command cmd;
-  cmd.program = ffmpeg;
-  cmd.args = args;
   cmd.onLine = [&](std::string_view line) {
     if (line.starts_with("total_size=")) {
       std::lock_guard lock(mu);
@@ -184,13 +180,15 @@ Result<FetchResult> fetchStream(const Context::Ptr& ctx, const FetchOptions& o, 
     std::string out = (std::filesystem::path(o.Dir) / ("download" + ext)).string();
     std::error_code ec;
     std::filesystem::remove(out, ec);  // ffmpeg writes anew; nothing planted there is followed
-    std::vector<std::string> args = {"-hide_banner", "-nostdin", "-y", "-progress", "pipe:1", "-nostats"};
+    process::Command cmd = fetchChild(o, o.FFmpeg);
+    std::vector<std::string>& args = cmd.args;
+    args = {"-hide_banner", "-nostdin", "-y", "-progress", "pipe:1", "-nostats"};
     auto in = inputOptions(o, format, picky);
     args.insert(args.end(), in.begin(), in.end());
     args.insert(args.end(), {"-c", "copy"});
     if (ext == ".mp4") args.insert(args.end(), {"-bsf:a", "aac_adtstoasc", "-movflags", "+faststart"});
     args.push_back(out);
-    Error e = runFFmpegProgress(ctx, o.FFmpeg, args, o.Emit, duration, o.StallWindow, out);
+    Error e = runFFmpegProgress(ctx, std::move(cmd), o.Emit, duration, o.StallWindow, out);
     if (!e && fileSize(out) <= 0) e = Error("下载结果为空");
     if (e) std::filesystem::remove(out, ec);
     return e;

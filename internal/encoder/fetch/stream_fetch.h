@@ -8,6 +8,7 @@
 #include "internal/encoder/fetch/fetch_options.h"
 #include "internal/platform/base/context.h"
 #include "internal/platform/base/result.h"
+#include "internal/platform/process/command.h"
 
 namespace tavo::encoder {
 
@@ -16,11 +17,11 @@ namespace tavo::encoder {
 Result<FetchResult> fetchStream(const Context::Ptr& ctx, const FetchOptions& o, const std::string& name,
                                 const std::string& format);
 
-// Runs ffmpeg with "-progress pipe:1" and turns its progress blocks into download events;
-// duration in seconds, 0 when unknown. When neither its progress nor its `output` file changes for
-// `stallWindow` (0 = no limit), ffmpeg is stopped and the error carries Stalled.
-Error runFFmpegProgress(const Context::Ptr& ctx, const std::string& ffmpeg,
-                        const std::vector<std::string>& args, const Emit& emit, double duration,
+// Runs ffmpeg (a command with "-progress pipe:1" among its arguments) and turns its progress
+// blocks into download events; duration in seconds, 0 when unknown. When neither its progress nor
+// its `output` file changes for `stallWindow` (0 = no limit), ffmpeg is stopped and the error
+// carries Stalled.
+Error runFFmpegProgress(const Context::Ptr& ctx, process::Command cmd, const Emit& emit, double duration,
                         std::chrono::milliseconds stallWindow = {}, const std::string& output = {});
 
 // The text trimmed, its last n lines joined with " | ".

@@ -9,6 +9,7 @@
 #include "internal/app/contract/encoder_contract.h"
 #include "internal/app/unicode_text.h"
 #include "internal/encoder/core/events.h"
+#include "internal/encoder/fetch/fetch_child.h"
 #include "internal/encoder/fetch/link_rules.h"
 #include "internal/encoder/fetch/stream_fetch.h"
 #include "internal/platform/base/throttle.h"
@@ -61,8 +62,7 @@ Result<FetchResult> fetchYTDLP(const Context::Ptr& ctx, const FetchOptions& o) {
   if (o.Emit) o.Emit(logEvent("解析网页视频"));
   if (::access(kPython3, F_OK) != 0) return Error("没有 python3，无法解析网页");
 
-  process::Command cmd;
-  cmd.program = kPython3;
+  process::Command cmd = fetchChild(o, kPython3);
   // yt-dlp reads a config file from its working folder: give it the job's own folder.
   cmd.dir = o.Dir;
   cmd.args = {o.YTDLP,      "--no-playlist", "--newline", "--progress", "--no-part",

@@ -25,6 +25,7 @@
 #include "internal/platform/base/errno_error.h"
 #include "internal/platform/base/throttle.h"
 #include "internal/platform/json/record_writer.h"
+#include "internal/transcode/local_input.h"
 #include "internal/transcode/probe.h"
 
 namespace tavo::encoder {
@@ -88,6 +89,7 @@ Result<JobResult> JobRun::steps() {
   if (IsURL(o_.Input)) {
     if (Error e = fetchLink()) return e;
   }
+  if (Error e = checkSource()) return e;
   if (Error e = prepareWatermark()) return e;
   if (o_.AdoptVID.empty() && !o_.NoDupCheck) {
     if (Error e = checkDuplicate()) return e;
@@ -189,6 +191,17 @@ Error JobRun::fetchLink() {
   return {};
 }
 
+Error JobRun::checkSource() {
+  auto probe = probeSource();
+  if (probe.ok()) {
+    sourceProbe_ = std::move(*probe);
+    return {};
+  }
+  if (ctx_->done()) return ctx_->err();
+  if (probe.error().is<transcode::RefusedFormat>()) return probe.error();
+  return {};  // the encode probes again and reports the failure
+}
+
 Error JobRun::prepareWatermark() {
   if (!usesWatermark(config_, o_)) return {};
   std::string image = (fs::path(jobDir_) / "watermark.img").string();
@@ -201,9 +214,7 @@ Error JobRun::checkDuplicate() {
   PrecheckForm form;
   form.Fingerprint = fingerprintOrEmpty(o_.Input);
   form.Size = fileSize(o_.Input);
-  auto probe = probeSource();
-  form.Duration = probe.ok() ? probe->Duration : 0;
-  if (probe.ok()) sourceProbe_ = *probe;
+  form.Duration = sourceProbe_ ? sourceProbe_->Duration : 0;
   form.Title = o_.Title.empty() ? baseName_ : o_.Title;
   form.ClientID = o_.ClientID;
   form.ClientName = o_.ClientName;
@@ -234,9 +245,6 @@ Error JobRun::encode() {
   eo.Watermark = watermark_;
   eo.KeyHex = state_.KeyHex;
   eo.SkipEncode = state_.Phase == "encoded";
-  eo.Downloaded = IsURL(original_.Input);
-  if (!sourceProbe_ && probeAhead_.valid())
-    if (auto probe = probeSource(); probe.ok()) sourceProbe_ = *probe;
   eo.SourceProbe = sourceProbe_;
   eo.OnKey = [this](const std::string& key) {
     newKey_ = true;

@@ -27,6 +27,10 @@ class JobRun {
   Result<JobResult> steps();
   Error prepare();
   Error fetchLink();
+  // The source's probe, judged once on every road (a local file, a folder or server task, a
+  // download): a file that ffprobe refuses to read as itself, such as a playlist naming other
+  // files of the computer, ends the job before anything reaches the server.
+  Error checkSource();
   Error prepareWatermark();
   Error checkDuplicate();
   Error encode();
@@ -52,8 +56,8 @@ class JobRun {
   std::optional<JobLock> lock_;
   jobState state_;
   std::optional<transcode::Watermark> watermark_;
-  // A local source is probed while the settings are fetched; the duplicate check's probe is
-  // reused by the encode of the same file.
+  // A local source is probed while the settings are fetched; that probe serves the duplicate
+  // check and the encode of the same file.
   std::future<Result<transcode::Probe>> probeAhead_;
   std::optional<transcode::Probe> sourceProbe_;
   std::unique_ptr<DuplicateClaim> claim_;

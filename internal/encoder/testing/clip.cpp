@@ -35,4 +35,13 @@ bool makeClip(const std::string& path, int seconds) {
   return r.ok() && r->status.success();
 }
 
+std::vector<std::pair<std::string, std::string>> hostilePlaylists(const std::string& target,
+                                                                  const std::string& from) {
+  const std::string head = "#EXTM3U\n#EXT-X-TARGETDURATION:7\n#EXT-X-MEDIA-SEQUENCE:0\n#EXTINF:7.0,\n";
+  const std::string relative = std::filesystem::path(target).lexically_relative(from).string();
+  return {{"file link", head + "file://" + target + "\n"},
+          {"absolute path", head + target + "\n#EXT-X-ENDLIST\n"},
+          {"relative path", head + relative + "\n#EXT-X-ENDLIST\n"}};
+}
+
 }  // namespace tavo::test

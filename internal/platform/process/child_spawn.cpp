@@ -112,7 +112,7 @@ Result<SpawnedChild> spawnChild(const std::string& path, const Command& cmd, Pro
   argvItems.reserve(cmd.args.size() + 1);
   argvItems.push_back(cmd.program);
   argvItems.insert(argvItems.end(), cmd.args.begin(), cmd.args.end());
-  std::vector<std::string> envItems = childEnvironment(cmd.env);
+  std::vector<std::string> envItems = childEnvironment(cmd.env, cmd.withoutProxyVariables);
   std::vector<char*> argv = pointers(argvItems);
   std::vector<char*> envp = pointers(envItems);
 

@@ -18,6 +18,10 @@ struct Command {
   std::string dir;
   // "NAME=value" entries added to (or replacing in) the inherited environment.
   std::vector<std::string> env;
+  // The child must use the proxy its arguments name and no other: none of our proxy variables
+  // (http_proxy, https_proxy, all_proxy, ftp_proxy, no_proxy and the like, in either case)
+  // reaches it, so no_proxy cannot send it around that proxy.
+  bool withoutProxyVariables = false;
   // Standard error joins standard output on one pipe, in the order written.
   bool mergeStderr = false;
   // When set, standard output arrives here line by line (without the line break and a CR before it)

@@ -7,6 +7,7 @@
 
 #include "internal/platform/json/record_reader.h"
 #include "internal/transcode/content_key.h"
+#include "internal/transcode/local_input.h"
 #include "internal/transcode/playlist.h"
 #include "internal/transcode/testing/stream_walk.h"
 #include "internal/transcode/tests/media.h"
@@ -247,13 +248,21 @@ TEST(EncodeTest, SourcesAndSettingsThatAreRefused) {
                  {"-c:v", "libx264", "-preset", "ultrafast", "-f", "mpegts"});
   test::writeText(dir / "link.mp4", "#EXTM3U\n#EXT-X-TARGETDURATION:2\n#EXTINF:1,\n" + (dir / "clip.ts") +
                                         "\n#EXT-X-ENDLIST\n");
-  opt.Downloaded = true;
   auto playlist = Encode(nullptr, dir / "link.mp4", dir / "out", nullptr, opt);
   ASSERT_FALSE(playlist.ok());
   EXPECT_NE(playlist.error().message().find("播放列表"), std::string::npos) << playlist.error().message();
   EXPECT_FALSE(fs::exists(dir / "out/180p"));
+  // A file that became a playlist after its probe: ffmpeg refuses it without reading what it names.
+  auto probe = ProbeFile(nullptr, opt.Transcode.FFprobe, dir / "clip.ts");
+  ASSERT_TRUE(probe.ok()) << probe.error().message();
+  opt.SourceProbe = *probe;
+  test::OpenWatch watch(dir / "clip.ts");
+  auto swapped = Encode(nullptr, dir / "link.mp4", dir / "out", nullptr, opt);
+  ASSERT_FALSE(swapped.ok());
+  EXPECT_TRUE(swapped.error().is<RefusedFormat>()) << swapped.error().message();
+  EXPECT_EQ(watch.opens(), 0);
+  opt.SourceProbe.reset();
 
-  opt.Downloaded = false;
   opt.Transcode.CRF = 0;
   auto noCrf = Encode(nullptr, dir / "clip.ts", dir / "out", nullptr, opt);
   ASSERT_FALSE(noCrf.ok());
@@ -293,6 +302,7 @@ TEST(EncodeTest, WatermarkMustBeAPicture) {
   ASSERT_FALSE(refused.ok());
   EXPECT_TRUE(refused.error().message().starts_with("ffmpeg 失败: exit status "))
       << refused.error().message();
+  EXPECT_TRUE(refused.error().is<RefusedFormat>()) << refused.error().message();
 }
 
 TEST(EncodeTest, HdrSourceIsToneMappedToSdr) {

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+#include "internal/transcode/local_input.h"
+
 namespace tavo::transcode {
 namespace {
 
@@ -46,6 +48,13 @@ std::string joined(const HLSCommand& c) {
 
 bool has(const std::string& text, const std::string& part) {
   return text.find(part) != std::string::npos;
+}
+
+// The source as the command reads it: a local file as that file alone.
+std::string source() {
+  std::string s;
+  for (const auto& a : localInputOptions()) s += a + " ";
+  return s + "-i /src/in.mp4";
 }
 
 TEST(HLSCommandTest, FilterGraphs) {
@@ -93,8 +102,9 @@ TEST(HLSCommandTest, FilterGraphs) {
             "[wmd]split=2[s0][s1];[s0]scale=1280:720:flags=bicubic,setsar=1,format=yuv420p[o0];"
             "[s1]scale=854:480:flags=bicubic,setsar=1,format=yuv420p[o1]");
   const std::string w = joined(hdrWm);
-  EXPECT_TRUE(has(
-      w, "-i /src/in.mp4 -format_whitelist png_pipe,jpeg_pipe,webp_pipe,gif,bmp_pipe -i /job/watermark.img"));
+  EXPECT_TRUE(has(w, source() + " -protocol_whitelist file -format_whitelist "
+                                "png_pipe,jpeg_pipe,webp_pipe,gif,bmp_pipe -i /job/watermark.img"))
+      << w;
   EXPECT_TRUE(has(w, "-color_primaries bt709 -color_trc bt709 -colorspace bt709"));
   wm.Opacity = 1.5;
   hdrWm.Overlay = wm;
@@ -106,7 +116,7 @@ TEST(HLSCommandTest, OutputArguments) {
                     out("hevc1080p", 1920, 1080, "3000k", false, "hevc")});
   c.Plan[1].Audio = "";
   const std::string a = joined(c);
-  EXPECT_TRUE(has(a, "-hide_banner -nostdin -y -progress pipe:1 -nostats -i /src/in.mp4 -filter_complex"))
+  EXPECT_TRUE(has(a, "-hide_banner -nostdin -y -progress pipe:1 -nostats " + source() + " -filter_complex"))
       << a;
   EXPECT_TRUE(has(a,
                   "-map [o0] -c:v libx264 -preset veryfast -crf 23 -profile:v high -force_key_frames "
@@ -140,7 +150,7 @@ TEST(HLSCommandTest, ResumeAndEdgeCases) {
   auto c = command({out("720p", 1280, 720), out("480p", 854, 480)});
   c.Kept = 10;
   const std::string a = joined(c);
-  EXPECT_TRUE(has(a, "-nostats -ss 60.000 -i /src/in.mp4")) << a;
+  EXPECT_TRUE(has(a, "-nostats -ss 60.000 " + source())) << a;
   std::size_t n = 0;
   for (std::size_t at = 0; (at = a.find("-hls_flags append_list -start_number 10 -output_ts_offset 60.000",
                                         at)) != std::string::npos;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include "internal/transcode/local_input.h"
 #include "internal/transcode/tests/media.h"
 
 namespace tavo::transcode {
@@ -112,19 +113,56 @@ TEST(ProbeTest, PathsThatLookLikeOptionsOrProtocols) {
   EXPECT_TRUE(scheme.ok()) << scheme.error().message();
 }
 
-TEST(ProbeTest, DownloadedPlaylistsAreRefused) {
+TEST(ProbeTest, FilesThatNameOtherFilesAreRefusedUnread) {
+  // A private video of the user's, and "videos" that would make ffprobe read it.
   Scratch dir;
-  test::makeClip(dir / "clip.ts", 160, 90, 1, false,
-                 {"-c:v", "libx264", "-preset", "ultrafast", "-f", "mpegts"});
-  test::writeText(dir / "video.mp4", "#EXTM3U\n#EXT-X-TARGETDURATION:2\n#EXTINF:1,\n" + (dir / "clip.ts") +
-                                         "\n#EXT-X-ENDLIST\n");
-  auto p = ProbeFile(nullptr, ffprobe(), dir / "video.mp4");
-  ASSERT_TRUE(p.ok()) << p.error().message();
-  EXPECT_EQ(p->Format, "hls");
-  EXPECT_FALSE(checkDownloadedFormat(*p).ok());
-  auto clip = ProbeFile(nullptr, ffprobe(), dir / "clip.ts");
-  ASSERT_TRUE(clip.ok());
-  EXPECT_TRUE(checkDownloadedFormat(*clip).ok());
+  std::filesystem::create_directories(dir / "home/clips");
+  std::filesystem::create_directories(dir / "watched/show");
+  const std::string video = dir / "home/video.ts";
+  test::makeClip(video, 160, 90, 1, false, {"-c:v", "libx264", "-preset", "ultrafast", "-f", "mpegts"});
+  test::makeClip(dir / "home/clips/shot1.jpg", 160, 90, 0.04, false, {"-frames:v", "1"});
+  const std::string hls = "#EXTM3U\n#EXT-X-TARGETDURATION:7\n#EXTINF:7.0,\n";
+  const struct Case {
+    const char* file;
+    std::string text;
+    std::string watched;
+    const char* format;
+  } cases[] = {
+      {"watched/url.mp4", hls + "file://" + video + "\n", video, "hls"},
+      {"watched/absolute.mp4", hls + video + "\n", video, "hls"},
+      {"watched/show/relative.mp4", hls + "../../home/video.ts\n#EXT-X-ENDLIST\n", video, "hls"},
+      {"watched/list.mp4", "ffconcat version 1.0\nfile '" + video + "'\n", video, "concat"},
+      {"watched/manifest.mpd",
+       "<?xml version=\"1.0\"?><MPD xmlns=\"urn:mpeg:dash:schema:mpd:2011\" "
+       "profiles=\"urn:mpeg:dash:profile:isoff-live:2011\" type=\"static\"><BaseURL>file://" +
+           video + "</BaseURL></MPD>",
+       video, "dash"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    test::writeText(dir / c.file, c.text);
+    test::OpenWatch watch(c.watched);
+    auto p = ProbeFile(nullptr, ffprobe(), dir / c.file);
+    ASSERT_FALSE(p.ok()) << p->Format;
+    const auto* refused = p.error().find<RefusedFormat>();
+    ASSERT_TRUE(refused) << p.error().message();
+    EXPECT_EQ(refused->Name, c.format);
+    EXPECT_EQ(p.error().message(), "这个文件是播放列表或索引（" + std::string(c.format) +
+                                       "），会读取电脑上别的文件，不能当作视频");
+    EXPECT_EQ(watch.opens(), 0);
+  }
+
+  // An image-sequence pattern in a name would read the numbered pictures beside it.
+  std::filesystem::copy_file(dir / "home/clips/shot1.jpg", dir / "home/clips/shot%d.jpg");
+  test::OpenWatch watch(dir / "home/clips/shot1.jpg");
+  auto pattern = ProbeFile(nullptr, ffprobe(), dir / "home/clips/shot%d.jpg");
+  ASSERT_FALSE(pattern.ok());
+  EXPECT_TRUE(pattern.error().is<RefusedFormat>()) << pattern.error().message();
+  EXPECT_EQ(watch.opens(), 0);
+
+  auto clip = ProbeFile(nullptr, ffprobe(), video);
+  ASSERT_TRUE(clip.ok()) << clip.error().message();
+  EXPECT_EQ(clip->Format, "mpegts");
 }
 
 TEST(ProbeTest, ReportFields) {

@@ -11,6 +11,7 @@
 #include "internal/encoder/server/errors.h"
 #include "internal/encoder/testing/dev_fixture.h"
 #include "internal/platform/http/http_error.h"
+#include "internal/transcode/local_input.h"
 
 namespace tavo::encoder {
 namespace {
@@ -165,6 +166,10 @@ TEST(PreviewArgsTest, ExactCommand) {
                 "-y",
                 "-ss",
                 "180.0",
+                "-protocol_whitelist",
+                "file",
+                "-format_whitelist",
+                transcode::localInputOptions()[3],
                 "-i",
                 "/in.mp4",
                 "-t",

@@ -237,5 +237,38 @@ TEST_F(TaskRunTest, DisabledWhileATaskRunsEndsItAsPausedFirst) {
   EXPECT_EQ(taskLines("d1").back()["state"], "paused");
 }
 
+TEST_F(TaskRunTest, PlaylistsPosingAsVideosAreRefusedOnBothRoads) {
+  // A video of the user's outside the watched folder, named by files of the folder and by
+  // originals that the server hands out.
+  const std::string diary = media / "private/diary.mp4";
+  ASSERT_TRUE(test::makeClip(diary, 1));
+  std::vector<std::string> ids;
+  int n = 0;
+  for (const auto& [what, text] : test::hostilePlaylists(diary, folder / "show")) {
+    const std::string k = std::to_string(n++);
+    const std::string name = "show/p" + k + ".mp4";
+    test::writeFile(folder / name, 0);
+    std::ofstream(folder / name, std::ios::binary) << text;
+    queue({{"id", "f" + k}, {"file", name}});
+    const std::string vid = "playlist000" + k;
+    std::ofstream(media / ("orig" + k + ".mp4"), std::ios::binary) << text;
+    state().devices.addSource(vid, {media / ("orig" + k + ".mp4")});
+    queue({{"id", "s" + k}, {"kind", "source"}, {"src_vid", vid}, {"ext", ".mp4"}});
+    ids.insert(ids.end(), {"f" + k, "s" + k});
+  }
+  startAgent();
+  for (const std::string& id : ids) {
+    SCOPED_TRACE(id);
+    ASSERT_TRUE(eventually([&] { return finished(id); }, kJobWait));
+    Event last = taskLines(id).back();
+    EXPECT_EQ(last["state"], "failed");
+    EXPECT_EQ(last["msg"], test::kPlaylistRefusal);
+    EXPECT_TRUE(eventually([&] { return report(id)["msg"] == test::kPlaylistRefusal; }));
+  }
+  EXPECT_EQ(state().log.count("POST", "/api/local/precheck"), 0);
+  EXPECT_EQ(state().log.count("POST", "/api/local/init"), 0);
+  EXPECT_TRUE(state().store.all().empty());
+}
+
 }  // namespace
 }  // namespace tavo::encoder

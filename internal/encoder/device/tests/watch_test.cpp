@@ -317,5 +317,24 @@ TEST_F(WatchTest, PreviewsAreMadeAndSent) {
     EXPECT_FALSE(e.path().filename().string().starts_with("preview-")) << e.path();
 }
 
+TEST_F(WatchTest, PreviewOfAPlaylistIsRefused) {
+  // A playlist in the folder that names a video of the user's outside it.
+  test::TempDir home;
+  const std::string diary = home / "diary.mp4";
+  ASSERT_TRUE(test::makeClip(diary, 1));
+  std::ofstream(folder / "clip.mp4") << test::hostilePlaylists(diary, folder.path())[0].second;
+  state().devices.queuePreview(kDevice, "clip.mp4");
+  startAgent();
+  ASSERT_TRUE(eventually([&] { return state().devices.previews().size() == 1; }));
+  stopAgent();
+  const auto preview = state().devices.previews()[0];
+  EXPECT_EQ(preview.Error, "电脑上生成预览失败（视频格式可能不支持）");
+  EXPECT_EQ(preview.Bytes, 0);
+  const auto logs = lines.named("log");
+  EXPECT_TRUE(std::any_of(logs.begin(), logs.end(), [](const Event& e) {
+    return e.value("msg", "") == std::string("预览失败：") + test::kPlaylistRefusal;
+  }));
+}
+
 }  // namespace
 }  // namespace tavo::encoder

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <mutex>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -75,6 +76,36 @@ struct Media {
     m.mp4 = readFile(src);
     return m;
   }
+};
+
+// The proxy variables a user with a configured proxy usually has, set for one test: no_proxy
+// names loopback, the proxies point at a port where nothing listens.
+class ProxyVariables {
+ public:
+  ProxyVariables() {
+    for (const char* name : {"no_proxy", "NO_PROXY"}) set(name, "127.0.0.1,localhost,192.0.2.10");
+    for (const char* name : {"http_proxy", "HTTP_PROXY", "https_proxy", "HTTPS_PROXY", "all_proxy",
+                             "ALL_PROXY", "ftp_proxy", "FTP_PROXY"})
+      set(name, "http://127.0.0.1:9");
+  }
+  ~ProxyVariables() {
+    for (const auto& [name, old] : old_) {
+      if (old)
+        ::setenv(name.c_str(), old->c_str(), 1);
+      else
+        ::unsetenv(name.c_str());
+    }
+  }
+  ProxyVariables(const ProxyVariables&) = delete;
+  ProxyVariables& operator=(const ProxyVariables&) = delete;
+
+ private:
+  void set(const char* name, const char* value) {
+    const char* old = std::getenv(name);
+    old_.emplace_back(name, old ? std::optional<std::string>(old) : std::nullopt);
+    ::setenv(name, value, 1);
+  }
+  std::vector<std::pair<std::string, std::optional<std::string>>> old_;
 };
 
 // A fresh folder per test, removed afterwards.

@@ -90,6 +90,22 @@ TEST_F(StreamFetchTest, PublicOnlyStreamsGoThroughTheFilteringProxy) {
   EXPECT_EQ(site.requests(), 0);
 }
 
+TEST_F(StreamFetchTest, ProxyVariablesOfTheUserDoNotLeadAroundTheFilteringProxy) {
+  // With no_proxy naming loopback, ffmpeg and ffprobe would skip their -http_proxy for it.
+  test::ProxyVariables variables;
+  test::MediaSite site;
+  for (const char* path : {"/hls/index.m3u8", "/dash/manifest.mpd"}) {
+    SCOPED_TRACE(path);
+    SetUp();
+    auto o = options(site.url(path));
+    o.PublicOnly = true;
+    auto r = Fetch(Context::background(), o);
+    ASSERT_FALSE(r.ok());
+    EXPECT_TRUE(r.error().message().starts_with("下载流媒体失败: ")) << r.error().message();
+  }
+  EXPECT_EQ(site.requests(), 0);
+}
+
 TEST(LastLinesTest, Table) {
   EXPECT_EQ(lastLines("  a\nb\nc\nd\n\n", 3), "b | c | d");
   EXPECT_EQ(lastLines("one", 3), "one");

@@ -84,5 +84,33 @@ TEST_F(PublicInsideTest, PublicPagesAndPlaylistsCannotLeadToLoopback) {
   EXPECT_EQ(local.requests(), 0) << "a public-only fetch reached the loopback server";
 }
 
+TEST_F(PublicInsideTest, ProxyVariablesOfTheUserDoNotLeadToLoopback) {
+  // A user's no_proxy for loopback, as usually set beside a proxy: ffmpeg, ffprobe and yt-dlp
+  // would connect to it directly instead of through the filtering proxy.
+  test::ProxyVariables variables;
+  test::MediaSite local;
+  test::MediaSite site(kPublicHost);
+  site.page("/sneaky.m3u8", test::playlistWithSegmentsAt(local.url("/hls/")),
+            "application/vnd.apple.mpegurl");
+  // The test manifest with its chunks on the loopback server.
+  const std::string mpd = test::readFile(test::Media::get().dashDir / "manifest.mpd");
+  const std::size_t period = mpd.find("<Period");
+  site.page("/sneaky.mpd",
+            mpd.substr(0, period) + "<BaseURL>" + local.url("/dash/") + "</BaseURL>" + mpd.substr(period),
+            "application/dash+xml");
+  site.page("/sneaky", R"(<title>S</title><video src=")" + local.url("/clip.mp4") + R"("></video>)");
+
+  for (const char* path : {"/sneaky.m3u8", "/sneaky.mpd"}) {
+    SCOPED_TRACE(path);
+    SetUp();
+    EXPECT_FALSE(Fetch(Context::background(), publicOptions(site.url(path))).ok());
+  }
+  SetUp();
+  auto o = publicOptions(site.url("/sneaky"));
+  o.YTDLP = "/usr/bin/yt-dlp";
+  EXPECT_FALSE(Fetch(Context::background(), o).ok());
+  EXPECT_EQ(local.requests(), 0) << "a public-only fetch reached the loopback server";
+}
+
 }  // namespace
 }  // namespace tavo::encoder

@@ -325,5 +325,34 @@ TEST_F(PipelineTest, OversizedWatermarkFailsAndLeavesNoImageInTheKeptFolder) {
   EXPECT_FALSE(fs::exists(fs::path(kept[0]) / "watermark.img"));
 }
 
+TEST_F(PipelineTest, PlaylistPosingAsAVideoIsRefusedBeforeTheServerHearsOfIt) {
+  // A video of the user's that nobody offered, and a file and a link that are playlists naming it.
+  TempDir home, media;
+  const std::string diary = home / "diary.mp4";
+  fs::copy_file(sampleClip(), diary);
+  auto config = baseConfig();
+  config.MediaDir = media.path();
+  start(config);
+  for (const auto& [what, text] : test::hostilePlaylists(diary, media.path())) {
+    SCOPED_TRACE(what);
+    std::ofstream(media / "film.mp4", std::ios::binary | std::ios::trunc) << text;
+    JobOptions o = options();
+    o.Input = media / "film.mp4";
+    auto local = run(o);
+    ASSERT_FALSE(local.ok());
+    EXPECT_EQ(local.error().message(), test::kPlaylistRefusal);
+    EXPECT_EQ(stageNames(), std::vector<std::string>{"stage:config"});
+
+    o.Input = server().storageURL() + "/media/film.mp4";
+    auto link = run(o);
+    ASSERT_FALSE(link.ok());
+    EXPECT_EQ(link.error().message(), std::string("下载的文件不是视频: ") + test::kPlaylistRefusal);
+    EXPECT_TRUE(named("registered").empty());
+  }
+  EXPECT_EQ(state().log.count("POST", "/api/local/precheck"), 0);
+  EXPECT_EQ(state().log.count("POST", "/api/local/init"), 0);
+  EXPECT_TRUE(state().store.all().empty());
+}
+
 }  // namespace
 }  // namespace tavo::encoder

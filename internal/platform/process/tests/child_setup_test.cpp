@@ -59,6 +59,34 @@ TEST(ChildSetupTest, SecretsNeverReachTheChild) {
   EXPECT_TRUE(hasPrefix(out.output, "PATH="));
 }
 
+TEST(ChildSetupTest, ProxyVariablesStayOutOfAChildThatMustUseItsOwnProxy) {
+  // no_proxy would let ffmpeg or yt-dlp connect around the proxy named in their arguments.
+  const char* proxies[] = {"no_proxy",  "NO_PROXY",  "http_proxy", "HTTP_PROXY", "https_proxy", "HTTPS_PROXY",
+                           "all_proxy", "ALL_PROXY", "ftp_proxy",  "FTP_PROXY",  "Socks_Proxy"};
+  for (const char* name : proxies) ::setenv(name, "127.0.0.1", 1);
+  ::setenv("TAVO_SESSION", "s3cret-session", 1);
+  ::setenv("PROXYLESS", "kept", 1);
+  Command cmd;
+  cmd.program = "env";
+  cmd.env = {"TAVO_EXTRA=1"};
+  const Outcome plain = mustRun(cmd);
+  cmd.withoutProxyVariables = true;
+  const Outcome own = mustRun(cmd);
+  for (const char* name : proxies) ::unsetenv(name);
+  ::unsetenv("TAVO_SESSION");
+  ::unsetenv("PROXYLESS");
+
+  for (const char* name : proxies) {
+    SCOPED_TRACE(name);
+    EXPECT_TRUE(hasLine(plain.output, std::string(name) + "=127.0.0.1"));  // others keep the user's
+    EXPECT_FALSE(hasPrefix(own.output, std::string(name) + "="));
+  }
+  EXPECT_EQ(own.output.find("s3cret"), std::string::npos);
+  EXPECT_TRUE(hasLine(own.output, "PROXYLESS=kept"));
+  EXPECT_TRUE(hasLine(own.output, "TAVO_EXTRA=1"));
+  EXPECT_TRUE(hasPrefix(own.output, "PATH="));
+}
+
 TEST(ChildSetupTest, ChildLeadsItsOwnProcessGroup) {
   // Field 5 of /proc/PID/stat is the process group; the shell's own name has no blank.
   const Outcome out = mustRun(sh("echo $$ $(cut -d' ' -f5 /proc/$$/stat)"));

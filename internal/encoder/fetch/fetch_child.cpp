@@ -1,0 +1,12 @@
+#include "internal/encoder/fetch/fetch_child.h"
+
+namespace tavo::encoder {
+
+process::Command fetchChild(const FetchOptions& o, std::string program) {
+  process::Command cmd;
+  cmd.program = std::move(program);
+  cmd.withoutProxyVariables = o.PublicOnly;
+  return cmd;
+}
+
+}  // namespace tavo::encoder

@@ -1,0 +1,117 @@
+#include "internal/transcode/local_input.h"
+
+#include <string_view>
+
+namespace tavo::transcode {
+namespace {
+
+// The demuxers of ffmpeg 5.1 that read the one file they are given (video, audio, subtitle and
+// picture formats). A demuxer missing here is refused: a newer ffmpeg's additions are judged
+// before they are used.
+constexpr const char* kSingleFile =
+    "3dostr,4xm,aa,aac,aax,ac3,ace,acm,act,adf,adp,ads,adx,aea,afc,aiff,aix,alaw,alias_pix,alp,"
+    "amr,amrnb,amrwb,anm,apc,ape,apm,apng,aptx,aptx_hd,aqtitle,argo_asf,argo_brp,argo_cvg,asf,"
+    "asf_o,ass,ast,au,av1,avi,avr,avs,avs2,avs3,bethsoftvid,bfi,bfstm,bin,bink,binka,bit,"
+    "bitpacked,bmp_pipe,bmv,boa,brender_pix,brstm,c93,caf,cavsvideo,cdg,cdxl,cine,codec2,"
+    "codec2raw,cri_pipe,data,daud,dcstr,dds_pipe,derf,dfa,dfpwm,dhav,dirac,dnxhd,dpx_pipe,dsf,"
+    "dsicin,dss,dts,dtshd,dv,dvbsub,dvbtxt,dxa,ea,ea_cdata,eac3,epaf,exr_pipe,f32be,f32le,"
+    "f64be,f64le,ffmetadata,film_cpk,filmstrip,fits,flac,flic,flv,frm,fsb,fwse,g722,g723_1,"
+    "g726,g726le,g729,gdv,gem_pipe,genh,gif,gif_pipe,gsm,gxf,h261,h263,h264,hca,hcom,hevc,hnm,"
+    "ico,idcin,idf,iff,ifv,ilbc,image2pipe,ingenient,ipmovie,ipu,ircam,iss,iv8,ivf,ivr,"
+    "j2k_pipe,jacosub,jpeg_pipe,jpegls_pipe,jpegxl_pipe,jv,kux,kvag,libgme,libopenmpt,live_flv,"
+    "lmlm4,loas,lrc,luodat,lvf,lxf,m4v,matroska,webm,mca,mcc,mgsts,microdvd,mjpeg,mjpeg_2000,"
+    "mlp,mm,mmf,mods,moflex,mov,mp4,m4a,3gp,3g2,mj2,mp3,mpc,mpc8,mpeg,mpegts,mpegtsraw,"
+    "mpegvideo,mpjpeg,mpl2,mpsub,msf,msnwctcp,msp,mtaf,mtv,mulaw,musx,mv,mvi,mxf,mxg,nc,"
+    "nistsphere,nsp,nsv,nut,nuv,obu,ogg,oma,paf,pam_pipe,pbm_pipe,pcx_pipe,pfm_pipe,pgm_pipe,"
+    "pgmyuv_pipe,pgx_pipe,phm_pipe,photocd_pipe,pictor_pipe,pjs,pmp,png_pipe,pp_bnk,ppm_pipe,"
+    "psd_pipe,psxstr,pva,pvf,qcp,qdraw_pipe,qoi_pipe,r3d,rawvideo,realtext,redspark,rl2,rm,roq,"
+    "rpl,rsd,rso,s16be,s16le,s24be,s24le,s32be,s32le,s337m,s8,sami,sbc,sbg,scc,scd,sdr2,sds,"
+    "sdx,ser,sga,sgi_pipe,shn,siff,simbiosis_imx,sln,smjpeg,smk,smush,sol,sox,spdif,srt,stl,"
+    "subviewer,subviewer1,sunrast_pipe,sup,svag,svg_pipe,svs,swf,tak,tedcaptions,thp,"
+    "tiertexseq,tiff_pipe,tmv,truehd,tta,tty,txd,ty,u16be,u16le,u24be,u24le,u32be,u32le,u8,"
+    "v210,v210x,vag,vbn_pipe,vc1,vc1test,vidc,vividas,vivo,vmd,voc,vpk,vplayer,vqf,w64,wav,"
+    "wc3movie,webm_dash_manifest,webp_pipe,webvtt,wsaud,wsd,wsvqa,wtv,wv,wve,xa,xbin,xbm_pipe,"
+    "xmv,xpm_pipe,xvag,xwd_pipe,xwma,yop,yuv4mpegpipe";
+
+// Demuxers that open more than the file: playlists and manifests (their segments), concat and
+// IMF lists, image2 (a numbered pattern), mlv and vobsub (companion files), stream descriptions
+// (network connections), lavfi (a filter graph can read any file), scripts and devices.
+constexpr std::string_view kFurtherFiles[] = {
+    "hls",         "applehttp", "dash",  "concat",   "imf",          "image2",  "mlv",
+    "vobsub",      "sdp",       "rtp",   "rtsp",     "sap",          "lavfi",   "avisynth",
+    "vapoursynth", "alsa",      "fbdev", "iec61883", "jack",         "kmsgrab", "libcdio",
+    "libdc1394",   "openal",    "oss",   "pulse",    "video4linux2", "v4l2",    "x11grab"};
+
+// Whether any of the comma-separated names of `names` is in the comma-separated `list`.
+bool anyIn(std::string_view names, std::string_view list) {
+  while (!names.empty()) {
+    const auto comma = names.find(',');
+    const std::string_view name = names.substr(0, comma);
+    for (std::string_view rest = list; !rest.empty();) {
+      const auto end = rest.find(',');
+      if (!name.empty() && rest.substr(0, end) == name) return true;
+      rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
+    }
+    names = comma == std::string_view::npos ? std::string_view() : names.substr(comma + 1);
+  }
+  return false;
+}
+
+std::string furtherFilesList() {
+  std::string list;
+  for (std::string_view name : kFurtherFiles) (list += list.empty() ? "" : ",") += name;
+  return list;
+}
+
+// ffmpeg's refusal, logged by the input's context under the detected format's names:
+// "[hls @ 0x55c5246a4dc0] Format not on whitelist '...'".
+constexpr std::string_view kNotOnWhitelist = "] Format not on whitelist";
+
+}  // namespace
+
+std::vector<std::string> localInputOptions() {
+  return {"-protocol_whitelist", "file", "-format_whitelist", kSingleFile};
+}
+
+std::vector<std::string> localInput(const std::string& path) {
+  auto args = localInputOptions();
+  args.insert(args.end(), {"-i", path});
+  return args;
+}
+
+std::vector<std::string> imageInput(const std::string& path) {
+  return {"-protocol_whitelist",
+          "file",
+          "-format_whitelist",
+          "png_pipe,jpeg_pipe,webp_pipe,gif,bmp_pipe",
+          "-i",
+          path};
+}
+
+bool readsOneFile(std::string_view demuxer) {
+  return anyIn(demuxer, kSingleFile);
+}
+
+bool opensFurtherFiles(std::string_view demuxer) {
+  static const std::string list = furtherFilesList();
+  return anyIn(demuxer, list);
+}
+
+std::optional<std::string> refusedFormatName(std::string_view output) {
+  const auto at = output.find(kNotOnWhitelist);
+  if (at == std::string_view::npos) return std::nullopt;
+  const std::string_view before = output.substr(0, at);
+  const auto open = before.rfind('[');
+  if (open == std::string_view::npos) return std::nullopt;
+  std::string_view name = before.substr(open + 1);
+  return std::string(name.substr(0, name.find(" @ ")));
+}
+
+Error refusal(const std::string& format) {
+  if (opensFurtherFiles(format))
+    return Error::typed("这个文件是播放列表或索引（" + format + "），会读取电脑上别的文件，不能当作视频",
+                        RefusedFormat{format});
+  return Error::typed("不支持这种文件格式（" + format + "）", RefusedFormat{format});
+}
+
+}  // namespace tavo::transcode

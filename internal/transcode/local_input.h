@@ -1,0 +1,42 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "internal/platform/base/error.h"
+
+namespace tavo::transcode {
+
+// ffmpeg and ffprobe read a local file that the job hands them (the source, the watermark image)
+// as that one file: over the "file" protocol only, and only with a demuxer that reads nothing
+// else. A playlist or manifest (hls, dash), a concat list, an image-sequence pattern, a format
+// with companion files, a stream description, a filter graph or a device would make them open
+// other files of the computer or connections; such an input fails before its demuxer starts.
+
+// The input options that go before the source's "-i" (or before ffprobe's file).
+std::vector<std::string> localInputOptions();
+// Those options followed by "-i" and `path`: the source as an input of ffmpeg.
+std::vector<std::string> localInput(const std::string& path);
+// The watermark image as an input of ffmpeg: a picture, nothing else.
+std::vector<std::string> imageInput(const std::string& path);
+
+// Whether the demuxer (a name as ffmpeg lists it, "mov,mp4,m4a,3gp,3g2,mj2" matching by any of
+// its names) may read a local input; and whether it is one known to open further files.
+bool readsOneFile(std::string_view demuxer);
+bool opensFurtherFiles(std::string_view demuxer);
+
+// The payload of a refused input: the format ffmpeg detected ("hls").
+struct RefusedFormat {
+  std::string Name;
+};
+
+// The format whose input ffmpeg or ffprobe refused, read from its error output; none when the
+// output shows no such refusal.
+std::optional<std::string> refusedFormatName(std::string_view output);
+
+// The ready Chinese text of that refusal, with a RefusedFormat payload.
+Error refusal(const std::string& format);
+
+}  // namespace tavo::transcode
