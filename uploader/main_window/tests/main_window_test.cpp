@@ -450,6 +450,39 @@ private slots:
         QCOMPARE(fx_->queue().jobs().size(), 2);
     }
 
+    // With a saved login whose first settings read is slow, the list makes its cards before the window shows:
+    // their buttons still sit at the top right, and a cancelled or failed card has its trash button.
+    void cardsMadeBeforeTheWindowShows()
+    {
+        History::save(tavo::test::sampleHistory(4, QDateTime::currentDateTimeUtc()));
+        fx_->model = fx_->start(QStringLiteral("tok-ann"), fx_->http.base());
+        fx_->window = std::make_unique<MainWindow>(fx_->model.get());
+        fx_->window->resize(1100, 760);
+        CardList &list = fx_->list();
+        QCOMPARE(list.rows().size(), 5);
+        QVERIFY(list.cardWidgets() > 0);
+        fx_->window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(fx_->window.get()));
+
+        int checked = 0;
+        for (const ListRow &row : list.rows()) {
+            if (row.kind != ListRow::Kind::Job)
+                continue;
+            JobCard *card = list.cardFor(row.job);
+            QVERIFY(card);
+            const JobState::Kind kind = row.job->state().kind();
+            if (kind == JobState::Failed || kind == JobState::Cancelled)
+                QCOMPARE(card->actionTexts(), (QStringList{QStringLiteral("重试"), QStringLiteral("删除")}));
+            for (const QString &text : card->actionTexts()) {
+                const QRect at = card->action(text)->geometry();
+                QVERIFY2(at.left() > card->width() / 2 && at.top() > 0 && at.right() < card->width(), qPrintable(text));
+                QVERIFY(card->action(text)->isVisible());
+            }
+            ++checked;
+        }
+        QCOMPARE(checked, 4);
+    }
+
     // A long history: the list sizes every row but builds cards only for the few in view. Rows out of sight
     // are sized as one-line cards until they come near; the oldest one here needs three lines.
     void thousandsOfEntries()
