@@ -213,7 +213,8 @@ private slots:
         queue->add({m_fx->video(QStringLiteral("a.mp4"))}, {});
         Job *job = queue->jobs().first();
         QCOMPARE(job->state().kind(), JobState::Failed);
-        QVERIFY(job->state().reason().startsWith(QStringLiteral("启动转码程序失败：")));
+        // The system's reason in Chinese, not Qt's English "execve: Exec format error".
+        QCOMPARE(job->state().reason(), QStringLiteral("启动转码程序失败：不是可以执行的程序格式"));
         QVERIFY(!job->process());
     }
 
