@@ -13,6 +13,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QTreeView>
+#include <functional>
 
 namespace {
 
@@ -32,6 +33,17 @@ public:
 private:
     QTemporaryDir m_dir;
 };
+
+// Runs `use` on the panel once it is up; whatever goes wrong there, the panel then closes, so the test ends.
+void onPanel(const std::function<void(QWidget &)> &use)
+{
+    QTimer::singleShot(0, [use] {
+        QWidget *dialog = nullptr;
+        QTRY_VERIFY((dialog = QApplication::activeModalWidget()));
+        auto closeIfOpen = qScopeGuard([dialog] { QMetaObject::invokeMethod(dialog, "reject", Qt::QueuedConnection); });
+        use(*dialog);
+    });
+}
 
 }  // namespace
 
@@ -63,17 +75,12 @@ private slots:
         }
 
         bool typedIn = false;
-        QTimer::singleShot(0, [&] {
-            QWidget *dialog = nullptr;
-            QTRY_VERIFY((dialog = QApplication::activeModalWidget()));
-            // Whatever goes wrong below, the dialog closes, so the test ends.
-            auto closeIfOpen =
-                qScopeGuard([dialog] { QMetaObject::invokeMethod(dialog, "reject", Qt::QueuedConnection); });
-            auto *field = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
-            auto *buttons = dialog->findChild<QDialogButtonBox *>(QStringLiteral("buttonBox"));
+        onPanel([&](QWidget &dialog) {
+            auto *field = dialog.findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+            auto *buttons = dialog.findChild<QDialogButtonBox *>(QStringLiteral("buttonBox"));
             QVERIFY(field && buttons);
             // Typed as a person types: into the focused field.
-            QApplication::setActiveWindow(dialog);
+            QApplication::setActiveWindow(&dialog);
             field->setFocus();
             QTRY_VERIFY(field->hasFocus());
             QTest::keyClicks(field, typed);
@@ -120,12 +127,8 @@ private slots:
         const QDateTime modified = QFileInfo(file).lastModified();
 
         QHash<QString, QStringList> rows;
-        QTimer::singleShot(0, [&] {
-            QWidget *dialog = nullptr;
-            QTRY_VERIFY((dialog = QApplication::activeModalWidget()));
-            auto closeIfOpen =
-                qScopeGuard([dialog] { QMetaObject::invokeMethod(dialog, "reject", Qt::QueuedConnection); });
-            auto *view = dialog->findChild<QTreeView *>(QStringLiteral("treeView"));
+        onPanel([&](QWidget &dialog) {
+            auto *view = dialog.findChild<QTreeView *>(QStringLiteral("treeView"));
             QVERIFY(view && view->model());
             QTRY_COMPARE(view->model()->rowCount(view->rootIndex()), 2);
             for (int row = 0; row < 2; ++row) {

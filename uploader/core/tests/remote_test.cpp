@@ -319,14 +319,7 @@ private slots:
     void launchFailure()
     {
         RemoteFixture f;
-        const QString bad = f.home.path() + QStringLiteral("/bad-encoder");
-        QFile file(bad);
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write("\x7f"
-                   "ELF garbage");
-        file.close();
-        file.setPermissions(QFile::ReadOwner | QFile::ExeOwner);
-        qputenv("TAVO_ENCODER", bad.toUtf8());
+        f.useBrokenEncoder();
         auto remote = f.makeRemote(5);
         remote->apply(server, QStringLiteral("s"));
         QCOMPARE(remote->status(), QStringLiteral("启动失败：不是可以执行的程序格式，10 秒后重试"));

@@ -201,14 +201,7 @@ private slots:
 
     void launchFailure()
     {
-        const QString bad = m_fx->home.path() + QStringLiteral("/bad-encoder");
-        QFile file(bad);
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write("\x7f"
-                   "ELF garbage");
-        file.close();
-        file.setPermissions(QFile::ReadOwner | QFile::ExeOwner);
-        qputenv("TAVO_ENCODER", bad.toUtf8());
+        m_fx->useBrokenEncoder();
         auto queue = m_fx->makeQueue();
         queue->add({m_fx->video(QStringLiteral("a.mp4"))}, {});
         Job *job = queue->jobs().first();
