@@ -1,5 +1,7 @@
 #include "qt/widgets/file_picker.h"
 
+#include "qt/widgets/chinese_file_model.h"
+
 #include <QAbstractItemView>
 #include <QDialogButtonBox>
 #include <QDir>
@@ -21,6 +23,7 @@ public:
     FilesAndFoldersDialog(QWidget *parent, const QString &acceptText) : QFileDialog(parent)
     {
         setOption(QFileDialog::DontUseNativeDialog);
+        setProxyModel(new ChineseFileModel(this));
         setFileMode(QFileDialog::ExistingFiles);
         setLabelText(QFileDialog::Accept, acceptText);
         // Qt renames the accept button "Open" while the name field names a folder; here it takes
@@ -125,6 +128,7 @@ std::optional<QStringList> FilePicker::choose(QWidget *parent, const Ask &ask)
         return paths;
     }
     QFileDialog dialog(parent, ask.title);
+    dialog.setProxyModel(new ChineseFileModel(&dialog));
     if (ask.mode == Mode::Folder) {
         dialog.setFileMode(QFileDialog::Directory);
         dialog.setOption(QFileDialog::ShowDirsOnly);

@@ -4,6 +4,7 @@
 #include "uploader/core/desktop/quit_signals.h"
 
 #include <QCoreApplication>
+#include <QTimer>
 
 AppDelegate::AppDelegate(std::unique_ptr<QuitQuestion> question, std::function<void()> quit, QObject *parent)
     : QObject(parent), m_question(std::move(question)),
@@ -14,17 +15,39 @@ bool AppDelegate::shouldTerminate()
 {
     if (!m_model)
         return true;
-    const int running = m_model->queue()->running();
-    if (running == 0) {
-        m_model->remote()->stop();
+    Queue *queue = m_model->queue();
+    for (;;) {
+        const int running = queue->running();
+        if (running == 0) {
+            m_model->remote()->stop();
+            return true;
+        }
+        // Jobs go on while the question waits: it follows their count, and goes when the last one ends
+        // (checked once the queue has started what it starts next).
+        const QMetaObject::Connection watch = connect(queue, &Queue::changed, this, [this] {
+            QTimer::singleShot(0, this, [this] {
+                if (!m_asking || !m_model)
+                    return;
+                if (const int now = m_model->queue()->running(); now == 0)
+                    m_question->withdraw();
+                else
+                    m_question->setMessage(message(now));
+            });
+        });
+        m_asking = true;
+        const int answer = m_question->ask(message(running), kInformative, {kKeepButton, kPauseButton});
+        m_asking = false;
+        disconnect(watch);
+        if (answer == QuitQuestion::kWithdrawn)
+            continue;
+        if (answer == 0)
+            return false;
+        pauseAndStop();
         return true;
     }
-    const QString message = QStringLiteral("还有 %1 个视频正在处理").arg(running);
-    if (m_question->ask(message, kInformative, {kKeepButton, kPauseButton}) == 0)
-        return false;
-    pauseAndStop();
-    return true;
 }
+
+QString AppDelegate::message(int running) { return QStringLiteral("还有 %1 个视频正在处理").arg(running); }
 
 void AppDelegate::pauseAndStop()
 {

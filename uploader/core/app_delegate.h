@@ -35,9 +35,11 @@ public:
     void watchQuitSignals();
 
 private:
+    static QString message(int running);
     void pauseAndStop();
 
     std::unique_ptr<QuitQuestion> m_question;
     std::function<void()> m_quit;
     QPointer<AppModel> m_model;
+    bool m_asking = false;
 };

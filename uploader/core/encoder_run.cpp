@@ -1,5 +1,6 @@
 #include "uploader/core/encoder_run.h"
 
+#include "qt/base/system_error_text.h"
 #include "qt/base/utf8.h"
 
 #include <csignal>
@@ -33,7 +34,7 @@ bool EncoderRun::start(QString *error)
     if (m_process->waitForStarted())
         return true;
     if (error)
-        *error = m_process->errorString();
+        *error = SystemErrorText::startFailure(*m_process);
     return false;
 }
 

@@ -24,7 +24,7 @@ public:
                QObject *parent = nullptr);
     ~EncoderRun() override;
 
-    // On failure returns false with the system's description in *error.
+    // On failure returns false with the system's description in *error, in Chinese.
     bool start(QString *error);
     bool isRunning() const;
     qint64 processId() const;

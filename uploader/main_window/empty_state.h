@@ -3,6 +3,7 @@
 #include <QWidget>
 
 class AppModel;
+class LoadErrorView;
 class QLabel;
 class StyledButton;
 
@@ -17,10 +18,9 @@ public:
 
     void refresh();
     QString errorText() const;
-    StyledButton *retryButton() const { return m_retry; }
+    QLabel *errorLabel() const;
+    StyledButton *retryButton() const;
 
 private:
-    AppModel *m_model;
-    QLabel *m_error;
-    StyledButton *m_retry;
+    LoadErrorView *m_error;
 };

@@ -181,8 +181,10 @@ void JobCard::refresh()
 
     m_copy->setVisible(kind == JobState::Done);
     m_cancel->setVisible(state.isActive());
-    m_retry->setVisible(kind == JobState::Failed || kind == JobState::Cancelled);
-    m_trash->setVisible(m_retry->isVisible());
+    // From the state, not from what is on screen: a card may be made before its window shows.
+    const bool finishedBadly = kind == JobState::Failed || kind == JobState::Cancelled;
+    m_retry->setVisible(finishedBadly);
+    m_trash->setVisible(finishedBadly);
 
     setLit(kind == JobState::Running);
     setAccentBar(kind == JobState::Running);
@@ -207,7 +209,7 @@ void JobCard::relayout()
     const int w = columnWidth(width(), actionsWidth());
     const CardLayout::Rows rows = CardLayout::rows(column, w);
 
-    const int speedWidth = m_speed->isVisible() ? m_speed->sizeHint().width() : 0;
+    const int speedWidth = !m_speed->isHidden() ? m_speed->sizeHint().width() : 0;
     const int titleWidth = std::max(0, w - (speedWidth > 0 ? speedWidth + 8 : 0));
     m_titleEdit->setGeometry(left, rows.title.y(), titleWidth, rows.title.height());
     m_title->setGeometry(left, rows.title.y(), titleWidth, rows.title.height());
@@ -219,7 +221,7 @@ void JobCard::relayout()
 
     int x = width() - kPadding;
     for (StyledButton *button : {m_trash, m_retry, m_cancel, m_copy}) {
-        if (!button->isVisible())
+        if (button->isHidden())
             continue;
         const QSize size = button->sizeHint();
         x -= size.width();

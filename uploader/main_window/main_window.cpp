@@ -12,6 +12,7 @@
 #include "uploader/main_window/drop_intake.h"
 #include "uploader/main_window/empty_state.h"
 #include "uploader/main_window/link_bar.h"
+#include "uploader/main_window/load_error_view.h"
 #include "uploader/main_window/main_header.h"
 
 #include <QDir>
@@ -48,7 +49,8 @@ MainWindow::MainWindow(AppModel *model, QWidget *parent)
     : QWidget(parent), m_model(model), m_backdrop(new AuroraBackground(0.35)), m_paneSlot(new QWidget),
       m_header(new MainHeader(model)), m_linkBar(new LinkBar(model, [this] { return currentOptions(); })),
       m_content(new QWidget), m_stack(new QStackedWidget(m_content)), m_empty(new EmptyState(model)),
-      m_list(new CardList(model)), m_overlay(new DropOverlay(m_content)),
+      m_listPage(new QWidget), m_listError(new LoadErrorView(model, Qt::Horizontal)), m_list(new CardList(model)),
+      m_overlay(new DropOverlay(m_content)),
       m_pageFade(new SwapTransition(Timing::eased(Easing::easeOut(), kPageFadeSeconds), m_content)),
       m_overlayFade(new Transition(Timing::eased(Easing::easeOut(), kOverlaySeconds), this))
 {
@@ -63,8 +65,13 @@ MainWindow::MainWindow(AppModel *model, QWidget *parent)
     auto *paneLayout = new QVBoxLayout(m_paneSlot);
     paneLayout->setContentsMargins(0, 0, 0, 0);
 
+    auto *listColumn = new QVBoxLayout(m_listPage);
+    listColumn->setContentsMargins(0, 0, 0, 0);
+    listColumn->setSpacing(CardList::kSpacing);
+    listColumn->addWidget(m_listError);
+    listColumn->addWidget(m_list, 1);
     m_stack->addWidget(m_empty);
-    m_stack->addWidget(m_list);
+    m_stack->addWidget(m_listPage);
     m_overlay->hide();
     m_overlayFade->finish();
     connect(m_overlayFade, &Transition::progressed, this, [this] { m_overlay->setOpacity(overlayAmount()); });
@@ -150,13 +157,14 @@ bool MainWindow::drop(const QMimeData *data)
     return true;
 }
 
-bool MainWindow::showsList() const { return m_stack->currentWidget() == m_list; }
+bool MainWindow::showsList() const { return m_stack->currentWidget() == m_listPage; }
 
 void MainWindow::refresh()
 {
     m_header->refresh();
     m_linkBar->refresh();
     m_empty->refresh();
+    m_listError->refresh();
 }
 
 void MainWindow::refreshList()
@@ -168,7 +176,7 @@ void MainWindow::refreshList()
     const bool animate = jobsEmpty != m_jobsEmpty;
     m_jobsEmpty = jobsEmpty;
     m_list->rebuild();
-    showPage(empty ? static_cast<QWidget *>(m_empty) : m_list, animate);
+    showPage(empty ? static_cast<QWidget *>(m_empty) : m_listPage, animate);
 }
 
 void MainWindow::showPage(QWidget *page, bool animate)

@@ -12,6 +12,7 @@ class DropOverlay;
 class EmptyState;
 
 class LinkBar;
+class LoadErrorView;
 class MainHeader;
 class QMimeData;
 class QStackedWidget;
@@ -47,6 +48,8 @@ public:
     LinkBar *linkBar() const { return m_linkBar; }
     CardList *list() const { return m_list; }
     EmptyState *emptyState() const { return m_empty; }
+    // The failed start-up read above the list, while the list shows instead of the empty state.
+    LoadErrorView *listError() const { return m_listError; }
     bool showsList() const;
     // The fade between the empty state and the list.
     SwapTransition *pageFade() const { return m_pageFade; }
@@ -82,6 +85,8 @@ private:
     QWidget *m_content;
     QStackedWidget *m_stack;
     EmptyState *m_empty;
+    QWidget *m_listPage;
+    LoadErrorView *m_listError;
     CardList *m_list;
     DropOverlay *m_overlay;
     SwapTransition *m_pageFade;

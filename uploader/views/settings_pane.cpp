@@ -38,6 +38,10 @@ const QString kPosterHint = QStringLiteral("竖版图片最好（会裁成 2:3�
 const QString kPosterChosen =
     QStringLiteral("只用于接下来添加的影片，添加后自动清空；一次添加多部时它们会用同一张，建议一部一部添加");
 const QString kConnecting = QStringLiteral("连接中…");
+// Once a start-up read has failed the pane no longer claims to be connecting; the list says why.
+const QString kNotConnected = QStringLiteral("连接失败");
+
+QString unconnectedText(const AppModel &model) { return model.loadError().isEmpty() ? kConnecting : kNotConnected; }
 
 QWidget *rule(QWidget *parent)
 {
@@ -357,7 +361,7 @@ void SettingsPane::sync()
 {
     const JobOptions &options = m_model->options();
     const std::optional<LocalConfig> &config = m_model->config();
-    m_version->setText(config ? QStringLiteral("服务器 ") + config->version : kConnecting);
+    m_version->setText(config ? QStringLiteral("服务器 ") + config->version : unconnectedText(*m_model));
 
     syncCategories();
     m_profile->setSelection(options.profile);
@@ -403,7 +407,7 @@ void SettingsPane::sync()
     const QString name = m_model->me() ? m_model->me()->username : m_model->username();
     m_account->setText(name);
     static_cast<Badge *>(m_badge)->setText(firstCharacterUpper(name));
-    m_accountState->setText(config ? QStringLiteral("已连接") : kConnecting);
+    m_accountState->setText(config ? QStringLiteral("已连接") : unconnectedText(*m_model));
 }
 
 void SettingsPane::showEvent(QShowEvent *event)

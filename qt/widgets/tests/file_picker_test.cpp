@@ -1,3 +1,4 @@
+#include "qt/base/qt_chinese.h"
 #include "qt/widgets/file_picker.h"
 
 #include <QApplication>
@@ -11,6 +12,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QTreeView>
+#include <functional>
 
 namespace {
 
@@ -30,6 +33,17 @@ public:
 private:
     QTemporaryDir m_dir;
 };
+
+// Runs `use` on the panel once it is up; whatever goes wrong there, the panel then closes, so the test ends.
+void onPanel(const std::function<void(QWidget &)> &use)
+{
+    QTimer::singleShot(0, [use] {
+        QWidget *dialog = nullptr;
+        QTRY_VERIFY((dialog = QApplication::activeModalWidget()));
+        auto closeIfOpen = qScopeGuard([dialog] { QMetaObject::invokeMethod(dialog, "reject", Qt::QueuedConnection); });
+        use(*dialog);
+    });
+}
 
 }  // namespace
 
@@ -61,17 +75,12 @@ private slots:
         }
 
         bool typedIn = false;
-        QTimer::singleShot(0, [&] {
-            QWidget *dialog = nullptr;
-            QTRY_VERIFY((dialog = QApplication::activeModalWidget()));
-            // Whatever goes wrong below, the dialog closes, so the test ends.
-            auto closeIfOpen =
-                qScopeGuard([dialog] { QMetaObject::invokeMethod(dialog, "reject", Qt::QueuedConnection); });
-            auto *field = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
-            auto *buttons = dialog->findChild<QDialogButtonBox *>(QStringLiteral("buttonBox"));
+        onPanel([&](QWidget &dialog) {
+            auto *field = dialog.findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+            auto *buttons = dialog.findChild<QDialogButtonBox *>(QStringLiteral("buttonBox"));
             QVERIFY(field && buttons);
             // Typed as a person types: into the focused field.
-            QApplication::setActiveWindow(dialog);
+            QApplication::setActiveWindow(&dialog);
             field->setFocus();
             QTRY_VERIFY(field->hasFocus());
             QTest::keyClicks(field, typed);
@@ -96,6 +105,49 @@ private slots:
         for (const QString &name : expected)
             expectedPaths << home.path() + QLatin1Char('/') + name;
         QCOMPARE(*chosen, expectedPaths);
+    }
+
+    // The panel's file list speaks Chinese under the C locale too: the type of a folder, sizes and dates.
+    void fileListInChinese_data()
+    {
+        QTest::addColumn<FilePicker::Mode>("mode");
+        QTest::newRow("file") << FilePicker::Mode::File;
+        QTest::newRow("files and folders") << FilePicker::Mode::FilesAndFolders;
+    }
+    void fileListInChinese()
+    {
+        QFETCH(FilePicker::Mode, mode);
+        TempHome home;
+        QVERIFY(QtChinese::install(*qApp));
+        QDir().mkpath(home.path() + QStringLiteral("/clips"));
+        QFile file(home.path() + QStringLiteral("/a.mp4"));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("ab");
+        file.close();
+        const QDateTime modified = QFileInfo(file).lastModified();
+
+        QHash<QString, QStringList> rows;
+        onPanel([&](QWidget &dialog) {
+            auto *view = dialog.findChild<QTreeView *>(QStringLiteral("treeView"));
+            QVERIFY(view && view->model());
+            QTRY_COMPARE(view->model()->rowCount(view->rootIndex()), 2);
+            for (int row = 0; row < 2; ++row) {
+                QStringList texts;
+                for (int column = 0; column < 4; ++column)
+                    texts << view->model()->index(row, column, view->rootIndex()).data().toString();
+                rows.insert(texts.takeFirst(), texts);
+            }
+        });
+        FilePicker::Ask ask;
+        ask.mode = mode;
+        ask.folder = home.path();
+        QVERIFY(!FilePicker().choose(nullptr, ask));
+
+        const QString date = QLocale(QLocale::Chinese, QLocale::China).toString(modified, QLocale::ShortFormat);
+        QVERIFY(date.contains(QLatin1Char('/')));
+        QCOMPARE(rows.value(QStringLiteral("clips")), (QStringList{QString(), QStringLiteral("文件夹"), date}));
+        QCOMPARE(rows.value(QStringLiteral("a.mp4")),
+                 (QStringList{QStringLiteral("2 字节"), QStringLiteral("MPEG-4 视频"), date}));
     }
 };
 

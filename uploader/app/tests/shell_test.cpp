@@ -10,12 +10,25 @@
 #include <QAbstractButton>
 #include <QMessageBox>
 #include <QTest>
+#include <QTimer>
+#include <functional>
 
 #include <unistd.h>
 
 using namespace tavo::test;
 
 namespace {
+
+// A question still up after a while gets the answer the test does not expect, so that a fault fails the
+// test instead of hanging it.
+void unansweredAfterAWhile(QMessageBox &box, const QString &answer)
+{
+    QTimer::singleShot(10000, &box, [&box, answer] {
+        for (QAbstractButton *b : box.buttons())
+            if (b->text() == answer)
+                b->click();
+    });
+}
 
 class ShellFixture : public ModelFixture
 {
@@ -26,6 +39,8 @@ public:
         auto question = std::make_unique<MessageBoxQuitQuestion>();
         question->setOnShown([this, answer](QMessageBox &box) {
             asked << box.text();
+            if (onAsked)
+                onAsked(box);
             for (QAbstractButton *b : box.buttons())
                 if (b->text() == answer)
                     b->click();
@@ -36,6 +51,8 @@ public:
         QVERIFY(QTest::qWaitForWindowExposed(shell->mainWindow()));
     }
 
+    // Runs while the question is up, before the answer is clicked.
+    std::function<void(QMessageBox &)> onAsked;
     std::unique_ptr<UploaderShell> shell;
     QStringList asked;
     int quits = 0;
@@ -104,6 +121,63 @@ private slots:
         QCOMPARE(f.quits, 0);
         QCOMPARE(f.shell->model()->queue()->running(), 1);
         f.release(QStringLiteral("go"));
+    }
+
+    // Escape gives the safe answer: the jobs go on and the window stays.
+    void escapeKeepsProcessing()
+    {
+        ShellFixture f;
+        f.script(QStringLiteral("long.mp4"), {QStringLiteral("waitfile go")});
+        f.onAsked = [](QMessageBox &box) {
+            unansweredAfterAWhile(box, AppDelegate::kPauseButton);
+            QTest::keyClick(&box, Qt::Key_Escape);
+        };
+        f.open(true);
+        QTRY_VERIFY(f.shell->model()->config().has_value());
+        f.shell->model()->queue()->add({f.video(QStringLiteral("long.mp4"))}, JobOptions{});
+        QTRY_COMPARE(f.shell->model()->queue()->running(), 1);
+
+        QVERIFY(!f.shell->mainWindow()->close());
+        QCOMPARE(f.asked.size(), 1);
+        QVERIFY(f.shell->mainWindow()->isVisible());
+        QTest::qWait(20);
+        QCOMPARE(f.quits, 0);
+        QCOMPARE(f.shell->model()->queue()->running(), 1);
+        f.release(QStringLiteral("go"));
+    }
+
+    // Jobs that end while the question is up: it counts the ones still running, and goes away with the
+    // last, letting the quit that was asked for go ahead.
+    void questionFollowsTheRunningJobs()
+    {
+        ShellFixture f;
+        f.script(QStringLiteral("a.mp4"), {QStringLiteral("waitfile go-a"), R"(out {"event":"done","vid":"v-a"})"});
+        f.script(QStringLiteral("b.mp4"), {QStringLiteral("waitfile go-b"), R"(out {"event":"done","vid":"v-b"})"});
+        QString afterOne;
+        bool boxGone = false;
+        f.onAsked = [&afterOne, &boxGone, dir = f.fakeDir()](QMessageBox &box) {
+            connect(&box, &QObject::destroyed, [&boxGone] { boxGone = true; });
+            unansweredAfterAWhile(box, AppDelegate::kKeepButton);
+            QFile(dir + QStringLiteral("/go-a")).open(QIODevice::WriteOnly);
+            QTRY_COMPARE(box.text(), QStringLiteral("还有 1 个视频正在处理"));
+            afterOne = box.text();
+            QFile(dir + QStringLiteral("/go-b")).open(QIODevice::WriteOnly);
+        };
+        f.open(true);
+        QTRY_VERIFY(f.shell->model()->config().has_value());
+        Queue *queue = f.shell->model()->queue();
+        queue->setConcurrency(2);
+        queue->add({f.video(QStringLiteral("a.mp4")), f.video(QStringLiteral("b.mp4"))}, JobOptions{});
+        QTRY_COMPARE(queue->running(), 2);
+
+        QVERIFY(f.shell->mainWindow()->close());
+        QCOMPARE(f.asked, QStringList{QStringLiteral("还有 2 个视频正在处理")});
+        QCOMPARE(afterOne, QStringLiteral("还有 1 个视频正在处理"));
+        QVERIFY(boxGone);
+        QCOMPARE(queue->running(), 0);
+        for (const Job *job : queue->jobs())
+            QCOMPARE(job->state().kind(), JobState::Done);
+        QTRY_COMPARE(f.quits, 1);
     }
 
     void closingWithNothingRunningQuitsAtOnce()

@@ -63,6 +63,19 @@ public:
         return QUrl::fromLocalFile(path);
     }
 
+    // Makes TAVO_ENCODER an executable file that is no program: starting it fails with "Exec format error".
+    void useBrokenEncoder() const
+    {
+        const QString path = home.path() + QStringLiteral("/bad-encoder");
+        QFile file(path);
+        if (file.open(QIODevice::WriteOnly))
+            file.write("\x7f"
+                       "ELF garbage");
+        file.close();
+        file.setPermissions(QFile::ReadOwner | QFile::ExeOwner);
+        qputenv("TAVO_ENCODER", path.toUtf8());
+    }
+
     std::unique_ptr<Queue> makeQueue()
     {
         return std::make_unique<Queue>(std::make_unique<CountingInhibitor>(inhibitions));

@@ -315,6 +315,17 @@ private slots:
         QCOMPARE(f.starts(), noSession ? 0 : 1);
     }
 
+    // An encoder that is no program: the status gives the system's reason in Chinese and the retry.
+    void launchFailure()
+    {
+        RemoteFixture f;
+        f.useBrokenEncoder();
+        auto remote = f.makeRemote(5);
+        remote->apply(server, QStringLiteral("s"));
+        QCOMPARE(remote->status(), QStringLiteral("启动失败：不是可以执行的程序格式，10 秒后重试"));
+        QVERIFY(!remote->isRunning());
+    }
+
     void storedComputerId_data()
     {
         QTest::addColumn<QString>("stored");

@@ -201,19 +201,13 @@ private slots:
 
     void launchFailure()
     {
-        const QString bad = m_fx->home.path() + QStringLiteral("/bad-encoder");
-        QFile file(bad);
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write("\x7f"
-                   "ELF garbage");
-        file.close();
-        file.setPermissions(QFile::ReadOwner | QFile::ExeOwner);
-        qputenv("TAVO_ENCODER", bad.toUtf8());
+        m_fx->useBrokenEncoder();
         auto queue = m_fx->makeQueue();
         queue->add({m_fx->video(QStringLiteral("a.mp4"))}, {});
         Job *job = queue->jobs().first();
         QCOMPARE(job->state().kind(), JobState::Failed);
-        QVERIFY(job->state().reason().startsWith(QStringLiteral("启动转码程序失败：")));
+        // The system's reason in Chinese, not Qt's English "execve: Exec format error".
+        QCOMPARE(job->state().reason(), QStringLiteral("启动转码程序失败：不是可以执行的程序格式"));
         QVERIFY(!job->process());
     }
 

@@ -5,6 +5,7 @@
 #include "uploader/main_window/empty_state.h"
 #include "uploader/main_window/history_header.h"
 #include "uploader/main_window/link_bar.h"
+#include "uploader/main_window/load_error_view.h"
 #include "uploader/main_window/main_header.h"
 #include "uploader/main_window/testing/window_fixture.h"
 
@@ -12,6 +13,7 @@
 #include <QDir>
 #include <QDropEvent>
 #include <QGuiApplication>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QMimeData>
@@ -133,6 +135,51 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(fx_->model->config().has_value(), kWait);
         QVERIFY(empty->errorText().isEmpty());
         QVERIFY(!empty->retryButton()->isVisible());
+        QVERIFY(fx_->window->header()->addButton()->isEnabled());
+    }
+
+    // The error wraps over as many lines as it needs and shows them all, in a narrow window too.
+    void loadErrorWrapsWhole()
+    {
+        fx_->http.failWith.insert("/api/local/config", 404);
+        QVERIFY(fx_->open(QStringLiteral("tok-ann"), false));
+        QTRY_COMPARE_WITH_TIMEOUT(fx_->model->loadError(), AppModel::kTooOldText, kWait);
+        QLabel *label = fx_->window->emptyState()->errorLabel();
+        const int line = label->fontMetrics().lineSpacing();
+        for (const int width : {1100, 600}) {
+            fx_->window->emptyState()->setFixedWidth(width - MainWindow::kPaneWidth - 200);
+            QTRY_VERIFY(label->width() <= fx_->window->emptyState()->width());
+            const int needed = label->heightForWidth(label->width());
+            QVERIFY2(label->height() >= needed, qPrintable(QStringLiteral("%1 < %2").arg(label->height()).arg(needed)));
+            QVERIFY(label->width() >= fx_->window->emptyState()->width() / 2);
+            if (width == 600)
+                QVERIFY(needed >= 2 * line);
+        }
+    }
+
+    // With a history the empty state never shows: the failed read and its retry stand above the list, and
+    // the retry there reads the settings.
+    void loadErrorAboveTheList()
+    {
+        History::save(tavo::test::sampleHistory(2, QDateTime::currentDateTimeUtc()));
+        fx_->http.failWith.insert("/api/local/config", 404);
+        QVERIFY(fx_->open(QStringLiteral("tok-ann"), false));
+        QTRY_COMPARE_WITH_TIMEOUT(fx_->model->loadError(), AppModel::kTooOldText, kWait);
+        QVERIFY(fx_->window->showsList());
+        LoadErrorView *error = fx_->window->listError();
+        QVERIFY(error->isVisible());
+        QCOMPARE(error->errorText(), AppModel::kTooOldText);
+        QVERIFY(error->errorLabel()->height() >= error->errorLabel()->heightForWidth(error->errorLabel()->width()));
+        QVERIFY(error->geometry().bottom() < fx_->list().geometry().top());
+        QVERIFY(error->retryButton()->isVisible());
+        QCOMPARE(error->retryButton()->text(), QStringLiteral("重试"));
+        QVERIFY(!fx_->window->header()->addButton()->isEnabled());
+
+        fx_->http.failWith.clear();
+        QTest::mouseClick(error->retryButton(), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(fx_->model->config().has_value(), kWait);
+        QVERIFY(error->isHidden());
+        QVERIFY(error->errorText().isEmpty());
         QVERIFY(fx_->window->header()->addButton()->isEnabled());
     }
 
@@ -448,6 +495,39 @@ private slots:
         *fx_->pickerAnswer = QList<QUrl>{fx_->video(QStringLiteral("b.mp4")), fx_->video(QStringLiteral("a.mp4"))};
         QTest::mouseClick(add, Qt::LeftButton);
         QCOMPARE(fx_->queue().jobs().size(), 2);
+    }
+
+    // With a saved login whose first settings read is slow, the list makes its cards before the window shows:
+    // their buttons still sit at the top right, and a cancelled or failed card has its trash button.
+    void cardsMadeBeforeTheWindowShows()
+    {
+        History::save(tavo::test::sampleHistory(4, QDateTime::currentDateTimeUtc()));
+        fx_->model = fx_->start(QStringLiteral("tok-ann"), fx_->http.base());
+        fx_->window = std::make_unique<MainWindow>(fx_->model.get());
+        fx_->window->resize(1100, 760);
+        CardList &list = fx_->list();
+        QCOMPARE(list.rows().size(), 5);
+        QVERIFY(list.cardWidgets() > 0);
+        fx_->window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(fx_->window.get()));
+
+        int checked = 0;
+        for (const ListRow &row : list.rows()) {
+            if (row.kind != ListRow::Kind::Job)
+                continue;
+            JobCard *card = list.cardFor(row.job);
+            QVERIFY(card);
+            const JobState::Kind kind = row.job->state().kind();
+            if (kind == JobState::Failed || kind == JobState::Cancelled)
+                QCOMPARE(card->actionTexts(), (QStringList{QStringLiteral("重试"), QStringLiteral("删除")}));
+            for (const QString &text : card->actionTexts()) {
+                const QRect at = card->action(text)->geometry();
+                QVERIFY2(at.left() > card->width() / 2 && at.top() > 0 && at.right() < card->width(), qPrintable(text));
+                QVERIFY(card->action(text)->isVisible());
+            }
+            ++checked;
+        }
+        QCOMPARE(checked, 4);
     }
 
     // A long history: the list sizes every row but builds cards only for the few in view. Rows out of sight

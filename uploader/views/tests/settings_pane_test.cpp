@@ -71,6 +71,21 @@ private slots:
         QVERIFY(f.pane->watermarkSwitch()->isVisibleTo(f.pane.get()));
     }
 
+    // A failed start-up read ends the claim of connecting until a retry reads the settings.
+    void failedReadIsNotConnecting()
+    {
+        PaneFixture f(kLadder, false);
+        f.http.failWith.insert("/api/local/config", 500);
+        QTRY_VERIFY(!f.model->loadError().isEmpty());
+        QCOMPARE(f.pane->versionLabel()->text(), QStringLiteral("连接失败"));
+        QCOMPARE(f.pane->accountState()->text(), QStringLiteral("连接失败"));
+        f.http.failWith.clear();
+        f.model->refresh();
+        QTRY_VERIFY(f.model->config().has_value());
+        QCOMPARE(f.pane->versionLabel()->text(), QStringLiteral("服务器 3.1.0"));
+        QCOMPARE(f.pane->accountState()->text(), QStringLiteral("已连接"));
+    }
+
     void categoryPickerWritesTheId()
     {
         PaneFixture f;
