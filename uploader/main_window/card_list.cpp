@@ -4,6 +4,7 @@
 #include "qt/kit/row_transitions.h"
 #include "qt/kit/spring_animation.h"
 #include "qt/kit/window_sight.h"
+#include "qt/widgets/tab_chain.h"
 #include "uploader/core/app_model.h"
 #include "uploader/main_window/history_header.h"
 #include "uploader/main_window/job_card.h"
@@ -287,6 +288,25 @@ void CardList::place()
         if (widget->isHidden())
             widget->show();
     }
+    orderTabs(wanted);
+}
+
+void CardList::orderTabs(const QHash<QString, int> &shown)
+{
+    QVector<std::pair<int, QWidget *>> byRow;
+    for (auto it = shown.constBegin(); it != shown.constEnd(); ++it)
+        byRow.append({it.value(), m_alive.value(it.key())});
+    std::sort(byRow.begin(), byRow.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
+    QList<QPointer<QWidget>> order;
+    for (const auto &[row, widget] : std::as_const(byRow))
+        order.append(widget);
+    // The list places its rows on every frame of a glide; the chain changes only with the rows in view.
+    if (order == m_tabOrder)
+        return;
+    m_tabOrder = order;
+    QWidget *last = this;
+    for (const auto &[row, widget] : std::as_const(byRow))
+        last = TabChain::follow(last, widget);
 }
 
 QWidget *CardList::widgetFor(const ListRow &row)

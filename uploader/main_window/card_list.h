@@ -5,6 +5,7 @@
 #include <QAbstractScrollArea>
 #include <QHash>
 #include <QList>
+#include <QPointer>
 #include <QSet>
 #include <QUuid>
 #include <QVector>
@@ -68,6 +69,8 @@ private:
     void release(QWidget *widget);
     int shownTop(int index) const;
     void ensureFocusVisible(QWidget *focused);
+    // Tab goes down the rows in view, each card's buttons right after it, whenever the cards were made.
+    void orderTabs(const QHash<QString, int> &shown);
     // Active jobs change state and status between the queue's own notices; their rows follow.
     void watchActiveJobs();
     void jobChanged(const QString &key);
@@ -88,5 +91,6 @@ private:
     QHash<QString, int> m_offsets;  // key → where the row glides from, relative to its place
     SpringAnimation *m_motion;
     RowTransitions *m_transitions;
-    QSet<QString> m_entering;  // keys of the job cards that came in with the last change
+    QSet<QString> m_entering;             // keys of the job cards that came in with the last change
+    QList<QPointer<QWidget>> m_tabOrder;  // the row widgets in the order last given to Tab
 };

@@ -3,7 +3,6 @@
 #include "qt/kit/theme.h"
 
 #include <QImage>
-#include <QPainter>
 #include <QWidget>
 #include <cmath>
 
@@ -15,11 +14,10 @@ namespace tavo::test {
 // without the hairline.
 inline bool showsFocusMark(QWidget *widget)
 {
+    // Its own painting and its children's, without the window's background.
     QImage picture(widget->size(), QImage::Format_RGB32);
     picture.fill(Theme::bg());
-    QPainter painter(&picture);
-    painter.drawPixmap(0, 0, widget->grab());
-    painter.end();
+    widget->render(&picture, QPoint(), QRegion(), QWidget::DrawChildren);
     const int y = picture.height() / 2;
     const QColor edge = picture.pixelColor(0, y);
     const QColor within = picture.pixelColor(2, y);

@@ -118,10 +118,6 @@ void ButtonTest::hoverIsTracked()
 void ButtonTest::keyboardFocusShowsTheRing()
 {
     QWidget host;
-    // The programs' dark ground, which the clear capsule shows through.
-    QPalette dark = host.palette();
-    dark.setColor(QPalette::Window, Theme::bg());
-    host.setPalette(dark);
     auto *row = new QHBoxLayout(&host);
     auto *glow = new StyledButton(QStringLiteral("下载"), GlowButtonStyle(true).look());
     auto *ghost = new StyledButton(QStringLiteral("重试"), GhostButtonStyle(Theme::accent2()).look());
