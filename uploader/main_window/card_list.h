@@ -50,6 +50,7 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
     void scrollContentsBy(int dx, int dy) override;
     void paintEvent(QPaintEvent *event) override;
+    bool focusNextPrevChild(bool next) override;
 
 private:
     struct Measured {
@@ -68,6 +69,8 @@ private:
     QWidget *widgetFor(const ListRow &row);
     void release(QWidget *widget);
     int shownTop(int index) const;
+    // The row whose widget holds w; -1 when none does.
+    int rowOf(QWidget *w) const;
     void ensureFocusVisible(QWidget *focused);
     // Tab goes down the rows in view, each card's buttons right after it, whenever the cards were made.
     void orderTabs(const QHash<QString, int> &shown);

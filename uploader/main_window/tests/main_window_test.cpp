@@ -183,6 +183,43 @@ private slots:
         QVERIFY(!list.isAncestorOf(QApplication::focusWidget()));
     }
 
+    // A history longer than the view: Tab goes on past the last card in view down to the last row, and
+    // Shift+Tab comes all the way back up to the list.
+    void tabReachesRowsOutOfView()
+    {
+        History::save(tavo::test::sampleHistory(24, QDateTime::currentDateTimeUtc()));
+        QVERIFY(fx_->open());
+        fx_->window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(fx_->window.get()));
+        CardList &list = fx_->list();
+        QCOMPARE(list.rows().size(), 25);
+        QVERIFY(list.verticalScrollBar()->maximum() > 0);
+
+        list.setFocus(Qt::TabFocusReason);
+        QSet<const Job *> reached;
+        for (int i = 0; i < 200 && (i == 0 || list.isAncestorOf(QApplication::focusWidget())); ++i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            if (auto *card = qobject_cast<JobCard *>(QApplication::focusWidget())) {
+                QVERIFY(!reached.contains(card->job()));
+                reached.insert(card->job());
+                QVERIFY(list.viewport()->rect().contains(card->geometry()));
+            }
+        }
+        QCOMPARE(reached.size(), 24);
+        QVERIFY(!list.isAncestorOf(QApplication::focusWidget()));
+
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+        QVERIFY(list.isAncestorOf(QApplication::focusWidget()));
+        reached.clear();
+        for (int i = 0; i < 200 && QApplication::focusWidget() != &list; ++i) {
+            if (auto *card = qobject_cast<JobCard *>(QApplication::focusWidget()))
+                reached.insert(card->job());
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+        }
+        QCOMPARE(QApplication::focusWidget(), &list);
+        QCOMPARE(reached.size(), 24);
+    }
+
     void loadErrorAndRetry()
     {
         fx_->http.failWith.insert("/api/local/config", 500);
