@@ -414,6 +414,15 @@ void CardList::ensureFocusVisible(QWidget *focused)
         scrollToRow(row);
 }
 
+void CardList::focusInEvent(QFocusEvent *event)
+{
+    QAbstractScrollArea::focusInEvent(event);
+    // The list shows no mark of its own: Tab passes through it to its first row (or, backwards, on past
+    // it), while a click still gives it the keys that scroll it.
+    if (event->reason() == Qt::TabFocusReason || event->reason() == Qt::BacktabFocusReason)
+        focusNextPrevChild(event->reason() == Qt::TabFocusReason);
+}
+
 bool CardList::focusNextPrevChild(bool next)
 {
     // Only the rows in view have widgets, so Tab alone would stop at the last card in view. From the list

@@ -164,7 +164,7 @@ private slots:
         }
         QVERIFY(expected.size() >= 9);
 
-        list.setFocus(Qt::TabFocusReason);
+        list.setFocus(Qt::OtherFocusReason);
         QList<QWidget *> walked;
         QWidget *before = nullptr;
         for (int i = 0; i < expected.size(); ++i) {
@@ -184,7 +184,7 @@ private slots:
     }
 
     // A history longer than the view: Tab goes on past the last card in view down to the last row, and
-    // Shift+Tab comes all the way back up to the list.
+    // Shift+Tab comes all the way back up and out of the list.
     void tabReachesRowsOutOfView()
     {
         History::save(tavo::test::sampleHistory(24, QDateTime::currentDateTimeUtc()));
@@ -195,7 +195,7 @@ private slots:
         QCOMPARE(list.rows().size(), 25);
         QVERIFY(list.verticalScrollBar()->maximum() > 0);
 
-        list.setFocus(Qt::TabFocusReason);
+        list.setFocus(Qt::OtherFocusReason);
         QSet<const Job *> reached;
         for (int i = 0; i < 200 && (i == 0 || list.isAncestorOf(QApplication::focusWidget())); ++i) {
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
@@ -208,16 +208,17 @@ private slots:
         QCOMPARE(reached.size(), 24);
         QVERIFY(!list.isAncestorOf(QApplication::focusWidget()));
 
+        // Backwards the list itself is passed over, on to the link bar.
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
         QVERIFY(list.isAncestorOf(QApplication::focusWidget()));
         reached.clear();
-        for (int i = 0; i < 200 && QApplication::focusWidget() != &list; ++i) {
+        for (int i = 0; i < 200 && list.isAncestorOf(QApplication::focusWidget()); ++i) {
             if (auto *card = qobject_cast<JobCard *>(QApplication::focusWidget()))
                 reached.insert(card->job());
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
         }
-        QCOMPARE(QApplication::focusWidget(), &list);
         QCOMPARE(reached.size(), 24);
+        QVERIFY(fx_->window->linkBar()->isAncestorOf(QApplication::focusWidget()));
     }
 
     void loadErrorAndRetry()
