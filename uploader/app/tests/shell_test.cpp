@@ -1,5 +1,6 @@
 // The application shell: its windows, the collector by identifier, and the quit guard.
 #include "qt/kit/styled_button.h"
+#include "qt/kit/testing/focus_mark.h"
 #include "uploader/app/message_box_quit_question.h"
 #include "uploader/app/uploader_shell.h"
 #include "uploader/core/app_delegate.h"
@@ -123,7 +124,12 @@ private slots:
         QList<int> visited = {areaOf(QApplication::focusWidget())};
         for (int i = 0; i < 60 && visited.size() < 5; ++i) {
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-            const int area = areaOf(QApplication::focusWidget());
+            QWidget *now = QApplication::focusWidget();
+            // Every drawn stop wears the kit's ring (the switch and the pickers light their own outline).
+            if (now->inherits("StyledButton") || now->inherits("CardFrame") || now->inherits("Stepper") ||
+                now->inherits("SegmentedChoice"))
+                QVERIFY2(showsFocusMark(now), now->metaObject()->className());
+            const int area = areaOf(now);
             if (area != visited.last())
                 visited << area;
         }
