@@ -1,5 +1,6 @@
 #include "qt/kit/styled_button.h"
 
+#include "qt/kit/focus_ring.h"
 #include "qt/kit/icon_set.h"
 #include "qt/kit/spring_animation.h"
 
@@ -14,7 +15,7 @@ constexpr double kSymbolGap = 6;
 }
 
 StyledButton::StyledButton(const QString &text, const ButtonLook &look, QWidget *parent)
-    : QPushButton(text, parent), m_press(new SpringAnimation(0.25, 0.7, 0, this))
+    : QPushButton(text, parent), m_press(new SpringAnimation(0.25, 0.7, 0, this)), m_ring(new FocusRing(this))
 {
     setAttribute(Qt::WA_Hover);
     setCursor(Qt::PointingHandCursor);
@@ -93,7 +94,10 @@ void StyledButton::paintEvent(QPaintEvent *)
         state.hover = m_hover ? 1 : 0;
         state.press = std::clamp(m_press->value(), 0.0, 1.0);
     }
-    GlassPainter::paintRounded(p, box, std::min(box.width(), box.height()) / 2, m_look.glass, state);
+    const double radius = std::min(box.width(), box.height()) / 2;
+    GlassPainter::paintRounded(p, box, radius, m_look.glass, state);
+    if (m_ring->shown())
+        FocusRing::paint(p, box, radius);
 
     const QFontMetricsF fm(m_look.font);
     const double symbol = m_symbol.isEmpty() ? 0 : fm.height() * 0.9;

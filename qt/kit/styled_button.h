@@ -5,10 +5,12 @@
 #include <QPushButton>
 #include <optional>
 
+class FocusRing;
 class SpringAnimation;
 
 // A push button that shows only what its style draws around its label: a glass capsule that reacts to the
-// pointer and shrinks a little while pressed. The label is plain text with an optional kit symbol.
+// pointer and shrinks a little while pressed, ringed while it has the keyboard focus. The label is plain
+// text with an optional kit symbol.
 class StyledButton : public QPushButton
 {
     Q_OBJECT
@@ -22,6 +24,7 @@ public:
     void setSymbol(const QString &symbol);
     double scale() const;
     bool isHovered() const { return m_hover; }
+    const FocusRing *focusRing() const { return m_ring; }
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }
@@ -39,5 +42,6 @@ private:
     mutable QString m_hintText;
     QString m_symbol;
     SpringAnimation *m_press;
+    FocusRing *m_ring;
     bool m_hover = false;
 };

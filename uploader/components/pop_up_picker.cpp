@@ -1,5 +1,6 @@
 #include "uploader/components/pop_up_picker.h"
 
+#include "qt/kit/focus_ring.h"
 #include "qt/kit/icon_set.h"
 #include "qt/kit/rounded_box.h"
 #include "qt/kit/theme.h"
@@ -8,7 +9,7 @@
 #include <QFontMetrics>
 #include <QPainter>
 
-PopUpPicker::PopUpPicker(QWidget *parent) : QComboBox(parent)
+PopUpPicker::PopUpPicker(QWidget *parent) : QComboBox(parent), m_ring(new FocusRing(this))
 {
     // Repainted as the pointer comes and goes.
     setAttribute(Qt::WA_Hover);
@@ -40,7 +41,7 @@ void PopUpPicker::paintEvent(QPaintEvent *)
     p.setRenderHint(QPainter::Antialiasing);
     const bool enabled = isEnabled();
     RoundedBox::paint(p, QRectF(rect()), kRadius + 0.5, Theme::white(enabled && underMouse() ? 0.1 : 0.06),
-                      hasFocus() ? Theme::accent() : Theme::white(0.08));
+                      m_ring->shown() ? Theme::accent() : Theme::white(0.08));
 
     const QColor text = enabled ? Qt::white : Theme::text3();
     const QRect chevron(width() - kPadding - kChevron, (height() - kChevron) / 2, kChevron, kChevron);

@@ -2,6 +2,8 @@
 
 #include <QComboBox>
 
+class FocusRing;
+
 // A pop-up menu of choices in the kit's look: a frosted rounded field with the current choice and an
 // up-and-down chevron, opening a dark list. Keyboard use, focus and accessibility stay a combo box's.
 class PopUpPicker : public QComboBox
@@ -21,4 +23,7 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+
+private:
+    FocusRing *m_ring;
 };

@@ -1,5 +1,6 @@
 #include "uploader/main_window/card_frame.h"
 
+#include "qt/kit/focus_ring.h"
 #include "qt/kit/ghost_button_style.h"
 #include "qt/kit/glass_painter.h"
 #include "qt/kit/rounded_box.h"
@@ -24,7 +25,7 @@ constexpr double kBarInset = 14;
 
 CardFrame::CardFrame(QWidget *parent)
     : QWidget(parent), m_glass(Glass::apply(this, kRadius)), m_border(new RotatingBorder(kRadius, 1.2, 3, this)),
-      m_icon(new SymbolSwap(this))
+      m_icon(new SymbolSwap(this)), m_ring(new FocusRing(this))
 {
     connect(m_icon, &SymbolSwap::changed, this, [this] { update(QRect(kPadding, kPadding, kIcon, kIcon)); });
     setFocusPolicy(Qt::TabFocus);
@@ -148,6 +149,8 @@ void CardFrame::paintEvent(QPaintEvent *)
     }
     if (m_tilt)
         m_tilt->paint(p);
+    if (m_ring->shown())
+        FocusRing::paint(p, QRectF(rect()), kRadius);
 }
 
 void CardFrame::contextMenuEvent(QContextMenuEvent *event)

@@ -4,6 +4,7 @@
 #include <QWidget>
 #include <optional>
 
+class FocusRing;
 class Glass;
 class QMenu;
 class RotatingBorder;
@@ -12,7 +13,7 @@ class SymbolSwap;
 class Tilt;
 
 // The chrome the job and remote-task cards share: glass surface, icon tile, the lit look while running
-// (highlight, rotating border), hover, the pointer light and the context menu.
+// (highlight, rotating border), hover, the pointer light, the keyboard focus ring and the context menu.
 class CardFrame : public QWidget
 {
     Q_OBJECT
@@ -71,6 +72,7 @@ private:
     RotatingBorder *m_border;
     Tilt *m_tilt = nullptr;
     SymbolSwap *m_icon;
+    FocusRing *m_ring;
     bool m_hover = false;
     bool m_lit = false;
     bool m_bar = false;

@@ -4,6 +4,7 @@
 #include "qt/kit/row_transitions.h"
 #include "qt/kit/spring_animation.h"
 #include "qt/kit/window_sight.h"
+#include "qt/widgets/tab_chain.h"
 #include "uploader/core/app_model.h"
 #include "uploader/main_window/history_header.h"
 #include "uploader/main_window/job_card.h"
@@ -287,6 +288,25 @@ void CardList::place()
         if (widget->isHidden())
             widget->show();
     }
+    orderTabs(wanted);
+}
+
+void CardList::orderTabs(const QHash<QString, int> &shown)
+{
+    QVector<std::pair<int, QWidget *>> byRow;
+    for (auto it = shown.constBegin(); it != shown.constEnd(); ++it)
+        byRow.append({it.value(), m_alive.value(it.key())});
+    std::sort(byRow.begin(), byRow.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
+    QList<QPointer<QWidget>> order;
+    for (const auto &[row, widget] : std::as_const(byRow))
+        order.append(widget);
+    // The list places its rows on every frame of a glide; the chain changes only with the rows in view.
+    if (order == m_tabOrder)
+        return;
+    m_tabOrder = order;
+    QWidget *last = this;
+    for (const auto &[row, widget] : std::as_const(byRow))
+        last = TabChain::follow(last, widget);
 }
 
 QWidget *CardList::widgetFor(const ListRow &row)
@@ -371,23 +391,72 @@ void CardList::scrollToRow(int index)
         bar->setValue(bottom - viewport()->height());
 }
 
-void CardList::ensureFocusVisible(QWidget *focused)
+int CardList::rowOf(QWidget *w) const
 {
-    for (QWidget *w = focused; w; w = w->parentWidget()) {
+    for (; w; w = w->parentWidget()) {
         if (w->parentWidget() != viewport())
             continue;
-        for (auto it = m_alive.constBegin(); it != m_alive.constEnd(); ++it) {
-            if (it.value() != w)
-                continue;
-            for (int i = 0; i < m_rows.size(); ++i) {
-                if (m_rows[i].key == it.key()) {
-                    scrollToRow(i);
-                    return;
-                }
-            }
+        const QString key = m_alive.key(w);
+        if (key.isEmpty())
+            return -1;
+        for (int i = 0; i < m_rows.size(); ++i) {
+            if (m_rows[i].key == key)
+                return i;
         }
-        return;
+        return -1;
     }
+    return -1;
+}
+
+void CardList::ensureFocusVisible(QWidget *focused)
+{
+    if (const int row = rowOf(focused); row >= 0)
+        scrollToRow(row);
+}
+
+void CardList::focusInEvent(QFocusEvent *event)
+{
+    QAbstractScrollArea::focusInEvent(event);
+    // The list shows no mark of its own: Tab passes through it to its first row (or, backwards, on past
+    // it), while a click still gives it the keys that scroll it.
+    if (event->reason() == Qt::TabFocusReason || event->reason() == Qt::BacktabFocusReason)
+        focusNextPrevChild(event->reason() == Qt::TabFocusReason);
+}
+
+bool CardList::focusNextPrevChild(bool next)
+{
+    // Only the rows in view have widgets, so Tab alone would stop at the last card in view. From the list
+    // itself Tab goes to the first row; from a row, where Tab would leave the rows in view while more lie
+    // beyond, the next of them comes into view and takes the focus.
+    QWidget *focused = QApplication::focusWidget();
+    int from = -1;
+    if (focused != this || !next) {
+        from = rowOf(focused);
+        if (from < 0)
+            return QAbstractScrollArea::focusNextPrevChild(next);
+        QWidget *step = focused;
+        do
+            step = next ? step->nextInFocusChain() : step->previousInFocusChain();
+        while (step != focused && !(step->isVisible() && step->isEnabled() && (step->focusPolicy() & Qt::TabFocus)));
+        if (rowOf(step) >= 0)
+            return QAbstractScrollArea::focusNextPrevChild(next);
+    }
+    for (int row = next ? from + 1 : from - 1; row >= 0 && row < m_rows.size(); row += next ? 1 : -1) {
+        scrollToRow(row);
+        QWidget *widget = m_alive.value(m_rows[row].key);
+        if (!widget)
+            continue;
+        QList<QWidget *> stops;
+        for (QWidget *w : TabChain::members(widget)) {
+            if (w->isVisible() && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus))
+                stops.append(w);
+        }
+        if (stops.isEmpty())
+            continue;
+        (next ? stops.first() : stops.last())->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+        return true;
+    }
+    return QAbstractScrollArea::focusNextPrevChild(next);
 }
 
 void CardList::resizeEvent(QResizeEvent *event)

@@ -5,6 +5,7 @@
 #include <QAbstractScrollArea>
 #include <QHash>
 #include <QList>
+#include <QPointer>
 #include <QSet>
 #include <QUuid>
 #include <QVector>
@@ -49,6 +50,8 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
     void scrollContentsBy(int dx, int dy) override;
     void paintEvent(QPaintEvent *event) override;
+    bool focusNextPrevChild(bool next) override;
+    void focusInEvent(QFocusEvent *event) override;
 
 private:
     struct Measured {
@@ -67,7 +70,11 @@ private:
     QWidget *widgetFor(const ListRow &row);
     void release(QWidget *widget);
     int shownTop(int index) const;
+    // The row whose widget holds w; -1 when none does.
+    int rowOf(QWidget *w) const;
     void ensureFocusVisible(QWidget *focused);
+    // Tab goes down the rows in view, each card's buttons right after it, whenever the cards were made.
+    void orderTabs(const QHash<QString, int> &shown);
     // Active jobs change state and status between the queue's own notices; their rows follow.
     void watchActiveJobs();
     void jobChanged(const QString &key);
@@ -88,5 +95,6 @@ private:
     QHash<QString, int> m_offsets;  // key → where the row glides from, relative to its place
     SpringAnimation *m_motion;
     RowTransitions *m_transitions;
-    QSet<QString> m_entering;  // keys of the job cards that came in with the last change
+    QSet<QString> m_entering;             // keys of the job cards that came in with the last change
+    QList<QPointer<QWidget>> m_tabOrder;  // the row widgets in the order last given to Tab
 };

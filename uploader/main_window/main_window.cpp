@@ -18,6 +18,7 @@
 #include <QDir>
 #include <QDragEnterEvent>
 #include <QHBoxLayout>
+#include <QLineEdit>
 #include <QMimeData>
 #include <QPointer>
 #include <QStackedWidget>
@@ -242,6 +243,17 @@ void MainWindow::dropEvent(QDropEvent *event)
         event->acceptProposedAction();
     else
         event->ignore();
+}
+
+void MainWindow::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    // Whether after a cold start or a login, typing goes to the link field first (so Return adds what the
+    // clipboard filled in).
+    if (!m_shownOnce && !event->spontaneous()) {
+        m_shownOnce = true;
+        m_linkBar->linkField()->setFocus(Qt::OtherFocusReason);
+    }
 }
 
 bool MainWindow::eventFilter(QObject *watched, QEvent *event)

@@ -66,6 +66,7 @@ protected:
     void dragMoveEvent(QDragMoveEvent *event) override;
     void dragLeaveEvent(QDragLeaveEvent *event) override;
     void dropEvent(QDropEvent *event) override;
+    void showEvent(QShowEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
@@ -94,4 +95,5 @@ private:
     double m_overlayFrom = 0;
     bool m_jobsEmpty = true;
     bool m_dropping = false;
+    bool m_shownOnce = false;
 };

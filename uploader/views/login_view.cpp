@@ -151,8 +151,9 @@ QWidget *LoginView::form()
     serverLine->setContentsMargins(0, 0, 0, 0);
     serverLine->setSpacing(8);
     m_server = loginField(addressName, addressPrompt);
-    m_done = new StyledButton(QStringLiteral("完成"), GhostButtonStyle(Theme::accent2()).look(), serverContent);
     serverLine->addWidget(m_server, 1);
+    // Made once the field is in the row, so Tab reaches the button after the field, as they stand.
+    m_done = new StyledButton(QStringLiteral("完成"), GhostButtonStyle(Theme::accent2()).look(), serverContent);
     serverLine->addWidget(m_done);
     serverContent->setFocusProxy(m_server);
     m_serverNeon = new NeonField(QStringLiteral("server.rack"), serverContent);

@@ -1,6 +1,6 @@
 #include "uploader/views/segmented_choice.h"
 
-#include "qt/kit/theme.h"
+#include "qt/kit/focus_ring.h"
 #include "uploader/views/segmented_accessible.h"
 
 #include <QAccessible>
@@ -8,7 +8,7 @@
 #include <QPainter>
 
 SegmentedChoice::SegmentedChoice(const QString &selection, const QList<Item> &items, QWidget *parent)
-    : Segmented(selection, items, parent)
+    : Segmented(selection, items, parent), m_ring(new FocusRing(this))
 {
     SegmentedAccessible::install();
     setFocusPolicy(Qt::StrongFocus);
@@ -37,27 +37,11 @@ void SegmentedChoice::keyPressEvent(QKeyEvent *event)
     }
 }
 
-void SegmentedChoice::focusInEvent(QFocusEvent *event)
-{
-    Segmented::focusInEvent(event);
-    update();
-}
-
-void SegmentedChoice::focusOutEvent(QFocusEvent *event)
-{
-    Segmented::focusOutEvent(event);
-    update();
-}
-
 void SegmentedChoice::paintEvent(QPaintEvent *event)
 {
     Segmented::paintEvent(event);
-    if (!hasFocus())
+    if (!m_ring->shown())
         return;
     QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(QPen(Theme::withOpacity(Theme::accent2(), 0.8), 1.2));
-    p.setBrush(Qt::NoBrush);
-    const QRectF box = QRectF(rect()).adjusted(0.6, 0.6, -0.6, -0.6);
-    p.drawRoundedRect(box, box.height() / 2, box.height() / 2);
+    FocusRing::paint(p, QRectF(rect()), height() / 2.0);
 }

@@ -2,6 +2,8 @@
 
 #include "uploader/components/segmented.h"
 
+class FocusRing;
+
 // The kit's segmented control made usable without a pointer: it takes the keyboard focus, the
 // arrow keys write the neighbouring value, and over accessibility it is a group of radio buttons
 // named by their titles.
@@ -17,7 +19,8 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
-    void focusInEvent(QFocusEvent *event) override;
-    void focusOutEvent(QFocusEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
+
+private:
+    FocusRing *m_ring;
 };

@@ -1,5 +1,6 @@
 #include "uploader/views/server_row_button.h"
 
+#include "qt/kit/focus_ring.h"
 #include "qt/kit/fonts.h"
 #include "qt/kit/glass_painter.h"
 #include "qt/kit/icon_set.h"
@@ -14,7 +15,7 @@ constexpr double kPadding = 14;
 constexpr double kSpacing = 10;
 }  // namespace
 
-ServerRowButton::ServerRowButton(QWidget *parent) : QPushButton(parent)
+ServerRowButton::ServerRowButton(QWidget *parent) : QPushButton(parent), m_ring(new FocusRing(this))
 {
     setText(changeText);
     setAccessibleName(readyText + QStringLiteral("，") + changeText);
@@ -45,11 +46,8 @@ void ServerRowButton::paintEvent(QPaintEvent *)
     look.kind = GlassLook::Kind::Clear;
     look.interactive = true;
     GlassPainter::paintRounded(p, box, kRadius, look, GlassState{m_hover ? 1.0 : 0.0, isDown() ? 1.0 : 0.0});
-    if (hasFocus()) {
-        p.setPen(QPen(Theme::withOpacity(Theme::accent2(), 0.8), 1.2));
-        p.setBrush(Qt::NoBrush);
-        p.drawPath(GlassPainter::roundedRect(box.adjusted(0.6, 0.6, -0.6, -0.6), kRadius - 0.6));
-    }
+    if (m_ring->shown())
+        FocusRing::paint(p, box, kRadius);
 
     const QFontMetricsF fm(font());
     const double mid = box.height() / 2;

@@ -2,6 +2,8 @@
 
 #include <QPushButton>
 
+class FocusRing;
+
 // The collapsed server row of the login screen: "服务器已设置" with a shield, and "修改" that
 // opens the address for editing. Drawn on clear interactive glass.
 class ServerRowButton : public QPushButton
@@ -23,5 +25,6 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
+    FocusRing *m_ring;
     bool m_hover = false;
 };

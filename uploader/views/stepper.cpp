@@ -1,8 +1,8 @@
 #include "uploader/views/stepper.h"
 
+#include "qt/kit/focus_ring.h"
 #include "qt/kit/fonts.h"
 #include "qt/kit/ghost_button_style.h"
-#include "qt/kit/rounded_box.h"
 #include "qt/kit/styled_button.h"
 #include "qt/kit/theme.h"
 #include "qt/widgets/plain_label.h"
@@ -72,7 +72,7 @@ Stepper::Stepper(int minimum, int maximum, QWidget *parent)
     : QWidget(parent), m_minimum(minimum), m_maximum(std::max(minimum, maximum)), m_value(minimum),
       m_label(PlainLabel::make(QString(), Fonts::system(12.5), Qt::white)),
       m_down(stepButton(QStringLiteral("−"), QStringLiteral("减少"), this)),
-      m_up(stepButton(QStringLiteral("+"), QStringLiteral("增加"), this))
+      m_up(stepButton(QStringLiteral("+"), QStringLiteral("增加"), this)), m_ring(new FocusRing(this))
 {
     static const bool installed = (QAccessible::installFactory(accessibleFactory), true);
     Q_UNUSED(installed);
@@ -136,23 +136,10 @@ void Stepper::keyPressEvent(QKeyEvent *event)
     }
 }
 
-void Stepper::focusInEvent(QFocusEvent *event)
-{
-    QWidget::focusInEvent(event);
-    update();
-}
-
-void Stepper::focusOutEvent(QFocusEvent *event)
-{
-    QWidget::focusOutEvent(event);
-    update();
-}
-
 void Stepper::paintEvent(QPaintEvent *)
 {
-    if (!hasFocus())
+    if (!m_ring->shown())
         return;
     QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    RoundedBox::paint(p, QRectF(rect()), 6.5, Qt::transparent, Theme::withOpacity(Theme::accent2(), 0.7));
+    FocusRing::paint(p, QRectF(rect()), 6.5);
 }

@@ -2,6 +2,7 @@
 
 #include <QWidget>
 
+class FocusRing;
 class QLabel;
 class StyledButton;
 
@@ -30,8 +31,6 @@ signals:
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
-    void focusInEvent(QFocusEvent *event) override;
-    void focusOutEvent(QFocusEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
 
 private:
@@ -43,4 +42,5 @@ private:
     QLabel *m_label;
     StyledButton *m_down;
     StyledButton *m_up;
+    FocusRing *m_ring;
 };

@@ -1,6 +1,7 @@
 #include "uploader/views/switch_toggle.h"
 
 #include "qt/kit/easing.h"
+#include "qt/kit/focus_ring.h"
 #include "qt/kit/fonts.h"
 #include "qt/kit/icon_set.h"
 #include "qt/kit/reduced_motion.h"
@@ -19,7 +20,7 @@ constexpr double kLabelSize = 13;
 }  // namespace
 
 SwitchToggle::SwitchToggle(const QString &symbol, const QString &text, QWidget *parent)
-    : QAbstractButton(parent), m_symbol(symbol), m_knob(new QVariantAnimation(this))
+    : QAbstractButton(parent), m_symbol(symbol), m_knob(new QVariantAnimation(this)), m_ring(new FocusRing(this))
 {
     setText(text);
     setCheckable(true);
@@ -94,7 +95,8 @@ void SwitchToggle::paintEvent(QPaintEvent *)
     QColor fill =
         QColor::fromRgbF(off.redF() + (on.redF() - off.redF()) * k, off.greenF() + (on.greenF() - off.greenF()) * k,
                          off.blueF() + (on.blueF() - off.blueF()) * k, off.alphaF() + (on.alphaF() - off.alphaF()) * k);
-    p.setPen(hasFocus() ? QPen(Theme::accent2(), 1.5) : QPen(Theme::white(0.12), 1));
+    // Its focus mark is the track's own outline, shown as the kit's ring is.
+    p.setPen(m_ring->shown() ? QPen(Theme::accent2(), 1.5) : QPen(Theme::white(0.12), 1));
     p.setBrush(fill);
     p.drawRoundedRect(track, r, r);
     const double d = track.height() - 4;

@@ -2,6 +2,7 @@
 
 #include <QAbstractButton>
 
+class FocusRing;
 class QVariantAnimation;
 
 // A labelled on/off switch: the label (a kit symbol and a text) followed by a small switch in the
@@ -32,4 +33,5 @@ private:
 
     QString m_symbol;
     QVariantAnimation *m_knob;
+    FocusRing *m_ring;
 };

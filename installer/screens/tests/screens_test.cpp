@@ -14,6 +14,7 @@
 #include "qt/kit/reduced_motion.h"
 #include "qt/kit/styled_button.h"
 #include "qt/kit/swap_transition.h"
+#include "qt/kit/testing/focus_mark.h"
 #include "qt/kit/testing/manual_animation_driver.h"
 #include "qt/kit/testing/spring_law.h"
 #include "qt/kit/text_swap.h"
@@ -71,6 +72,7 @@ private slots:
     void doneScreenAlwaysNamesApplications();
     void openButtonShowsItsPlaySymbol();
     void failedScreenShowsTheMessage();
+    void tabRingsTheDoneScreensButtons();
     void returnStartsAndAutoStartWaits();
     void phasesSwapWithTheirScales_data();
     void phasesSwapWithTheirScales();
@@ -279,6 +281,26 @@ void ScreensTest::openButtonShowsItsPlaySymbol()
             white += qBlue(picture.pixel(x, y)) > 200 ? 1 : 0;
     }
     QVERIFY2(white > box.width() * box.height() / 6, qPrintable(QString::number(white)));
+}
+
+// The installer's buttons wear the same focus ring as the uploader's while Tab holds them, and only then.
+void ScreensTest::tabRingsTheDoneScreensButtons()
+{
+    auto ins = installer({});
+    DoneView view(ins.get());
+    view.resize(620, 500);
+    view.show();
+    view.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&view));
+    StyledButton *open = view.openButton();
+    StyledButton *finish = view.finishButton();
+    open->setFocus(Qt::TabFocusReason);
+    QVERIFY(tavo::test::showsFocusMark(open));
+    QVERIFY(!tavo::test::showsFocusMark(finish));
+    QTest::keyClick(open, Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), finish);
+    QVERIFY(tavo::test::showsFocusMark(finish));
+    QVERIFY(!tavo::test::showsFocusMark(open));
 }
 
 void ScreensTest::failedScreenShowsTheMessage()

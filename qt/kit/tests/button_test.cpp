@@ -1,13 +1,16 @@
 #include "qt/kit/ghost_button_style.h"
 #include "qt/kit/glow_button_style.h"
 #include "qt/kit/styled_button.h"
+#include "qt/kit/testing/focus_mark.h"
 #include "qt/kit/testing/manual_animation_driver.h"
 #include "qt/kit/theme.h"
 
+#include <QHBoxLayout>
 #include <QSignalSpy>
 #include <QTest>
 
 using tavo::test::ManualAnimationDriver;
+using tavo::test::showsFocusMark;
 
 class ButtonTest : public QObject
 {
@@ -20,6 +23,7 @@ private slots:
     void disabledLookStillScales();
     void capsuleIsTheHitShape();
     void hoverIsTracked();
+    void keyboardFocusShowsTheRing();
 };
 
 void ButtonTest::looks()
@@ -107,6 +111,46 @@ void ButtonTest::hoverIsTracked()
     QHoverEvent hoverLeave(QEvent::HoverLeave, QPointF(-1, -1), QPointF(-1, -1), QPointF(5, 5));
     QCoreApplication::sendEvent(&button, &hoverLeave);
     QVERIFY(!button.isHovered());
+}
+
+// Both looks: the lit capsule and the clear one. Tab rings the button; a click that focuses it does not, and
+// the window coming back keeps what was there.
+void ButtonTest::keyboardFocusShowsTheRing()
+{
+    QWidget host;
+    auto *row = new QHBoxLayout(&host);
+    auto *glow = new StyledButton(QStringLiteral("下载"), GlowButtonStyle(true).look());
+    auto *ghost = new StyledButton(QStringLiteral("重试"), GhostButtonStyle(Theme::accent2()).look());
+    row->addWidget(glow);
+    row->addWidget(ghost);
+    host.show();
+    host.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&host));
+    host.setFocus();
+    QVERIFY(!showsFocusMark(glow));
+    QVERIFY(!showsFocusMark(ghost));
+
+    glow->setFocus(Qt::TabFocusReason);
+    QVERIFY(showsFocusMark(glow));
+    QVERIFY(!showsFocusMark(ghost));
+    QTest::keyClick(&host, Qt::Key_Tab);
+    QVERIFY(ghost->hasFocus());
+    QVERIFY(showsFocusMark(ghost));
+    QVERIFY(!showsFocusMark(glow));
+
+    QTest::mouseClick(glow, Qt::LeftButton);
+    QVERIFY(glow->hasFocus());
+    QVERIFY(!showsFocusMark(glow));
+    QFocusEvent back(QEvent::FocusIn, Qt::ActiveWindowFocusReason);
+    QCoreApplication::sendEvent(glow, &back);
+    QVERIFY(!showsFocusMark(glow));
+
+    QTest::keyClick(&host, Qt::Key_Backtab);
+    QTest::keyClick(&host, Qt::Key_Tab);
+    QVERIFY(glow->hasFocus());
+    QVERIFY(showsFocusMark(glow));
+    QCoreApplication::sendEvent(glow, &back);
+    QVERIFY(showsFocusMark(glow));
 }
 
 QTEST_MAIN(ButtonTest)

@@ -1,13 +1,22 @@
 // The application shell: its windows, the collector by identifier, and the quit guard.
+#include "qt/kit/styled_button.h"
+#include "qt/kit/testing/focus_mark.h"
 #include "uploader/app/message_box_quit_question.h"
 #include "uploader/app/uploader_shell.h"
 #include "uploader/core/app_delegate.h"
+#include "uploader/core/remote.h"
 #include "uploader/core/testing/model_fixture.h"
+#include "uploader/main_window/card_list.h"
+#include "uploader/main_window/link_bar.h"
+#include "uploader/main_window/main_header.h"
 #include "uploader/main_window/main_window.h"
 #include "uploader/views/login_view.h"
 #include "uploader/views/root_view.h"
 
 #include <QAbstractButton>
+#include <QApplication>
+#include <QJsonObject>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QTest>
 #include <QTimer>
@@ -75,6 +84,73 @@ private slots:
         QVERIFY(f.shell->mainWindow()->minimumSize().height() >= 600);
         // Until the logged-in screen has appeared the guard has no model: quitting needs no question.
         QVERIFY(f.shell->delegate()->shouldTerminate());
+    }
+
+    // Typing goes to the link field as soon as the main screen is there, after a cold start and after a
+    // login alike, so the clipboard hint's Return starts the download.
+    void theLinkFieldTakesTheFocus_data()
+    {
+        QTest::addColumn<bool>("session");
+        QTest::newRow("cold start") << true;
+        QTest::newRow("after the login") << false;
+    }
+    void theLinkFieldTakesTheFocus()
+    {
+        QFETCH(bool, session);
+        ShellFixture f;
+        f.open(session);
+        QVERIFY(QTest::qWaitForWindowActive(f.shell->mainWindow()));
+        if (!session) {
+            auto *login = qobject_cast<LoginView *>(f.shell->rootView()->current());
+            QVERIFY(login);
+            f.shell->model()->setServer(f.http.base());
+            f.shell->model()->setUsername(QStringLiteral("ann"));
+            login->passwordField()->setText(QStringLiteral("pw"));
+            login->submit();
+            QTRY_VERIFY(f.shell->rootView()->showsMain());
+        }
+        auto *main = qobject_cast<MainWindow *>(f.shell->rootView()->current());
+        QVERIFY(main);
+        QTRY_COMPARE(QApplication::focusWidget(), main->linkBar()->linkField());
+    }
+
+    // Tab goes as the screen reads: the options pane on the left, then the header, the link bar and the list.
+    void tabFollowsTheScreen()
+    {
+        ShellFixture f;
+        f.open(true);
+        QVERIFY(QTest::qWaitForWindowActive(f.shell->mainWindow()));
+        auto *main = qobject_cast<MainWindow *>(f.shell->rootView()->current());
+        QVERIFY(main);
+        f.shell->model()->remote()->applyTask(QJsonObject{{"event", "rtask"},
+                                                          {"id", "t1"},
+                                                          {"file", "/srv/in/clip.mp4"},
+                                                          {"state", "done"},
+                                                          {"vid", "abc123def456"}});
+        QTRY_VERIFY(main->showsList());
+        QTRY_VERIFY(main->header()->addButton()->isEnabled());
+        const QList<QWidget *> areas = {main->settingsPane(), static_cast<QWidget *>(main->header()),
+                                        static_cast<QWidget *>(main->linkBar()), static_cast<QWidget *>(main->list())};
+        auto areaOf = [&](QWidget *w) {
+            for (int i = 0; i < areas.size(); ++i)
+                if (areas[i] == w || areas[i]->isAncestorOf(w))
+                    return i;
+            return -1;
+        };
+        main->settingsPane()->setFocus(Qt::TabFocusReason);
+        QList<int> visited = {areaOf(QApplication::focusWidget())};
+        for (int i = 0; i < 60 && visited.size() < 5; ++i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            QWidget *now = QApplication::focusWidget();
+            // Every drawn stop wears the kit's ring (the switch and the pickers light their own outline).
+            if (now->inherits("StyledButton") || now->inherits("CardFrame") || now->inherits("Stepper") ||
+                now->inherits("SegmentedChoice"))
+                QVERIFY2(showsFocusMark(now), now->metaObject()->className());
+            const int area = areaOf(now);
+            if (area != visited.last())
+                visited << area;
+        }
+        QCOMPARE(visited, (QList<int>{0, 1, 2, 3, 0}));
     }
 
     void savedSessionGoesStraightToTheMainScreen()

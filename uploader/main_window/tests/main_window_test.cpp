@@ -1,4 +1,5 @@
 #include "qt/kit/styled_button.h"
+#include "qt/kit/testing/focus_mark.h"
 #include "qt/kit/testing/nameless_focus.h"
 #include "uploader/components/stat.h"
 #include "uploader/core/history.h"
@@ -9,6 +10,7 @@
 #include "uploader/main_window/main_header.h"
 #include "uploader/main_window/testing/window_fixture.h"
 
+#include <QApplication>
 #include <QClipboard>
 #include <QDir>
 #include <QDropEvent>
@@ -69,6 +71,21 @@ QMessageBox *openConfirmation(WindowFixture &f)
     return header->confirmation();
 }
 
+// The shown controls of a row in the order they stand on screen: the card, its title field, its buttons from
+// left to right; the history header's buttons.
+QList<QWidget *> rowStops(QWidget *row)
+{
+    QList<QWidget *> stops;
+    if (row->focusPolicy() != Qt::NoFocus)
+        stops << row;
+    QList<QWidget *> inside;
+    for (QWidget *w : row->findChildren<QWidget *>())
+        if (w->isVisible() && (w->focusPolicy() & Qt::TabFocus))
+            inside << w;
+    std::sort(inside.begin(), inside.end(), [](QWidget *a, QWidget *b) { return a->x() < b->x(); });
+    return stops + inside;
+}
+
 QPushButton *button(QMessageBox *box, const QString &text)
 {
     for (QAbstractButton *b : box->buttons()) {
@@ -118,6 +135,92 @@ private slots:
         // Whatever takes the focus by Tab (the list itself too, whose keys scroll it) says what it is.
         const QStringList nameless = tavo::test::namelessFocusable(fx_->window.get());
         QVERIFY2(nameless.isEmpty(), qPrintable(nameless.join(QLatin1Char(' '))));
+    }
+
+    // Cards made in another order than the rows they show: Tab still goes down the list, each card's controls
+    // right after it, and every hand-drawn stop wears the focus ring while it has the focus (and only then).
+    void tabGoesDownTheList()
+    {
+        QVERIFY(fx_->open());
+        fx_->window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(fx_->window.get()));
+        fx_->script(QStringLiteral("c.mp4"), {"out {\"event\":\"error\",\"msg\":\"坏了\"}", "exit 1"});
+        fx_->queue().add({fx_->video(QStringLiteral("c.mp4"))}, {});
+        QTRY_COMPARE_WITH_TIMEOUT(fx_->window->header()->failed()->value(), 1, kWait);
+        fx_->queue().setConcurrency(0);
+        fx_->queue().add({fx_->video(QStringLiteral("a.mp4")), fx_->video(QStringLiteral("b.mp4"))}, {});
+        fx_->remote().applyTask(
+            tavo::test::remoteTask(QStringLiteral("t1"), QStringLiteral("done"), {}, 1, {{"vid", "abc123def456"}}));
+        CardList &list = fx_->list();
+
+        QList<QWidget *> expected;
+        for (int i = 0; i < list.rows().size(); ++i) {
+            const ListRow &row = list.rows()[i];
+            QWidget *widget = list.historyHeader();
+            if (row.kind == ListRow::Kind::Job)
+                widget = fx_->card(row.job);
+            else if (row.kind == ListRow::Kind::RemoteTask)
+                widget = fx_->taskCard(row.taskId);
+            QVERIFY(widget);
+            expected << rowStops(widget);
+        }
+        QVERIFY(expected.size() >= 9);
+
+        list.setFocus(Qt::OtherFocusReason);
+        QList<QWidget *> walked;
+        QWidget *before = nullptr;
+        for (int i = 0; i < expected.size(); ++i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            QWidget *now = QApplication::focusWidget();
+            walked << now;
+            if (qobject_cast<CardFrame *>(now) || qobject_cast<StyledButton *>(now))
+                QVERIFY2(tavo::test::showsFocusMark(now), qPrintable(now->accessibleName()));
+            if (before && (qobject_cast<CardFrame *>(before) || qobject_cast<StyledButton *>(before)))
+                QVERIFY(!tavo::test::showsFocusMark(before));
+            before = now;
+        }
+        QCOMPARE(walked, expected);
+        // Past the last row Tab leaves the list.
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QVERIFY(!list.isAncestorOf(QApplication::focusWidget()));
+    }
+
+    // A history longer than the view: Tab goes on past the last card in view down to the last row, and
+    // Shift+Tab comes all the way back up and out of the list.
+    void tabReachesRowsOutOfView()
+    {
+        History::save(tavo::test::sampleHistory(24, QDateTime::currentDateTimeUtc()));
+        QVERIFY(fx_->open());
+        fx_->window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(fx_->window.get()));
+        CardList &list = fx_->list();
+        QCOMPARE(list.rows().size(), 25);
+        QVERIFY(list.verticalScrollBar()->maximum() > 0);
+
+        list.setFocus(Qt::OtherFocusReason);
+        QSet<const Job *> reached;
+        for (int i = 0; i < 200 && (i == 0 || list.isAncestorOf(QApplication::focusWidget())); ++i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            if (auto *card = qobject_cast<JobCard *>(QApplication::focusWidget())) {
+                QVERIFY(!reached.contains(card->job()));
+                reached.insert(card->job());
+                QVERIFY(list.viewport()->rect().contains(card->geometry()));
+            }
+        }
+        QCOMPARE(reached.size(), 24);
+        QVERIFY(!list.isAncestorOf(QApplication::focusWidget()));
+
+        // Backwards the list itself is passed over, on to the link bar.
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+        QVERIFY(list.isAncestorOf(QApplication::focusWidget()));
+        reached.clear();
+        for (int i = 0; i < 200 && list.isAncestorOf(QApplication::focusWidget()); ++i) {
+            if (auto *card = qobject_cast<JobCard *>(QApplication::focusWidget()))
+                reached.insert(card->job());
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+        }
+        QCOMPARE(reached.size(), 24);
+        QVERIFY(fx_->window->linkBar()->isAncestorOf(QApplication::focusWidget()));
     }
 
     void loadErrorAndRetry()

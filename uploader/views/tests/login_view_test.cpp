@@ -1,5 +1,6 @@
 // The login screen against the stand-in video server run in this process.
 #include "qt/kit/styled_button.h"
+#include "qt/kit/testing/focus_mark.h"
 #include "uploader/components/neon_field.h"
 #include "uploader/components/shake.h"
 #include "uploader/core/testing/standin_fixture.h"
@@ -8,6 +9,7 @@
 #include "uploader/views/login_view.h"
 #include "uploader/views/server_row_button.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTcpServer>
@@ -150,6 +152,34 @@ private slots:
         QCOMPARE(f.model->server(), f.base);
         QVERIFY(v->serverRow()->isVisible());
         QVERIFY(v->usernameField()->hasFocus());
+    }
+
+    // Tab goes down the form as it stands on screen, and the drawn buttons wear the focus ring while they
+    // have the focus.
+    void tabWalksTheFormAndRingsTheButtons()
+    {
+        LoginFixture f;
+        LoginView *v = f.openReady();
+        QTest::keyClicks(v->passwordField(), QStringLiteral("pw"));
+        QVERIFY(!tavo::test::showsFocusMark(v->loginButton()));
+        QVERIFY(!tavo::test::showsFocusMark(v->serverRow()));
+        const QList<QWidget *> expected = {v->loginButton(), v->serverRow(), v->usernameField(), v->passwordField()};
+        for (QWidget *stop : expected) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            QCOMPARE(QApplication::focusWidget(), stop);
+        }
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QVERIFY(tavo::test::showsFocusMark(v->loginButton()));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QVERIFY(tavo::test::showsFocusMark(v->serverRow()));
+        QVERIFY(!tavo::test::showsFocusMark(v->loginButton()));
+
+        // Space opens the address; its done button follows the field.
+        QTest::keyClick(v->serverRow(), Qt::Key_Space);
+        QTRY_VERIFY(v->serverField()->hasFocus());
+        QTest::keyClick(v->serverField(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), v->doneButton());
+        QVERIFY(tavo::test::showsFocusMark(v->doneButton()));
     }
 
     void buttonNeedsEveryInput()
