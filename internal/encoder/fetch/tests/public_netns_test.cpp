@@ -89,7 +89,7 @@ TEST_F(PublicInsideTest, ProxyVariablesOfTheUserDoNotLeadToLoopback) {
   // would connect to it directly instead of through the filtering proxy.
   test::ProxyVariables variables;
   test::MediaSite local;
-  test::MediaSite site(kPublicHost);
+  test::MediaSite site(kPublicTestHost);
   site.page("/sneaky.m3u8", test::playlistWithSegmentsAt(local.url("/hls/")),
             "application/vnd.apple.mpegurl");
   // The test manifest with its chunks on the loopback server.
