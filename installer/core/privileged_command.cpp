@@ -22,7 +22,8 @@ QString walkTo(const QString &destDir)
     QString prefix;
     for (const QString &folder : destDir.split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
         prefix += QLatin1Char('/') + folder;
-        const QString q = shellQuote(folder);
+        // "./" keeps cd from looking the name up in CDPATH.
+        const QString q = shellQuote(QStringLiteral("./") + folder);
         command += QStringLiteral(" && { [ -d ") + q + QStringLiteral(" ] || /bin/mkdir -- ") + q +
                    QStringLiteral("; } && cd -P -- ") + q + QStringLiteral(" && { [ \"$(pwd -P)\" = ") +
                    shellQuote(prefix) + QStringLiteral(" ] || exit ") + QString::number(kDestinationMoved) +
