@@ -11,7 +11,6 @@
 #include "installer/core/running_copies.h"
 #include "installer/core/seal.h"
 #include "installer/core/system_check.h"
-#include "installer/core/tool_runner.h"
 #include "installer/core/tree_copy.h"
 #include "installer/core/zip_extract.h"
 
@@ -275,7 +274,7 @@ void InstallRun::copyPrivileged()
     verifyOrThrow(source);
 
     const QString &dest = *physical;
-    const QString stageName = QStringLiteral(".") + m_s.brand.display + QStringLiteral(".installing");
+    const QString stageName = m_s.stagingName();
     const QString staged = dest + QLatin1Char('/') + stageName + QLatin1Char('/') + m_s.brand.payloadName;
     const QString command =
         PrivilegedCommand::install(QFileInfo(source).absoluteFilePath(), dest, stageName, m_s.brand.payloadName);
@@ -283,11 +282,10 @@ void InstallRun::copyPrivileged()
     // attach to it or open its descriptors to answer in its place.
     ::prctl(PR_SET_DUMPABLE, 0);
     std::optional<ToolResult> check;
-    const ToolResult result =
-        ToolRunner::run(m_s.pkexec, {QStringLiteral("/bin/sh"), QStringLiteral("-c"), command}, [&] {
-            check = Seal::verify(staged, m_s.publicKey);
-            return check->ok();
-        });
+    const ToolResult result = PrivilegedCommand::run(m_s.pkexec, command, [&] {
+        check = Seal::verify(staged, m_s.publicKey);
+        return check->ok();
+    });
     if (check && !check->ok())
         throw InstallError(kSealFailed + check->text.trimmed());
     if (result.ok()) {

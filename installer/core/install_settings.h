@@ -24,9 +24,8 @@ struct InstallSettings {
         return dot > 0 && name.mid(dot + 1).toLower() == QLatin1String("zip");
     }
     QString target() const { return destDir + QLatin1Char('/') + brand.payloadName; }
-    QString stagingFolder() const
-    {
-        return destDir + QStringLiteral("/.") + brand.display + QStringLiteral(".installing");
-    }
+    // The hidden folder beside the target that a new copy is put together in.
+    QString stagingName() const { return QStringLiteral(".") + brand.display + QStringLiteral(".installing"); }
+    QString stagingFolder() const { return destDir + QLatin1Char('/') + stagingName(); }
     QString stagedBundle() const { return stagingFolder() + QLatin1Char('/') + brand.payloadName; }
 };

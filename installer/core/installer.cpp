@@ -5,6 +5,7 @@
 #include "installer/core/install_run.h"
 #include "installer/core/install_sink.h"
 #include "installer/core/property_list.h"
+#include "qt/base/json_fields.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -55,10 +56,8 @@ qint64 declaredPayloadBytes(const QVariant &value)
 {
     const int type = value.typeId();
     if (type == QMetaType::LongLong || type == QMetaType::Int || type == QMetaType::Double) {
-        const double d = value.toDouble();
-        if (type == QMetaType::Double && !(d >= 1 && d < 9.2e18))
-            return 0;
-        const qint64 v = type == QMetaType::Double ? qint64(d) : value.toLongLong();
+        const qint64 v =
+            type == QMetaType::Double ? JsonFields::wholePart(value.toDouble()).value_or(0) : value.toLongLong();
         return v > 0 ? v : 0;
     }
     if (type != QMetaType::QString)

@@ -1,6 +1,38 @@
 #include "installer/core/privileged_command.h"
 
+#include "qt/base/utf8.h"
+
+#include <QProcess>
+#include <QStringList>
+
 namespace PrivilegedCommand {
+
+namespace {
+
+// The exchange: the command says it has staged its copy, and goes on only when answered yes.
+constexpr char kStaged[] = "staged";
+constexpr char kYes[] = "ok";
+constexpr char kNo[] = "no";
+
+// Makes the folders of destDir that are missing, one at a time, each from inside the one before it
+// (which cd -P has just confirmed), so no link put on the way makes root create folders elsewhere.
+QString walkTo(const QString &destDir)
+{
+    QString command = QStringLiteral("cd /");
+    QString prefix;
+    for (const QString &folder : destDir.split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
+        prefix += QLatin1Char('/') + folder;
+        // "./" keeps cd from looking the name up in CDPATH.
+        const QString q = shellQuote(QStringLiteral("./") + folder);
+        command += QStringLiteral(" && { [ -d ") + q + QStringLiteral(" ] || /bin/mkdir -- ") + q +
+                   QStringLiteral("; } && cd -P -- ") + q + QStringLiteral(" && { [ \"$(pwd -P)\" = ") +
+                   shellQuote(prefix) + QStringLiteral(" ] || exit ") + QString::number(kDestinationMoved) +
+                   QStringLiteral("; }");
+    }
+    return command;
+}
+
+}  // namespace
 
 QString shellQuote(const QString &text)
 {
@@ -12,23 +44,50 @@ QString shellQuote(const QString &text)
 QString install(const QString &source, const QString &destDir, const QString &stageName, const QString &payloadName)
 {
     const auto q = shellQuote;
-    // Inside the destination everything is named from $d, its physical path, and the staging folder is
-    // worked on from inside: a link put in its place is noticed before anything is written.
+    // Up to the staging folder everything in the destination is named from $d, its physical path, and
+    // the staging folder is worked on from inside: a link put in its place is noticed before anything is
+    // written. From there on the destination is reached as the staging folder's parent, whatever its
+    // path has become.
     const QString inDest = QStringLiteral("\"$d/\"");
     const QString stage = inDest + q(stageName);
-    const QString target = inDest + q(payloadName);
     const QString staged = QStringLiteral("./") + payloadName;
-    return QStringLiteral("export LC_ALL=C && umask 022 && d='' && /bin/mkdir -p -- ") + q(destDir) +
-           QStringLiteral(" && cd -P -- ") + q(destDir) + QStringLiteral(" && d=$(pwd -P) && { [ \"$d\" = ") +
-           q(destDir) + QStringLiteral(" ] || exit ") + QString::number(kDestinationMoved) +
-           QStringLiteral("; } && /bin/rm -rf -- ") + stage + QStringLiteral(" && /bin/mkdir -m 0700 -- ") + stage +
-           QStringLiteral(" && cd -P -- ") + stage + QStringLiteral(" && [ -O . ] && [ \"$(pwd -P)\" = ") + stage +
+    const QString target = QStringLiteral("../") + payloadName;
+    return QStringLiteral("export LC_ALL=C && umask 022 && d='' && ") + walkTo(destDir) +
+           QStringLiteral(" && d=$(pwd -P) && { [ \"$d\" = ") + q(destDir) + QStringLiteral(" ] || exit ") +
+           QString::number(kDestinationMoved) + QStringLiteral("; } && /bin/rm -rf -- ") + stage +
+           QStringLiteral(" && /bin/mkdir -m 0700 -- ") + stage + QStringLiteral(" && cd -P -- ") + stage +
+           QStringLiteral(" && [ -O . ] && [ \"$(pwd -P)\" = ") + stage +
            QStringLiteral(" ] && /bin/cp -R --no-dereference --preserve=mode,timestamps,links -- ") + q(source) +
            QLatin1Char(' ') + q(staged) + QStringLiteral(" && /bin/chmod -R u-s,g-s -- ") + q(staged) +
-           QStringLiteral(" && /bin/chmod 0755 . && echo staged && read -r answer && [ \"$answer\" = ok ]") +
-           QStringLiteral(" && /bin/rm -rf -- ") + target + QStringLiteral(" && /bin/mv -- ") + q(staged) +
-           QLatin1Char(' ') + target + QStringLiteral(" && cd / && /bin/rm -rf -- ") + stage +
-           QStringLiteral(" || { cd /; [ -z \"$d\" ] || /bin/rm -rf -- ") + stage + QStringLiteral("; exit 1; }");
+           QStringLiteral(" && /bin/chmod 0755 . && echo ") + QLatin1String(kStaged) +
+           QStringLiteral(" && read -r answer && [ \"$answer\" = ") + QLatin1String(kYes) +
+           QStringLiteral(" ] && /bin/rm -rf -- ") + q(target) + QStringLiteral(" && /bin/mv -- ") + q(staged) +
+           QLatin1Char(' ') + q(target) + QStringLiteral(" && /bin/rm -rf -- ") + q(QStringLiteral("../") + stageName) +
+           QStringLiteral(" && cd / || { cd /; [ -z \"$d\" ] || /bin/rm -rf -- ") + stage +
+           QStringLiteral("; exit 1; }");
+}
+
+ToolResult run(const QString &pkexec, const QString &command, const std::function<bool()> &confirm)
+{
+    QProcess process;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("LC_ALL"), QStringLiteral("C"));
+    process.setProcessEnvironment(env);
+    process.start(pkexec, {QStringLiteral("/bin/sh"), QStringLiteral("-c"), command});
+    if (!process.waitForStarted(-1))
+        return {-1, process.errorString()};
+    const QByteArray stagedLine = QByteArray(kStaged) + '\n';
+    QByteArray out;
+    while (!out.contains(stagedLine) && process.waitForReadyRead(-1))
+        out += process.readAllStandardOutput();
+    if (out.contains(stagedLine) && process.state() == QProcess::Running)
+        process.write(QByteArray(confirm() ? kYes : kNo) + '\n');
+    process.closeWriteChannel();
+    process.waitForFinished(-1);
+    const QString text = Utf8::strictOrEmpty(process.readAllStandardError());
+    if (process.exitStatus() != QProcess::NormalExit)
+        return {128 + process.exitCode(), text};
+    return {process.exitCode(), text};
 }
 
 }  // namespace PrivilegedCommand

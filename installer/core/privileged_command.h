@@ -1,18 +1,30 @@
 #pragma once
 
-#include <QString>
+#include "installer/core/tool_result.h"
 
-// The one shell command run with administrator rights. Every path enters it only through shellQuote
-// and after "--"; the caller passes absolute paths.
+#include <QString>
+#include <functional>
+
+// The administrator handshake: the one shell command run with administrator rights, and the exchange
+// with it. Every path enters the command only through shellQuote and after "--"; the caller passes
+// absolute paths.
 namespace PrivilegedCommand {
 // The exit status when the destination's physical path is not destDir: nothing was touched.
 inline constexpr int kDestinationMoved = 3;
 // 'text' with every ' written as '\''.
 QString shellQuote(const QString &text);
-// destDir is a physical path (no link in it), which root confirms before anything is written. Copies
-// source into destDir/stageName/payloadName, a staging folder it makes afresh and only root can
-// write, without set-user-ID and set-group-ID bits; then writes the line "staged" and waits for the
-// line "ok" on its standard input (the caller checks the copy meanwhile) before it replaces
-// destDir/payloadName with it. Any other answer, or any failure, removes the staging folder and exits 1.
+// destDir is a physical path (no link in it). Root walks it from "/" one folder at a time, making only
+// the folders that are missing, each inside the one before it once that one is confirmed to be where
+// destDir says. Copies source into destDir/stageName/payloadName, a staging folder it makes afresh and
+// only root can write, without set-user-ID and set-group-ID bits; then writes the line "staged" and
+// waits for the line "ok" on its standard input (the caller checks the copy meanwhile) before it
+// replaces destDir/payloadName with it, from inside the staging folder, so a folder on the way renamed
+// meanwhile does not send it elsewhere. Any other answer, or any failure, removes the staging folder
+// and exits 1.
 QString install(const QString &source, const QString &destDir, const QString &stageName, const QString &payloadName);
+// Runs command with /bin/sh through pkexec, with LC_ALL=C so its messages stay the ones we match; its
+// standard error is collected in memory. When the command writes the line "staged", confirm() is
+// asked and "ok" or "no" is the line written to its standard input, which is then closed; without
+// that line confirm() is never asked. Blocks the calling thread: call it away from the main thread.
+ToolResult run(const QString &pkexec, const QString &command, const std::function<bool()> &confirm);
 }  // namespace PrivilegedCommand

@@ -6,15 +6,40 @@
 
 namespace JsonFields {
 
+namespace {
+bool within64Bits(double d) { return std::isfinite(d) && std::abs(d) < kInt64End; }
+}  // namespace
+
+std::optional<double> number(const QJsonValue &value)
+{
+    if (!value.isDouble() || !within64Bits(value.toDouble()))
+        return std::nullopt;
+    return value.toDouble();
+}
+
 std::optional<qint64> integer(const QJsonValue &value)
 {
-    if (!value.isDouble())
+    const std::optional<double> d = number(value);
+    if (!d || std::trunc(*d) != *d)
         return std::nullopt;
-    const double d = value.toDouble();
-    // A fraction, or a number outside 64 bits, is no integer.
-    if (!std::isfinite(d) || std::trunc(d) != d || d < -9.2233720368547748e18 || d >= kInt64End)
+    // A whole number the parser kept as an integer is read exactly, beyond 2^53 too.
+    return value.toInteger(static_cast<qint64>(*d));
+}
+
+std::optional<qint64> wholePart(double value)
+{
+    if (!within64Bits(value))
         return std::nullopt;
-    return value.toInteger(static_cast<qint64>(d));
+    return static_cast<qint64>(value);
+}
+
+qint64 wholePartClamped(double value)
+{
+    if (!std::isfinite(value))
+        return 0;
+    if (const std::optional<qint64> whole = wholePart(value))
+        return *whole;
+    return value > 0 ? std::numeric_limits<qint64>::max() : std::numeric_limits<qint64>::min();
 }
 
 bool fitsInt(qint64 value)

@@ -1,5 +1,6 @@
 #include "qt/kit/frame_clock.h"
 
+#include "qt/kit/motion_gate.h"
 #include "qt/kit/window_sight.h"
 
 #include <QAbstractAnimation>
@@ -138,8 +139,7 @@ bool FrameClock::eventFilter(QObject *watched, QEvent *event)
 void FrameClock::refresh(QWidget *widget)
 {
     const auto it = m_entries.constFind(widget);
-    const bool active = it != m_entries.constEnd() && !WindowSight::still() && WindowSight::instance().seen(widget) &&
-                        (!it->animating || it->animating());
+    const bool active = it != m_entries.constEnd() && MotionGate::open(widget) && (!it->animating || it->animating());
     if (active)
         m_active.insert(widget, true);
     else

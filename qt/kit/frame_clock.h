@@ -10,7 +10,7 @@ class QWidget;
 class FrameTicker;
 
 // The one frame clock of the kit: wall-clock seconds since 2001-01-01 UTC, at most 30 frames a second,
-// running only while an attached widget can be seen (WindowSight), and freezable for tests and screenshots.
+// running only while an attached widget may move (MotionGate), and freezable for tests and screenshots.
 class FrameClock : public QObject
 {
     Q_OBJECT

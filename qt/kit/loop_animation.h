@@ -5,7 +5,7 @@
 
 // A self-starting animation that repeats forever from 0 to 1 (and back when reversing),
 // after an optional delay; the widget reads value() when it paints. Like the frame clock it changes at most
-// 30 times a second, and it pauses while its parent widget cannot be seen (WindowSight).
+// 30 times a second, and it pauses while its parent widget may not move (MotionGate).
 class LoopAnimation : public ValueAnimation
 {
     Q_OBJECT

@@ -2,12 +2,11 @@
 
 #include "qt/kit/easing.h"
 #include "qt/kit/frame_clock.h"
-#include "qt/kit/reduced_motion.h"
+#include "qt/kit/motion_gate.h"
 #include "qt/kit/spring.h"
 #include "qt/kit/window_sight.h"
 
 #include <QWidget>
-#include <QWindow>
 #include <algorithm>
 
 namespace {
@@ -71,19 +70,6 @@ double Timing::totalSeconds() const
     return delay + s;
 }
 
-namespace {
-
-// A window being shown for the first time is not exposed yet but is about to be seen: its motion starts.
-bool unseen(QWidget *viewer)
-{
-    if (!viewer || !viewer->isVisible() || viewer->window()->isMinimized())
-        return true;
-    const QWindow *window = viewer->window()->windowHandle();
-    return window && window->isExposed() && !WindowSight::instance().seen(viewer);
-}
-
-}  // namespace
-
 Transition::Transition(Timing timing, QObject *parent) : QAbstractAnimation(parent), m_timing(std::move(timing))
 {
     connect(&WindowSight::instance(), &WindowSight::changed, this, &Transition::viewerChanged);
@@ -93,7 +79,7 @@ void Transition::play(QWidget *viewer)
 {
     m_viewer = viewer;
     stop();
-    if (ReducedMotion::on() || unseen(viewer)) {
+    if (!MotionGate::open(viewer)) {
         finish();
         return;
     }
@@ -113,7 +99,7 @@ void Transition::finish()
 
 void Transition::viewerChanged()
 {
-    if (isMoving() && !WindowSight::instance().seen(m_viewer))
+    if (isMoving() && !MotionGate::open(m_viewer))
         finish();
 }
 

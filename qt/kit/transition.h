@@ -29,8 +29,8 @@ struct Timing {
 };
 
 // One run of a Timing on Qt's animation driver, so tests step it by hand. It reports new values at most once
-// a frame of the kit's frame clock, and shows its end state at once when motion is reduced or when the viewer
-// cannot be seen (hidden, minimised, covered), so a window nobody sees never animates.
+// a frame of the kit's frame clock, and shows its end state at once when the viewer may not move (MotionGate:
+// motion reduced, or hidden, minimised, covered), so a window nobody sees never animates.
 class Transition : public QAbstractAnimation
 {
     Q_OBJECT

@@ -1,6 +1,6 @@
 #include "qt/kit/window_sight.h"
 
-#include "qt/kit/reduced_motion.h"
+#include "qt/kit/motion_gate.h"
 
 #include <QAbstractAnimation>
 #include <QAbstractNativeEventFilter>
@@ -96,12 +96,6 @@ WindowSight::WindowSight() : m_covers(std::make_unique<CoverWatch>(this)) {}
 
 WindowSight::~WindowSight() = default;
 
-bool WindowSight::still()
-{
-    static const bool value = qEnvironmentVariableIntValue("TAVO_KIT_STILL") == 1;
-    return value || ReducedMotion::on();
-}
-
 bool WindowSight::seen(const QWidget *widget)
 {
     if (!widget || !widget->isVisible())
@@ -116,16 +110,34 @@ bool WindowSight::seen(QWindow *window)
     return window->isExposed() && !(window->windowStates() & Qt::WindowMinimized) && !m_covered.contains(window);
 }
 
+bool WindowSight::aboutToBeSeen(const QWidget *widget)
+{
+    if (!widget || !widget->isVisible() || widget->window()->isMinimized())
+        return false;
+    QWindow *window = widget->window()->windowHandle();
+    if (!window)
+        return true;
+    watch(window);
+    return !window->isExposed() && !m_exposedSinceShown.contains(window);
+}
+
 void WindowSight::watch(QWindow *window)
 {
     if (m_watched.contains(window))
         return;
     m_watched.insert(window);
+    if (window->isExposed())
+        m_exposedSinceShown.insert(window);
     window->installEventFilter(this);
     connect(window, &QWindow::windowStateChanged, this, [this, window] { emit changed(window); });
+    connect(window, &QWindow::visibleChanged, this, [this, window](bool visible) {
+        if (!visible)
+            m_exposedSinceShown.remove(window);
+    });
     connect(window, &QObject::destroyed, this, [this, window] {
         m_watched.remove(window);
         m_covered.remove(window);
+        m_exposedSinceShown.remove(window);
     });
     m_covers->listen(window);
 }
@@ -154,6 +166,8 @@ bool WindowSight::eventFilter(QObject *watched, QEvent *event)
         // is no longer wholly covered, whatever was heard before.
         if (m_covered.contains(window) && window->isExposed())
             setCovered(window, false);
+        if (window->isExposed())
+            m_exposedSinceShown.insert(window);
         emit changed(window);
     } else if (event->type() == QEvent::PlatformSurface &&
                static_cast<QPlatformSurfaceEvent *>(event)->surfaceEventType() ==
@@ -178,7 +192,7 @@ void WindowSight::follow(QAbstractAnimation *animation, QWidget *viewer)
     auto gate = [animation, viewer = QPointer<QWidget>(viewer)] {
         if (!viewer)
             return;
-        const bool seen = !still() && instance().seen(viewer);
+        const bool seen = MotionGate::open(viewer);
         if (!seen && animation->state() == QAbstractAnimation::Running) {
             animation->setProperty("tavoGated", true);
             animation->pause();

@@ -21,13 +21,12 @@ public:
 
     bool seen(const QWidget *widget);
     bool seen(QWindow *window);
+    // Shown, not minimised, and its window not exposed yet since it was shown: it is about to be seen. A
+    // window that was exposed and no longer is (on another desktop, say) is not.
+    bool aboutToBeSeen(const QWidget *widget);
 
-    // Pauses animation while viewer is unseen and resumes it, where it was, once it is seen again.
+    // Pauses animation while viewer may not move (MotionGate) and resumes it, where it was, once it may.
     static void follow(QAbstractAnimation *animation, QWidget *viewer);
-
-    // Nothing loops: switched on by TAVO_KIT_STILL=1 in the environment (for measuring what the rest costs)
-    // and whenever less motion is asked for (ReducedMotion).
-    static bool still();
 
 signals:
     // window may have become seen or unseen.
@@ -45,5 +44,6 @@ private:
     friend class CoverWatch;
     QSet<QWindow *> m_watched;
     QSet<QWindow *> m_covered;
+    QSet<QWindow *> m_exposedSinceShown;
     std::unique_ptr<CoverWatch> m_covers;
 };

@@ -3,11 +3,10 @@
 #include "qt/kit/easing.h"
 #include "qt/kit/frame_clock.h"
 #include "qt/kit/glass_painter.h"
+#include "qt/kit/motion_gate.h"
 #include "qt/kit/overflow_effect.h"
-#include "qt/kit/reduced_motion.h"
 #include "qt/kit/shadow_cache.h"
 #include "qt/kit/theme.h"
-#include "qt/kit/window_sight.h"
 #include "uploader/components/shimmer.h"
 
 #include <QLinearGradient>
@@ -71,7 +70,7 @@ void FlowProgress::setValue(double value)
     m_width->setStartValue(from);
     m_width->setEndValue(clampedFraction(value));
     // Nobody sees the fill grow, or less motion is asked for: it stands at its new width at once.
-    if (!WindowSight::instance().seen(this) || ReducedMotion::on()) {
+    if (!MotionGate::open(this)) {
         m_width->setStartValue(clampedFraction(value));
         update();
         return;

@@ -1,5 +1,6 @@
 #include "uploader/core/job_events.h"
 
+#include "qt/base/json_fields.h"
 #include "uploader/core/job.h"
 #include "uploader/core/records/event_fields.h"
 #include "uploader/core/text/contract_text.h"
@@ -7,7 +8,6 @@
 
 #include <QJsonArray>
 #include <QJsonObject>
-#include <cmath>
 #include <optional>
 
 namespace {
@@ -17,21 +17,15 @@ namespace events = tavo::contract::event;
 using ContractText::is;
 using EventFields::text;
 
-// Non-finite numbers, and whole numbers beyond 64 bits, count as absent.
+// Non-finite numbers, and numbers beyond 64 bits, count as absent.
 std::optional<double> number(const QJsonObject &event, const char *key)
 {
-    const QJsonValue value = event.value(QLatin1String(key));
-    if (!value.isDouble() || !std::isfinite(value.toDouble()) || std::abs(value.toDouble()) >= 9.2e18)
-        return std::nullopt;
-    return value.toDouble();
+    return JsonFields::number(event.value(QLatin1String(key)));
 }
 
 std::optional<qint64> integer(const QJsonObject &event, const char *key)
 {
-    const auto value = number(event, key);
-    if (!value || std::trunc(*value) != *value)
-        return std::nullopt;
-    return static_cast<qint64>(*value);
+    return JsonFields::integer(event.value(QLatin1String(key)));
 }
 
 double secondsSince(const QDateTime &when) { return when.msecsTo(QDateTime::currentDateTimeUtc()) / 1000.0; }

@@ -1,9 +1,8 @@
 #include "uploader/main_window/card_list.h"
 
-#include "qt/kit/reduced_motion.h"
+#include "qt/kit/motion_gate.h"
 #include "qt/kit/row_transitions.h"
 #include "qt/kit/spring_animation.h"
-#include "qt/kit/window_sight.h"
 #include "qt/widgets/tab_chain.h"
 #include "uploader/core/app_model.h"
 #include "uploader/main_window/history_header.h"
@@ -61,8 +60,7 @@ void CardList::rebuild()
     QHash<QString, int> before;
     for (int i = 0; i < m_rows.size(); ++i)
         before.insert(m_rows[i].key, shownTop(i));
-    const bool animate =
-        !m_rows.isEmpty() && isVisible() && !ReducedMotion::on() && WindowSight::instance().seen(viewport());
+    const bool animate = !m_rows.isEmpty() && MotionGate::open(viewport());
     const QHash<QString, QWidget *> shownBefore = m_alive;
     m_transitions->finish();
 

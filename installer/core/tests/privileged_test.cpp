@@ -76,6 +76,8 @@ private slots:
     void aLeftoverStagingFolderIsRemovedFirst_data();
     void aLeftoverStagingFolderIsRemovedFirst();
     void rootWorksOnlyInThePhysicalPath();
+    void aMissingFolderIsNeverMadeThroughALink();
+    void aParentRenamedAfterTheCheckSendsNothingElsewhere();
     void aLinkPointedElsewhereMidwayChangesNothing();
     void aDestinationMovedBeforeRootStartsIsRefused();
     void dismissedPromptCancels();
@@ -293,6 +295,68 @@ void PrivilegedTest::rootWorksOnlyInThePhysicalPath()
     QCOMPARE(QDir(real).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
     QCOMPARE(install(physical), std::pair(0, QByteArray("staged\n")));
     QCOMPARE(manifest(real + QStringLiteral("/Demo.app")), manifest(m_payload.path));
+}
+
+void PrivilegedTest::aMissingFolderIsNeverMadeThroughALink()
+{
+    // The physical path root was given runs through a folder that has since become a link, and its last
+    // folders are still to be made.
+    const QString base = PhysicalPath::ofExisting(m_dir->path()).value_or(QString());
+    const QString elsewhere = base + QStringLiteral("/elsewhere");
+    const QString link = base + QLatin1Char('/') + hostileName();
+    QVERIFY(QDir().mkpath(elsewhere));
+    QVERIFY(QFile::link(elsewhere, link));
+    QProcess sh;
+    sh.start(QStringLiteral("/bin/sh"),
+             {QStringLiteral("-c"), PrivilegedCommand::install(m_payload.path, link + QStringLiteral("/inner/dest"),
+                                                               QStringLiteral(".stage"), QStringLiteral("Demo.app"))});
+    sh.write("ok\n");
+    sh.closeWriteChannel();
+    QVERIFY(sh.waitForFinished());
+    QCOMPARE(sh.exitCode(), PrivilegedCommand::kDestinationMoved);
+    QCOMPARE(sh.readAllStandardOutput(), QByteArray());
+    QCOMPARE(QDir(elsewhere).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
+    // Without links on the way the missing folders are made.
+    const QString fresh = base + QStringLiteral("/fresh/inner/dest");
+    QProcess ok;
+    ok.start(QStringLiteral("/bin/sh"),
+             {QStringLiteral("-c"),
+              PrivilegedCommand::install(m_payload.path, fresh, QStringLiteral(".stage"), QStringLiteral("Demo.app"))});
+    ok.write("ok\n");
+    ok.closeWriteChannel();
+    QVERIFY(ok.waitForFinished());
+    QCOMPARE(ok.exitCode(), 0);
+    QCOMPARE(manifest(fresh + QStringLiteral("/Demo.app")), manifest(m_payload.path));
+}
+
+void PrivilegedTest::aParentRenamedAfterTheCheckSendsNothingElsewhere()
+{
+    // Once root has checked the destination and staged its copy, the folder above it (the user's) is
+    // renamed and a link to a decoy put in its place: the copy still replaces the real target.
+    const QString base = PhysicalPath::ofExisting(m_dir->path()).value_or(QString());
+    const QString parent = base + QStringLiteral("/parent");
+    const QString dest = parent + QStringLiteral("/apps");
+    const QString decoy = base + QStringLiteral("/decoy");
+    QVERIFY(QDir().mkpath(dest));
+    QVERIFY(tavo::test::writeFile(decoy + QStringLiteral("/apps/Demo.app/kept"), "decoy"));
+    QProcess sh;
+    sh.start(QStringLiteral("/bin/sh"),
+             {QStringLiteral("-c"),
+              PrivilegedCommand::install(m_payload.path, dest, QStringLiteral(".stage"), QStringLiteral("Demo.app"))});
+    QByteArray out;
+    while (!out.contains("staged\n") && sh.waitForReadyRead())
+        out += sh.readAllStandardOutput();
+    QCOMPARE(out, QByteArray("staged\n"));
+    QVERIFY(QDir().rename(parent, parent + QStringLiteral(".aside")));
+    QVERIFY(QFile::link(decoy, parent));
+    sh.write("ok\n");
+    sh.closeWriteChannel();
+    QVERIFY(sh.waitForFinished());
+    QCOMPARE(sh.exitCode(), 0);
+    const QString moved = parent + QStringLiteral(".aside/apps");
+    QCOMPARE(manifest(moved + QStringLiteral("/Demo.app")), manifest(m_payload.path));
+    QCOMPARE(QDir(moved).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList{"Demo.app"});
+    QCOMPARE(QDir(decoy + QStringLiteral("/apps/Demo.app")).entryList(QDir::Files), QStringList{"kept"});
 }
 
 void PrivilegedTest::aLinkPointedElsewhereMidwayChangesNothing()

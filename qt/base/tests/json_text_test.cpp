@@ -5,6 +5,8 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTest>
+#include <cmath>
+#include <limits>
 
 // Reading what others wrote: JSON fields taken leniently, bytes decoded strictly.
 class JsonTextTest : public QObject
@@ -40,6 +42,48 @@ private slots:
         QCOMPARE(got.has_value(), read);
         if (read)
             QCOMPARE(*got, expected);
+    }
+
+    // The one 64-bit range of every reader: finite, and smaller in size than 2^63, both ways.
+    void numbers_data()
+    {
+        const double inf = std::numeric_limits<double>::infinity();
+        QTest::addColumn<QJsonValue>("value");
+        QTest::addColumn<bool>("read");
+        QTest::addColumn<double>("number");
+        QTest::addColumn<bool>("whole");
+        QTest::addColumn<qint64>("cut");
+        QTest::addColumn<qint64>("clamped");
+        const qint64 max = std::numeric_limits<qint64>::max();
+        const qint64 min = std::numeric_limits<qint64>::min();
+        QTest::newRow("fraction") << QJsonValue(12.9) << true << 12.9 << false << qint64(12) << qint64(12);
+        QTest::newRow("negative fraction") << QJsonValue(-0.5) << true << -0.5 << false << qint64(0) << qint64(0);
+        QTest::newRow("largest below 2^63") << QJsonValue(9223372036854774784.0) << true << 9223372036854774784.0
+                                            << true << qint64(9223372036854774784) << qint64(9223372036854774784);
+        QTest::newRow("2^63") << QJsonValue(9223372036854775808.0) << false << 0.0 << false << qint64(0) << max;
+        QTest::newRow("-2^63") << QJsonValue(-9223372036854775808.0) << false << 0.0 << false << qint64(0) << min;
+        QTest::newRow("1e30") << QJsonValue(1e30) << false << 0.0 << false << qint64(0) << max;
+        QTest::newRow("infinite") << QJsonValue(inf) << false << 0.0 << false << qint64(0) << qint64(0);
+        QTest::newRow("minus infinite") << QJsonValue(-inf) << false << 0.0 << false << qint64(0) << qint64(0);
+        QTest::newRow("not a number") << QJsonValue(std::nan("")) << false << 0.0 << false << qint64(0) << qint64(0);
+        QTest::newRow("text") << QJsonValue(QStringLiteral("12")) << false << 0.0 << false << qint64(0) << qint64(0);
+    }
+    void numbers()
+    {
+        QFETCH(QJsonValue, value);
+        QFETCH(bool, read);
+        QFETCH(double, number);
+        QFETCH(bool, whole);
+        QFETCH(qint64, cut);
+        QFETCH(qint64, clamped);
+        QCOMPARE(JsonFields::number(value), read ? std::optional(number) : std::nullopt);
+        QCOMPARE(JsonFields::integer(value).has_value(), whole);
+        // The double itself, for those who read numbers from elsewhere than JSON (a text stays a text).
+        if (value.isDouble()) {
+            const double d = value.toDouble();
+            QCOMPARE(JsonFields::wholePart(d), read ? std::optional(cut) : std::nullopt);
+            QCOMPARE(JsonFields::wholePartClamped(d), clamped);
+        }
     }
 
     void intRange()

@@ -7,7 +7,6 @@
 
 #include <QFileInfo>
 #include <QUrl>
-#include <cmath>
 
 namespace {
 
@@ -21,12 +20,9 @@ QJsonValue taskValue(const QJsonObject &event, std::string_view name) { return e
 // A byte count above 0 cut to a whole number; values beyond 64 bits are refused.
 std::optional<qint64> byteCount(const QJsonValue &value)
 {
-    if (!value.isDouble())
-        return std::nullopt;
-    const double d = std::trunc(value.toDouble());
-    if (!(d > 0) || d >= JsonFields::kInt64End)
-        return std::nullopt;
-    return qint64(d);
+    const std::optional<double> number = JsonFields::number(value);
+    const std::optional<qint64> count = number ? JsonFields::wholePart(*number) : std::nullopt;
+    return count && *count > 0 ? count : std::nullopt;
 }
 
 template <typename Field> void setNonEmpty(const QJsonObject &event, std::string_view name, Field &out)

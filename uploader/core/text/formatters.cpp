@@ -1,23 +1,15 @@
 #include "uploader/core/text/formatters.h"
 
+#include "qt/base/json_fields.h"
+
 #include <algorithm>
 #include <cmath>
 #include <iterator>
-#include <limits>
 
 namespace {
 
-// Whole part as a 64-bit count; non-finite counts as 0, the rest is clamped.
-qint64 wholePart(double value)
-{
-    if (!std::isfinite(value))
-        return 0;
-    if (value >= 9.2233720368547758e18)
-        return std::numeric_limits<qint64>::max();
-    if (value <= -9.2233720368547758e18)
-        return std::numeric_limits<qint64>::min();
-    return static_cast<qint64>(value);
-}
+// Whatever the encoder sent, a text comes out: odd counts are clamped, not refused.
+using JsonFields::wholePartClamped;
 
 QString trimmedDecimal(double value, int decimals)
 {
@@ -35,7 +27,7 @@ QString trimmedDecimal(double value, int decimals)
 
 QString fmtBytes(double bytes)
 {
-    const qint64 count = wholePart(bytes);
+    const qint64 count = wholePartClamped(bytes);
     const double size = std::abs(double(count));
     if (size < 1000)
         return QString::number(count) + QStringLiteral(" 字节");
@@ -61,7 +53,7 @@ QString fmtBytes(double bytes)
 
 QString fmtDuration(double seconds)
 {
-    const qint64 s = std::max<qint64>(0, wholePart(seconds));
+    const qint64 s = std::max<qint64>(0, wholePartClamped(seconds));
     if (s < 60)
         return QString::number(s) + QStringLiteral(" 秒");
     if (s < 3600)
@@ -73,6 +65,6 @@ QString fmtDuration(double seconds)
 QString fmtMinutes(double seconds)
 {
     if (!(seconds >= 60))
-        return QString::number(wholePart(seconds)) + QStringLiteral(" 秒");
-    return QString::number(wholePart(std::round(seconds / 60))) + QStringLiteral(" 分钟");
+        return QString::number(wholePartClamped(seconds)) + QStringLiteral(" 秒");
+    return QString::number(wholePartClamped(std::round(seconds / 60))) + QStringLiteral(" 分钟");
 }
