@@ -49,7 +49,7 @@ Error writeFailed(const Error& cause) {
 class SourceDownload {
  public:
   SourceDownload(const Context::Ptr& ctx, AgentCore& core, const app::DeviceTask& task, int fd)
-      : ctx_(ctx), core_(core), task_(task), fd_(fd), lastReport_(std::chrono::steady_clock::now()) {}
+      : ctx_(ctx), core_(core), task_(task), fd_(fd), last_report_(std::chrono::steady_clock::now()) {}
 
   Error run() {
     Error last;
@@ -115,8 +115,8 @@ class SourceDownload {
 
   void report() {
     auto now = std::chrono::steady_clock::now();
-    if (total_ <= 0 || now - lastReport_ <= core_.timings.sourceProgressGap) return;
-    lastReport_ = now;
+    if (total_ <= 0 || now - last_report_ <= core_.timings.sourceProgressGap) return;
+    last_report_ = now;
     double p = static_cast<double>(have_) / static_cast<double>(total_);
     core_.set(task_.ID, [p](app::DeviceTaskReport& r) {
       r.Stage = contract::task_stage::kDownload;
@@ -134,7 +134,7 @@ class SourceDownload {
   int64_t total_ = 0;
   bool sized_ = false;
   bool gone_ = false;
-  std::chrono::steady_clock::time_point lastReport_;
+  std::chrono::steady_clock::time_point last_report_;
 };
 
 }  // namespace

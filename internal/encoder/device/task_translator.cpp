@@ -15,7 +15,7 @@ std::string textOf(const Event& e, std::string_view key) {
 }  // namespace
 
 TaskTranslator::TaskTranslator(AgentCore& core, app::DeviceTask task, int64_t srcBytes)
-    : core_(core), srcBytes_(srcBytes), task_(std::move(task)) {}
+    : core_(core), src_bytes_(srcBytes), task_(std::move(task)) {}
 
 void TaskTranslator::operator()(const Event& e) {
   namespace ev = contract::event;
@@ -24,14 +24,14 @@ void TaskTranslator::operator()(const Event& e) {
   std::lock_guard lock(mu_);
   if (name == ev::kEncoded) {
     if (auto b = e.find(key::kBytes); b != e.end() && b->is_number_integer())
-      storedBytes_ = b->get<int64_t>();
+      stored_bytes_ = b->get<int64_t>();
     if (auto d = e.find(key::kDuration); d != e.end() && d->is_number()) duration_ = d->get<double>();
   } else if (name == ev::kTitle) {
     if (std::string title = textOf(e, key::kTitle); !title.empty()) task_.Title = title;
   } else if (name == ev::kStage) {
     std::string stage = textOf(e, key::kStage);
     core_.set(task_.ID, [&](app::DeviceTaskReport& r) { r.Stage = stage; });
-    core_.task(contract::task_state::kRunning, {.stage = stage, .p = 0, .srcBytes = srcBytes_}, task_);
+    core_.task(contract::task_state::kRunning, {.stage = stage, .p = 0, .srcBytes = src_bytes_}, task_);
   } else if (name == ev::kProgress) {
     progress(e);
   }
@@ -46,11 +46,11 @@ void TaskTranslator::progress(const Event& e) {
     r.Progress = p;
   });
   auto now = std::chrono::steady_clock::now();
-  if (now - lastLine_ < core_.timings.taskProgressGap) return;
-  if (!(p >= lastP_ + kLeastStep || p < lastP_)) return;
-  lastLine_ = now;
-  lastP_ = p;
-  core_.task(contract::task_state::kRunning, {.stage = stage, .p = p, .srcBytes = srcBytes_}, task_);
+  if (now - last_line_ < core_.timings.taskProgressGap) return;
+  if (!(p >= last_p_ + kLeastStep || p < last_p_)) return;
+  last_line_ = now;
+  last_p_ = p;
+  core_.task(contract::task_state::kRunning, {.stage = stage, .p = p, .srcBytes = src_bytes_}, task_);
 }
 
 app::DeviceTask TaskTranslator::task() const {
@@ -59,7 +59,7 @@ app::DeviceTask TaskTranslator::task() const {
 }
 int64_t TaskTranslator::storedBytes() const {
   std::lock_guard lock(mu_);
-  return storedBytes_;
+  return stored_bytes_;
 }
 double TaskTranslator::duration() const {
   std::lock_guard lock(mu_);

@@ -28,13 +28,13 @@ class TaskTranslator {
   void progress(const Event& e);
 
   AgentCore& core_;
-  const int64_t srcBytes_;
+  const int64_t src_bytes_;
   mutable std::mutex mu_;
   app::DeviceTask task_;
-  int64_t storedBytes_ = 0;
+  int64_t stored_bytes_ = 0;
   double duration_ = 0;
-  std::chrono::steady_clock::time_point lastLine_{};
-  double lastP_ = 0;
+  std::chrono::steady_clock::time_point last_line_{};
+  double last_p_ = 0;
 };
 
 }  // namespace tavo::encoder

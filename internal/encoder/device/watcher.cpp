@@ -130,11 +130,11 @@ Error watcher::heartbeats(const Context::Ptr& ctx) {
 Error watcher::beat(const Context::Ptr& ctx, DirWatcher::Time t) {
   nlohmann::ordered_json files = nullptr;
   bool keepFiles = false;
-  if (run_ > 0 && lastFull_ && t - *lastFull_ < core_.timings.listKeptFor) {
+  if (run_ > 0 && last_full_ && t - *last_full_ < core_.timings.listKeptFor) {
     keepFiles = true;
   } else {
     std::vector<app::DeviceFile> list = scan_.scan(t);
-    lastFull_ = t;
+    last_full_ = t;
     if (!list.empty()) files = json::toJson(list);
   }
   nlohmann::ordered_json body = {

@@ -57,7 +57,7 @@ class watcher {
   BoundedQueue<app::DeviceTask> q_{kTaskQueue};
   BoundedQueue<std::string> pq_{kPreviewQueue};
   BoundedQueue<bool> kick_{1};
-  std::optional<DirWatcher::Time> lastFull_;
+  std::optional<DirWatcher::Time> last_full_;
   std::atomic<int> run_{0};
 };
 

@@ -130,7 +130,7 @@ Error DirectDownload::begin(const http::HttpResponse& head, const std::string& f
   begun_ = true;
   url_ = finalUrl;
   auto fail = [&](Error e) {
-    beginError_ = e;
+    begin_error_ = e;
     return e;
   };
   if (head.status != 200 && head.status != 206)
@@ -173,7 +173,7 @@ Error DirectDownload::begin(const http::HttpResponse& head, const std::string& f
 
 Error DirectDownload::write(std::string_view chunk) {
   if (Error e = writeAt(fd_.get(), chunk, written_)) {
-    writeError_ = e;
+    write_error_ = e;
     return e;
   }
   written_ += static_cast<std::int64_t>(chunk.size());
@@ -187,12 +187,12 @@ Result<FetchResult> DirectDownload::finish(const Error& transfer) {
     if (ctx_->done()) return ctx_->err();
     return Error::wrap("打开链接失败: ", transfer);
   }
-  if (beginError_) return beginError_;
+  if (begin_error_) return begin_error_;
   if (parallel_) {
     if (Error e = downloadRanges()) return e;
     return FetchResult{path_, title_};
   }
-  Error broken = writeError_ ? writeError_ : transfer;
+  Error broken = write_error_ ? write_error_ : transfer;
   if (broken) {
     if (ctx_->done()) return ctx_->err();
     return Error::wrap("下载中断: ", broken, "（这个链接不支持断点续传）");

@@ -42,8 +42,8 @@ class DirectDownload {
   Context::Ptr ctx_;
   FetchOptions o_;
   bool begun_ = false;
-  Error beginError_;
-  Error writeError_;
+  Error begin_error_;
+  Error write_error_;
   bool parallel_ = false;
   std::string url_;
   std::string path_;

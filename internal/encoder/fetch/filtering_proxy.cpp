@@ -97,10 +97,10 @@ Result<std::unique_ptr<FilteringProxy>> FilteringProxy::start(AddressCheck allow
 
 FilteringProxy::FilteringProxy(UniqueFd listenFd, int port, UniqueFd stopRead, UniqueFd stopWrite,
                                AddressCheck allowed)
-    : listenFd_(std::move(listenFd)),
+    : listen_fd_(std::move(listenFd)),
       port_(port),
-      stopRead_(std::move(stopRead)),
-      stopWrite_(std::move(stopWrite)),
+      stop_read_(std::move(stopRead)),
+      stop_write_(std::move(stopWrite)),
       allowed_(std::move(allowed)) {
   workers_.reserve(kMaxConnections);
   acceptor_ = std::thread([this] { acceptLoop(); });
@@ -114,7 +114,7 @@ FilteringProxy::~FilteringProxy() {
   work_.notify_all();
   freed_.notify_all();
   // One byte that nobody reads keeps the stop pipe readable for every waiter.
-  [[maybe_unused]] ssize_t n = ::write(stopWrite_.get(), "x", 1);
+  [[maybe_unused]] ssize_t n = ::write(stop_write_.get(), "x", 1);
   acceptor_.join();
   for (auto& t : workers_) t.join();
 }
@@ -124,7 +124,7 @@ std::string FilteringProxy::url() const {
 }
 
 void FilteringProxy::acceptLoop() {
-  while (waitReadable(listenFd_.get(), stopRead_.get(), -1)) {
+  while (waitReadable(listen_fd_.get(), stop_read_.get(), -1)) {
     {
       // At the cap the next connection stays in the listen queue until a worker is free.
       std::unique_lock lock(mu_);
@@ -132,11 +132,11 @@ void FilteringProxy::acceptLoop() {
                   [&] { return stopping_ || idle_ > waiting_.size() || workers_.size() < kMaxConnections; });
       if (stopping_) return;
     }
-    UniqueFd client(::accept4(listenFd_.get(), nullptr, nullptr, SOCK_CLOEXEC));
+    UniqueFd client(::accept4(listen_fd_.get(), nullptr, nullptr, SOCK_CLOEXEC));
     if (!client.valid()) {
       // Out of descriptors or memory: pause instead of spinning on a connection we cannot take.
       if (errno == EMFILE || errno == ENFILE || errno == ENOBUFS || errno == ENOMEM)
-        waitReadable(stopRead_.get(), stopRead_.get(), kAcceptRetryMs);
+        waitReadable(stop_read_.get(), stop_read_.get(), kAcceptRetryMs);
       continue;
     }
     if (!dispatch(client)) reply(client.get(), 503, "Service Unavailable", "代理忙不过来，请稍后再试");
@@ -179,7 +179,7 @@ void FilteringProxy::serve(int client) {
   std::string head;
   std::size_t end;
   while ((end = head.find("\r\n\r\n")) == std::string::npos) {
-    if (head.size() > kMaxHead || !waitReadable(client, stopRead_.get(), kHeadWaitMs)) return;
+    if (head.size() > kMaxHead || !waitReadable(client, stop_read_.get(), kHeadWaitMs)) return;
     char buf[8192];
     ssize_t n = ::recv(client, buf, sizeof buf, 0);
     if (n <= 0) return;
@@ -249,7 +249,7 @@ UniqueFd FilteringProxy::connectChecked(int client, const std::string& host, con
   for (const auto& ip : addresses)
     if (!allowed_(ip)) return reply(client, 403, "Forbidden", "不允许连接内网地址 " + host), UniqueFd();
   for (const auto& ip : addresses) {
-    if (UniqueFd fd = connectTo(ip, port, stopRead_.get()); fd.valid()) return fd;
+    if (UniqueFd fd = connectTo(ip, port, stop_read_.get()); fd.valid()) return fd;
   }
   reply(client, 502, "Bad Gateway", "无法连接 " + host);
   return {};
@@ -260,7 +260,7 @@ void FilteringProxy::relay(int a, int b) {
   char buf[64 << 10];
   for (;;) {
     pollfd p[3] = {
-        {a, static_cast<short>(aOpen ? POLLIN : 0), 0}, {b, POLLIN, 0}, {stopRead_.get(), POLLIN, 0}};
+        {a, static_cast<short>(aOpen ? POLLIN : 0), 0}, {b, POLLIN, 0}, {stop_read_.get(), POLLIN, 0}};
     int n = ::poll(p, 3, kIdleMs);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0 || (p[2].revents & POLLIN)) return;

@@ -50,10 +50,10 @@ class FilteringProxy {
   UniqueFd connectChecked(int client, const std::string& host, const std::string& port);
   void relay(int a, int b);
 
-  UniqueFd listenFd_;
+  UniqueFd listen_fd_;
   int port_;
-  UniqueFd stopRead_;
-  UniqueFd stopWrite_;
+  UniqueFd stop_read_;
+  UniqueFd stop_write_;
   AddressCheck allowed_;
   std::mutex mu_;
   // Wakes idle workers for a waiting connection, and the acceptor for a freed worker.

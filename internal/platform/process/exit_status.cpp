@@ -61,7 +61,7 @@ ExitStatus ExitStatus::killedBy(int signal, bool coreDumped) {
   ExitStatus s;
   s.code_ = -1;
   s.signal_ = signal;
-  s.coreDumped_ = coreDumped;
+  s.core_dumped_ = coreDumped;
   return s;
 }
 
@@ -72,7 +72,7 @@ std::string ExitStatus::text() const {
     out += kSignalNames[signal_];
   else
     out += "signal " + std::to_string(signal_);
-  if (coreDumped_) out += " (core dumped)";
+  if (core_dumped_) out += " (core dumped)";
   return out;
 }
 

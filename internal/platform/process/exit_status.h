@@ -25,7 +25,7 @@ class ExitStatus {
  private:
   int code_ = 0;
   int signal_ = 0;
-  bool coreDumped_ = false;
+  bool core_dumped_ = false;
 };
 
 }  // namespace tavo::process

@@ -5,18 +5,18 @@
 namespace tavo::process {
 
 LineSplitter::LineSplitter(std::size_t maxLine, Callback onLine)
-    : maxLine_(std::max<std::size_t>(maxLine, 1)), onLine_(std::move(onLine)) {}
+    : max_line_(std::max<std::size_t>(maxLine, 1)), on_line_(std::move(onLine)) {}
 
 void LineSplitter::feed(std::string_view data) {
   while (!data.empty()) {
-    const std::size_t room = maxLine_ - pending_.size();
+    const std::size_t room = max_line_ - pending_.size();
     if (room == 0) {
       // A full piece is handed on only once more of the same line follows.
       if (data.front() == '\n') {
         emit(pending_);
         data.remove_prefix(1);
       } else {
-        onLine_(pending_);
+        on_line_(pending_);
       }
       pending_.clear();
       continue;
@@ -48,7 +48,7 @@ void LineSplitter::finish() {
 
 void LineSplitter::emit(std::string_view line) {
   if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-  onLine_(line);
+  on_line_(line);
 }
 
 }  // namespace tavo::process

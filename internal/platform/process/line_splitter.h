@@ -21,8 +21,8 @@ class LineSplitter {
  private:
   void emit(std::string_view line);
 
-  std::size_t maxLine_;
-  Callback onLine_;
+  std::size_t max_line_;
+  Callback on_line_;
   std::string pending_;
 };
 

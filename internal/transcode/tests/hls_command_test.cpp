@@ -160,7 +160,7 @@ TEST(HLSCommandTest, ResumeAndEdgeCases) {
   // Each output's time line goes on where its kept segments end; the seek stays on the grid.
   c.Starts = {60.08, 60.041667};
   const std::string joinedStarts = joined(c);
-  EXPECT_TRUE(has(joinedStarts, "-ss 60.000 -i")) << joinedStarts;
+  EXPECT_TRUE(has(joinedStarts, "-nostats -ss 60.000 " + source())) << joinedStarts;
   EXPECT_TRUE(has(joinedStarts, "-start_number 10 -output_ts_offset 60.080000 -muxdelay")) << joinedStarts;
   EXPECT_TRUE(has(joinedStarts, "-start_number 10 -output_ts_offset 60.041667 -muxdelay")) << joinedStarts;
 

@@ -67,20 +67,20 @@ class AgentFixture : public DevFixture {
     encoder::WatchOptions w;
     w.Base.Server = client.Server;
     w.Base.Session = kSession;
-    w.Base.WorkDir = work.path();
+    w.Base.WorkDir = work_.path();
     w.Base.FFmpeg = "/usr/bin/ffmpeg";
     w.Base.FFprobe = "/usr/bin/ffprobe";
     w.Base.Workers = 2;
     w.ID = kDevice;
     w.Name = "测试电脑";
-    w.Folder = folder.path();
-    encoder::Emit record = lines.sink();
+    w.Folder = folder_.path();
+    encoder::Emit record = lines_.sink();
     w.Log = [record](const std::string& m) { record({{"event", "log"}, {"msg", m}}); };
     w.OnTask = [record](const encoder::Event& e) { record(e); };
     w.OnBeat = [this, record](bool ok, const std::string& m) {
       {
-        std::lock_guard lock(beatMu_);
-        beatTimes_.push_back(std::chrono::steady_clock::now());
+        std::lock_guard lock(beat_mu_);
+        beat_times_.push_back(std::chrono::steady_clock::now());
       }
       record({{"event", "beat"}, {"ok", ok}, {"msg", m}});
     };
@@ -90,14 +90,14 @@ class AgentFixture : public DevFixture {
   void startAgent(encoder::WatchOptions w, encoder::WatchTimings t = quickTimings()) {
     ctx_ = Context::withCancel(Context::background());
     {
-      std::lock_guard lock(beatMu_);
+      std::lock_guard lock(beat_mu_);
       ended_ = false;
       result_ = Error();
-      beatTimes_.clear();
+      beat_times_.clear();
     }
     agent_ = std::thread([this, w = std::move(w), t] {
       Error e = encoder::Watch(ctx_, w, t);
-      std::lock_guard lock(beatMu_);
+      std::lock_guard lock(beat_mu_);
       result_ = e;
       ended_ = true;
     });
@@ -110,16 +110,16 @@ class AgentFixture : public DevFixture {
     if (agent_.joinable()) agent_.join();
   }
   bool ended() {
-    std::lock_guard lock(beatMu_);
+    std::lock_guard lock(beat_mu_);
     return ended_;
   }
   Error result() {
-    std::lock_guard lock(beatMu_);
+    std::lock_guard lock(beat_mu_);
     return result_;
   }
   std::vector<std::chrono::steady_clock::time_point> beatTimes() {
-    std::lock_guard lock(beatMu_);
-    return beatTimes_;
+    std::lock_guard lock(beat_mu_);
+    return beat_times_;
   }
 
   // Queues a task for this device through the stand-in's control side.
@@ -128,7 +128,7 @@ class AgentFixture : public DevFixture {
   // The rtask lines of one task, in order.
   std::vector<encoder::Event> taskLines(const std::string& id) const {
     std::vector<encoder::Event> out;
-    for (const encoder::Event& e : lines.named("rtask"))
+    for (const encoder::Event& e : lines_.named("rtask"))
       if (e.value("id", "") == id) out.push_back(e);
     return out;
   }
@@ -143,15 +143,15 @@ class AgentFixture : public DevFixture {
   }
 
   static constexpr const char* kDevice = "devtest0123456789";
-  TempDir folder;
-  TempDir work;
-  EventLog lines;
+  TempDir folder_;
+  TempDir work_;
+  EventLog lines_;
 
  private:
   Context::Ptr ctx_;
   std::thread agent_;
-  std::mutex beatMu_;
-  std::vector<std::chrono::steady_clock::time_point> beatTimes_;
+  std::mutex beat_mu_;
+  std::vector<std::chrono::steady_clock::time_point> beat_times_;
   Error result_;
   bool ended_ = false;
 };

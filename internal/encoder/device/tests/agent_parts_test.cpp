@@ -215,17 +215,17 @@ class TranslatorTest : public ::testing::Test {
   }
   WatchOptions options() {
     WatchOptions w;
-    w.OnTask = lines.sink();
+    w.OnTask = lines_.sink();
     return w;
   }
   // The p of every running line after the first `skip`.
   std::vector<std::pair<std::string, double>> running() const {
     std::vector<std::pair<std::string, double>> out;
-    for (const Event& e : lines.named("rtask")) out.emplace_back(e.value("stage", ""), e.value("p", -1.0));
+    for (const Event& e : lines_.named("rtask")) out.emplace_back(e.value("stage", ""), e.value("p", -1.0));
     return out;
   }
 
-  test::EventLog lines;
+  test::EventLog lines_;
   AgentCore core_;
 };
 
@@ -250,7 +250,7 @@ TEST_F(TranslatorTest, ProgressIsThrottledStagesAlwaysShow) {
   tr({{"event", "stage"}, {"stage", 5}});  // not a text: empty stage
   EXPECT_EQ(running(), (std::vector<std::pair<std::string, double>>{
                            {"transcode", 0.42}, {"transcode", 0.6}, {"upload", 0}, {"upload", 0}, {"", 0}}));
-  for (const Event& e : lines.named("rtask")) {
+  for (const Event& e : lines_.named("rtask")) {
     EXPECT_EQ(e["src_bytes"], 1234);
     EXPECT_EQ(e["state"], "running");
     EXPECT_EQ(e["file"], "a.mp4");
@@ -273,7 +273,7 @@ TEST_F(TranslatorTest, KeepsTitleAndEncodedValues) {
   EXPECT_EQ(tr.duration(), 2.5);
   EXPECT_EQ(tr.task().Title, "从网页来的");
   tr({{"event", "stage"}, {"stage", "upload"}});
-  EXPECT_EQ(lines.named("rtask").back()["title"], "从网页来的");
+  EXPECT_EQ(lines_.named("rtask").back()["title"], "从网页来的");
 }
 
 }  // namespace

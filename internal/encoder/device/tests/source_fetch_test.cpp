@@ -47,7 +47,8 @@ class SourceFetchTest : public test::AgentFixture {
   int requests() { return state().log.count("GET", std::string("/api/device/source/") + kVid); }
   std::vector<std::string> sourceFiles() {
     std::vector<std::string> out;
-    for (const auto& e : std::filesystem::directory_iterator(work.path())) out.push_back(e.path().filename());
+    for (const auto& e : std::filesystem::directory_iterator(work_.path()))
+      out.push_back(e.path().filename());
     return out;
   }
 
@@ -77,7 +78,7 @@ TEST_F(SourceFetchTest, ResumesAndRestartsAsTheServerAnswers) {
     state().devices.addSource(kVid, s);
     auto got = fetch(task());
     ASSERT_TRUE(got.ok()) << got.error().message();
-    EXPECT_EQ(*got, work.path() + "/src-" + std::string(kVid) + ".mp4");
+    EXPECT_EQ(*got, work_.path() + "/src-" + std::string(kVid) + ".mp4");
     EXPECT_TRUE(readFile(*got) == expected_);
     EXPECT_EQ(requests(), c.requests);
     EXPECT_EQ(std::filesystem::status(*got).permissions() & std::filesystem::perms::all,
@@ -134,7 +135,7 @@ TEST_F(SourceFetchTest, FailuresAndTheirTexts) {
   state().log.clear();
   auto got = fetch(task("abc123def456", "mp4"));
   ASSERT_TRUE(got.ok()) << got.error().message();
-  EXPECT_EQ(*got, work.path() + "/src-abc123def456");  // "mp4" without a dot is no extension
+  EXPECT_EQ(*got, work_.path() + "/src-abc123def456");  // "mp4" without a dot is no extension
   EXPECT_EQ(requests(), 3);
 }
 
@@ -143,7 +144,7 @@ TEST_F(SourceFetchTest, ReplacesAnOldFileAndNeverFollowsALink) {
   TempDir elsewhere;
   const std::string target = elsewhere / "victim";
   std::ofstream(target) << "keep";
-  std::filesystem::create_symlink(target, work / "src-abc123def456.mp4");
+  std::filesystem::create_symlink(target, work_ / "src-abc123def456.mp4");
   auto got = fetch(task());
   ASSERT_TRUE(got.ok()) << got.error().message();
   EXPECT_FALSE(std::filesystem::is_symlink(*got));

@@ -18,7 +18,7 @@ class TaskRunTest : public test::AgentFixture {
   void SetUp() override {
     devserver::DevConfig c = baseConfig();
     c.Verify = true;
-    c.MediaDir = media.path();
+    c.MediaDir = media_.path();
     startServer(std::move(c));
   }
   std::vector<std::string> stages(const std::string& id) const {
@@ -34,18 +34,18 @@ class TaskRunTest : public test::AgentFixture {
     return nullptr;
   }
 
-  test::TempDir media;
+  test::TempDir media_;
 };
 
 TEST_F(TaskRunTest, FolderTaskRunsToAVerifiedVideo) {
-  ASSERT_TRUE(test::makeClip(folder / "show/第1集.mp4", 2));
-  const auto size = static_cast<int64_t>(std::filesystem::file_size(folder / "show/第1集.mp4"));
+  ASSERT_TRUE(test::makeClip(folder_ / "show/第1集.mp4", 2));
+  const auto size = static_cast<int64_t>(std::filesystem::file_size(folder_ / "show/第1集.mp4"));
   queue({{"id", "f1"}, {"file", "show/第1集.mp4"}, {"series", "剧"}, {"episode", 1}, {"category_id", 2}});
   startAgent();
   ASSERT_TRUE(eventually([&] { return finished("f1"); }, kJobWait));
-  auto lines = taskLines("f1");
-  ASSERT_EQ(lines.front()["state"], "queued");
-  Event done = lines.back();
+  auto lines_ = taskLines("f1");
+  ASSERT_EQ(lines_.front()["state"], "queued");
+  Event done = lines_.back();
   ASSERT_EQ(done["state"], "done") << done;
   EXPECT_EQ(done["title"], "第1集");
   EXPECT_EQ(done["src_bytes"], size);
@@ -58,13 +58,13 @@ TEST_F(TaskRunTest, FolderTaskRunsToAVerifiedVideo) {
   EXPECT_EQ(s.front(), "prepare");
   EXPECT_NE(std::find(s.begin(), s.end(), "transcode"), s.end());
   EXPECT_NE(std::find(s.begin(), s.end(), "upload"), s.end());
-  for (const Event& e : lines)
+  for (const Event& e : lines_)
     if (e["state"] == "running") {
       EXPECT_EQ(e["src_bytes"], size) << e;
     }
   // The job's own events stay inside the agent.
-  EXPECT_TRUE(this->lines.named("stage").empty());
-  EXPECT_TRUE(this->lines.named("progress").empty());
+  EXPECT_TRUE(this->lines_.named("stage").empty());
+  EXPECT_TRUE(this->lines_.named("progress").empty());
 
   auto video = state().store.get(done["vid"].get<std::string>());
   ASSERT_TRUE(video);
@@ -79,9 +79,9 @@ TEST_F(TaskRunTest, FolderTaskRunsToAVerifiedVideo) {
 }
 
 TEST_F(TaskRunTest, SourceTaskDownloadsResumesAndCleansUp) {
-  ASSERT_TRUE(test::makeClip(media / "orig.mp4", 2));
-  const auto size = static_cast<int64_t>(std::filesystem::file_size(media / "orig.mp4"));
-  state().devices.addSource("src000000001", {media / "orig.mp4", size / 2, 1, 0, 0});
+  ASSERT_TRUE(test::makeClip(media_ / "orig.mp4", 2));
+  const auto size = static_cast<int64_t>(std::filesystem::file_size(media_ / "orig.mp4"));
+  state().devices.addSource("src000000001", {media_ / "orig.mp4", size / 2, 1, 0, 0});
   queue({{"id", "s1"},
          {"kind", "source"},
          {"src_vid", "src000000001"},
@@ -104,11 +104,11 @@ TEST_F(TaskRunTest, SourceTaskDownloadsResumesAndCleansUp) {
   EXPECT_EQ(video->Registration["adopt_vid"], "src000000001");
   EXPECT_EQ(video->Registration["profile"]["mode"], "default");  // the parsed profile wins
   EXPECT_TRUE(video->Verified) << video->VerifyError;
-  EXPECT_FALSE(std::filesystem::exists(work / "src-src000000001.mp4"));
+  EXPECT_FALSE(std::filesystem::exists(work_ / "src-src000000001.mp4"));
 }
 
 TEST_F(TaskRunTest, LinkTasksStayOnPublicAddresses) {
-  ASSERT_TRUE(test::makeClip(media / "clip.mp4", 1));
+  ASSERT_TRUE(test::makeClip(media_ / "clip.mp4", 1));
   const std::string local = server().storageURL() + "/media/clip.mp4";
   state().devices.queueTask(kDevice, {{"id", "u1"}, {"kind", "url"}, {"url", local}});
   state().devices.queueTask(kDevice,
@@ -142,8 +142,8 @@ TEST_F(TaskRunTest, LinkTasksStayOnPublicAddresses) {
 
 TEST_F(TaskRunTest, LinkTasksNeverReadLocalFiles) {
   // A readable file outside the watched folder, named by absolute and relative paths.
-  ASSERT_TRUE(test::makeClip(media / "outside/private-diary.mp4", 1));
-  const std::string diary = media / "outside/private-diary.mp4";
+  ASSERT_TRUE(test::makeClip(media_ / "outside/private-diary.mp4", 1));
+  const std::string diary = media_ / "outside/private-diary.mp4";
   const std::string relative = std::filesystem::relative(diary).string();
   struct Case {
     const char* id;
@@ -181,7 +181,7 @@ TEST_F(TaskRunTest, LinkTasksNeverReadLocalFiles) {
 }
 
 TEST_F(TaskRunTest, StopDuringAJobPausesTheTask) {
-  ASSERT_TRUE(test::makeClip(folder / "clip.mp4", 2));
+  ASSERT_TRUE(test::makeClip(folder_ / "clip.mp4", 2));
   fault("/u/*", "delay", 200, 0, 60000);  // uploads are held until the agent stops
   queue({{"id", "p1"}, {"file", "clip.mp4"}});
   fault("/api/device/resolve", "delay", 200, 0, 60000);
@@ -220,7 +220,7 @@ TEST_F(TaskRunTest, StopDuringAJobPausesTheTask) {
 }
 
 TEST_F(TaskRunTest, DisabledWhileATaskRunsEndsItAsPausedFirst) {
-  ASSERT_TRUE(test::makeClip(folder / "clip.mp4", 2));
+  ASSERT_TRUE(test::makeClip(folder_ / "clip.mp4", 2));
   fault("/u/*", "delay", 200, 0, 60000);
   queue({{"id", "d1"}, {"file", "clip.mp4"}});
   startAgent();
@@ -240,19 +240,19 @@ TEST_F(TaskRunTest, DisabledWhileATaskRunsEndsItAsPausedFirst) {
 TEST_F(TaskRunTest, PlaylistsPosingAsVideosAreRefusedOnBothRoads) {
   // A video of the user's outside the watched folder, named by files of the folder and by
   // originals that the server hands out.
-  const std::string diary = media / "private/diary.mp4";
+  const std::string diary = media_ / "private/diary.mp4";
   ASSERT_TRUE(test::makeClip(diary, 1));
   std::vector<std::string> ids;
   int n = 0;
-  for (const auto& [what, text] : test::hostilePlaylists(diary, folder / "show")) {
+  for (const auto& [what, text] : test::hostilePlaylists(diary, folder_ / "show")) {
     const std::string k = std::to_string(n++);
     const std::string name = "show/p" + k + ".mp4";
-    test::writeFile(folder / name, 0);
-    std::ofstream(folder / name, std::ios::binary) << text;
+    test::writeFile(folder_ / name, 0);
+    std::ofstream(folder_ / name, std::ios::binary) << text;
     queue({{"id", "f" + k}, {"file", name}});
     const std::string vid = "playlist000" + k;
-    std::ofstream(media / ("orig" + k + ".mp4"), std::ios::binary) << text;
-    state().devices.addSource(vid, {media / ("orig" + k + ".mp4")});
+    std::ofstream(media_ / ("orig" + k + ".mp4"), std::ios::binary) << text;
+    state().devices.addSource(vid, {media_ / ("orig" + k + ".mp4")});
     queue({{"id", "s" + k}, {"kind", "source"}, {"src_vid", vid}, {"ext", ".mp4"}});
     ids.insert(ids.end(), {"f" + k, "s" + k});
   }

@@ -20,7 +20,7 @@ class WatchTest : public AgentFixture {
  protected:
   Json lastBeat() { return state().devices.lastBeat(kDevice); }
   int beats() { return state().devices.beats(kDevice); }
-  std::vector<Event> beatLines() { return lines.named("beat"); }
+  std::vector<Event> beatLines() { return lines_.named("beat"); }
 };
 
 TEST_F(WatchTest, RefusesMissingOptions) {
@@ -44,7 +44,7 @@ TEST_F(WatchTest, HeartbeatCarriesTheDeviceAndItsFiles) {
   EXPECT_EQ(body["name"], "测试电脑");
   EXPECT_EQ(body["os"], "linux");
   EXPECT_EQ(body["version"], "1.11.3");
-  EXPECT_EQ(body["folder"], std::filesystem::path(folder.path()).filename().string());
+  EXPECT_EQ(body["folder"], std::filesystem::path(folder_.path()).filename().string());
   EXPECT_EQ(body["busy"], 0);
   EXPECT_TRUE(body["files"].is_null());  // an empty folder
   EXPECT_EQ(body["tasks"], Json::array());
@@ -52,10 +52,10 @@ TEST_F(WatchTest, HeartbeatCarriesTheDeviceAndItsFiles) {
   EXPECT_EQ(beatLines().front(), (Event{{"event", "beat"}, {"ok", true}, {"msg", ""}}));
 
   // A finished download shows up ready, one still downloading never does.
-  test::writeFile(folder / "film.mkv", 100);
-  test::writeFile(folder / "film2.mp4.part", 100);
-  test::setMTime(folder / "film.mkv", old);
-  test::setMTime(folder / "film2.mp4.part", old);
+  test::writeFile(folder_ / "film.mkv", 100);
+  test::writeFile(folder_ / "film2.mp4.part", 100);
+  test::setMTime(folder_ / "film.mkv", old);
+  test::setMTime(folder_ / "film2.mp4.part", old);
   ASSERT_TRUE(eventually([&] { return lastBeat()["files"].is_array(); }));
   int seen = beats();
   ASSERT_TRUE(eventually([&] { return beats() >= seen + 2; }));
@@ -82,7 +82,7 @@ TEST_F(WatchTest, FailuresBackOffAndAreReported) {
     EXPECT_EQ(b[i]["msg"], "服务器出错（HTTP 500），稍后自动重试");
   }
   EXPECT_EQ(b[4]["ok"], true);
-  auto logs = lines.named("log");
+  auto logs = lines_.named("log");
   ASSERT_EQ(logs.size(), 4u);
   EXPECT_TRUE(logs[0]["msg"].get<std::string>().starts_with("心跳失败：")) << logs[0];
 
@@ -102,7 +102,7 @@ TEST_F(WatchTest, TooManyRequestsStaysQuiet) {
   ASSERT_TRUE(eventually([&] { return beats() >= 2; }));
   stopAgent();
   for (const Event& b : beatLines()) EXPECT_EQ(b["ok"], true);
-  EXPECT_TRUE(lines.named("log").empty());
+  EXPECT_TRUE(lines_.named("log").empty());
   // Every heartbeat request reached the server; the two refused ones only the log.
   EXPECT_TRUE(
       eventually([&] { return state().log.count("POST", "/api/device/heartbeat") == beats() + 2; }, 2s));
@@ -134,7 +134,7 @@ TEST_F(WatchTest, ServerEndsTheAgent) {
     SCOPED_TRACE(c.name);
     startServer();
     c.act(state());
-    lines.clear();
+    lines_.clear();
     startAgent();
     ASSERT_TRUE(eventually([&] { return ended(); }));
     stopAgent();
@@ -183,7 +183,7 @@ TEST_F(WatchTest, FullQueuesRefuseTasksAndPreviews) {
   // The runner is held by a source download that the server holds back.
   fault("/api/device/source/*", "delay", 200, 1, 20000);
   fault("/api/device/preview", "delay", 200, 1, 3000);
-  state().devices.addSource("abc123def456", {folder / "none.mp4"});
+  state().devices.addSource("abc123def456", {folder_ / "none.mp4"});
   queue({{"id", "hold"}, {"kind", "source"}, {"src_vid", "abc123def456"}, {"ext", ".mp4"}});
   state().devices.queuePreview(kDevice, "first.mp4");
   WatchTimings patient = test::quickTimings();
@@ -241,10 +241,10 @@ TEST_F(WatchTest, OversizedReplyFailsTheBeatUnreadAndTheAgentBeatsOn) {
   EXPECT_EQ(b[0]["ok"], false);
   EXPECT_EQ(b[0]["msg"], "服务器的心跳回复太大，没有接收，会自动重试");
   EXPECT_EQ(b[1]["ok"], true);
-  auto logs = lines.named("log");
+  auto logs = lines_.named("log");
   ASSERT_FALSE(logs.empty());
   EXPECT_EQ(logs[0]["msg"], "心跳失败：服务器返回的内容超过 4194304 字节");
-  EXPECT_TRUE(lines.named("rtask").empty());
+  EXPECT_TRUE(lines_.named("rtask").empty());
 }
 
 TEST_F(WatchTest, OneReplyHandsOverABoundedShareOfTasksAndPreviews) {
@@ -254,7 +254,7 @@ TEST_F(WatchTest, OneReplyHandsOverABoundedShareOfTasksAndPreviews) {
   for (int i = 0; i < 40; ++i) state().devices.queuePreview(kDevice, "p" + std::to_string(i) + ".mp4");
   startAgent();
   auto logged = [&](const std::string& text) {
-    for (const Event& e : lines.named("log"))
+    for (const Event& e : lines_.named("log"))
       if (e["msg"] == text) return true;
     return false;
   };
@@ -270,7 +270,7 @@ TEST_F(WatchTest, OneReplyHandsOverABoundedShareOfTasksAndPreviews) {
   // Nothing at all of the tasks past the share: no line, no report.
   auto index = [](const Json& e) { return std::stoi(e["id"].get<std::string>().substr(1)); };
   std::size_t queued = 0;
-  for (const Event& e : lines.named("rtask")) {
+  for (const Event& e : lines_.named("rtask")) {
     EXPECT_LT(index(e), 2000) << e;
     if (e["state"] == "queued") ++queued;
   }
@@ -280,15 +280,15 @@ TEST_F(WatchTest, OneReplyHandsOverABoundedShareOfTasksAndPreviews) {
 }
 
 TEST_F(WatchTest, PreviewsAreMadeAndSent) {
-  ASSERT_TRUE(test::makeClip(folder / "clip.mp4", 2));
-  test::writeFile(folder / "notes.txt", 10);
+  ASSERT_TRUE(test::makeClip(folder_ / "clip.mp4", 2));
+  test::writeFile(folder_ / "notes.txt", 10);
   for (const char* f : {"clip.mp4", "../clip.mp4", "notes.txt"}) state().devices.queuePreview(kDevice, f);
   fault("/api/device/preview", "delay", 200, 1, 1500);  // the clip's folder stays while it is sent
   startAgent();
   // While it exists the folder is "preview-" and a decimal number, the shape the uploader clears.
   std::string made;
   ASSERT_TRUE(eventually([&] {
-    for (const auto& e : std::filesystem::directory_iterator(work.path()))
+    for (const auto& e : std::filesystem::directory_iterator(work_.path()))
       if (e.path().filename().string().starts_with("preview-")) made = e.path().filename();
     return !made.empty();
   }));
@@ -297,7 +297,7 @@ TEST_F(WatchTest, PreviewsAreMadeAndSent) {
               number.find_first_not_of("0123456789") == std::string::npos &&
               std::stoull(number) <= 4294967295ull)
       << made;
-  EXPECT_EQ(std::filesystem::status(work / made).permissions() & std::filesystem::perms::all,
+  EXPECT_EQ(std::filesystem::status(work_ / made).permissions() & std::filesystem::perms::all,
             std::filesystem::perms::owner_all);
   ASSERT_TRUE(eventually([&] { return state().devices.previews().size() == 3; }));
   stopAgent();
@@ -313,7 +313,7 @@ TEST_F(WatchTest, PreviewsAreMadeAndSent) {
     }
   }
   // The preview folder is gone.
-  for (const auto& e : std::filesystem::directory_iterator(work.path()))
+  for (const auto& e : std::filesystem::directory_iterator(work_.path()))
     EXPECT_FALSE(e.path().filename().string().starts_with("preview-")) << e.path();
 }
 
@@ -322,7 +322,7 @@ TEST_F(WatchTest, PreviewOfAPlaylistIsRefused) {
   test::TempDir home;
   const std::string diary = home / "diary.mp4";
   ASSERT_TRUE(test::makeClip(diary, 1));
-  std::ofstream(folder / "clip.mp4") << test::hostilePlaylists(diary, folder.path())[0].second;
+  std::ofstream(folder_ / "clip.mp4") << test::hostilePlaylists(diary, folder_.path())[0].second;
   state().devices.queuePreview(kDevice, "clip.mp4");
   startAgent();
   ASSERT_TRUE(eventually([&] { return state().devices.previews().size() == 1; }));
@@ -330,7 +330,7 @@ TEST_F(WatchTest, PreviewOfAPlaylistIsRefused) {
   const auto preview = state().devices.previews()[0];
   EXPECT_EQ(preview.Error, "电脑上生成预览失败（视频格式可能不支持）");
   EXPECT_EQ(preview.Bytes, 0);
-  const auto logs = lines.named("log");
+  const auto logs = lines_.named("log");
   EXPECT_TRUE(std::any_of(logs.begin(), logs.end(), [](const Event& e) {
     return e.value("msg", "") == std::string("预览失败：") + test::kPlaylistRefusal;
   }));

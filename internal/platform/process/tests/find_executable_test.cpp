@@ -20,8 +20,8 @@ namespace fs = std::filesystem;
 class FindExecutableTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (const char* p = std::getenv("PATH")) oldPath_ = p;
-    oldCwd_ = fs::current_path();
+    if (const char* p = std::getenv("PATH")) old_path_ = p;
+    old_cwd_ = fs::current_path();
     fs::create_directories(dir_ / "a" / "tavo-t-dir");
     for (const auto& [name, mode] : {std::pair{"a/tavo-t-tool", 0755},
                                      {"b/tavo-t-tool", 0755},
@@ -32,15 +32,15 @@ class FindExecutableTest : public ::testing::Test {
       dir_.write(name, "#!/bin/sh\n", mode);
   }
   void TearDown() override {
-    ::setenv("PATH", oldPath_.c_str(), 1);
-    fs::current_path(oldCwd_);
+    ::setenv("PATH", old_path_.c_str(), 1);
+    fs::current_path(old_cwd_);
   }
   void setPath(const std::string& path) { ::setenv("PATH", path.c_str(), 1); }
 
   ScratchDir dir_;
   const fs::path& root_ = dir_.path();
-  std::string oldPath_;
-  fs::path oldCwd_;
+  std::string old_path_;
+  fs::path old_cwd_;
 };
 
 TEST_F(FindExecutableTest, ResolvesThroughPathInOrder) {
@@ -72,7 +72,7 @@ TEST_F(FindExecutableTest, NamesWithASlashComeBackAsTheyAre) {
 }
 
 TEST_F(FindExecutableTest, FindsSystemShell) {
-  setPath(oldPath_.empty() ? "/usr/bin:/bin" : oldPath_);
+  setPath(old_path_.empty() ? "/usr/bin:/bin" : old_path_);
   const std::string sh = findExecutable("sh");
   ASSERT_FALSE(sh.empty());
   EXPECT_EQ(sh.front(), '/');
