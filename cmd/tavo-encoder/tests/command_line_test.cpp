@@ -131,6 +131,54 @@ TEST(CommandLineTest, FlagsAndEnvironmentFillTheJobOptions) {
   EXPECT_EQ(nlohmann::json::parse(test::lines(d.out).at(1))["profile"], "{\"mode\":\"default\"}");
 }
 
+// The uploader writes each flag as one "--name=value" item, with "--" before run's source; the
+// split form people type reads the same.
+TEST(CommandLineTest, JoinedAndSplitFlagsFillTheSameOptions) {
+  const std::vector<std::vector<std::string>> runs = {
+      {"run", "--server=http://s", "--title=-片名", "--category=7", "--watermark", "--workers=3", "--work=/w",
+       "--", "options"},
+      {"run", "-server", "http://s", "-title", "-片名", "-category", "7", "-watermark", "-workers", "3",
+       "-work", "/w", "options"}};
+  for (const auto& args : runs) {
+    SCOPED_TRACE(::testing::PrintToString(args));
+    std::vector<std::string> argv{kStandin};
+    argv.insert(argv.end(), args.begin(), args.end());
+    auto r = run(argv, {{"TAVO_SESSION", "tok"}});
+    ASSERT_EQ(r.code, 0) << r.out << r.err;
+    auto l = test::lines(r.out);
+    auto j = nlohmann::json::parse(l.at(1));
+    EXPECT_EQ(j["server"], "http://s");
+    EXPECT_EQ(j["session"], "tok");
+    EXPECT_EQ(j["category"], 7);
+    EXPECT_EQ(j["watermark"], true);
+    EXPECT_EQ(j["workers"], 3);
+    EXPECT_EQ(j["work"], "/w");
+    EXPECT_EQ(nlohmann::json::parse(l.at(2))["title"], "-片名");
+  }
+  const std::vector<std::vector<std::string>> watches = {
+      {"watch", "--server=http://s", "--id=0123abcd", "--name=-客厅电脑", "--folder=options", "--work=/w",
+       "--workers=3"},
+      {"watch", "-server", "http://s", "-id", "0123abcd", "-name", "-客厅电脑", "-folder", "options", "-work",
+       "/w", "-workers", "3"}};
+  for (const auto& args : watches) {
+    SCOPED_TRACE(::testing::PrintToString(args));
+    std::vector<std::string> argv{kStandin};
+    argv.insert(argv.end(), args.begin(), args.end());
+    auto r = run(argv, {{"TAVO_SESSION", "tok"}});
+    ASSERT_EQ(r.code, 0) << r.out << r.err;
+    auto l = test::lines(r.out);
+    ASSERT_EQ(l.size(), 2u) << r.out;
+    EXPECT_EQ(l[0], "{\"event\":\"watching\",\"folder\":\"options\"}");
+    auto j = nlohmann::json::parse(l[1]);
+    EXPECT_EQ(j["server"], "http://s");
+    EXPECT_EQ(j["session"], "tok");
+    EXPECT_EQ(j["id"], "0123abcd");
+    EXPECT_EQ(j["name"], "-客厅电脑");
+    EXPECT_EQ(j["work"], "/w");
+    EXPECT_EQ(j["workers"], 3);
+  }
+}
+
 // Children start in the output or download folder, so relative paths must not reach them as such.
 TEST(CommandLineTest, RelativeToolAndWorkPathsBecomeAbsolute) {
   std::string here = ::testing::TempDir() + "relative-paths";
