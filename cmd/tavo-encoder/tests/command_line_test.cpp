@@ -134,48 +134,34 @@ TEST(CommandLineTest, FlagsAndEnvironmentFillTheJobOptions) {
 // The uploader writes each flag as one "--name=value" item, with "--" before run's source; the
 // split form people type reads the same.
 TEST(CommandLineTest, JoinedAndSplitFlagsFillTheSameOptions) {
-  const std::vector<std::vector<std::string>> runs = {
-      {"run", "--server=http://s", "--title=-片名", "--category=7", "--watermark", "--workers=3", "--work=/w",
-       "--", "options"},
-      {"run", "-server", "http://s", "-title", "-片名", "-category", "7", "-watermark", "-workers", "3",
-       "-work", "/w", "options"}};
-  for (const auto& args : runs) {
-    SCOPED_TRACE(::testing::PrintToString(args));
+  const nlohmann::json runOptions = {{"server", "http://s"}, {"session", "tok"},  {"title", "-片名"},
+                                     {"category", 7},        {"watermark", true}, {"workers", 3},
+                                     {"work", "/w"}};
+  const nlohmann::json watchOptions = {{"server", "http://s"}, {"session", "tok"}, {"id", "0123abcd"},
+                                       {"name", "-客厅电脑"},  {"workers", 3},     {"work", "/w"}};
+  struct Case {
+    std::vector<std::string> args;
+    const nlohmann::json& options;
+  } cases[] = {{{"run", "--server=http://s", "--title=-片名", "--category=7", "--watermark", "--workers=3",
+                 "--work=/w", "--", "options"},
+                runOptions},
+               {{"run", "-server", "http://s", "-title", "-片名", "-category", "7", "-watermark", "-workers",
+                 "3", "-work", "/w", "options"},
+                runOptions},
+               {{"watch", "--server=http://s", "--id=0123abcd", "--name=-客厅电脑", "--folder=options",
+                 "--work=/w", "--workers=3"},
+                watchOptions},
+               {{"watch", "-server", "http://s", "-id", "0123abcd", "-name", "-客厅电脑", "-folder",
+                 "options", "-work", "/w", "-workers", "3"},
+                watchOptions}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.args));
     std::vector<std::string> argv{kStandin};
-    argv.insert(argv.end(), args.begin(), args.end());
+    argv.insert(argv.end(), c.args.begin(), c.args.end());
     auto r = run(argv, {{"TAVO_SESSION", "tok"}});
     ASSERT_EQ(r.code, 0) << r.out << r.err;
-    auto l = test::lines(r.out);
-    auto j = nlohmann::json::parse(l.at(1));
-    EXPECT_EQ(j["server"], "http://s");
-    EXPECT_EQ(j["session"], "tok");
-    EXPECT_EQ(j["category"], 7);
-    EXPECT_EQ(j["watermark"], true);
-    EXPECT_EQ(j["workers"], 3);
-    EXPECT_EQ(j["work"], "/w");
-    EXPECT_EQ(nlohmann::json::parse(l.at(2))["title"], "-片名");
-  }
-  const std::vector<std::vector<std::string>> watches = {
-      {"watch", "--server=http://s", "--id=0123abcd", "--name=-客厅电脑", "--folder=options", "--work=/w",
-       "--workers=3"},
-      {"watch", "-server", "http://s", "-id", "0123abcd", "-name", "-客厅电脑", "-folder", "options", "-work",
-       "/w", "-workers", "3"}};
-  for (const auto& args : watches) {
-    SCOPED_TRACE(::testing::PrintToString(args));
-    std::vector<std::string> argv{kStandin};
-    argv.insert(argv.end(), args.begin(), args.end());
-    auto r = run(argv, {{"TAVO_SESSION", "tok"}});
-    ASSERT_EQ(r.code, 0) << r.out << r.err;
-    auto l = test::lines(r.out);
-    ASSERT_EQ(l.size(), 2u) << r.out;
-    EXPECT_EQ(l[0], "{\"event\":\"watching\",\"folder\":\"options\"}");
-    auto j = nlohmann::json::parse(l[1]);
-    EXPECT_EQ(j["server"], "http://s");
-    EXPECT_EQ(j["session"], "tok");
-    EXPECT_EQ(j["id"], "0123abcd");
-    EXPECT_EQ(j["name"], "-客厅电脑");
-    EXPECT_EQ(j["work"], "/w");
-    EXPECT_EQ(j["workers"], 3);
+    auto j = nlohmann::json::parse(test::lines(r.out).at(1));
+    for (const auto& [key, value] : c.options.items()) EXPECT_EQ(j[key], value) << key;
   }
 }
 

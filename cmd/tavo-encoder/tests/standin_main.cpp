@@ -30,6 +30,7 @@ Result<encoder::JobResult> standinRun(const Context::Ptr& ctx, const encoder::Em
           {"msg", "options"},
           {"server", o.Server},
           {"session", o.Session},
+          {"title", o.Title},
           {"apikey", o.APIKey},
           {"category", o.CategoryID},
           {"watermark", o.Watermark},
