@@ -13,10 +13,10 @@ int encoderMain(const std::vector<std::string>& args, const Commands& commands) 
   }
   const std::string& command = args.front();
   std::vector<std::string> rest(args.begin() + 1, args.end());
-  if (command == "run") return cmdRun(rest, commands);
-  if (command == "probe") return cmdProbe(rest, commands);
-  if (command == "watch") return cmdWatch(rest, commands);
-  if (command == "version") {
+  if (command == contract::command::kRun) return cmdRun(rest, commands);
+  if (command == contract::command::kProbe) return cmdProbe(rest, commands);
+  if (command == contract::command::kWatch) return cmdWatch(rest, commands);
+  if (command == contract::command::kVersion) {
     std::cout << encoder::kVersion << std::endl;
     return contract::exit_code::kDone;
   }

@@ -29,4 +29,7 @@ struct ToolFlags {
   Error checkWorkFolder() const;
 };
 
+// The login token the caller put in the environment for `run` and `watch`; empty when unset.
+std::string sessionToken();
+
 }  // namespace tavo::cmd

@@ -9,8 +9,8 @@ namespace tavo::cmd {
 
 int cmdProbe(const std::vector<std::string>& args, const Commands& commands) {
   std::string ffprobe;
-  flags::FlagSet set("probe");
-  set.addString("ffprobe", &ffprobe, defaultBin("ffprobe"), "ffprobe 路径");
+  flags::FlagSet set(std::string(contract::command::kProbe));
+  set.addString(std::string(contract::flag::kFFprobe), &ffprobe, defaultBin("ffprobe"), "ffprobe 路径");
   set.parseOrExit(args);
 
   EventWriter& out = EventWriter::standardOutput();

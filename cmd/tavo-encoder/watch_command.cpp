@@ -1,5 +1,4 @@
 #include <atomic>
-#include <cstdlib>
 
 #include "cmd/tavo-encoder/commands.h"
 #include "cmd/tavo-encoder/event_writer.h"
@@ -15,14 +14,15 @@ namespace tavo::cmd {
 
 int cmdWatch(const std::vector<std::string>& args, const Commands& commands) {
   SignalWatch::blockSignals();
+  namespace flag = contract::flag;
 
   encoder::WatchOptions w;
   ToolFlags tools;
-  flags::FlagSet set("watch");
-  set.addString("server", &w.Base.Server, "", "主服务器地址");
-  set.addString("id", &w.ID, "", "这台电脑的固定编号（8～64 位字母数字）");
-  set.addString("name", &w.Name, "", "电脑名字（第一次登记用，之后以后台改的为准）");
-  set.addString("folder", &w.Folder, "", "监控文件夹");
+  flags::FlagSet set(std::string(contract::command::kWatch));
+  set.addString(std::string(flag::kServer), &w.Base.Server, "", "主服务器地址");
+  set.addString(std::string(flag::kId), &w.ID, "", "这台电脑的固定编号（8～64 位字母数字）");
+  set.addString(std::string(flag::kName), &w.Name, "", "电脑名字（第一次登记用，之后以后台改的为准）");
+  set.addString(std::string(flag::kFolder), &w.Folder, "", "监控文件夹");
   tools.declareWork(set);
   tools.declareTools(set);
   tools.declareWorkers(set);
@@ -31,7 +31,7 @@ int cmdWatch(const std::vector<std::string>& args, const Commands& commands) {
 
   EventWriter& out = EventWriter::standardOutput();
   tools.fill(w.Base);
-  if (const char* session = std::getenv("TAVO_SESSION")) w.Base.Session = session;
+  w.Base.Session = sessionToken();
   w.Log = [&out](const std::string& msg) { out.emit(encoder::logEvent(msg)); };
   w.OnTask = out.sink();
   w.OnBeat = [&out](bool ok, const std::string& msg) { out.emit(encoder::beatEvent(ok, msg)); };

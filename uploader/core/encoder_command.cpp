@@ -4,6 +4,7 @@
 #include "uploader/core/desktop/computer_name.h"
 #include "uploader/core/job.h"
 #include "uploader/core/settings_keys.h"
+#include "uploader/core/text/contract_text.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -33,48 +34,62 @@ bool EncoderCommand::isExecutable(const QString &path)
 
 namespace {
 
-QString flag(const char *name, const QString &value)
-{
-    return QStringLiteral("--") + QLatin1String(name) + QLatin1Char('=') + value;
-}
+namespace commands = tavo::contract::command;
+namespace flags = tavo::contract::flag;
 
 }  // namespace
+
+QString EncoderCommand::flag(std::string_view name, const QString &value)
+{
+    return QStringLiteral("--") + ContractText::name(name) + QLatin1Char('=') + value;
+}
 
 QStringList EncoderCommand::arguments(const Job &job, const QString &server)
 {
     const JobOptions &o = job.options();
-    QStringList args{QStringLiteral("run"), flag("server", server), flag("title", job.encoderTitle()),
-                     flag("category", QString::number(o.categoryID))};
+    QStringList args{ContractText::name(commands::kRun), flag(flags::kServer, server),
+                     flag(flags::kTitle, job.encoderTitle()), flag(flags::kCategory, QString::number(o.categoryID))};
     if (o.profile != QLatin1String("default")) {
         const QJsonObject profile{{QStringLiteral("mode"), o.profile}};
-        args << flag("profile", QString::fromUtf8(QJsonDocument(profile).toJson(QJsonDocument::Compact)));
+        args << flag(flags::kProfile, QString::fromUtf8(QJsonDocument(profile).toJson(QJsonDocument::Compact)));
     }
     if (o.watermark)
-        args << QStringLiteral("--watermark");
+        args << QStringLiteral("--") + ContractText::name(flags::kWatermark);
     if (!o.seriesTitle.isEmpty()) {
-        args << flag("series", o.seriesTitle) << flag("season", QString::number(o.season));
+        args << flag(flags::kSeries, o.seriesTitle) << flag(flags::kSeason, QString::number(o.season));
         if (o.episode && *o.episode >= 1)
-            args << flag("episode", QString::number(*o.episode));
+            args << flag(flags::kEpisode, QString::number(*o.episode));
     }
     if (!o.preset.isEmpty())
-        args << flag("preset", o.preset);
+        args << flag(flags::kPreset, o.preset);
     if (const QString id = clientId(); !id.isEmpty())
-        args << flag("client-id", id);
-    args << flag("client-name", clientName());
+        args << flag(flags::kClientId, id);
+    args << flag(flags::kClientName, clientName());
     if (o.posterPath && !o.posterPath->isEmpty())
-        args << flag("poster", *o.posterPath);
+        args << flag(flags::kPoster, *o.posterPath);
     if (!job.referer().isEmpty())
-        args << flag("referer", job.referer());
-    args << flag("work", AppPaths::workFolder());
+        args << flag(flags::kReferer, job.referer());
+    args << flag(flags::kWork, AppPaths::workFolder());
     // "--" keeps a source that begins with "-" from being read as a flag.
     args << QStringLiteral("--") << (job.isFileUrl() ? job.localPath() : job.url());
     return args;
 }
 
+QStringList EncoderCommand::watchArguments(const QString &server, const QString &id, const QString &name,
+                                           const QString &folder)
+{
+    return {ContractText::name(commands::kWatch),
+            flag(flags::kServer, server),
+            flag(flags::kId, id),
+            flag(flags::kName, name),
+            flag(flags::kFolder, folder),
+            flag(flags::kWork, AppPaths::workFolder())};
+}
+
 QProcessEnvironment EncoderCommand::environment(const QString &session)
 {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("TAVO_SESSION"), session);
+    env.insert(ContractText::name(tavo::contract::kSessionVariable), session);
     return env;
 }
 

@@ -5,6 +5,7 @@
 #include "uploader/core/records/event_fields.h"
 #include "uploader/core/text/contract_text.h"
 #include "uploader/core/text/formatters.h"
+#include "uploader/core/text/stage_labels.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
@@ -13,17 +14,20 @@
 namespace {
 
 namespace events = tavo::contract::event;
+namespace keys = tavo::contract::key;
+namespace stages = tavo::contract::stage;
 
 using ContractText::is;
+using ContractText::name;
 using EventFields::text;
 
 // Non-finite numbers, and numbers beyond 64 bits, count as absent.
-std::optional<double> number(const QJsonObject &event, const char *key)
+std::optional<double> number(const QJsonObject &event, std::string_view key)
 {
     return JsonFields::number(event.value(QLatin1String(key)));
 }
 
-std::optional<qint64> integer(const QJsonObject &event, const char *key)
+std::optional<qint64> integer(const QJsonObject &event, std::string_view key)
 {
     return JsonFields::integer(event.value(QLatin1String(key)));
 }
@@ -32,33 +36,34 @@ double secondsSince(const QDateTime &when) { return when.msecsTo(QDateTime::curr
 
 void applyStage(Job &job, const QJsonObject &event)
 {
-    static const QStringList keyed = {QStringLiteral("download"), QStringLiteral("transcode"), QStringLiteral("upload"),
-                                      QStringLiteral("verify"),   QStringLiteral("poster"),    QStringLiteral("done")};
-    const QString key = text(event, "stage").value_or(QString());
-    job.setStage(JobEvents::stageNames().value(key, key));
+    // The stages kept as the job's stage key; "config" and "init" only change the label.
+    static const QStringList keyed = {name(stages::kDownload), name(stages::kTranscode), name(stages::kUpload),
+                                      name(stages::kVerify),   name(stages::kPoster),    name(stages::kDone)};
+    const QString key = text(event, keys::kStage).value_or(QString());
+    job.setStage(StageLabels::job(key));
     if (keyed.contains(key))
         job.setStageKey(key);
     job.setSpeed(QString());
     job.setProgress(0);
     job.setStageStartedAt(QDateTime::currentDateTimeUtc());
-    if (key != QLatin1String("upload"))
+    if (!is(key, stages::kUpload))
         job.setDetail(QString());
 }
 
 void applyProgress(Job &job, const QJsonObject &event)
 {
-    job.setProgress(number(event, "p").value_or(0));
-    const QString stage = text(event, "stage").value_or(QString());
-    const auto bytes = number(event, "bytes");
-    const auto total = number(event, "total_bytes");
-    if (stage == QLatin1String("download") && bytes) {
+    job.setProgress(number(event, keys::kP).value_or(0));
+    const QString stage = text(event, keys::kStage).value_or(QString());
+    const auto bytes = number(event, keys::kBytes);
+    const auto total = number(event, keys::kTotalBytes);
+    if (is(stage, stages::kDownload) && bytes) {
         job.setDetail(total ? fmtBytes(*bytes) + QStringLiteral(" / ") + fmtBytes(*total)
                             : QStringLiteral("已下载 ") + fmtBytes(*bytes));
-        if (const auto speed = number(event, "speed"); speed && *speed > 0)
+        if (const auto speed = number(event, keys::kSpeed); speed && *speed > 0)
             job.setSpeed(fmtBytes(*speed) + QStringLiteral("/s"));
         return;
     }
-    if (stage == QLatin1String("upload") && bytes && total) {
+    if (is(stage, stages::kUpload) && bytes && total) {
         job.setDetail(fmtBytes(*bytes) + QStringLiteral(" / ") + fmtBytes(*total));
         if (job.stageStartedAt().isValid()) {
             if (const double elapsed = secondsSince(job.stageStartedAt()); elapsed > 1.5)
@@ -75,22 +80,22 @@ void applyProgress(Job &job, const QJsonObject &event)
 void applyEncoded(Job &job, const QJsonObject &event)
 {
     QStringList names;
-    for (const QJsonValue &value : event.value(QLatin1String("renditions")).toArray()) {
+    for (const QJsonValue &value : event.value(name(keys::kRenditions)).toArray()) {
         if (value.isString())
             names.append(value.toString());
     }
     job.setDetail(names.join(QStringLiteral("、")));
-    job.setDuration(number(event, "duration").value_or(0));
-    job.setOutBytes(static_cast<qint64>(number(event, "bytes").value_or(0)));
+    job.setDuration(number(event, keys::kDuration).value_or(0));
+    job.setOutBytes(static_cast<qint64>(number(event, keys::kBytes).value_or(0)));
     job.setSrcBytes(job.fileSize());
 }
 
 void applyDone(Job &job, const QJsonObject &event)
 {
-    job.setState(JobState::done(text(event, "vid").value_or(QString())));
+    job.setState(JobState::done(text(event, keys::kVid).value_or(QString())));
     job.setProgress(1);
-    job.setStage(QStringLiteral("完成"));
-    job.setStageKey(QStringLiteral("done"));
+    job.setStage(StageLabels::job(name(stages::kDone)));
+    job.setStageKey(name(stages::kDone));
     job.setSpeed(QString());
     if (job.startedAt().isValid())
         job.setDetail(QStringLiteral("用时 ") + fmtDuration(secondsSince(job.startedAt())));
@@ -100,27 +105,17 @@ void applyDone(Job &job, const QJsonObject &event)
 
 void applyResume(Job &job, const QJsonObject &event)
 {
-    const QString phase = text(event, "phase").value_or(QString());
-    const auto segments = integer(event, "segments");
-    if (segments && phase == QLatin1String("transcode"))
+    // A resumed job names the stage it picks up at.
+    const QString phase = text(event, keys::kPhase).value_or(QString());
+    const auto segments = integer(event, keys::kSegments);
+    if (segments && is(phase, stages::kTranscode))
         job.setDetail(QStringLiteral("从上次中断处接着转码（已有 ") + QString::number(*segments) +
                       QStringLiteral(" 段）"));
-    else if (phase == QLatin1String("upload"))
+    else if (is(phase, stages::kUpload))
         job.setDetail(QStringLiteral("接着上传剩下的文件"));
 }
 
 }  // namespace
-
-const QHash<QString, QString> &JobEvents::stageNames()
-{
-    static const QHash<QString, QString> names = {
-        {QStringLiteral("config"), QStringLiteral("读取设置")}, {QStringLiteral("download"), QStringLiteral("下载")},
-        {QStringLiteral("transcode"), QStringLiteral("转码")},  {QStringLiteral("init"), QStringLiteral("登记")},
-        {QStringLiteral("upload"), QStringLiteral("上传")},     {QStringLiteral("verify"), QStringLiteral("核对")},
-        {QStringLiteral("poster"), QStringLiteral("上传海报")}, {QStringLiteral("done"), QStringLiteral("完成")},
-    };
-    return names;
-}
 
 JobEvents::Outcome JobEvents::apply(Job &job, const QByteArray &line)
 {
@@ -135,28 +130,29 @@ JobEvents::Outcome JobEvents::apply(Job &job, const QByteArray &line)
     } else if (is(name, events::kProgress)) {
         applyProgress(job, event);
     } else if (is(name, events::kTitle)) {
-        if (const auto title = text(event, "title"); title && job.title().isEmpty()) {
+        if (const auto title = text(event, keys::kTitle); title && job.title().isEmpty()) {
             if (!job.startTitle())
                 job.setStartTitle(job.title());
             job.setTitle(*title);
         }
     } else if (is(name, events::kLog)) {
-        if (const auto msg = text(event, "msg"))
+        if (const auto msg = text(event, keys::kMsg))
             job.setDetail(*msg);
     } else if (is(name, events::kEncoded)) {
         applyEncoded(job, event);
     } else if (is(name, events::kWarn)) {
-        job.setWarning(text(event, "msg").value_or(QString()));
+        job.setWarning(text(event, keys::kMsg).value_or(QString()));
     } else if (is(name, events::kRetry)) {
-        job.setDetail(QStringLiteral("补传 ") + QString::number(integer(event, "missing").value_or(0)) +
+        job.setDetail(QStringLiteral("补传 ") + QString::number(integer(event, keys::kMissing).value_or(0)) +
                       QStringLiteral(" 个文件"));
     } else if (is(name, events::kDone)) {
         applyDone(job, event);
         return Outcome::Finished;
     } else if (is(name, events::kDuplicateStop) ||
                (is(name, events::kDuplicate) && job.state().kind() == JobState::Running)) {
-        job.setState(JobState::failed(ContractText::text(tavo::contract::kDuplicateStopped) +
-                                      text(event, "msg").value_or(QStringLiteral("这部影片已经有了或正在被处理"))));
+        job.setState(
+            JobState::failed(ContractText::text(tavo::contract::kDuplicateStopped) +
+                             text(event, keys::kMsg).value_or(QStringLiteral("这部影片已经有了或正在被处理"))));
         return Outcome::Finished;
     } else if (is(name, events::kResume)) {
         applyResume(job, event);
@@ -164,7 +160,7 @@ JobEvents::Outcome JobEvents::apply(Job &job, const QByteArray &line)
         job.setState(JobState::cancelled());
         return Outcome::Finished;
     } else if (is(name, events::kError)) {
-        const QString reason = text(event, "msg").value_or(QStringLiteral("未知错误"));
+        const QString reason = text(event, keys::kMsg).value_or(QStringLiteral("未知错误"));
         job.setState(JobState::failed(reason));
         return reason.contains(ContractText::text(tavo::contract::kLoginExpiredMark)) ? Outcome::SessionExpired
                                                                                       : Outcome::Finished;

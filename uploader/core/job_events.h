@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QByteArray>
-#include <QHash>
 #include <QString>
 
 class Job;
@@ -16,7 +15,5 @@ enum class Outcome {
 };
 
 Outcome apply(Job &job, const QByteArray &line);
-// Step key to the label shown as the job's stage.
-const QHash<QString, QString> &stageNames();
 
 }  // namespace JobEvents

@@ -10,6 +10,7 @@
 #include "uploader/core/settings_keys.h"
 #include "uploader/core/text/contract_text.h"
 #include "uploader/core/text/link_extractor.h"
+#include "uploader/core/text/stage_labels.h"
 #include "uploader/core/video_files.h"
 #include "uploader/core/work_cleanup.h"
 
@@ -75,7 +76,7 @@ Queue::~Queue() = default;
 
 QString Queue::helperURL() { return EncoderCommand::helperPath(); }
 
-const QHash<QString, QString> &Queue::stageNames() { return JobEvents::stageNames(); }
+const QHash<QString, QString> &Queue::stageNames() { return StageLabels::jobTable(); }
 
 const QSet<QString> &Queue::videoExtensions() { return VideoFiles::extensions(); }
 

@@ -1,6 +1,5 @@
 #include "uploader/core/remote.h"
 
-#include "uploader/core/desktop/app_paths.h"
 #include "uploader/core/desktop/computer_name.h"
 #include "uploader/core/encoder_command.h"
 #include "uploader/core/encoder_run.h"
@@ -112,17 +111,7 @@ void Remote::restart()
         return setStatus(EncoderCommand::kMissingText);
 
     m_stopping = false;
-    const QStringList args{QStringLiteral("watch"),
-                           QStringLiteral("-server"),
-                           m_server,
-                           QStringLiteral("-id"),
-                           computerId(),
-                           QStringLiteral("-name"),
-                           m_name,
-                           QStringLiteral("-folder"),
-                           m_folder,
-                           QStringLiteral("-work"),
-                           AppPaths::workFolder()};
+    const QStringList args = EncoderCommand::watchArguments(m_server, computerId(), m_name, m_folder);
     auto *run = new EncoderRun(program, args, EncoderCommand::environment(m_session), this);
     // Lines of a stopped child still count until its end has been handled.
     connect(run, &EncoderRun::lines, this, [this](const QList<QByteArray> &lines) {

@@ -3,23 +3,10 @@
 #include "qt/kit/theme.h"
 #include "uploader/core/records/remote_task.h"
 #include "uploader/core/text/formatters.h"
+#include "uploader/core/text/stage_labels.h"
 #include "uploader/main_window/card_text.h"
 
-#include <QHash>
-
 namespace RemoteCardText {
-
-QString stageName(const QString &key)
-{
-    static const QHash<QString, QString> names = {
-        {QStringLiteral("prepare"), QStringLiteral("准备")},    {QStringLiteral("parse"), QStringLiteral("解析链接")},
-        {QStringLiteral("config"), QStringLiteral("读取设置")}, {QStringLiteral("download"), QStringLiteral("读取")},
-        {QStringLiteral("transcode"), QStringLiteral("转码")},  {QStringLiteral("init"), QStringLiteral("登记")},
-        {QStringLiteral("upload"), QStringLiteral("上传")},     {QStringLiteral("verify"), QStringLiteral("核对")},
-        {QStringLiteral("poster"), QStringLiteral("上传海报")}, {QStringLiteral("done"), QStringLiteral("完成")},
-    };
-    return names.value(key, key);
-}
 
 QString meta(const RemoteTask &task, const QDateTime &now)
 {
@@ -49,7 +36,8 @@ CardStatus status(const RemoteTask &task)
     if (state == QLatin1String("queued"))
         return {QStringLiteral("排队中（等前面的任务做完）"), Theme::text3()};
     if (state == QLatin1String("running"))
-        return {CardText::stageWithPercent(stageName(task.stage), task.progress), Theme::text2(), 1, false, true};
+        return {CardText::stageWithPercent(StageLabels::remoteTask(task.stage), task.progress), Theme::text2(), 1,
+                false, true};
     if (state == QLatin1String("done"))
         return {QStringLiteral("已入库  ·  ID ") + task.vid.value_or(QString()), Theme::withOpacity(Theme::ok(), 0.9)};
     if (state == QLatin1String("failed"))

@@ -5,12 +5,16 @@
 #include "qt/kit/loop_animation.h"
 #include "qt/kit/theme.h"
 #include "qt/kit/transition.h"
+#include "uploader/core/text/contract_text.h"
+#include "uploader/core/text/stage_labels.h"
 
 #include <QFontMetricsF>
 #include <QPainter>
 #include <cmath>
 
 namespace {
+namespace stage = tavo::contract::stage;
+
 constexpr double kDot = 7;
 constexpr double kDotGap = 5;
 constexpr double kItemGap = 6;
@@ -43,6 +47,12 @@ QColor connectorFor(StageLine::Step step)
 {
     return step == StageLine::Step::Done ? Theme::withOpacity(Theme::ok(), 0.6) : Theme::white(0.1);
 }
+
+StageLine::Item step(std::string_view key)
+{
+    const QString name = ContractText::name(key);
+    return {name, StageLabels::job(name)};
+}
 }  // namespace
 
 StageLine::StageLine(QWidget *parent)
@@ -61,12 +71,11 @@ StageLine::StageLine(QWidget *parent)
 
 QList<StageLine::Item> StageLine::steps(bool link)
 {
-    QList<Item> list{{QStringLiteral("transcode"), QStringLiteral("转码")},
-                     {QStringLiteral("upload"), QStringLiteral("上传")},
-                     {QStringLiteral("verify"), QStringLiteral("核对")},
-                     {QStringLiteral("done"), QStringLiteral("完成")}};
+    QList<Item> list;
     if (link)
-        list.prepend({QStringLiteral("download"), QStringLiteral("下载")});
+        list.append(step(stage::kDownload));
+    for (const std::string_view key : {stage::kTranscode, stage::kUpload, stage::kVerify, stage::kDone})
+        list.append(step(key));
     return list;
 }
 
@@ -80,7 +89,7 @@ QList<StageLine::Step> StageLine::states(bool link, const QString &stageKey, boo
             break;
         }
     }
-    const bool finished = stageKey == QLatin1String("done");
+    const bool finished = ContractText::is(stageKey, stage::kDone);
     QList<Step> list;
     for (int i = 0; i < all.size(); ++i) {
         if (finished || i < current)

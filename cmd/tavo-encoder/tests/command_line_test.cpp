@@ -131,6 +131,40 @@ TEST(CommandLineTest, FlagsAndEnvironmentFillTheJobOptions) {
   EXPECT_EQ(nlohmann::json::parse(test::lines(d.out).at(1))["profile"], "{\"mode\":\"default\"}");
 }
 
+// The uploader writes each flag as one "--name=value" item, with "--" before run's source; the
+// split form people type reads the same.
+TEST(CommandLineTest, JoinedAndSplitFlagsFillTheSameOptions) {
+  const nlohmann::json runOptions = {{"server", "http://s"}, {"session", "tok"},  {"title", "-片名"},
+                                     {"category", 7},        {"watermark", true}, {"workers", 3},
+                                     {"work", "/w"}};
+  const nlohmann::json watchOptions = {{"server", "http://s"}, {"session", "tok"}, {"id", "0123abcd"},
+                                       {"name", "-客厅电脑"},  {"workers", 3},     {"work", "/w"}};
+  struct Case {
+    std::vector<std::string> args;
+    const nlohmann::json& options;
+  } cases[] = {{{"run", "--server=http://s", "--title=-片名", "--category=7", "--watermark", "--workers=3",
+                 "--work=/w", "--", "options"},
+                runOptions},
+               {{"run", "-server", "http://s", "-title", "-片名", "-category", "7", "-watermark", "-workers",
+                 "3", "-work", "/w", "options"},
+                runOptions},
+               {{"watch", "--server=http://s", "--id=0123abcd", "--name=-客厅电脑", "--folder=options",
+                 "--work=/w", "--workers=3"},
+                watchOptions},
+               {{"watch", "-server", "http://s", "-id", "0123abcd", "-name", "-客厅电脑", "-folder",
+                 "options", "-work", "/w", "-workers", "3"},
+                watchOptions}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.args));
+    std::vector<std::string> argv{kStandin};
+    argv.insert(argv.end(), c.args.begin(), c.args.end());
+    auto r = run(argv, {{"TAVO_SESSION", "tok"}});
+    ASSERT_EQ(r.code, 0) << r.out << r.err;
+    auto j = nlohmann::json::parse(test::lines(r.out).at(1));
+    for (const auto& [key, value] : c.options.items()) EXPECT_EQ(j[key], value) << key;
+  }
+}
+
 // Children start in the output or download folder, so relative paths must not reach them as such.
 TEST(CommandLineTest, RelativeToolAndWorkPathsBecomeAbsolute) {
   std::string here = ::testing::TempDir() + "relative-paths";

@@ -30,6 +30,7 @@ Result<encoder::JobResult> standinRun(const Context::Ptr& ctx, const encoder::Em
           {"msg", "options"},
           {"server", o.Server},
           {"session", o.Session},
+          {"title", o.Title},
           {"apikey", o.APIKey},
           {"category", o.CategoryID},
           {"watermark", o.Watermark},
@@ -54,6 +55,17 @@ Error standinWatch(const Context::Ptr& ctx, const encoder::WatchOptions& w) {
   if (w.Base.Server.empty()) return Error("没有填服务器地址");
   if (w.Folder == "disabled") return Error::typed("这台电脑已被管理员禁用", encoder::DeviceDisabledError{});
   if (w.Folder == "expired") return Error::typed("登录已过期，请重新登录", encoder::LoginExpiredError{});
+  if (w.Folder == "options") {
+    w.OnTask({{"event", "log"},
+              {"msg", "options"},
+              {"server", w.Base.Server},
+              {"session", w.Base.Session},
+              {"id", w.ID},
+              {"name", w.Name},
+              {"work", w.Base.WorkDir},
+              {"workers", w.Base.Workers}});
+    return {};
+  }
   w.OnBeat(true, "");
   while (ctx->sleepFor(20ms)) {
   }

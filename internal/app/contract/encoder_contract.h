@@ -1,12 +1,56 @@
 #pragma once
 
-// What tavo-encoder and the applications that run it agree on: exit codes, event names and keys,
-// and the texts a reader looks for in the stream. The encoder writes these and the uploader reads
-// them; both include this header, so it depends on nothing but the standard library.
+// What tavo-encoder and the applications that run it agree on: the command line, exit codes,
+// event names and keys, and the texts a reader looks for in the stream. The encoder writes these
+// and the uploader reads them; both include this header, so it depends on nothing but the
+// standard library.
 
 #include <string_view>
 
 namespace tavo::contract {
+
+// The commands, the first argument.
+namespace command {
+inline constexpr std::string_view kRun = "run";
+inline constexpr std::string_view kWatch = "watch";
+inline constexpr std::string_view kProbe = "probe";
+inline constexpr std::string_view kVersion = "version";
+}  // namespace command
+
+// Flag names of `run` and `watch`, without the dashes. The uploader passes each as one
+// "--name=value" item and puts "--" before run's source, so no value is ever read as a flag.
+namespace flag {
+// Both commands.
+inline constexpr std::string_view kServer = "server";
+inline constexpr std::string_view kWork = "work";
+inline constexpr std::string_view kFFmpeg = "ffmpeg";
+inline constexpr std::string_view kFFprobe = "ffprobe";
+inline constexpr std::string_view kWorkers = "workers";
+inline constexpr std::string_view kYTDLP = "ytdlp";
+// `run`.
+inline constexpr std::string_view kTitle = "title";
+inline constexpr std::string_view kCategory = "category";
+inline constexpr std::string_view kSeries = "series";
+inline constexpr std::string_view kSeason = "season";
+inline constexpr std::string_view kEpisode = "episode";
+inline constexpr std::string_view kWatermark = "watermark";
+inline constexpr std::string_view kProfile = "profile";
+inline constexpr std::string_view kPoster = "poster";
+inline constexpr std::string_view kPreset = "preset";
+inline constexpr std::string_view kReferer = "referer";
+inline constexpr std::string_view kClientId = "client-id";
+inline constexpr std::string_view kClientName = "client-name";
+inline constexpr std::string_view kForce = "force";
+inline constexpr std::string_view kUserAgent = "ua";
+// `watch`.
+inline constexpr std::string_view kId = "id";
+inline constexpr std::string_view kName = "name";
+inline constexpr std::string_view kFolder = "folder";
+}  // namespace flag
+
+// The login token reaches `run` and `watch` in this environment variable, never on argv, where
+// every user of the computer can read it.
+inline constexpr std::string_view kSessionVariable = "TAVO_SESSION";
 
 // Exit codes of `run` (0, 1, 2, 5, 130) and `watch` (3, 4 besides 0, 1, 2, 130).
 namespace exit_code {

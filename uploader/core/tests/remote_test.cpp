@@ -89,16 +89,11 @@ private slots:
         QVERIFY(QRegularExpression(QStringLiteral("^[0-9a-f]{32}$")).match(id).hasMatch());
         const QJsonObject rec = f.recorded(QStringLiteral("watch"));
         const QStringList expected{"watch",
-                                   "-server",
-                                   server,
-                                   "-id",
-                                   id,
-                                   "-name",
-                                   QStringLiteral("-客厅电脑"),
-                                   "-folder",
-                                   f.watched(),
-                                   "-work",
-                                   AppPaths::workFolder()};
+                                   "--server=" + server,
+                                   "--id=" + id,
+                                   QStringLiteral("--name=-客厅电脑"),
+                                   "--folder=" + f.watched(),
+                                   "--work=" + AppPaths::workFolder()};
         QCOMPARE(rec.value(QStringLiteral("argv")).toVariant().toStringList(), expected);
         QCOMPARE(rec.value(QStringLiteral("env")).toObject().value(QStringLiteral("TAVO_SESSION")).toString(),
                  QStringLiteral("sess-1"));

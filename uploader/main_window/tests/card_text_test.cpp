@@ -1,6 +1,7 @@
 #include "uploader/core/job.h"
 #include "uploader/core/records/remote_task.h"
 #include "uploader/core/text/formatters.h"
+#include "uploader/core/text/stage_labels.h"
 #include "uploader/main_window/card_text.h"
 #include "uploader/main_window/job_card_text.h"
 #include "uploader/main_window/remote_card_text.h"
@@ -200,7 +201,7 @@ private slots:
     {
         QFETCH(QString, key);
         QFETCH(QString, label);
-        QCOMPARE(RemoteCardText::stageName(key), label);
+        QCOMPARE(StageLabels::remoteTask(key), label);
     }
 
     void remoteStatus_data()
