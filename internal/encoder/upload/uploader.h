@@ -34,8 +34,8 @@ inline constexpr int kUploadAttempts = 8;
 // retries, one re-signing per refused file, a stall watchdog and throttled progress events.
 class uploader {
  public:
-  uploader(Client client, std::string vid, std::string dir, std::map<std::string, std::int64_t> sizes, Emit emit,
-           std::int64_t total_bytes, std::int64_t files, UploadTimings timings = {});
+  uploader(Client client, std::string vid, std::string dir, std::map<std::string, std::int64_t> sizes,
+           Emit emit, std::int64_t total_bytes, std::int64_t files, UploadTimings timings = {});
 
   // One pass over `slots` with up to `workers` workers; the first failure ends the pass.
   Error run(const Context::Ptr& ctx, const std::vector<uploadURL>& slots, int workers);

@@ -39,9 +39,9 @@ private slots:
     {
         m_fx->queue().setConcurrency(0);
         m_fx->script(QStringLiteral("a.mp4"), {"out {\"event\":\"stage\",\"stage\":\"transcode\"}", "waitfile p1",
-                                              progressLine(0.29), "waitfile p2", progressLine(0.456), "waitfile up",
-                                              "out {\"event\":\"stage\",\"stage\":\"upload\"}", "waitfile end",
-                                              "out {\"event\":\"done\",\"vid\":\"v-77\"}"});
+                                               progressLine(0.29), "waitfile p2", progressLine(0.456), "waitfile up",
+                                               "out {\"event\":\"stage\",\"stage\":\"upload\"}", "waitfile end",
+                                               "out {\"event\":\"done\",\"vid\":\"v-77\"}"});
         m_fx->queue().add({m_fx->video(QStringLiteral("a.mp4"))}, m_fx->window->currentOptions());
         JobCard *card = m_fx->card(QStringLiteral("a.mp4"));
         QVERIFY(card);
@@ -154,7 +154,7 @@ private slots:
     {
         const QString reason = QStringLiteral("<img src=x><b>坏</b> &amp;");
         m_fx->script(QStringLiteral("<i>x&amp;.mp4"),
-                    {QStringLiteral("out {\"event\":\"error\",\"msg\":\"%1\"}").arg(reason), "exit 1"});
+                     {QStringLiteral("out {\"event\":\"error\",\"msg\":\"%1\"}").arg(reason), "exit 1"});
         m_fx->queue().add({m_fx->video(QStringLiteral("<i>x&amp;.mp4"))}, {});
         Job *job = m_fx->queue().jobs().first();
         QTRY_COMPARE_WITH_TIMEOUT(job->state().kind(), JobState::Failed, kWait);

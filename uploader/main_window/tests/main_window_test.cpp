@@ -110,8 +110,8 @@ private slots:
         QCOMPARE(rows.size(), 3);
         QCOMPARE(rows[1].kind, ListRow::Kind::HistoryHeader);
         QCOMPARE(m_fx->list().rowTop(1), m_fx->list().rowTop(0) +
-                                            JobCard::heightFor(*rows[0].job, m_fx->list().viewport()->width()) +
-                                            CardList::kSpacing + CardList::kHistoryGap);
+                                             JobCard::heightFor(*rows[0].job, m_fx->list().viewport()->width()) +
+                                             CardList::kSpacing + CardList::kHistoryGap);
 
         // Whatever takes the focus by Tab (the list itself too, whose keys scroll it) says what it is.
         const QStringList nameless = tavo::test::namelessFocusable(m_fx->window.get());
@@ -162,14 +162,14 @@ private slots:
         m_fx->script(QStringLiteral("b.mp4"), {"exit 5"});
         m_fx->script(QStringLiteral("c.mp4"), {"out {\"event\":\"error\",\"msg\":\"上传失败\"}", "exit 1"});
         m_fx->queue().add({m_fx->video(QStringLiteral("a.mp4")), m_fx->video(QStringLiteral("b.mp4")),
-                          m_fx->video(QStringLiteral("c.mp4"))},
-                         {});
+                           m_fx->video(QStringLiteral("c.mp4"))},
+                          {});
         QTRY_COMPARE_WITH_TIMEOUT(m_fx->queue().running(), 0, kWait);
         m_fx->queue().setConcurrency(1);
         m_fx->script(QStringLiteral("d.mp4"), {"out {\"event\":\"stage\",\"stage\":\"transcode\"}", "wait"});
         m_fx->queue().add({m_fx->video(QStringLiteral("d.mp4")), m_fx->video(QStringLiteral("e.mp4")),
-                          m_fx->video(QStringLiteral("f.mp4"))},
-                         {});
+                           m_fx->video(QStringLiteral("f.mp4"))},
+                          {});
         m_fx->queue().cancel(m_fx->find(m_fx->queue(), QStringLiteral("f.mp4")));
 
         MainHeader *header = m_fx->window->header();
@@ -277,10 +277,11 @@ private slots:
         m_fx->model->setOptions(options);
 
         bool overlay = false;
-        QVERIFY(dropOn(*m_fx->window,
-                       urls({m_fx->video(QStringLiteral("c.mp4")), m_fx->video(QStringLiteral("a.mp4")),
-                             m_fx->video(QStringLiteral("b.mp4")), QUrl(QStringLiteral("https://v.example.com/x.mp4"))}),
-                       &overlay));
+        QVERIFY(
+            dropOn(*m_fx->window,
+                   urls({m_fx->video(QStringLiteral("c.mp4")), m_fx->video(QStringLiteral("a.mp4")),
+                         m_fx->video(QStringLiteral("b.mp4")), QUrl(QStringLiteral("https://v.example.com/x.mp4"))}),
+                   &overlay));
         QVERIFY(overlay);
         QCOMPARE(episodes(m_fx->queue()), (QStringList{"a.mp4=1", "b.mp4=2", "c.mp4=3", "x.mp4=1"}));
         // A dropped link takes no Referer, whatever the field holds.

@@ -266,7 +266,7 @@ size_t Transfer::onHeaderLine(char* data, size_t size, size_t count, void* self)
   auto colon = line.find(':');
   if (colon != std::string_view::npos && colon > 0)
     t->pending_headers_.emplace_back(std::string(line.substr(0, colon)),
-                                    std::string(trimAsciiSpace(line.substr(colon + 1))));
+                                     std::string(trimAsciiSpace(line.substr(colon + 1))));
   return len;
 }
 
