@@ -11,7 +11,23 @@
 // unreadable, and an unreadable file is kept aside before it counts as empty.
 namespace RecordFile {
 
-template <typename Record> std::optional<QList<Record>> decode(const QByteArray &bytes);
+template <typename Record> std::optional<QList<Record>> decode(const QByteArray &bytes)
+{
+    QJsonParseError error;
+    const QJsonDocument doc = QJsonDocument::fromJson(bytes, &error);
+    if (error.error != QJsonParseError::NoError || !doc.isArray())
+        return std::nullopt;
+    QList<Record> records;
+    for (const QJsonValue &value : doc.array()) {
+        if (!value.isObject())
+            return std::nullopt;
+        auto record = Record::fromJson(value.toObject());
+        if (!record)
+            return std::nullopt;
+        records.append(*record);
+    }
+    return records;
+}
 
 template <typename Record> QList<Record> load(const QString &path)
 {
@@ -31,24 +47,6 @@ void save(const QString &path, const QList<Record> &records, QJsonDocument::Json
     for (const Record &record : records)
         array.append(record.toJson());
     DataFile::write(path, QJsonDocument(array).toJson(format));
-}
-
-template <typename Record> std::optional<QList<Record>> decode(const QByteArray &bytes)
-{
-    QJsonParseError error;
-    const QJsonDocument doc = QJsonDocument::fromJson(bytes, &error);
-    if (error.error != QJsonParseError::NoError || !doc.isArray())
-        return std::nullopt;
-    QList<Record> records;
-    for (const QJsonValue &value : doc.array()) {
-        if (!value.isObject())
-            return std::nullopt;
-        auto record = Record::fromJson(value.toObject());
-        if (!record)
-            return std::nullopt;
-        records.append(*record);
-    }
-    return records;
 }
 
 }  // namespace RecordFile
