@@ -38,7 +38,7 @@
 #include <sys/prctl.h>
 #include <unistd.h>
 
-using tavo::test::EngineEnvironment;
+namespace EngineEnvironment = tavo::test::EngineEnvironment;
 
 namespace {
 
