@@ -10,6 +10,11 @@ function(tavo_qtest name)
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} Qt6::Test)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
+  # Test tables fill records partly on purpose.
+  target_compile_options(${name} PRIVATE -Wno-missing-field-initializers)
+  # One source file each, so a batch saves nothing; and inside a batch GCC takes the test's own
+  # file for a header and warns about its file-local types (-Wsubobject-linkage).
+  set_target_properties(${name} PROPERTIES UNITY_BUILD OFF)
   # A test program's own code needs little optimising (a third of its compile time); the libraries it
   # tests keep theirs.
   target_compile_options(${name} PRIVATE -Og)

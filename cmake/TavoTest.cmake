@@ -1,4 +1,5 @@
-# tavo_gtest(<name> SOURCES <files...> LIBS <libs...>): one GoogleTest binary registered with ctest.
+# tavo_gtest(<name> SOURCES <files...> LIBS <libs...>): one GoogleTest binary registered with ctest, its
+# tests named "<name>.<suite>.<test>" so `ctest -R <library>` finds them.
 find_package(GTest REQUIRED)
 include(GoogleTest)
 
@@ -12,7 +13,7 @@ function(tavo_gtest name)
   # A test program's own code needs little optimising (a third of its compile time); the libraries it
   # tests keep theirs.
   target_compile_options(${name} PRIVATE -Og)
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 30 PROPERTIES TIMEOUT 300)
+  gtest_discover_tests(${name} TEST_PREFIX "${name}." DISCOVERY_TIMEOUT 30 PROPERTIES TIMEOUT 300)
 endfunction()
 
 # tavo_library(<name> SOURCES <files...> [DEPS <libs...>]): a static library whose includes are rooted at the top.

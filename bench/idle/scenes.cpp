@@ -8,7 +8,7 @@
 #include <QFile>
 #include <memory>
 
-using tavo::test::EngineEnvironment;
+namespace EngineEnvironment = tavo::test::EngineEnvironment;
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include <QUuid>
 #include <cstdio>
 
-using tavo::test::EngineEnvironment;
+namespace EngineEnvironment = tavo::test::EngineEnvironment;
 
 bool Session::start(int core)
 {

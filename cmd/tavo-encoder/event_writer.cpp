@@ -25,7 +25,7 @@ void EventWriter::emit(const encoder::Event& event) {
   {
     std::lock_guard lock(mu_);
     if (writeAll(fd_, data).ok()) return;
-    hook = cancelHook_;
+    hook = cancel_hook_;
   }
   // Called outside the lock: cancelling may make other tasks emit.
   if (hook) hook();
@@ -33,7 +33,7 @@ void EventWriter::emit(const encoder::Event& event) {
 
 void EventWriter::setCancelHook(std::function<void()> hook) {
   std::lock_guard lock(mu_);
-  cancelHook_ = std::move(hook);
+  cancel_hook_ = std::move(hook);
 }
 
 }  // namespace tavo::cmd

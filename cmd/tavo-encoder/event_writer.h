@@ -30,7 +30,7 @@ class EventWriter {
  private:
   int fd_;
   std::mutex mu_;
-  std::function<void()> cancelHook_;
+  std::function<void()> cancel_hook_;
 };
 
 }  // namespace tavo::cmd

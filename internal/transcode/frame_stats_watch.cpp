@@ -38,7 +38,7 @@ std::optional<double> frameStatsSeconds(std::string_view line, std::size_t outpu
 FrameStatsWatch::FrameStatsWatch(std::string file, std::size_t outputs, std::function<void(double)> onSeconds)
     : file_(std::move(file)),
       outputs_(outputs),
-      onSeconds_(std::move(onSeconds)),
+      on_seconds_(std::move(onSeconds)),
       poll_(std::chrono::milliseconds(100), [this] { readNew(); }) {}
 
 void FrameStatsWatch::readNew() {
@@ -58,7 +58,7 @@ void FrameStatsWatch::readNew() {
     partial_.erase(0, start);
   }
   ::close(fd);
-  if (latest) onSeconds_(*latest);
+  if (latest) on_seconds_(*latest);
 }
 
 }  // namespace tavo::transcode

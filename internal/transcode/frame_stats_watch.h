@@ -26,7 +26,7 @@ class FrameStatsWatch {
 
   std::string file_;
   std::size_t outputs_;
-  std::function<void(double)> onSeconds_;
+  std::function<void(double)> on_seconds_;
   long long offset_ = 0;  // read so far; touched by the poll thread only
   std::string partial_;   // a line not yet complete
   PollThread poll_;       // last: stops before the fields it reads go

@@ -9,7 +9,7 @@ namespace tavo::transcode {
 
 PlaylistWatch::PlaylistWatch(std::string playlist, std::function<void(double)> onSeconds)
     : playlist_(std::move(playlist)),
-      onSeconds_(std::move(onSeconds)),
+      on_seconds_(std::move(onSeconds)),
       poll_(std::chrono::milliseconds(250), [this] { read(); }) {}
 
 void PlaylistWatch::read() {
@@ -17,7 +17,7 @@ void PlaylistWatch::read() {
   if (!in) return;
   std::ostringstream text;
   text << in.rdbuf();
-  onSeconds_(playlistSeconds(text.str()));
+  on_seconds_(playlistSeconds(text.str()));
 }
 
 }  // namespace tavo::transcode

@@ -18,7 +18,7 @@ class PlaylistWatch {
   void read();
 
   std::string playlist_;
-  std::function<void(double)> onSeconds_;
+  std::function<void(double)> on_seconds_;
   PollThread poll_;  // last: stops before the fields it reads go
 };
 

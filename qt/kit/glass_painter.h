@@ -21,15 +21,12 @@ struct GlassState {
 };
 
 // Paints the kit's stand-in for the system glass material into a shape.
-class GlassPainter
-{
-public:
-    static void paint(QPainter &painter, const QPainterPath &shape, const GlassLook &look,
-                      const GlassState &state = {});
-    // The same in a rounded rectangle (a capsule when radius is half the height), drawn once per size, look
-    // and state into a pixmap kept in QPixmapCache: a surface repainted on every frame costs one copy.
-    static void paintRounded(QPainter &painter, const QRectF &rect, double radius, const GlassLook &look,
-                             const GlassState &state = {});
-    static QPainterPath roundedRect(const QRectF &rect, double radius);
-    static QPainterPath capsule(const QRectF &rect);
-};
+namespace GlassPainter {
+void paint(QPainter &painter, const QPainterPath &shape, const GlassLook &look, const GlassState &state = {});
+// The same in a rounded rectangle (a capsule when radius is half the height), drawn once per size, look
+// and state into a pixmap kept in QPixmapCache: a surface repainted on every frame costs one copy.
+void paintRounded(QPainter &painter, const QRectF &rect, double radius, const GlassLook &look,
+                  const GlassState &state = {});
+QPainterPath roundedRect(const QRectF &rect, double radius);
+QPainterPath capsule(const QRectF &rect);
+}  // namespace GlassPainter

@@ -8,12 +8,10 @@
 class QPainter;
 
 // The kit's own symbols (SVG drawn for this application), painted as masks in any brush.
-class IconSet
-{
-public:
-    static bool has(const QString &name);
-    // Paints symbol name fitted into box, filled with brush (in painter coordinates). Unknown names draw nothing.
-    static void paint(QPainter &painter, const QString &name, const QRectF &box, const QBrush &brush);
-    // The symbol's coverage at a pixel size, cached.
-    static QImage mask(const QString &name, QSize pixels);
-};
+namespace IconSet {
+bool has(const QString &name);
+// Paints symbol name fitted into box, filled with brush (in painter coordinates). Unknown names draw nothing.
+void paint(QPainter &painter, const QString &name, const QRectF &box, const QBrush &brush);
+// The symbol's coverage at a pixel size, cached.
+QImage mask(const QString &name, QSize pixels);
+}  // namespace IconSet

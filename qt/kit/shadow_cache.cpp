@@ -35,6 +35,16 @@ double pixelRatio(const QPainter &painter)
     return painter.device() ? painter.device()->devicePixelRatioF() * painter.transform().m11() : 1.0;
 }
 
+QPixmap tinted(const QImage &mask, const QColor &color)
+{
+    QImage out = mask;
+    QPainter p(&out);
+    p.setCompositionMode(QPainter::CompositionMode_SourceIn);
+    p.fillRect(out.rect(), color);
+    p.end();
+    return QPixmap::fromImage(out);
+}
+
 }  // namespace
 
 double ShadowCache::reach(double blur) { return std::ceil(sigmaFor(blur) * 3); }
@@ -56,16 +66,6 @@ void ShadowCache::blurAlpha(QImage &image, double sigma)
         for (int x = 0; x < w; ++x)
             boxPass(image.bits() + x * 4, h, stride, radius, line);
     }
-}
-
-QPixmap ShadowCache::tinted(const QImage &mask, const QColor &color)
-{
-    QImage out = mask;
-    QPainter p(&out);
-    p.setCompositionMode(QPainter::CompositionMode_SourceIn);
-    p.fillRect(out.rect(), color);
-    p.end();
-    return QPixmap::fromImage(out);
 }
 
 void ShadowCache::drawRoundedRect(QPainter &painter, const QRectF &rect, double cornerRadius, double blur,

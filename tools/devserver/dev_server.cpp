@@ -25,7 +25,7 @@ std::string makeTempRoot() {
 
 DevServer::DevServer(DevConfig config) {
   std::string root = config.StorageDir;
-  if (root.empty()) root = ownedRoot_ = makeTempRoot();
+  if (root.empty()) root = owned_root_ = makeTempRoot();
   state_ = std::make_unique<DevState>(std::move(config), root);
   DevState& s = *state_;
   api_ = std::make_unique<Listener>(
@@ -52,9 +52,9 @@ DevServer::DevServer(DevConfig config) {
 
 DevServer::~DevServer() {
   stop();
-  if (!ownedRoot_.empty()) {
+  if (!owned_root_.empty()) {
     std::error_code ignored;
-    std::filesystem::remove_all(ownedRoot_, ignored);
+    std::filesystem::remove_all(owned_root_, ignored);
   }
 }
 

@@ -27,7 +27,7 @@ class DevServer {
   DevState& state() { return *state_; }
 
  private:
-  std::string ownedRoot_;  // a temporary storage folder made here and removed at the end
+  std::string owned_root_;  // a temporary storage folder made here and removed at the end
   std::unique_ptr<DevState> state_;
   std::unique_ptr<Listener> api_;
   std::unique_ptr<Listener> storage_;

@@ -16,7 +16,7 @@ void DeviceBoard::queueTasks(const std::string& device, std::vector<Json> tasks)
 
 void DeviceBoard::queuePreview(std::string device, std::string path) {
   std::lock_guard lock(mu_);
-  previewRequests_.push_back({std::move(device), Json(std::move(path))});
+  preview_requests_.push_back({std::move(device), Json(std::move(path))});
 }
 
 void DeviceBoard::setDisabled(bool disabled) {
@@ -41,7 +41,7 @@ bool DeviceBoard::disabled() const {
 
 Json DeviceBoard::heartbeat(const std::string& device, const Json& body) {
   std::lock_guard lock(mu_);
-  lastBeat_[device] = body;
+  last_beat_[device] = body;
   ++beats_[device];
   if (auto it = body.find("tasks"); it != body.end() && it->is_array())
     for (const auto& r : *it)
@@ -60,7 +60,7 @@ Json DeviceBoard::heartbeat(const std::string& device, const Json& body) {
     from = std::move(left);
   };
   handOut(tasks_, tasks);
-  handOut(previewRequests_, previews);
+  handOut(preview_requests_, previews);
   return {{"ok", true}, {"tasks", tasks}, {"previews", previews}, {"disabled", false}};
 }
 
@@ -68,7 +68,7 @@ bool DeviceBoard::pending(const std::string& device) const {
   std::lock_guard lock(mu_);
   for (const auto& w : tasks_)
     if (mine(w, device)) return true;
-  for (const auto& w : previewRequests_)
+  for (const auto& w : preview_requests_)
     if (mine(w, device)) return true;
   return false;
 }
@@ -121,8 +121,8 @@ std::vector<ReceivedPreview> DeviceBoard::previews() const {
 
 Json DeviceBoard::lastBeat(const std::string& device) const {
   std::lock_guard lock(mu_);
-  auto it = lastBeat_.find(device);
-  return it == lastBeat_.end() ? Json(nullptr) : it->second;
+  auto it = last_beat_.find(device);
+  return it == last_beat_.end() ? Json(nullptr) : it->second;
 }
 
 int DeviceBoard::beats(const std::string& device) const {
@@ -134,7 +134,7 @@ int DeviceBoard::beats(const std::string& device) const {
 Json DeviceBoard::describe() const {
   std::lock_guard lock(mu_);
   Json devices = Json::object();
-  for (const auto& [id, body] : lastBeat_) devices[id] = {{"beats", beats_.at(id)}, {"last", body}};
+  for (const auto& [id, body] : last_beat_) devices[id] = {{"beats", beats_.at(id)}, {"last", body}};
   Json reports = Json::array();
   for (const auto& [id, r] : reports_) reports.push_back(r);
   Json previews = Json::array();
@@ -145,7 +145,7 @@ Json DeviceBoard::describe() const {
           {"reports", reports},
           {"previews", previews},
           {"waiting_tasks", tasks_.size()},
-          {"waiting_previews", previewRequests_.size()}};
+          {"waiting_previews", preview_requests_.size()}};
 }
 
 }  // namespace tavo::devserver

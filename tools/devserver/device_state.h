@@ -99,12 +99,12 @@ class DeviceBoard {
   mutable std::mutex mu_;
   bool disabled_ = false;
   std::vector<Waiting> tasks_;
-  std::vector<Waiting> previewRequests_;
+  std::vector<Waiting> preview_requests_;
   std::map<std::string, std::pair<std::string, std::string>> resolve_;
   std::map<std::string, DeviceSource> sources_;
   std::map<std::string, std::shared_ptr<std::atomic<int>>> asked_;
   std::vector<ReceivedPreview> previews_;
-  std::map<std::string, nlohmann::ordered_json> lastBeat_;
+  std::map<std::string, nlohmann::ordered_json> last_beat_;
   std::map<std::string, int> beats_;
   // The latest report of every task, as heartbeats carried them.
   std::map<std::string, nlohmann::ordered_json> reports_;

@@ -25,7 +25,7 @@ Error Listener::start(int port) {
   auto server = std::make_unique<httplib::Server>();
   int threads = threads_;
   server->new_task_queue = [threads] { return new httplib::ThreadPool(static_cast<size_t>(threads)); };
-  int recv = recvBuffer_;
+  int recv = recv_buffer_;
   server->set_socket_options([recv](socket_t sock) {
     int yes = 1;
     setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);

@@ -20,7 +20,7 @@ class Listener {
   using Install = std::function<void(httplib::Server&)>;
 
   Listener(Install install, int threads, int recvBuffer = 0)
-      : install_(std::move(install)), threads_(threads), recvBuffer_(recvBuffer) {}
+      : install_(std::move(install)), threads_(threads), recv_buffer_(recvBuffer) {}
   ~Listener() { stop(); }
 
   // Binds `port` (0: a free one; after a stop, the port used before).
@@ -39,7 +39,7 @@ class Listener {
 
   Install install_;
   int threads_;
-  int recvBuffer_;
+  int recv_buffer_;
   std::mutex mu_;
   std::unique_ptr<httplib::Server> server_;
   std::thread thread_;

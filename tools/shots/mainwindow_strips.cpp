@@ -99,7 +99,7 @@ bool renderMainWindowStrips(const QDir &out)
                        QHoverEvent move(QEvent::HoverMove, at, at, QPointF(-1, -1));
                        QCoreApplication::sendEvent(card, &move);
                    },
-                   Take{{0}});
+                   Take{{0}, {}});
     // The running card close up, its stage row moving on; then the job finishing, its symbol replaced while the
     // card moves down into the history (the whole window, full size).
     Take closeUp;

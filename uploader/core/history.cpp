@@ -7,7 +7,7 @@ QString History::fileURL() { return AppPaths::dataFolder() + QStringLiteral("/hi
 
 void History::save(const QList<HistoryRecord> &records)
 {
-    RecordFile<HistoryRecord>::save(fileURL(), records.mid(0, kMaxRecords), QJsonDocument::Indented);
+    RecordFile::save<HistoryRecord>(fileURL(), records.mid(0, kMaxRecords), QJsonDocument::Indented);
 }
 
-QList<HistoryRecord> History::load() { return RecordFile<HistoryRecord>::load(fileURL()); }
+QList<HistoryRecord> History::load() { return RecordFile::load<HistoryRecord>(fileURL()); }

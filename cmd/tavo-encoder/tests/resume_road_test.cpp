@@ -140,7 +140,9 @@ class ResumeRoadTest : public ::testing::Test {
     close(run.err);
     EXPECT_EQ(test::waitExit(run.pid), 130);
     EXPECT_FALSE(stopped.empty());
-    if (!stopped.empty()) EXPECT_EQ(stopped.back(), (Json{{"event", "paused"}}));
+    if (!stopped.empty()) {
+      EXPECT_EQ(stopped.back(), (Json{{"event", "paused"}}));
+    }
     for (const auto& e : stopped) EXPECT_NE(e["event"], "encoded") << "stopped after the encode";
     return kept;
   }

@@ -20,7 +20,7 @@ namespace {
 Result<encoder::JobResult> standinRun(const Context::Ptr& ctx, const encoder::Emit& emit,
                                       const encoder::JobOptions& o) {
   emit({{"event", "stage"}, {"stage", "config"}});
-  if (o.Input == "ok") return encoder::JobResult{"v123", "标题<1>"};
+  if (o.Input == "ok") return encoder::JobResult{"v123", "标题<1>", {}};
   if (o.Input == "dup")
     return Error::causedBy("wrapped",
                            Error::typed("已有", encoder::DuplicateStopError{"library", "影片库里已经有了"}));
@@ -41,7 +41,7 @@ Result<encoder::JobResult> standinRun(const Context::Ptr& ctx, const encoder::Em
           {"ffprobe", o.FFprobe},
           {"work", o.WorkDir},
           {"workers", o.Workers}});
-    return encoder::JobResult{"v1", o.Title};
+    return encoder::JobResult{"v1", o.Title, {}};
   }
   // "wait" and "spam": run until stopped; "spam" keeps writing so a closed output is noticed.
   while (!ctx->done()) {

@@ -69,13 +69,13 @@ class WatchAgentTest : public ::testing::Test {
   // Reads lines until one matches; every line read is kept.
   bool readUntil(const test::Child& c, const std::function<bool(const Json&)>& match) {
     for (std::string line; !(line = test::readLine(c.out)).empty();) {
-      seen.push_back(Json::parse(line));
-      if (match(seen.back())) return true;
+      seen_.push_back(Json::parse(line));
+      if (match(seen_.back())) return true;
     }
     return false;
   }
 
-  std::vector<Json> seen;
+  std::vector<Json> seen_;
 
  private:
   fs::path root_;
@@ -99,7 +99,7 @@ TEST_F(WatchAgentTest, ServerEndsTheAgentWithItsOwnCode) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     c.act(state());
-    seen.clear();
+    seen_.clear();
     auto child = startWatch();
     auto rest = test::lines(test::readAll(child.out));
     close(child.out);
@@ -194,7 +194,7 @@ TEST_F(WatchAgentTest, HostileHeartbeatRepliesCostBoundedMemory) {
     std::cerr << "peak resident memory of the agent: " << peakKiB(child.pid) << " KiB\n";
     kill(child.pid, SIGTERM);
   }
-  for (const auto& line : test::lines(test::readAll(child.out))) seen.push_back(Json::parse(line));
+  for (const auto& line : test::lines(test::readAll(child.out))) seen_.push_back(Json::parse(line));
   close(child.out);
   close(child.err);
   EXPECT_EQ(test::waitExit(child.pid), 0);  // never aborted
@@ -205,7 +205,7 @@ TEST_F(WatchAgentTest, HostileHeartbeatRepliesCostBoundedMemory) {
   EXPECT_EQ(beats[1]["ok"], true);
   EXPECT_TRUE(refusedLogged);
   std::size_t rtasks = 0;
-  for (const Json& e : seen) rtasks += e["event"] == "rtask";
+  for (const Json& e : seen_) rtasks += e["event"] == "rtask";
   EXPECT_GT(rtasks, 0u);
   EXPECT_LE(rtasks, 4000u);  // queued and failed, for 2000 tasks at most
 }

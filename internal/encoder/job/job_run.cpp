@@ -82,7 +82,7 @@ Result<JobResult> JobRun::run() {
 
 Result<JobResult> JobRun::steps() {
   if (!IsURL(o_.Input))
-    probeAhead_ = std::async(std::launch::async, [ctx = ctx_, ffprobe = o_.FFprobe, input = o_.Input] {
+    probe_ahead_ = std::async(std::launch::async, [ctx = ctx_, ffprobe = o_.FFprobe, input = o_.Input] {
       return transcode::ProbeFile(ctx, ffprobe, input);
     });
   if (Error e = prepare()) return e;
@@ -100,7 +100,7 @@ Result<JobResult> JobRun::steps() {
   if (Error e = verify()) return e;
   poster();
   emit_(stageEvent(contract::stage::kDone));
-  return JobResult{vid_, completeTitle_.empty() ? baseName_ : completeTitle_, completeTitle_};
+  return JobResult{vid_, complete_title_.empty() ? base_name_ : complete_title_, complete_title_};
 }
 
 Error JobRun::prepare() {
@@ -119,21 +119,21 @@ Error JobRun::prepare() {
   if (!settings.ok()) return settings.error();
   settings_ = std::move(*settings);
 
-  baseName_ = baseNameOf(o_.Input);
+  base_name_ = baseNameOf(o_.Input);
   std::string fingerprint = jobFingerprint(config::transcodeJSON(settings_), original_);
-  jobDir_ = (fs::path(o_.WorkDir) / jobFolderName(fingerprint)).string();
+  job_dir_ = (fs::path(o_.WorkDir) / jobFolderName(fingerprint)).string();
   std::error_code ec;
-  fs::create_directories(jobDir_, ec);
-  if (ec) return errnoError(ec.value(), "创建文件夹失败", jobDir_);
+  fs::create_directories(job_dir_, ec);
+  if (ec) return errnoError(ec.value(), "创建文件夹失败", job_dir_);
   // Another process on the same job keeps its folder untouched.
-  auto lock = JobLock::acquire(jobDir_);
+  auto lock = JobLock::acquire(job_dir_);
   if (!lock.ok()) return lock.error();
   lock_.emplace(std::move(*lock));
 
-  cleanOldJobs(o_.WorkDir, jobDir_, kJobMaxAge);
-  utimensat(AT_FDCWD, jobDir_.c_str(), nullptr, 0);
-  state_ = loadState(jobDir_, fingerprint);
-  folderAction_ = true;
+  cleanOldJobs(o_.WorkDir, job_dir_, kJobMaxAge);
+  utimensat(AT_FDCWD, job_dir_.c_str(), nullptr, 0);
+  state_ = loadState(job_dir_, fingerprint);
+  folder_action_ = true;
   if (!state_.VID.empty() || !state_.Phase.empty()) emit_(resumeEvent(state_.Phase, state_.VID));
   return {};
 }
@@ -142,7 +142,7 @@ Error JobRun::fetchLink() {
   if (!state_.SrcPath.empty() && fileSize(state_.SrcPath) > 0) {
     o_.Input = state_.SrcPath;
     o_.Title = state_.Title;
-    baseName_ = state_.Title;
+    base_name_ = state_.Title;
     emit_(titleEvent(o_.Title));
     return {};
   }
@@ -170,7 +170,7 @@ Error JobRun::fetchLink() {
   f.URL = o_.Input;
   f.Referer = o_.Referer;
   f.UserAgent = o_.UserAgent;
-  f.Dir = (fs::path(jobDir_) / "src").string();
+  f.Dir = (fs::path(job_dir_) / "src").string();
   f.FFmpeg = o_.FFmpeg;
   f.FFprobe = o_.FFprobe;
   f.YTDLP = o_.YTDLP;
@@ -183,7 +183,7 @@ Error JobRun::fetchLink() {
   if (o_.Title.empty()) o_.Title = std::string(app::trimUnicodeSpace(fetched->Title));
   if (o_.Title.empty()) o_.Title = linkTitleNow();
   emit_(titleEvent(o_.Title));
-  baseName_ = o_.Title;
+  base_name_ = o_.Title;
   o_.Input = fetched->Path;
   state_.SrcPath = fetched->Path;
   state_.Title = o_.Title;
@@ -194,7 +194,7 @@ Error JobRun::fetchLink() {
 Error JobRun::checkSource() {
   auto probe = probeSource();
   if (probe.ok()) {
-    sourceProbe_ = std::move(*probe);
+    source_probe_ = std::move(*probe);
     return {};
   }
   if (ctx_->done()) return ctx_->err();
@@ -204,7 +204,7 @@ Error JobRun::checkSource() {
 
 Error JobRun::prepareWatermark() {
   if (!usesWatermark(config_, o_)) return {};
-  std::string image = (fs::path(jobDir_) / "watermark.img").string();
+  std::string image = (fs::path(job_dir_) / "watermark.img").string();
   if (Error e = downloadWatermark(ctx_, client_, image)) return Error::wrap("下载水印图片失败: ", e);
   watermark_ = transcode::buildWatermark(config_.Watermark, image);
   return {};
@@ -214,8 +214,8 @@ Error JobRun::checkDuplicate() {
   PrecheckForm form;
   form.Fingerprint = fingerprintOrEmpty(o_.Input);
   form.Size = fileSize(o_.Input);
-  form.Duration = sourceProbe_ ? sourceProbe_->Duration : 0;
-  form.Title = o_.Title.empty() ? baseName_ : o_.Title;
+  form.Duration = source_probe_ ? source_probe_->Duration : 0;
+  form.Title = o_.Title.empty() ? base_name_ : o_.Title;
   form.ClientID = o_.ClientID;
   form.ClientName = o_.ClientName;
   form.Force = o_.Force;
@@ -233,7 +233,7 @@ Error JobRun::checkDuplicate() {
   }
   if (reply->Action == "warn") emit_(warnEvent(reply->Message));
   claim_ = std::make_unique<DuplicateClaim>(ctx_, client_, form, emit_, timings_.claimRenewal);
-  releaseAction_ = true;
+  release_action_ = true;
   return {};
 }
 
@@ -245,9 +245,9 @@ Error JobRun::encode() {
   eo.Watermark = watermark_;
   eo.KeyHex = state_.KeyHex;
   eo.SkipEncode = state_.Phase == "encoded";
-  eo.SourceProbe = sourceProbe_;
+  eo.SourceProbe = source_probe_;
   eo.OnKey = [this](const std::string& key) {
-    newKey_ = true;
+    new_key_ = true;
     state_.KeyHex = key;
     state_.Phase = "transcoding";
     saveState();
@@ -257,7 +257,7 @@ Error JobRun::encode() {
   auto progress = [this, &throttle](double p) {
     if (throttle.allow()) emit_(progressEvent(contract::stage::kTranscode, p));
   };
-  std::string outDir = (fs::path(jobDir_) / "out").string();
+  std::string outDir = (fs::path(job_dir_) / "out").string();
   auto result = transcode::Encode(ctx_, o_.Input, outDir, progress, eo);
   if (!result.ok()) {
     if (!ctx_->done()) {
@@ -284,7 +284,7 @@ Error JobRun::registerVideo() {
   int64_t size = fileSize(o_.Input);
   std::string fingerprint = fingerprintOrEmpty(o_.Input);
 
-  if (newKey_ && !state_.VID.empty()) {
+  if (new_key_ && !state_.VID.empty()) {
     // That registration belongs to the old key.
     abortVideo(client_, state_.VID);
     state_.VID.clear();
@@ -294,7 +294,7 @@ Error JobRun::registerVideo() {
     if (!e) {
       vid_ = state_.VID;
       emit_(resumeEvent(contract::stage::kUpload, vid_));
-      skipFirstPass_ = true;
+      skip_first_pass_ = true;
     } else if (ctx_->done()) {
       return ctx_->err();
     } else if (!isRefusal(e)) {
@@ -304,7 +304,7 @@ Error JobRun::registerVideo() {
   if (vid_.empty()) {
     Registration r;
     r.Title = o_.Title;
-    r.Filename = baseName_ + extensionOf(o_.Input);
+    r.Filename = base_name_ + extensionOf(o_.Input);
     r.CategoryID = o_.CategoryID;
     r.SeriesTitle = o_.SeriesTitle;
     r.Season = o_.Season;
@@ -329,7 +329,7 @@ Error JobRun::registerVideo() {
     saveState();
   }
   emit_(registeredEvent(vid_));
-  abandonAction_ = true;
+  abandon_action_ = true;
   return {};
 }
 
@@ -339,7 +339,7 @@ Error JobRun::upload() {
   for (const auto& f : result_.Files) sizes[f.Path] = f.Size;
   uploader_ = std::make_unique<uploader>(client_, vid_, result_.Dir, std::move(sizes), emit_,
                                          result_.StorageBytes, static_cast<int64_t>(result_.Files.size()));
-  if (skipFirstPass_) return {};
+  if (skip_first_pass_) return {};
   return uploader_->run(ctx_, slots_, o_.Workers);
 }
 
@@ -359,7 +359,7 @@ Error JobRun::verify() {
   for (int extraPasses = 0;; ++extraPasses) {
     auto reply = completeVideo(ctx_, client_, vid_, c);
     if (reply.ok()) {
-      completeTitle_ = reply->Title;
+      complete_title_ = reply->Title;
       return {};
     }
     const auto* api = reply.error().find<APIError>();
@@ -389,34 +389,34 @@ void JobRun::poster() {
 
 void JobRun::wayOut(const Error& outcome) {
   bool userCancelled = o_.UserCancelled && o_.UserCancelled->load();
-  if (abandonAction_ && outcome) {
+  if (abandon_action_ && outcome) {
     if (userCancelled || isOwnRefusal(outcome)) {
       abortVideo(client_, vid_);
       state_.VID.clear();
       state_.KeyHex.clear();
       state_.Phase.clear();
       std::error_code ec;
-      fs::remove_all(fs::path(jobDir_) / "out", ec);
+      fs::remove_all(fs::path(job_dir_) / "out", ec);
     }
   }
-  if (releaseAction_ && claim_) claim_->release();
-  if (folderAction_) {
+  if (release_action_ && claim_) claim_->release();
+  if (folder_action_) {
     if (outcome && !userCancelled) {
       saveState();
     } else {
       std::error_code ec;
-      fs::remove_all(jobDir_, ec);
+      fs::remove_all(job_dir_, ec);
     }
   }
 }
 
 Result<transcode::Probe> JobRun::probeSource() {
-  if (probeAhead_.valid()) return probeAhead_.get();
+  if (probe_ahead_.valid()) return probe_ahead_.get();
   return transcode::ProbeFile(ctx_, o_.FFprobe, o_.Input);
 }
 
 void JobRun::saveState() {
-  state_.save(jobDir_);
+  state_.save(job_dir_);
 }
 
 }  // namespace tavo::encoder

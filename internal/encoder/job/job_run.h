@@ -51,28 +51,28 @@ class JobRun {
   Client client_;
   ServerConfig config_;
   config::Transcode settings_;
-  std::string baseName_;
-  std::string jobDir_;
+  std::string base_name_;
+  std::string job_dir_;
   std::optional<JobLock> lock_;
   jobState state_;
   std::optional<transcode::Watermark> watermark_;
   // A local source is probed while the settings are fetched; that probe serves the duplicate
   // check and the encode of the same file.
-  std::future<Result<transcode::Probe>> probeAhead_;
-  std::optional<transcode::Probe> sourceProbe_;
+  std::future<Result<transcode::Probe>> probe_ahead_;
+  std::optional<transcode::Probe> source_probe_;
   std::unique_ptr<DuplicateClaim> claim_;
   transcode::EncodeResult result_;
-  bool newKey_ = false;
-  bool skipFirstPass_ = false;
+  bool new_key_ = false;
+  bool skip_first_pass_ = false;
   std::string vid_;
   std::vector<uploadURL> slots_;
-  std::string completeTitle_;
+  std::string complete_title_;
   std::unique_ptr<uploader> uploader_;
 
   // Which way-out actions are in force.
-  bool folderAction_ = false;
-  bool releaseAction_ = false;
-  bool abandonAction_ = false;
+  bool folder_action_ = false;
+  bool release_action_ = false;
+  bool abandon_action_ = false;
 };
 
 }  // namespace tavo::encoder

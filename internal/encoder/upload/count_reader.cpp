@@ -30,14 +30,14 @@ Result<std::size_t> countReader::Read(std::int64_t offset, char* buf, std::size_
   if (got < 0) return errnoError(code, "读取上传文件失败");
   std::int64_t end = offset + got;
   std::int64_t fresh = 0;
-  if (end > highWater_) {
-    fresh = end - highWater_;
-    highWater_ = end;
+  if (end > high_water_) {
+    fresh = end - high_water_;
+    high_water_ = end;
     watch_.n += fresh;
   }
   // The transfer stops asking once the announced length is out, so the end is known here.
   if (end >= size_) watch_.eof = true;
-  if (onRead_) onRead_(fresh);
+  if (on_read_) on_read_(fresh);
   return static_cast<std::size_t>(got);
 }
 

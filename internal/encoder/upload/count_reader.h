@@ -25,7 +25,7 @@ class countReader {
   using OnRead = std::function<void(std::int64_t fresh)>;
 
   countReader(int fd, std::int64_t size, AttemptWatch& watch, OnRead onRead)
-      : r_(fd), size_(size), watch_(watch), onRead_(std::move(onRead)) {}
+      : r_(fd), size_(size), watch_(watch), on_read_(std::move(onRead)) {}
 
   http::RequestBody body();
 
@@ -35,8 +35,8 @@ class countReader {
   int r_;
   std::int64_t size_;
   AttemptWatch& watch_;
-  OnRead onRead_;
-  std::int64_t highWater_ = 0;
+  OnRead on_read_;
+  std::int64_t high_water_ = 0;
 };
 
 }  // namespace tavo::encoder

@@ -41,30 +41,30 @@ bool plainRelativePath(const std::string& path) {
 
 }  // namespace
 
-uploader::uploader(Client cl_, std::string vid_, std::string dir_, std::map<std::string, std::int64_t> sizes_,
-                   Emit emit_, std::int64_t total_, std::int64_t count_, UploadTimings timings_)
-    : cl(std::move(cl_)),
-      vid(std::move(vid_)),
-      dir(std::move(dir_)),
-      sizes(std::move(sizes_)),
-      emit(std::move(emit_)),
-      total(total_),
-      count(count_),
-      timings(timings_),
-      last(timings_.progressInterval) {}
+uploader::uploader(Client client, std::string vid, std::string dir, std::map<std::string, std::int64_t> sizes,
+                   Emit emit, std::int64_t total_bytes, std::int64_t files, UploadTimings timings)
+    : client_(std::move(client)),
+      vid_(std::move(vid)),
+      dir_(std::move(dir)),
+      sizes_(std::move(sizes)),
+      emit_(std::move(emit)),
+      total_(total_bytes),
+      count_(files),
+      timings_(timings),
+      last_(timings.progressInterval) {}
 
 void uploader::startPass(std::int64_t totalBytes, std::int64_t files) {
-  total = totalBytes;
-  count = files;
-  sent = 0;
-  finished = 0;
+  total_ = totalBytes;
+  count_ = files;
+  sent_ = 0;
+  finished_ = 0;
 }
 
 void uploader::progress(bool force) {
-  if (!last.allow(force) || !emit) return;
-  std::int64_t s = sent, t = total;
+  if (!last_.allow(force) || !emit_) return;
+  std::int64_t s = sent_, t = total_;
   double p = t > 0 ? std::min(1.0, static_cast<double>(s) / static_cast<double>(t)) : 0.0;
-  emit(uploadProgressEvent(p, finished.load(), count.load(), s, t));
+  emit_(uploadProgressEvent(p, finished_.load(), count_.load(), s, t));
 }
 
 Error uploader::run(const Context::Ptr& ctx, const std::vector<uploadURL>& slots, int workers) {
@@ -101,13 +101,13 @@ Error uploader::run(const Context::Ptr& ctx, const std::vector<uploadURL>& slots
 }
 
 std::chrono::milliseconds uploader::waitAfter(int attempt) const {
-  auto wait = timings.retryUnit * (attempt * attempt);
-  return std::min(wait, timings.retryMax);
+  auto wait = timings_.retryUnit * (attempt * attempt);
+  return std::min(wait, timings_.retryMax);
 }
 
 Error uploader::one(const Context::Ptr& ctx, const uploadURL& slot) {
   // Only files of our own package are opened, whatever path the server names.
-  if (!sizes.contains(slot.Path) || !plainRelativePath(slot.Path))
+  if (!sizes_.contains(slot.Path) || !plainRelativePath(slot.Path))
     return Error("服务器要求上传的文件不在这个视频的文件清单里: " + slot.Path);
   if (Error e = slot.check()) return e;
 
@@ -117,18 +117,18 @@ Error uploader::one(const Context::Ptr& ctx, const uploadURL& slot) {
     AttemptWatch watch;
     Attempt a = put(ctx, current, watch);
     if (!a.err) {
-      ++finished;
+      ++finished_;
       progress(false);
       return {};
     }
-    sent -= watch.n.load();
+    sent_ -= watch.n.load();
     if (ctx->done()) return ctx->err();
     if (a.status == 401) return APIError{401, {}, {}}.error();
     if (attempt == kUploadAttempts) return Error::wrap("上传 " + slot.Path + " 失败: ", a.err);
 
     if ((a.status == 400 || a.status == 403) && !resigned) {
       resigned = true;
-      Result<std::vector<uploadURL>> fresh = signPaths(ctx, cl, vid, {slot.Path});
+      Result<std::vector<uploadURL>> fresh = signPaths(ctx, client_, vid_, {slot.Path});
       // A new slot for another file, or one we would refuse, leaves the old one in use.
       if (fresh && fresh->size() == 1 && fresh->front().Path == slot.Path && !fresh->front().check())
         current = fresh->front();
@@ -136,9 +136,9 @@ Error uploader::one(const Context::Ptr& ctx, const uploadURL& slot) {
 
     auto wait = waitAfter(attempt);
     if (a.stalled) {
-      if (emit)
-        emit(logEvent("网络波动，上传卡住后已自动重连（第 " + std::to_string(stalls.load()) + " 次）"));
-      wait = timings.stallRetryWait;
+      if (emit_)
+        emit_(logEvent("网络波动，上传卡住后已自动重连（第 " + std::to_string(stalls_.load()) + " 次）"));
+      wait = timings_.stallRetryWait;
     }
     if (!ctx->sleepFor(wait)) return ctx->err();
   }
@@ -146,24 +146,24 @@ Error uploader::one(const Context::Ptr& ctx, const uploadURL& slot) {
 
 uploader::Attempt uploader::put(const Context::Ptr& ctx, const uploadURL& slot, AttemptWatch& watch) {
   Attempt a;
-  std::string file = dir + "/" + slot.Path;
+  std::string file = dir_ + "/" + slot.Path;
   UniqueFd fd(::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
   if (!fd.valid()) {
     const int code = errno;
     a.err = errnoError(code, "打开 " + slot.Path + " 失败");
     return a;
   }
-  countReader reader(fd.get(), sizes.at(slot.Path), watch, [this](std::int64_t fresh) {
-    sent += fresh;
+  countReader reader(fd.get(), sizes_.at(slot.Path), watch, [this](std::int64_t fresh) {
+    sent_ += fresh;
     progress(false);
   });
 
   http::HttpRequest req;
   req.method = slot.Method.empty() ? "PUT" : slot.Method;
-  req.url = slot.serverPath() ? cl.url(slot.URL) : slot.URL;
+  req.url = slot.serverPath() ? client_.url(slot.URL) : slot.URL;
   req.body = reader.body();
   for (const auto& [name, value] : slot.Headers) req.headers.add(name, value);
-  if (slot.serverPath()) cl.auth(req.headers);
+  if (slot.serverPath()) client_.auth(req.headers);
 
   std::string reply;
   req.onData = [&reply](std::string_view chunk) -> Error {
@@ -174,16 +174,16 @@ uploader::Attempt uploader::put(const Context::Ptr& ctx, const uploadURL& slot, 
   req.onProgress = [&](const http::TransferProgress&) -> Error {
     auto now = std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now().time_since_epoch());
     auto idle = now - std::chrono::nanoseconds(watch.lastRead.load());
-    auto limit = watch.eof ? timings.replyStall : timings.bodyStall;
+    auto limit = watch.eof ? timings_.replyStall : timings_.bodyStall;
     if (idle > limit) return Error::typed(kStalled, Stall{});
     return {};
   };
 
   auto request = Context::withCancel(ctx);
-  Result<http::HttpResponse> res = cl.HTTP->send(request, req);
+  Result<http::HttpResponse> res = client_.HTTP->send(request, req);
   if (!res) {
     a.stalled = res.error().is<Stall>();
-    if (a.stalled) ++stalls;
+    if (a.stalled) ++stalls_;
     a.err = res.error();
     return a;
   }

@@ -34,8 +34,8 @@ inline constexpr int kUploadAttempts = 8;
 // retries, one re-signing per refused file, a stall watchdog and throttled progress events.
 class uploader {
  public:
-  uploader(Client cl, std::string vid, std::string dir, std::map<std::string, std::int64_t> sizes, Emit emit,
-           std::int64_t total, std::int64_t count, UploadTimings timings = {});
+  uploader(Client client, std::string vid, std::string dir, std::map<std::string, std::int64_t> sizes,
+           Emit emit, std::int64_t total_bytes, std::int64_t files, UploadTimings timings = {});
 
   // One pass over `slots` with up to `workers` workers; the first failure ends the pass.
   Error run(const Context::Ptr& ctx, const std::vector<uploadURL>& slots, int workers);
@@ -43,9 +43,9 @@ class uploader {
   void startPass(std::int64_t totalBytes, std::int64_t files);
   void progress(bool force);
 
-  std::int64_t stallCount() const { return stalls; }
-  std::int64_t sentBytes() const { return sent; }
-  std::int64_t finishedFiles() const { return finished; }
+  std::int64_t stallCount() const { return stalls_; }
+  std::int64_t sentBytes() const { return sent_; }
+  std::int64_t finishedFiles() const { return finished_; }
 
  private:
   struct Attempt {
@@ -58,18 +58,18 @@ class uploader {
   Attempt put(const Context::Ptr& ctx, const uploadURL& slot, AttemptWatch& watch);
   std::chrono::milliseconds waitAfter(int attempt) const;
 
-  Client cl;
-  std::string vid;
-  std::string dir;
-  std::map<std::string, std::int64_t> sizes;
-  Emit emit;
-  std::atomic<std::int64_t> total;
-  std::atomic<std::int64_t> count;
-  std::atomic<std::int64_t> sent{0};
-  std::atomic<std::int64_t> finished{0};
-  std::atomic<std::int64_t> stalls{0};
-  UploadTimings timings;
-  Throttle last;
+  Client client_;
+  std::string vid_;
+  std::string dir_;
+  std::map<std::string, std::int64_t> sizes_;
+  Emit emit_;
+  std::atomic<std::int64_t> total_;
+  std::atomic<std::int64_t> count_;
+  std::atomic<std::int64_t> sent_{0};
+  std::atomic<std::int64_t> finished_{0};
+  std::atomic<std::int64_t> stalls_{0};
+  UploadTimings timings_;
+  Throttle last_;
 };
 
 inline constexpr const char* kStalled = "连接卡住了，重新连接";

@@ -56,7 +56,7 @@ Context::Context(Ptr parent) : parent_(std::move(parent)) {
 }
 
 Context::~Context() {
-  parentLink_.reset();
+  parent_link_.reset();
 }
 
 Context::Ptr Context::background() {
@@ -67,7 +67,7 @@ Context::Ptr Context::withCancel(const Ptr& parent) {
   Ptr ctx(new Context(parent));
   if (parent) {
     std::weak_ptr<Context> weak = ctx;
-    ctx->parentLink_ = parent->onDone([weak, parent = parent.get()] {
+    ctx->parent_link_ = parent->onDone([weak, parent = parent.get()] {
       if (auto c = weak.lock()) c->end(parent->deadlineExceeded() ? kDeadline : kCancelled);
     });
   }

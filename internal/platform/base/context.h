@@ -61,7 +61,7 @@ class Context {
   std::stop_source source_;
   std::atomic<int> reason_{kNone};
   std::optional<Clock::time_point> deadline_;
-  DoneCallback parentLink_;
+  DoneCallback parent_link_;
 
   friend class DeadlineTimer;
 };

@@ -69,7 +69,7 @@ ProxyConfig::ProxyConfig(std::string httpProxy, std::string httpsProxy, std::str
     rest = comma == std::string_view::npos ? std::string_view{} : rest.substr(comma + 1);
     if (p.empty()) continue;
     if (p == "*") {
-      noneProxied_ = true;
+      none_proxied_ = true;
       return;
     }
     if (auto slash = p.find('/'); slash != std::string::npos) {
@@ -143,7 +143,7 @@ bool ProxyConfig::useProxy(const std::string& host, const std::string& port) con
                               ip.bytes[15] == 1;
     if (loopback) return false;
   }
-  if (noneProxied_) return false;
+  if (none_proxied_) return false;
   if (isIp) {
     for (const auto& m : ips_) {
       if (m.ip.v4 != ip.v4) continue;

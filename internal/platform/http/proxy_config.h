@@ -45,7 +45,7 @@ class ProxyConfig {
 
   std::string http_;
   std::string https_;
-  bool noneProxied_ = false;
+  bool none_proxied_ = false;
   std::vector<IpMatch> ips_;
   std::vector<DomainMatch> domains_;
 };

@@ -11,7 +11,7 @@
 
 namespace tavo::http {
 
-RequestBody::RequestBody(std::int64_t size, ReadAt readAt) : size_(size), readAt_(std::move(readAt)) {}
+RequestBody::RequestBody(std::int64_t size, ReadAt readAt) : size_(size), read_at_(std::move(readAt)) {}
 
 RequestBody RequestBody::fromString(std::string data) {
   auto text = std::make_shared<const std::string>(std::move(data));
@@ -36,7 +36,7 @@ RequestBody RequestBody::fromFile(int fd, std::int64_t size) {
 Result<std::size_t> RequestBody::readAt(std::int64_t offset, char* buf, std::size_t len) const {
   if (offset >= size_) return std::size_t{0};
   len = static_cast<std::size_t>(std::min<std::int64_t>(static_cast<std::int64_t>(len), size_ - offset));
-  return readAt_(offset, buf, len);
+  return read_at_(offset, buf, len);
 }
 
 }  // namespace tavo::http

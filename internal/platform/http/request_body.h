@@ -25,7 +25,7 @@ class RequestBody {
 
  private:
   std::int64_t size_;
-  ReadAt readAt_;
+  ReadAt read_at_;
 };
 
 }  // namespace tavo::http

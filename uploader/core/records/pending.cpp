@@ -8,7 +8,7 @@ QString Pending::fileURL() { return AppPaths::dataFolder() + QStringLiteral("/pe
 
 void Pending::save(const QList<PendingRecord> &records)
 {
-    RecordFile<PendingRecord>::save(fileURL(), records, QJsonDocument::Compact);
+    RecordFile::save<PendingRecord>(fileURL(), records, QJsonDocument::Compact);
 }
 
-QList<PendingRecord> Pending::load() { return RecordFile<PendingRecord>::load(fileURL()); }
+QList<PendingRecord> Pending::load() { return RecordFile::load<PendingRecord>(fileURL()); }

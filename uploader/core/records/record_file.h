@@ -9,43 +9,44 @@
 
 // A JSON array of records in one of the uploader's files; one bad element makes the whole file
 // unreadable, and an unreadable file is kept aside before it counts as empty.
-template <typename Record> class RecordFile
+namespace RecordFile {
+
+template <typename Record> std::optional<QList<Record>> decode(const QByteArray &bytes)
 {
-public:
-    static QList<Record> load(const QString &path)
-    {
-        const std::optional<QByteArray> bytes = DataFile::read(path);
-        if (!bytes)
-            return {};
-        if (auto records = decode(*bytes))
-            return *records;
-        DataFile::keepAside(path);
-        return {};
-    }
-
-    static void save(const QString &path, const QList<Record> &records, QJsonDocument::JsonFormat format)
-    {
-        QJsonArray array;
-        for (const Record &record : records)
-            array.append(record.toJson());
-        DataFile::write(path, QJsonDocument(array).toJson(format));
-    }
-
-    static std::optional<QList<Record>> decode(const QByteArray &bytes)
-    {
-        QJsonParseError error;
-        const QJsonDocument doc = QJsonDocument::fromJson(bytes, &error);
-        if (error.error != QJsonParseError::NoError || !doc.isArray())
+    QJsonParseError error;
+    const QJsonDocument doc = QJsonDocument::fromJson(bytes, &error);
+    if (error.error != QJsonParseError::NoError || !doc.isArray())
+        return std::nullopt;
+    QList<Record> records;
+    for (const QJsonValue &value : doc.array()) {
+        if (!value.isObject())
             return std::nullopt;
-        QList<Record> records;
-        for (const QJsonValue &value : doc.array()) {
-            if (!value.isObject())
-                return std::nullopt;
-            auto record = Record::fromJson(value.toObject());
-            if (!record)
-                return std::nullopt;
-            records.append(*record);
-        }
-        return records;
+        auto record = Record::fromJson(value.toObject());
+        if (!record)
+            return std::nullopt;
+        records.append(*record);
     }
-};
+    return records;
+}
+
+template <typename Record> QList<Record> load(const QString &path)
+{
+    const std::optional<QByteArray> bytes = DataFile::read(path);
+    if (!bytes)
+        return {};
+    if (auto records = decode<Record>(*bytes))
+        return *records;
+    DataFile::keepAside(path);
+    return {};
+}
+
+template <typename Record>
+void save(const QString &path, const QList<Record> &records, QJsonDocument::JsonFormat format)
+{
+    QJsonArray array;
+    for (const Record &record : records)
+        array.append(record.toJson());
+    DataFile::write(path, QJsonDocument(array).toJson(format));
+}
+
+}  // namespace RecordFile

@@ -7,11 +7,11 @@
 
 QString RemoteHistory::fileURL() { return AppPaths::dataFolder() + QStringLiteral("/remote-history.json"); }
 
-QList<RemoteTask> RemoteHistory::load() { return RecordFile<RemoteTask>::load(fileURL()); }
+QList<RemoteTask> RemoteHistory::load() { return RecordFile::load<RemoteTask>(fileURL()); }
 
 void RemoteHistory::save(const QList<RemoteTask> &tasks)
 {
-    RecordFile<RemoteTask>::save(fileURL(), tasks.mid(0, kLimit), QJsonDocument::Compact);
+    RecordFile::save<RemoteTask>(fileURL(), tasks.mid(0, kLimit), QJsonDocument::Compact);
 }
 
 QList<RemoteTask> RemoteHistory::finishedNewestFirst(const QList<RemoteTask> &tasks)

@@ -16,7 +16,7 @@ using tavo::devserver::Fault;
 using tavo::devserver::Video;
 
 // A few seconds' work on an idle machine; the wait is for a loaded one.
-constexpr int jobWaitMs = 60000;
+constexpr int kJobWaitMs = 60000;
 
 // One uploader account, every completed package decoded, and the real encoder as TAVO_ENCODER.
 class EndToEndFixture : public StandInFixture
@@ -31,7 +31,7 @@ public:
     QUrl clip() const
     {
         const QString path = videos() + QStringLiteral("/clip.mp4");
-        return makeClip(path, jobWaitMs) ? QUrl::fromLocalFile(path) : QUrl();
+        return makeClip(path, kJobWaitMs) ? QUrl::fromLocalFile(path) : QUrl();
     }
 
     // Logs in, then queues the clip with the default options; null on a failure already reported.
@@ -92,7 +92,7 @@ private slots:
         Job *job = f.queueClip();
         QVERIFY(job);
 
-        QTRY_VERIFY_WITH_TIMEOUT(job->state().isFinished(), jobWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(job->state().isFinished(), kJobWaitMs);
         QCOMPARE(job->state().kind(), JobState::Done);
         const QString vid = job->state().vid();
         QVERIFY(!vid.isEmpty());
@@ -133,7 +133,7 @@ private slots:
         QCOMPARE(f.model->queue()->add(link, QString(), f.model->options()), 1);
         Job *job = f.model->queue()->jobs().last();
 
-        QTRY_COMPARE_WITH_TIMEOUT(job->stageKey(), QStringLiteral("upload"), jobWaitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(job->stageKey(), QStringLiteral("upload"), kJobWaitMs);
         QCOMPARE(f.server->state().store.all().size(), size_t(1));
         const std::string vid = f.server->state().store.all().front().VID;
         const QString learned = job->title();
@@ -154,7 +154,7 @@ private slots:
             if (steps.isEmpty() || steps.last() != resumed->stageKey())
                 steps << resumed->stageKey();
         });
-        QTRY_VERIFY_WITH_TIMEOUT(resumed->state().isFinished(), jobWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(resumed->state().isFinished(), kJobWaitMs);
         QVERIFY2(resumed->state() == JobState::done(QString::fromStdString(vid)),
                  qPrintable(resumed->state().reason() + steps.join(QLatin1Char(' '))));
         QVERIFY2(!steps.contains(QStringLiteral("download")), qPrintable(steps.join(QLatin1Char(' '))));
@@ -171,16 +171,16 @@ private slots:
         Job *job = f.queueClip();
         QVERIFY(job);
 
-        QTRY_COMPARE_WITH_TIMEOUT(job->stageKey(), QStringLiteral("upload"), jobWaitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(job->stageKey(), QStringLiteral("upload"), kJobWaitMs);
         QCOMPARE(job->state().kind(), JobState::Running);
-        QTRY_COMPARE_WITH_TIMEOUT(f.server->state().store.all().size(), size_t(1), jobWaitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(f.server->state().store.all().size(), size_t(1), kJobWaitMs);
         const std::string vid = f.server->state().store.all().front().VID;
         QCOMPARE(f.jobFolders().size(), 1);
 
         f.model->queue()->cancel(job);
-        QTRY_VERIFY_WITH_TIMEOUT(job->state().isFinished(), jobWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(job->state().isFinished(), kJobWaitMs);
         QCOMPARE(job->state().kind(), JobState::Cancelled);
-        QTRY_VERIFY_WITH_TIMEOUT(!job->process(), jobWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(!job->process(), kJobWaitMs);
         QCOMPARE(f.video(QString::fromStdString(vid))->Status, std::string("aborted"));
         QCOMPARE(f.jobFolders(), QStringList());
         const auto record = EndToEndFixture::saved(*job);

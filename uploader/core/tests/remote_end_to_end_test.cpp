@@ -14,7 +14,7 @@ namespace {
 using tavo::devserver::Account;
 
 // The encoder's job and a heartbeat or two, on a loaded machine.
-constexpr int taskWaitMs = 90000;
+constexpr int kTaskWaitMs = 90000;
 
 class RemoteEndToEndFixture : public StandInFixture
 {
@@ -27,7 +27,7 @@ public:
 
     QString watched() const { return home.path() + QStringLiteral("/watched"); }
 
-    bool clip(const QString &name) const { return makeClip(watched() + QLatin1Char('/') + name, taskWaitMs); }
+    bool clip(const QString &name) const { return makeClip(watched() + QLatin1Char('/') + name, kTaskWaitMs); }
 
     std::unique_ptr<Remote> makeRemote()
     {
@@ -79,7 +79,7 @@ private slots:
                     seen << t->displayTitle();
                 return t && t->isFinished();
             }(),
-            taskWaitMs);
+            kTaskWaitMs);
         const RemoteTask done = *RemoteEndToEndFixture::find(*remote, QStringLiteral("r3"));
         QCOMPARE(done.state, QStringLiteral("done"));
         QCOMPARE(done.title, QStringLiteral("远程 测试 3R"));
@@ -99,7 +99,7 @@ private slots:
 
         QTRY_VERIFY_WITH_TIMEOUT(RemoteEndToEndFixture::find(*remote, QStringLiteral("r1")) &&
                                      RemoteEndToEndFixture::find(*remote, QStringLiteral("r1"))->isFinished(),
-                                 taskWaitMs);
+                                 kTaskWaitMs);
         const RemoteTask done = *RemoteEndToEndFixture::find(*remote, QStringLiteral("r1"));
         QCOMPARE(done.state, QStringLiteral("done"));
         QCOMPARE(done.title, QStringLiteral("客厅录像"));
@@ -111,7 +111,7 @@ private slots:
 
         QTRY_VERIFY_WITH_TIMEOUT(RemoteEndToEndFixture::find(*remote, QStringLiteral("r2")) &&
                                      RemoteEndToEndFixture::find(*remote, QStringLiteral("r2"))->isFinished(),
-                                 taskWaitMs);
+                                 kTaskWaitMs);
         const RemoteTask failed = *RemoteEndToEndFixture::find(*remote, QStringLiteral("r2"));
         QCOMPARE(failed.state, QStringLiteral("failed"));
         QCOMPARE(failed.msg, std::optional<QString>(QStringLiteral("文件不在监控文件夹里，或已经被删除")));

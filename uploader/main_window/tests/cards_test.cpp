@@ -29,35 +29,35 @@ class CardsTest : public QObject
 private slots:
     void init()
     {
-        fx_ = std::make_unique<WindowFixture>();
-        QVERIFY(fx_->open());
+        m_fx = std::make_unique<WindowFixture>();
+        QVERIFY(m_fx->open());
     }
-    void cleanup() { fx_.reset(); }
+    void cleanup() { m_fx.reset(); }
 
     // One file job from waiting to done: what its card shows at each step.
     void jobThroughItsStates()
     {
-        fx_->queue().setConcurrency(0);
-        fx_->script(QStringLiteral("a.mp4"), {"out {\"event\":\"stage\",\"stage\":\"transcode\"}", "waitfile p1",
-                                              progressLine(0.29), "waitfile p2", progressLine(0.456), "waitfile up",
-                                              "out {\"event\":\"stage\",\"stage\":\"upload\"}", "waitfile end",
-                                              "out {\"event\":\"done\",\"vid\":\"v-77\"}"});
-        fx_->queue().add({fx_->video(QStringLiteral("a.mp4"))}, fx_->window->currentOptions());
-        JobCard *card = fx_->card(QStringLiteral("a.mp4"));
+        m_fx->queue().setConcurrency(0);
+        m_fx->script(QStringLiteral("a.mp4"), {"out {\"event\":\"stage\",\"stage\":\"transcode\"}", "waitfile p1",
+                                               progressLine(0.29), "waitfile p2", progressLine(0.456), "waitfile up",
+                                               "out {\"event\":\"stage\",\"stage\":\"upload\"}", "waitfile end",
+                                               "out {\"event\":\"done\",\"vid\":\"v-77\"}"});
+        m_fx->queue().add({m_fx->video(QStringLiteral("a.mp4"))}, m_fx->window->currentOptions());
+        JobCard *card = m_fx->card(QStringLiteral("a.mp4"));
         QVERIFY(card);
 
         // Waiting: an editable title bound to the job, no stage row, cancel only.
         QVERIFY(card->titleEditable());
         QCOMPARE(card->titleEdit()->placeholderText(), QStringLiteral("标题"));
         card->titleEdit()->setText(QStringLiteral("我的片子"));
-        QCOMPARE(fx_->find(fx_->queue(), QStringLiteral("a.mp4"))->title(), QStringLiteral("我的片子"));
+        QCOMPARE(m_fx->find(m_fx->queue(), QStringLiteral("a.mp4"))->title(), QStringLiteral("我的片子"));
         QVERIFY(card->stageLine()->isHidden());
         QCOMPARE(card->statusText(), QStringLiteral("排队中"));
         QCOMPARE(card->actionTexts(), QStringList{QStringLiteral("取消")});
         QCOMPARE(card->iconSymbol(), QStringLiteral("film"));
         QVERIFY(!card->isLit());
 
-        fx_->queue().setConcurrency(1);
+        m_fx->queue().setConcurrency(1);
         QTRY_COMPARE_WITH_TIMEOUT(card->statusText(), QStringLiteral("转码"), kWait);
         // Running with no progress yet: indeterminate bar, no percentage, plain title, lit card.
         QVERIFY(!card->titleEditable());
@@ -70,20 +70,20 @@ private slots:
                  (QList<Step>{Step::Active, Step::Pending, Step::Pending, Step::Pending}));
         QCOMPARE(card->menuTexts(), QStringList{QStringLiteral("在文件管理器中显示")});
 
-        fx_->release(QStringLiteral("p1"));
+        m_fx->release(QStringLiteral("p1"));
         QTRY_VERIFY_WITH_TIMEOUT(card->statusText().startsWith(QStringLiteral("转码  29%")), kWait);
         QVERIFY(!card->progress()->isIndeterminate());
-        fx_->release(QStringLiteral("p2"));
+        m_fx->release(QStringLiteral("p2"));
         QTRY_VERIFY_WITH_TIMEOUT(card->statusText().startsWith(QStringLiteral("转码  45%")), kWait);
 
-        fx_->release(QStringLiteral("up"));
+        m_fx->release(QStringLiteral("up"));
         QTRY_COMPARE_WITH_TIMEOUT(card->stageLine()->shownStates(),
                                   (QList<Step>{Step::Done, Step::Active, Step::Pending, Step::Pending}), kWait);
 
-        fx_->release(QStringLiteral("end"));
-        Job *job = fx_->find(fx_->queue(), QStringLiteral("a.mp4"));
+        m_fx->release(QStringLiteral("end"));
+        Job *job = m_fx->find(m_fx->queue(), QStringLiteral("a.mp4"));
         QTRY_COMPARE_WITH_TIMEOUT(job->state().kind(), JobState::Done, kWait);
-        card = fx_->card(job);
+        card = m_fx->card(job);
         QVERIFY(card);
         QVERIFY(card->statusText().startsWith(QStringLiteral("已入库  ·  ID v-77  ·  用时 ")));
         QVERIFY(card->metaText().startsWith(QStringLiteral("今天 ")));
@@ -99,66 +99,66 @@ private slots:
         QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("v-77"));
 
         QVERIFY(card->runMenuItem(QStringLiteral("删除这条记录")));
-        QVERIFY(fx_->queue().jobs().isEmpty());
-        QVERIFY(!fx_->window->showsList());
+        QVERIFY(m_fx->queue().jobs().isEmpty());
+        QVERIFY(!m_fx->window->showsList());
     }
 
     void cancelRetryRemove()
     {
-        fx_->script(QStringLiteral("a.mp4"), {"out {\"event\":\"stage\",\"stage\":\"transcode\"}", "wait"});
-        fx_->script(QStringLiteral("b.mp4"), {"wait"});
-        fx_->queue().add({fx_->video(QStringLiteral("a.mp4")), fx_->video(QStringLiteral("b.mp4"))}, {});
-        Job *a = fx_->find(fx_->queue(), QStringLiteral("a.mp4"));
-        Job *b = fx_->find(fx_->queue(), QStringLiteral("b.mp4"));
+        m_fx->script(QStringLiteral("a.mp4"), {"out {\"event\":\"stage\",\"stage\":\"transcode\"}", "wait"});
+        m_fx->script(QStringLiteral("b.mp4"), {"wait"});
+        m_fx->queue().add({m_fx->video(QStringLiteral("a.mp4")), m_fx->video(QStringLiteral("b.mp4"))}, {});
+        Job *a = m_fx->find(m_fx->queue(), QStringLiteral("a.mp4"));
+        Job *b = m_fx->find(m_fx->queue(), QStringLiteral("b.mp4"));
         QTRY_COMPARE_WITH_TIMEOUT(a->stageKey(), QStringLiteral("transcode"), kWait);
 
         // The waiting one is cancelled at once, the running one through the encoder.
-        QTest::mouseClick(fx_->card(b)->action(QStringLiteral("取消")), Qt::LeftButton);
+        QTest::mouseClick(m_fx->card(b)->action(QStringLiteral("取消")), Qt::LeftButton);
         QCOMPARE(b->state().kind(), JobState::Cancelled);
-        QTest::mouseClick(fx_->card(a)->action(QStringLiteral("取消")), Qt::LeftButton);
+        QTest::mouseClick(m_fx->card(a)->action(QStringLiteral("取消")), Qt::LeftButton);
         QTRY_COMPARE_WITH_TIMEOUT(a->state().kind(), JobState::Cancelled, kWait);
 
-        JobCard *card = fx_->card(a);
+        JobCard *card = m_fx->card(a);
         QCOMPARE(card->statusText(), QStringLiteral("已取消"));
         QCOMPARE(card->iconSymbol(), QStringLiteral("xmark"));
         QCOMPARE(card->actionTexts(), (QStringList{QStringLiteral("重试"), QStringLiteral("删除")}));
 
         // Retry puts a new waiting job in the old one's place; the card follows the new job.
-        fx_->script(QStringLiteral("a.mp4"), {"wait"});
+        m_fx->script(QStringLiteral("a.mp4"), {"wait"});
         QTest::mouseClick(card->action(QStringLiteral("重试")), Qt::LeftButton);
-        Job *again = fx_->find(fx_->queue(), QStringLiteral("a.mp4"));
+        Job *again = m_fx->find(m_fx->queue(), QStringLiteral("a.mp4"));
         QVERIFY(again != a);
         QVERIFY(again->state().isActive());
-        QVERIFY(fx_->card(again));
+        QVERIFY(m_fx->card(again));
 
-        QTest::mouseClick(fx_->card(b)->action(QStringLiteral("删除")), Qt::LeftButton);
-        QCOMPARE(fx_->queue().jobs().size(), 1);
+        QTest::mouseClick(m_fx->card(b)->action(QStringLiteral("删除")), Qt::LeftButton);
+        QCOMPARE(m_fx->queue().jobs().size(), 1);
     }
 
     void retryNeedsLogin()
     {
-        fx_->script(QStringLiteral("a.mp4"), {"out {\"event\":\"error\",\"msg\":\"坏了\"}", "exit 1"});
-        fx_->queue().add({fx_->video(QStringLiteral("a.mp4"))}, {});
-        Job *a = fx_->find(fx_->queue(), QStringLiteral("a.mp4"));
+        m_fx->script(QStringLiteral("a.mp4"), {"out {\"event\":\"error\",\"msg\":\"坏了\"}", "exit 1"});
+        m_fx->queue().add({m_fx->video(QStringLiteral("a.mp4"))}, {});
+        Job *a = m_fx->find(m_fx->queue(), QStringLiteral("a.mp4"));
         QTRY_COMPARE_WITH_TIMEOUT(a->state().kind(), JobState::Failed, kWait);
-        JobCard *card = fx_->card(a);
+        JobCard *card = m_fx->card(a);
         QCOMPARE(card->statusText(), QStringLiteral("坏了"));
         QCOMPARE(card->iconSymbol(), QStringLiteral("exclamationmark"));
-        fx_->model->logout();
+        m_fx->model->logout();
         QTest::mouseClick(card->action(QStringLiteral("重试")), Qt::LeftButton);
-        QCOMPARE(fx_->queue().jobs().first(), a);
+        QCOMPARE(m_fx->queue().jobs().first(), a);
     }
 
     // Outside texts are shown as they are, never as markup.
     void outsideTextIsPlain()
     {
         const QString reason = QStringLiteral("<img src=x><b>坏</b> &amp;");
-        fx_->script(QStringLiteral("<i>x&amp;.mp4"),
-                    {QStringLiteral("out {\"event\":\"error\",\"msg\":\"%1\"}").arg(reason), "exit 1"});
-        fx_->queue().add({fx_->video(QStringLiteral("<i>x&amp;.mp4"))}, {});
-        Job *job = fx_->queue().jobs().first();
+        m_fx->script(QStringLiteral("<i>x&amp;.mp4"),
+                     {QStringLiteral("out {\"event\":\"error\",\"msg\":\"%1\"}").arg(reason), "exit 1"});
+        m_fx->queue().add({m_fx->video(QStringLiteral("<i>x&amp;.mp4"))}, {});
+        Job *job = m_fx->queue().jobs().first();
         QTRY_COMPARE_WITH_TIMEOUT(job->state().kind(), JobState::Failed, kWait);
-        JobCard *card = fx_->card(job);
+        JobCard *card = m_fx->card(job);
         for (QLabel *label : card->findChildren<QLabel *>())
             QCOMPARE(label->textFormat(), Qt::PlainText);
         QCOMPARE(card->statusText(), reason);
@@ -167,10 +167,10 @@ private slots:
 
     void linkJob()
     {
-        fx_->queue().setConcurrency(0);
-        QCOMPARE(fx_->queue().add(QStringLiteral("https://media.example.com/v/1.m3u8"), {}, {}), 1);
-        Job *job = fx_->queue().jobs().first();
-        JobCard *card = fx_->card(job);
+        m_fx->queue().setConcurrency(0);
+        QCOMPARE(m_fx->queue().add(QStringLiteral("https://media.example.com/v/1.m3u8"), {}, {}), 1);
+        Job *job = m_fx->queue().jobs().first();
+        JobCard *card = m_fx->card(job);
         QVERIFY(!card->titleEditable());
         QCOMPARE(card->titleText(), QStringLiteral("media.example.com"));
         QCOMPARE(card->iconSymbol(), QStringLiteral("globe"));
@@ -189,9 +189,9 @@ private slots:
 
     void remoteTaskCards()
     {
-        Remote &remote = fx_->remote();
+        Remote &remote = m_fx->remote();
         remote.applyTask(tavo::test::remoteTask(QStringLiteral("q1"), QStringLiteral("queued")));
-        RemoteTaskCard *queued = fx_->taskCard(QStringLiteral("q1"));
+        RemoteTaskCard *queued = m_fx->taskCard(QStringLiteral("q1"));
         QVERIFY(queued);
         QCOMPARE(queued->statusText(), QStringLiteral("排队中（等前面的任务做完）"));
         QVERIFY(queued->progress()->isHidden());
@@ -201,17 +201,17 @@ private slots:
 
         remote.applyTask(
             tavo::test::remoteTask(QStringLiteral("q1"), QStringLiteral("running"), QStringLiteral("download")));
-        RemoteTaskCard *running = fx_->taskCard(QStringLiteral("q1"));
+        RemoteTaskCard *running = m_fx->taskCard(QStringLiteral("q1"));
         QCOMPARE(running->statusText(), QStringLiteral("读取"));
         QVERIFY(running->progress()->isIndeterminate());
         QVERIFY(running->isLit());
         remote.applyTask(tavo::test::remoteTask(QStringLiteral("q1"), QStringLiteral("running"),
                                                 QStringLiteral("transcode"), 0.375));
-        QCOMPARE(fx_->taskCard(QStringLiteral("q1"))->statusText(), QStringLiteral("转码  37%"));
+        QCOMPARE(m_fx->taskCard(QStringLiteral("q1"))->statusText(), QStringLiteral("转码  37%"));
 
         remote.applyTask(tavo::test::remoteTask(QStringLiteral("q1"), QStringLiteral("done"), QStringLiteral("done"), 1,
                                                 {{QStringLiteral("vid"), QStringLiteral("v5")}}));
-        RemoteTaskCard *done = fx_->taskCard(QStringLiteral("q1"));
+        RemoteTaskCard *done = m_fx->taskCard(QStringLiteral("q1"));
         QCOMPARE(done->statusText(), QStringLiteral("已入库  ·  ID v5"));
         QCOMPARE(done->actionTexts(), QStringList{QStringLiteral("复制 ID")});
         QCOMPARE(done->menuTexts(), (QStringList{QStringLiteral("复制视频 ID"), QStringLiteral("删除这条记录")}));
@@ -219,7 +219,7 @@ private slots:
         QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("v5"));
 
         remote.applyTask(tavo::test::remoteTask(QStringLiteral("n1"), QStringLiteral("done")));
-        RemoteTaskCard *noId = fx_->taskCard(QStringLiteral("n1"));
+        RemoteTaskCard *noId = m_fx->taskCard(QStringLiteral("n1"));
         QCOMPARE(noId->statusText(), QStringLiteral("已入库  ·  ID "));
         QCOMPARE(noId->actionTexts(), QStringList{QStringLiteral("删除")});
         QCOMPARE(noId->menuTexts(), QStringList{QStringLiteral("删除这条记录")});
@@ -227,14 +227,14 @@ private slots:
         QCOMPARE(remote.tasks().size(), 1);
 
         remote.applyTask(tavo::test::remoteTask(QStringLiteral("p1"), QStringLiteral("paused")));
-        QCOMPARE(fx_->taskCard(QStringLiteral("p1"))->statusText(), QStringLiteral("已中断"));
-        QCOMPARE(fx_->taskCard(QStringLiteral("p1"))->iconSymbol(), QStringLiteral("pause.fill"));
-        QVERIFY(fx_->taskCard(QStringLiteral("p1"))->runMenuItem(QStringLiteral("删除这条记录")));
-        QVERIFY(!fx_->taskCard(QStringLiteral("p1")));
+        QCOMPARE(m_fx->taskCard(QStringLiteral("p1"))->statusText(), QStringLiteral("已中断"));
+        QCOMPARE(m_fx->taskCard(QStringLiteral("p1"))->iconSymbol(), QStringLiteral("pause.fill"));
+        QVERIFY(m_fx->taskCard(QStringLiteral("p1"))->runMenuItem(QStringLiteral("删除这条记录")));
+        QVERIFY(!m_fx->taskCard(QStringLiteral("p1")));
     }
 
 private:
-    std::unique_ptr<WindowFixture> fx_;
+    std::unique_ptr<WindowFixture> m_fx;
 };
 
 QTEST_MAIN(CardsTest)

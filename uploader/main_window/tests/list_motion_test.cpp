@@ -51,24 +51,24 @@ class ListMotionTest : public QObject
 private slots:
     void init()
     {
-        fx_ = std::make_unique<WindowFixture>();
-        QVERIFY(fx_->open());
-        fx_->queue().setConcurrency(0);
-        fx_->queue().add({fx_->video(QStringLiteral("a.mp4"))}, {});
+        m_fx = std::make_unique<WindowFixture>();
+        QVERIFY(m_fx->open());
+        m_fx->queue().setConcurrency(0);
+        m_fx->queue().add({m_fx->video(QStringLiteral("a.mp4"))}, {});
         m_driver.step(2000);
     }
     void cleanup()
     {
-        fx_.reset();
+        m_fx.reset();
         ReducedMotion::override(std::nullopt);
     }
 
     void aCardComesInFadingAndGoesShrinking()
     {
-        RowTransitions *motion = fx_->list().transitions();
-        fx_->queue().add({fx_->video(QStringLiteral("b.mp4"))}, {});
-        Job *b = WindowFixture::find(fx_->queue(), QStringLiteral("b.mp4"));
-        JobCard *card = fx_->card(b);
+        RowTransitions *motion = m_fx->list().transitions();
+        m_fx->queue().add({m_fx->video(QStringLiteral("b.mp4"))}, {});
+        Job *b = WindowFixture::find(m_fx->queue(), QStringLiteral("b.mp4"));
+        JobCard *card = m_fx->card(b);
         QVERIFY(card && card->isVisible());
         QCOMPARE(motion->enteringOpacity(card), 0.0);
         m_driver.step(100);
@@ -80,11 +80,11 @@ private slots:
         QCOMPARE(motion->enteringOpacity(card), 1.0);
         QVERIFY(!card->graphicsEffect());
 
-        fx_->queue().cancel(b);
+        m_fx->queue().cancel(b);
         m_driver.step(2000);
-        fx_->queue().remove(b);
+        m_fx->queue().remove(b);
         QCOMPARE(motion->leavingCount(), 1);
-        QVERIFY(!fx_->card(b));
+        QVERIFY(!m_fx->card(b));
         QCOMPARE(motion->progress(), 0.0);
         m_driver.step(100);
         // The list's spring (0.45 s, 0.85) is well on its way after 0.1 s: the picture shrinks towards 0.95.
@@ -101,19 +101,19 @@ private slots:
     void reducedMotionChangesTheListAtOnce()
     {
         ReducedMotion::override(true);
-        fx_->queue().add({fx_->video(QStringLiteral("c.mp4"))}, {});
-        JobCard *card = fx_->card(QStringLiteral("c.mp4"));
+        m_fx->queue().add({m_fx->video(QStringLiteral("c.mp4"))}, {});
+        JobCard *card = m_fx->card(QStringLiteral("c.mp4"));
         QVERIFY(card);
-        QCOMPARE(fx_->list().transitions()->enteringOpacity(card), 1.0);
+        QCOMPARE(m_fx->list().transitions()->enteringOpacity(card), 1.0);
         QVERIFY(!card->graphicsEffect());
     }
 
     void pointerLightKeepsTheProgressBar()
     {
-        Job *a = WindowFixture::find(fx_->queue(), QStringLiteral("a.mp4"));
+        Job *a = WindowFixture::find(m_fx->queue(), QStringLiteral("a.mp4"));
         tavo::test::makeRunning(a, QStringLiteral("transcode"), QStringLiteral("转码"), 0.5);
         m_driver.step(1000);
-        JobCard *card = fx_->card(a);
+        JobCard *card = m_fx->card(a);
         QVERIFY(card && card->pointerLight());
         auto *bar = card->findChild<FlowProgress *>();
         QVERIFY(bar && bar->isVisible());
@@ -138,10 +138,10 @@ private slots:
     // accessible name is the new one at once.
     void stageChangeEasesToTheNewLook()
     {
-        Job *a = WindowFixture::find(fx_->queue(), QStringLiteral("a.mp4"));
+        Job *a = WindowFixture::find(m_fx->queue(), QStringLiteral("a.mp4"));
         tavo::test::makeRunning(a, QStringLiteral("transcode"), QStringLiteral("转码"), 0.5);
         m_driver.step(1000);
-        StageLine *line = fx_->card(a)->stageLine();
+        StageLine *line = m_fx->card(a)->stageLine();
         QVERIFY(!line->change()->isMoving());
         QVERIFY(near(line->dotColor(0), Theme::accent()));
 
@@ -173,10 +173,10 @@ private slots:
     // was active turns green rather than first going dim.
     void finishedJobsRowMovesFromItsRunningLook()
     {
-        Job *a = WindowFixture::find(fx_->queue(), QStringLiteral("a.mp4"));
+        Job *a = WindowFixture::find(m_fx->queue(), QStringLiteral("a.mp4"));
         tavo::test::makeRunning(a, QStringLiteral("verify"), QStringLiteral("核对"), 0.9);
         m_driver.step(1000);
-        StageLine *line = fx_->card(a)->stageLine();
+        StageLine *line = m_fx->card(a)->stageLine();
         a->setState(JobState::done(QStringLiteral("v-1")));
         a->setStageKey(QStringLiteral("done"));
         QVERIFY(line->change()->isMoving());
@@ -192,14 +192,14 @@ private slots:
     // card's at once.
     void iconIsReplacedWithMotion()
     {
-        Job *a = WindowFixture::find(fx_->queue(), QStringLiteral("a.mp4"));
+        Job *a = WindowFixture::find(m_fx->queue(), QStringLiteral("a.mp4"));
         tavo::test::makeRunning(a, QStringLiteral("verify"), QStringLiteral("核对"), 0.9);
         m_driver.step(1000);
-        JobCard *card = fx_->card(a);
+        JobCard *card = m_fx->card(a);
         QCOMPARE(card->iconSymbol(), QStringLiteral("film"));
         a->setState(JobState::done(QStringLiteral("v-1")));
         a->setStageKey(QStringLiteral("done"));
-        QCOMPARE(fx_->card(a), card);
+        QCOMPARE(m_fx->card(a), card);
         SymbolSwap *icon = card->icon();
         QCOMPARE(icon->symbol(), QStringLiteral("checkmark"));
         QCOMPARE(icon->outgoingSymbol(), QStringLiteral("film"));
@@ -244,10 +244,10 @@ private slots:
     void reducedMotionChangesTheCardAtOnce()
     {
         ReducedMotion::override(true);
-        Job *a = WindowFixture::find(fx_->queue(), QStringLiteral("a.mp4"));
+        Job *a = WindowFixture::find(m_fx->queue(), QStringLiteral("a.mp4"));
         tavo::test::makeRunning(a, QStringLiteral("transcode"), QStringLiteral("转码"), 0.5);
         m_driver.step(100);
-        JobCard *card = fx_->card(a);
+        JobCard *card = m_fx->card(a);
         a->setStageKey(QStringLiteral("upload"));
         QVERIFY(!card->stageLine()->change()->isMoving());
         QVERIFY(near(card->stageLine()->dotColor(0), Theme::ok()));
@@ -260,12 +260,12 @@ private slots:
     // comes; the page shown is live at once. Remote tasks alone switch at once.
     void emptyStateAndListCrossFade()
     {
-        MainWindow *w = fx_->window.get();
+        MainWindow *w = m_fx->window.get();
         SwapTransition *fade = w->pageFade();
-        Job *a = WindowFixture::find(fx_->queue(), QStringLiteral("a.mp4"));
-        fx_->queue().cancel(a);
+        Job *a = WindowFixture::find(m_fx->queue(), QStringLiteral("a.mp4"));
+        m_fx->queue().cancel(a);
         m_driver.step(2000);
-        fx_->queue().remove(a);
+        m_fx->queue().remove(a);
         QVERIFY(!w->showsList());
         QVERIFY(w->emptyState()->isVisible());
         QVERIFY(fade->isRunning());
@@ -279,22 +279,22 @@ private slots:
         QVERIFY(!fade->isRunning());
         QVERIFY(!fade->isVisible());
 
-        fx_->queue().add({fx_->video(QStringLiteral("b.mp4"))}, {});
+        m_fx->queue().add({m_fx->video(QStringLiteral("b.mp4"))}, {});
         QVERIFY(w->showsList());
         QVERIFY(fade->isRunning());
-        QVERIFY(fx_->card(QStringLiteral("b.mp4"))->isVisible());
+        QVERIFY(m_fx->card(QStringLiteral("b.mp4"))->isVisible());
         m_driver.step(500);
         QVERIFY(!fade->isRunning());
 
-        Job *b = WindowFixture::find(fx_->queue(), QStringLiteral("b.mp4"));
-        fx_->queue().cancel(b);
-        fx_->queue().remove(b);
+        Job *b = WindowFixture::find(m_fx->queue(), QStringLiteral("b.mp4"));
+        m_fx->queue().cancel(b);
+        m_fx->queue().remove(b);
         m_driver.step(500);
         QVERIFY(!w->showsList());
-        fx_->remote().applyTask(tavo::test::remoteTask(QStringLiteral("t1"), QStringLiteral("done")));
+        m_fx->remote().applyTask(tavo::test::remoteTask(QStringLiteral("t1"), QStringLiteral("done")));
         QVERIFY(w->showsList());
         QVERIFY(!fade->isRunning());
-        fx_->remote().clearTaskHistory();
+        m_fx->remote().clearTaskHistory();
         QVERIFY(!w->showsList());
         QVERIFY(!fade->isRunning());
     }
@@ -302,11 +302,11 @@ private slots:
     // The drop overlay fades in over 0.25 s while a drag hovers, and out again when it leaves.
     void dropOverlayFades()
     {
-        MainWindow *w = fx_->window.get();
+        MainWindow *w = m_fx->window.get();
         auto *overlay = w->findChild<DropOverlay *>();
         QVERIFY(overlay && !overlay->isVisible());
         QMimeData data;
-        data.setUrls({fx_->video(QStringLiteral("c.mp4"))});
+        data.setUrls({m_fx->video(QStringLiteral("c.mp4"))});
         const QPoint at(w->width() / 2, w->height() / 2);
         QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
         QCoreApplication::sendEvent(w, &enter);
@@ -333,7 +333,7 @@ private slots:
     // follows on its own ease-out of 0.25 s.
     void linkBarLightsUpWithTheFocus()
     {
-        LinkBar *bar = fx_->window->linkBar();
+        LinkBar *bar = m_fx->window->linkBar();
         Glass *glass = bar->findChild<Glass *>();
         QVERIFY(glass);
         // The field may hold the window's first focus.
@@ -362,14 +362,14 @@ private slots:
     void reducedMotionSwitchesPagesAndOverlayAtOnce()
     {
         ReducedMotion::override(true);
-        MainWindow *w = fx_->window.get();
-        Job *a = WindowFixture::find(fx_->queue(), QStringLiteral("a.mp4"));
-        fx_->queue().cancel(a);
-        fx_->queue().remove(a);
+        MainWindow *w = m_fx->window.get();
+        Job *a = WindowFixture::find(m_fx->queue(), QStringLiteral("a.mp4"));
+        m_fx->queue().cancel(a);
+        m_fx->queue().remove(a);
         QVERIFY(!w->showsList());
         QVERIFY(!w->pageFade()->isRunning());
         QMimeData data;
-        data.setUrls({fx_->video(QStringLiteral("c.mp4"))});
+        data.setUrls({m_fx->video(QStringLiteral("c.mp4"))});
         QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
         QCoreApplication::sendEvent(w, &enter);
         QCOMPARE(w->findChild<DropOverlay *>()->opacity(), 1.0);
@@ -377,7 +377,7 @@ private slots:
 
 private:
     ManualAnimationDriver m_driver;
-    std::unique_ptr<WindowFixture> fx_;
+    std::unique_ptr<WindowFixture> m_fx;
 };
 
 QTEST_MAIN(ListMotionTest)

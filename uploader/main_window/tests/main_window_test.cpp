@@ -106,34 +106,34 @@ private slots:
     {
         // The bar looks at the clipboard when it comes on screen.
         QGuiApplication::clipboard()->clear();
-        fx_ = std::make_unique<WindowFixture>();
+        m_fx = std::make_unique<WindowFixture>();
     }
-    void cleanup() { fx_.reset(); }
+    void cleanup() { m_fx.reset(); }
 
     void emptyStateThenList()
     {
-        QVERIFY(fx_->open());
-        QVERIFY(!fx_->window->showsList());
-        QVERIFY(fx_->window->emptyState()->errorText().isEmpty());
+        QVERIFY(m_fx->open());
+        QVERIFY(!m_fx->window->showsList());
+        QVERIFY(m_fx->window->emptyState()->errorText().isEmpty());
 
         // One finished entry is enough for the list, which then starts with the history header at the top.
-        fx_->remote().applyTask(tavo::test::remoteTask(QStringLiteral("t1"), QStringLiteral("done")));
-        QVERIFY(fx_->window->showsList());
-        QCOMPARE(fx_->list().rows().first().kind, ListRow::Kind::HistoryHeader);
-        QCOMPARE(fx_->list().rowTop(0), 0);
-        QCOMPARE(fx_->list().historyHeader()->countText(), QStringLiteral("1 条"));
+        m_fx->remote().applyTask(tavo::test::remoteTask(QStringLiteral("t1"), QStringLiteral("done")));
+        QVERIFY(m_fx->window->showsList());
+        QCOMPARE(m_fx->list().rows().first().kind, ListRow::Kind::HistoryHeader);
+        QCOMPARE(m_fx->list().rowTop(0), 0);
+        QCOMPARE(m_fx->list().historyHeader()->countText(), QStringLiteral("1 条"));
 
-        fx_->queue().setConcurrency(0);
-        fx_->queue().add({fx_->video(QStringLiteral("a.mp4"))}, {});
-        const QList<ListRow> rows = fx_->list().rows();
+        m_fx->queue().setConcurrency(0);
+        m_fx->queue().add({m_fx->video(QStringLiteral("a.mp4"))}, {});
+        const QList<ListRow> rows = m_fx->list().rows();
         QCOMPARE(rows.size(), 3);
         QCOMPARE(rows[1].kind, ListRow::Kind::HistoryHeader);
-        QCOMPARE(fx_->list().rowTop(1), fx_->list().rowTop(0) +
-                                            JobCard::heightFor(*rows[0].job, fx_->list().viewport()->width()) +
-                                            CardList::kSpacing + CardList::kHistoryGap);
+        QCOMPARE(m_fx->list().rowTop(1), m_fx->list().rowTop(0) +
+                                             JobCard::heightFor(*rows[0].job, m_fx->list().viewport()->width()) +
+                                             CardList::kSpacing + CardList::kHistoryGap);
 
         // Whatever takes the focus by Tab (the list itself too, whose keys scroll it) says what it is.
-        const QStringList nameless = tavo::test::namelessFocusable(fx_->window.get());
+        const QStringList nameless = tavo::test::namelessFocusable(m_fx->window.get());
         QVERIFY2(nameless.isEmpty(), qPrintable(nameless.join(QLatin1Char(' '))));
     }
 
@@ -225,20 +225,20 @@ private slots:
 
     void loadErrorAndRetry()
     {
-        fx_->http.failWith.insert("/api/local/config", 500);
-        QVERIFY(fx_->open(QStringLiteral("tok-ann"), false));
-        QTRY_VERIFY_WITH_TIMEOUT(!fx_->model->loadError().isEmpty(), kWait);
-        EmptyState *empty = fx_->window->emptyState();
-        QCOMPARE(empty->errorText(), fx_->model->loadError());
+        m_fx->http.failWith.insert("/api/local/config", 500);
+        QVERIFY(m_fx->open(QStringLiteral("tok-ann"), false));
+        QTRY_VERIFY_WITH_TIMEOUT(!m_fx->model->loadError().isEmpty(), kWait);
+        EmptyState *empty = m_fx->window->emptyState();
+        QCOMPARE(empty->errorText(), m_fx->model->loadError());
         QVERIFY(empty->retryButton()->isVisible());
-        QVERIFY(!fx_->window->header()->addButton()->isEnabled());
+        QVERIFY(!m_fx->window->header()->addButton()->isEnabled());
 
-        fx_->http.failWith.clear();
+        m_fx->http.failWith.clear();
         QTest::mouseClick(empty->retryButton(), Qt::LeftButton);
-        QTRY_VERIFY_WITH_TIMEOUT(fx_->model->config().has_value(), kWait);
+        QTRY_VERIFY_WITH_TIMEOUT(m_fx->model->config().has_value(), kWait);
         QVERIFY(empty->errorText().isEmpty());
         QVERIFY(!empty->retryButton()->isVisible());
-        QVERIFY(fx_->window->header()->addButton()->isEnabled());
+        QVERIFY(m_fx->window->header()->addButton()->isEnabled());
     }
 
     // The error wraps over as many lines as it needs and shows them all, in a narrow window too.
@@ -289,15 +289,15 @@ private slots:
     // The header counts a job as running from its start, not only once something else changes.
     void countersWhileAJobRuns()
     {
-        QVERIFY(fx_->open());
-        fx_->script(QStringLiteral("a.mp4"), {"out {\"event\":\"stage\",\"stage\":\"transcode\"}", "wait"});
-        fx_->queue().add({fx_->video(QStringLiteral("a.mp4")), fx_->video(QStringLiteral("b.mp4"))}, {});
-        MainHeader *header = fx_->window->header();
+        QVERIFY(m_fx->open());
+        m_fx->script(QStringLiteral("a.mp4"), {"out {\"event\":\"stage\",\"stage\":\"transcode\"}", "wait"});
+        m_fx->queue().add({m_fx->video(QStringLiteral("a.mp4")), m_fx->video(QStringLiteral("b.mp4"))}, {});
+        MainHeader *header = m_fx->window->header();
         QCOMPARE(header->running()->value(), 1);
         QVERIFY(header->running()->pulse());
         QCOMPARE(header->waiting()->value(), 1);
         QCOMPARE(header->running()->accessibleName(), QStringLiteral("处理中 1"));
-        Job *a = fx_->find(fx_->queue(), QStringLiteral("a.mp4"));
+        Job *a = m_fx->find(m_fx->queue(), QStringLiteral("a.mp4"));
         QTRY_COMPARE_WITH_TIMEOUT(a->stageKey(), QStringLiteral("transcode"), kWait);
         QCOMPARE(header->running()->value(), 1);
         QCOMPARE(header->waiting()->value(), 1);
@@ -306,23 +306,23 @@ private slots:
     // A duplicate stop counts as failed but is not retried; a cancelled job is in no counter.
     void countersAndBulkActions()
     {
-        QVERIFY(fx_->open());
-        fx_->queue().setConcurrency(3);
-        fx_->script(QStringLiteral("a.mp4"), {"out {\"event\":\"done\",\"vid\":\"v1\"}"});
-        fx_->script(QStringLiteral("b.mp4"), {"exit 5"});
-        fx_->script(QStringLiteral("c.mp4"), {"out {\"event\":\"error\",\"msg\":\"上传失败\"}", "exit 1"});
-        fx_->queue().add({fx_->video(QStringLiteral("a.mp4")), fx_->video(QStringLiteral("b.mp4")),
-                          fx_->video(QStringLiteral("c.mp4"))},
-                         {});
-        QTRY_COMPARE_WITH_TIMEOUT(fx_->queue().running(), 0, kWait);
-        fx_->queue().setConcurrency(1);
-        fx_->script(QStringLiteral("d.mp4"), {"out {\"event\":\"stage\",\"stage\":\"transcode\"}", "wait"});
-        fx_->queue().add({fx_->video(QStringLiteral("d.mp4")), fx_->video(QStringLiteral("e.mp4")),
-                          fx_->video(QStringLiteral("f.mp4"))},
-                         {});
-        fx_->queue().cancel(fx_->find(fx_->queue(), QStringLiteral("f.mp4")));
+        QVERIFY(m_fx->open());
+        m_fx->queue().setConcurrency(3);
+        m_fx->script(QStringLiteral("a.mp4"), {"out {\"event\":\"done\",\"vid\":\"v1\"}"});
+        m_fx->script(QStringLiteral("b.mp4"), {"exit 5"});
+        m_fx->script(QStringLiteral("c.mp4"), {"out {\"event\":\"error\",\"msg\":\"上传失败\"}", "exit 1"});
+        m_fx->queue().add({m_fx->video(QStringLiteral("a.mp4")), m_fx->video(QStringLiteral("b.mp4")),
+                           m_fx->video(QStringLiteral("c.mp4"))},
+                          {});
+        QTRY_COMPARE_WITH_TIMEOUT(m_fx->queue().running(), 0, kWait);
+        m_fx->queue().setConcurrency(1);
+        m_fx->script(QStringLiteral("d.mp4"), {"out {\"event\":\"stage\",\"stage\":\"transcode\"}", "wait"});
+        m_fx->queue().add({m_fx->video(QStringLiteral("d.mp4")), m_fx->video(QStringLiteral("e.mp4")),
+                           m_fx->video(QStringLiteral("f.mp4"))},
+                          {});
+        m_fx->queue().cancel(m_fx->find(m_fx->queue(), QStringLiteral("f.mp4")));
 
-        MainHeader *header = fx_->window->header();
+        MainHeader *header = m_fx->window->header();
         QCOMPARE(header->running()->value(), 1);
         QVERIFY(header->running()->pulse());
         QCOMPARE(header->waiting()->value(), 1);
@@ -330,68 +330,68 @@ private slots:
         QCOMPARE(header->failed()->value(), 2);
         QCOMPARE(header->failed()->accessibleName(), QStringLiteral("失败 2"));
 
-        HistoryHeader *history = fx_->list().historyHeader();
+        HistoryHeader *history = m_fx->list().historyHeader();
         QVERIFY(history);
         QCOMPARE(history->countText(), QStringLiteral("4 条"));
         QCOMPARE(history->retryAllButton()->text(), QStringLiteral("重试全部失败的（1）"));
         QVERIFY(history->retryAllButton()->isVisible());
         QVERIFY(history->clearFailedButton()->isVisible());
 
-        fx_->script(QStringLiteral("c.mp4"), {"wait"});
+        m_fx->script(QStringLiteral("c.mp4"), {"wait"});
         QTest::mouseClick(history->retryAllButton(), Qt::LeftButton);
-        QVERIFY(fx_->find(fx_->queue(), QStringLiteral("c.mp4"))->state().isActive());
+        QVERIFY(m_fx->find(m_fx->queue(), QStringLiteral("c.mp4"))->state().isActive());
         QCOMPARE(header->waiting()->value(), 2);
         // Only the duplicate stop is left failed: no retry-all, but it can still be cleared.
         QVERIFY(!history->retryAllButton()->isVisible());
         QVERIFY(history->clearFailedButton()->isVisible());
         QTest::mouseClick(history->clearFailedButton(), Qt::LeftButton);
         QCOMPARE(header->failed()->value(), 0);
-        QVERIFY(!fx_->find(fx_->queue(), QStringLiteral("b.mp4")));
+        QVERIFY(!m_fx->find(m_fx->queue(), QStringLiteral("b.mp4")));
         QVERIFY(!history->clearFailedButton()->isVisible());
     }
 
     void retryAllNeedsLogin()
     {
-        QVERIFY(fx_->open());
-        fx_->script(QStringLiteral("c.mp4"), {"out {\"event\":\"error\",\"msg\":\"坏了\"}", "exit 1"});
-        fx_->queue().add({fx_->video(QStringLiteral("c.mp4"))}, {});
-        QTRY_COMPARE_WITH_TIMEOUT(fx_->window->header()->failed()->value(), 1, kWait);
-        fx_->model->logout();
-        QTest::mouseClick(fx_->list().historyHeader()->retryAllButton(), Qt::LeftButton);
-        QCOMPARE(fx_->window->header()->failed()->value(), 1);
+        QVERIFY(m_fx->open());
+        m_fx->script(QStringLiteral("c.mp4"), {"out {\"event\":\"error\",\"msg\":\"坏了\"}", "exit 1"});
+        m_fx->queue().add({m_fx->video(QStringLiteral("c.mp4"))}, {});
+        QTRY_COMPARE_WITH_TIMEOUT(m_fx->window->header()->failed()->value(), 1, kWait);
+        m_fx->model->logout();
+        QTest::mouseClick(m_fx->list().historyHeader()->retryAllButton(), Qt::LeftButton);
+        QCOMPARE(m_fx->window->header()->failed()->value(), 1);
     }
 
     void clearHistoryConfirmation()
     {
-        QVERIFY(fx_->open());
-        fx_->script(QStringLiteral("a.mp4"), {"out {\"event\":\"done\",\"vid\":\"v1\"}"});
-        fx_->queue().add({fx_->video(QStringLiteral("a.mp4"))}, {});
-        QTRY_COMPARE_WITH_TIMEOUT(fx_->window->header()->done()->value(), 1, kWait);
-        fx_->queue().setConcurrency(0);
-        fx_->queue().add({fx_->video(QStringLiteral("w.mp4"))}, {});
-        fx_->remote().applyTask(tavo::test::remoteTask(QStringLiteral("r-done"), QStringLiteral("done")));
-        fx_->remote().applyTask(tavo::test::remoteTask(QStringLiteral("r-paused"), QStringLiteral("paused")));
-        fx_->remote().applyTask(tavo::test::remoteTask(QStringLiteral("r-run"), QStringLiteral("running")));
+        QVERIFY(m_fx->open());
+        m_fx->script(QStringLiteral("a.mp4"), {"out {\"event\":\"done\",\"vid\":\"v1\"}"});
+        m_fx->queue().add({m_fx->video(QStringLiteral("a.mp4"))}, {});
+        QTRY_COMPARE_WITH_TIMEOUT(m_fx->window->header()->done()->value(), 1, kWait);
+        m_fx->queue().setConcurrency(0);
+        m_fx->queue().add({m_fx->video(QStringLiteral("w.mp4"))}, {});
+        m_fx->remote().applyTask(tavo::test::remoteTask(QStringLiteral("r-done"), QStringLiteral("done")));
+        m_fx->remote().applyTask(tavo::test::remoteTask(QStringLiteral("r-paused"), QStringLiteral("paused")));
+        m_fx->remote().applyTask(tavo::test::remoteTask(QStringLiteral("r-run"), QStringLiteral("running")));
 
-        QMessageBox *box = openConfirmation(*fx_);
+        QMessageBox *box = openConfirmation(*m_fx);
         QVERIFY(box);
         QCOMPARE(box->text(), QStringLiteral("清空全部 3 条历史记录？"));
         QCOMPARE(
             box->informativeText(),
             QStringLiteral("只删除本机的记录，已经上传到服务器的视频不受影响。正在处理和排队的任务也不会被删除。"));
         QTest::mouseClick(button(box, QStringLiteral("取消")), Qt::LeftButton);
-        QTRY_VERIFY(!fx_->list().historyHeader()->confirmation());
-        QCOMPARE(fx_->queue().jobs().size(), 2);
-        QCOMPARE(fx_->remote().tasks().size(), 3);
+        QTRY_VERIFY(!m_fx->list().historyHeader()->confirmation());
+        QCOMPARE(m_fx->queue().jobs().size(), 2);
+        QCOMPARE(m_fx->remote().tasks().size(), 3);
 
-        box = openConfirmation(*fx_);
+        box = openConfirmation(*m_fx);
         QVERIFY(box);
         QTest::mouseClick(button(box, QStringLiteral("清空")), Qt::LeftButton);
-        QCOMPARE(fx_->queue().jobs().size(), 1);
-        QVERIFY(fx_->queue().jobs().first()->state().isActive());
-        QCOMPARE(fx_->remote().tasks().size(), 1);
-        QCOMPARE(fx_->remote().tasks().first().id, QStringLiteral("r-run"));
-        QVERIFY(!fx_->list().historyHeader());
+        QCOMPARE(m_fx->queue().jobs().size(), 1);
+        QVERIFY(m_fx->queue().jobs().first()->state().isActive());
+        QCOMPARE(m_fx->remote().tasks().size(), 1);
+        QCOMPARE(m_fx->remote().tasks().first().id, QStringLiteral("r-run"));
+        QVERIFY(!m_fx->list().historyHeader());
     }
 
     void collectorButton_data()
@@ -405,12 +405,12 @@ private slots:
     {
         QFETCH(QString, token);
         QFETCH(bool, shown);
-        QVERIFY(fx_->open(token));
-        QTRY_VERIFY_WITH_TIMEOUT(fx_->model->me().has_value(), kWait);
-        StyledButton *collector = fx_->window->header()->collectorButton();
+        QVERIFY(m_fx->open(token));
+        QTRY_VERIFY_WITH_TIMEOUT(m_fx->model->me().has_value(), kWait);
+        StyledButton *collector = m_fx->window->header()->collectorButton();
         QCOMPARE(collector->isVisible(), shown);
         if (shown) {
-            QSignalSpy opened(fx_->window.get(), &MainWindow::collectorRequested);
+            QSignalSpy opened(m_fx->window.get(), &MainWindow::collectorRequested);
             QTest::mouseClick(collector, Qt::LeftButton);
             QCOMPARE(opened.size(), 1);
         }
@@ -419,94 +419,95 @@ private slots:
     // One drop is one batch: files sorted by path and numbered across the whole drop.
     void dropIsOneBatch()
     {
-        QVERIFY(fx_->open());
-        fx_->queue().setConcurrency(0);
-        JobOptions options = fx_->model->options();
+        QVERIFY(m_fx->open());
+        m_fx->queue().setConcurrency(0);
+        JobOptions options = m_fx->model->options();
         options.seriesTitle = QStringLiteral("长安");
         options.episode = 1;
-        fx_->model->setOptions(options);
+        m_fx->model->setOptions(options);
 
         bool overlay = false;
-        QVERIFY(dropOn(*fx_->window,
-                       urls({fx_->video(QStringLiteral("c.mp4")), fx_->video(QStringLiteral("a.mp4")),
-                             fx_->video(QStringLiteral("b.mp4")), QUrl(QStringLiteral("https://v.example.com/x.mp4"))}),
-                       &overlay));
+        QVERIFY(
+            dropOn(*m_fx->window,
+                   urls({m_fx->video(QStringLiteral("c.mp4")), m_fx->video(QStringLiteral("a.mp4")),
+                         m_fx->video(QStringLiteral("b.mp4")), QUrl(QStringLiteral("https://v.example.com/x.mp4"))}),
+                   &overlay));
         QVERIFY(overlay);
-        QCOMPARE(episodes(fx_->queue()), (QStringList{"a.mp4=1", "b.mp4=2", "c.mp4=3", "x.mp4=1"}));
+        QCOMPARE(episodes(m_fx->queue()), (QStringList{"a.mp4=1", "b.mp4=2", "c.mp4=3", "x.mp4=1"}));
         // A dropped link takes no Referer, whatever the field holds.
-        for (const Job *job : fx_->queue().jobs())
+        for (const Job *job : m_fx->queue().jobs())
             QVERIFY(job->referer().isEmpty());
 
         // A folder numbers its own videos and skips the rest.
-        const QString folder = fx_->home.path() + QStringLiteral("/season");
+        const QString folder = m_fx->home.path() + QStringLiteral("/season");
         QVERIFY(QDir().mkpath(folder + QStringLiteral("/sub")));
         for (const char *name : {"e2.mkv", "e1.mkv", "sub/e3.mkv", "notes.txt"}) {
             QFile file(folder + QLatin1Char('/') + QLatin1String(name));
             QVERIFY(file.open(QIODevice::WriteOnly));
         }
-        QVERIFY(dropOn(*fx_->window, urls({QUrl::fromLocalFile(folder)})));
-        QCOMPARE(episodes(fx_->queue()).mid(4), (QStringList{"e1.mkv=1", "e2.mkv=2", "e3.mkv=3"}));
+        QVERIFY(dropOn(*m_fx->window, urls({QUrl::fromLocalFile(folder)})));
+        QCOMPARE(episodes(m_fx->queue()).mid(4), (QStringList{"e1.mkv=1", "e2.mkv=2", "e3.mkv=3"}));
     }
 
     void droppedTextAndPoster()
     {
-        QVERIFY(fx_->open());
-        fx_->queue().setConcurrency(0);
-        fx_->window->linkBar()->refererField()->setText(QStringLiteral("https://page.example.com/"));
-        JobOptions options = fx_->model->options();
+        QVERIFY(m_fx->open());
+        m_fx->queue().setConcurrency(0);
+        m_fx->window->linkBar()->refererField()->setText(QStringLiteral("https://page.example.com/"));
+        JobOptions options = m_fx->model->options();
         options.posterPath = QStringLiteral("/p/poster.jpg");
         options.categoryID = 2;
-        fx_->model->setOptions(options);
+        m_fx->model->setOptions(options);
 
         auto *text = new QMimeData;
         text->setText(QStringLiteral("看这个 https://a.example.com/1.m3u8，还有 https://b.example.com/2.mp4"));
-        QVERIFY(dropOn(*fx_->window, text));
-        QCOMPARE(fx_->queue().jobs().size(), 2);
-        for (const Job *job : fx_->queue().jobs()) {
+        QVERIFY(dropOn(*m_fx->window, text));
+        QCOMPARE(m_fx->queue().jobs().size(), 2);
+        for (const Job *job : m_fx->queue().jobs()) {
             QVERIFY(job->referer().isEmpty());
             // Both links share the drop's one options value, poster included.
             QCOMPARE(job->options().posterPath, std::optional<QString>(QStringLiteral("/p/poster.jpg")));
             QCOMPARE(job->options().categoryName, QStringLiteral("剧集"));
         }
-        QVERIFY(!fx_->model->options().posterPath);
+        QVERIFY(!m_fx->model->options().posterPath);
 
         options.categoryID = 99;
-        fx_->model->setOptions(options);
-        QVERIFY(dropOn(*fx_->window, urls({QUrl(QStringLiteral("https://c.example.com/3.mp4"))})));
-        QCOMPARE(fx_->queue().jobs().last()->options().categoryName, QStringLiteral("未分类"));
+        m_fx->model->setOptions(options);
+        QVERIFY(dropOn(*m_fx->window, urls({QUrl(QStringLiteral("https://c.example.com/3.mp4"))})));
+        QCOMPARE(m_fx->queue().jobs().last()->options().categoryName, QStringLiteral("未分类"));
     }
 
     // Before the settings arrive a drop is refused and leaves the poster where it is; the link field's
     // Return still adds links.
     void beforeSettings()
     {
-        fx_->http.failWith.insert("/api/local/config", 500);
-        QVERIFY(fx_->open(QStringLiteral("tok-ann"), false));
-        QTRY_VERIFY_WITH_TIMEOUT(!fx_->model->loadError().isEmpty(), kWait);
-        fx_->queue().setConcurrency(0);
-        JobOptions options = fx_->model->options();
+        m_fx->http.failWith.insert("/api/local/config", 500);
+        QVERIFY(m_fx->open(QStringLiteral("tok-ann"), false));
+        QTRY_VERIFY_WITH_TIMEOUT(!m_fx->model->loadError().isEmpty(), kWait);
+        m_fx->queue().setConcurrency(0);
+        JobOptions options = m_fx->model->options();
         options.posterPath = QStringLiteral("/p/poster.jpg");
-        fx_->model->setOptions(options);
+        m_fx->model->setOptions(options);
 
         bool overlay = false;
-        QVERIFY(!dropOn(*fx_->window, urls({fx_->video(QStringLiteral("a.mp4"))}), &overlay));
+        QVERIFY(!dropOn(*m_fx->window, urls({m_fx->video(QStringLiteral("a.mp4"))}), &overlay));
         QVERIFY(overlay);
-        QVERIFY(fx_->queue().jobs().isEmpty());
-        QCOMPARE(fx_->model->options().posterPath, std::optional<QString>(QStringLiteral("/p/poster.jpg")));
+        QVERIFY(m_fx->queue().jobs().isEmpty());
+        QCOMPARE(m_fx->model->options().posterPath, std::optional<QString>(QStringLiteral("/p/poster.jpg")));
 
-        LinkBar *bar = fx_->window->linkBar();
+        LinkBar *bar = m_fx->window->linkBar();
         bar->linkField()->setText(QStringLiteral("https://a.example.com/1.mp4"));
         QVERIFY(!bar->downloadButton()->isEnabled());
         QTest::keyClick(bar->linkField(), Qt::Key_Return);
-        QCOMPARE(fx_->queue().jobs().size(), 1);
+        QCOMPARE(m_fx->queue().jobs().size(), 1);
         QVERIFY(bar->linkField()->text().isEmpty());
     }
 
     void linkBar()
     {
-        QVERIFY(fx_->open());
-        fx_->queue().setConcurrency(0);
-        LinkBar *bar = fx_->window->linkBar();
+        QVERIFY(m_fx->open());
+        m_fx->queue().setConcurrency(0);
+        LinkBar *bar = m_fx->window->linkBar();
         QVERIFY(!bar->downloadButton()->isEnabled());
         QTest::keyClick(bar->linkField(), Qt::Key_Return);
         QCOMPARE(bar->hint(), QStringLiteral("没有识别到 http/https 链接"));
@@ -519,8 +520,8 @@ private slots:
         bar->linkField()->setText(QStringLiteral("https://a.example.com/1.mp4 ftp://no https://b.example.com/2.mp4"));
         QVERIFY(bar->downloadButton()->isEnabled());
         QTest::mouseClick(bar->downloadButton(), Qt::LeftButton);
-        QCOMPARE(fx_->queue().jobs().size(), 2);
-        for (const Job *job : fx_->queue().jobs())
+        QCOMPARE(m_fx->queue().jobs().size(), 2);
+        for (const Job *job : m_fx->queue().jobs())
             QCOMPARE(job->referer(), QStringLiteral("https://page.example.com/p"));
         QVERIFY(bar->linkField()->text().isEmpty());
         QVERIFY(bar->hint().isEmpty());
@@ -529,7 +530,7 @@ private slots:
         // Links already waiting are not added again: nothing recognised, the text stays.
         bar->linkField()->setText(QStringLiteral("https://a.example.com/1.mp4"));
         QTest::keyClick(bar->linkField(), Qt::Key_Return);
-        QCOMPARE(fx_->queue().jobs().size(), 2);
+        QCOMPARE(m_fx->queue().jobs().size(), 2);
         QCOMPARE(bar->hint(), QStringLiteral("没有识别到 http/https 链接"));
         QCOMPARE(bar->linkField()->text(), QStringLiteral("https://a.example.com/1.mp4"));
     }
@@ -561,9 +562,9 @@ private slots:
         QFETCH(QString, clipboard);
         QFETCH(QString, typed);
         QFETCH(QString, field);
-        QVERIFY(fx_->open());
-        clipboard.replace(QStringLiteral("SERVER"), fx_->model->server());
-        LinkBar *bar = fx_->window->linkBar();
+        QVERIFY(m_fx->open());
+        clipboard.replace(QStringLiteral("SERVER"), m_fx->model->server());
+        LinkBar *bar = m_fx->window->linkBar();
         bar->linkField()->setText(typed);
         QGuiApplication::clipboard()->setText(clipboard);
         // Each time the bar comes on screen it looks at the clipboard.
@@ -572,32 +573,32 @@ private slots:
         QCOMPARE(bar->linkField()->text(), field);
         QCOMPARE(bar->hint(),
                  field.isEmpty() || field == typed ? QString() : QStringLiteral("已从剪贴板填入链接，按回车开始下载"));
-        QVERIFY(fx_->queue().jobs().isEmpty());
+        QVERIFY(m_fx->queue().jobs().isEmpty());
     }
 
     void addButton()
     {
-        QVERIFY(fx_->open());
-        fx_->queue().setConcurrency(0);
-        JobOptions options = fx_->model->options();
+        QVERIFY(m_fx->open());
+        m_fx->queue().setConcurrency(0);
+        JobOptions options = m_fx->model->options();
         options.posterPath = QStringLiteral("/p/poster.jpg");
-        fx_->model->setOptions(options);
-        StyledButton *add = fx_->window->header()->addButton();
+        m_fx->model->setOptions(options);
+        StyledButton *add = m_fx->window->header()->addButton();
 
         // Cancelling the panel keeps the poster.
         QTest::mouseClick(add, Qt::LeftButton);
-        QVERIFY(fx_->model->options().posterPath);
+        QVERIFY(m_fx->model->options().posterPath);
         // Only non-video files: the poster is used up, nothing is added.
-        const QString text = fx_->home.path() + QStringLiteral("/notes.txt");
+        const QString text = m_fx->home.path() + QStringLiteral("/notes.txt");
         QFile(text).open(QIODevice::WriteOnly);
-        *fx_->pickerAnswer = QList<QUrl>{QUrl::fromLocalFile(text)};
+        *m_fx->pickerAnswer = QList<QUrl>{QUrl::fromLocalFile(text)};
         QTest::mouseClick(add, Qt::LeftButton);
-        QVERIFY(!fx_->model->options().posterPath);
-        QVERIFY(fx_->queue().jobs().isEmpty());
+        QVERIFY(!m_fx->model->options().posterPath);
+        QVERIFY(m_fx->queue().jobs().isEmpty());
 
-        *fx_->pickerAnswer = QList<QUrl>{fx_->video(QStringLiteral("b.mp4")), fx_->video(QStringLiteral("a.mp4"))};
+        *m_fx->pickerAnswer = QList<QUrl>{m_fx->video(QStringLiteral("b.mp4")), m_fx->video(QStringLiteral("a.mp4"))};
         QTest::mouseClick(add, Qt::LeftButton);
-        QCOMPARE(fx_->queue().jobs().size(), 2);
+        QCOMPARE(m_fx->queue().jobs().size(), 2);
     }
 
     // With a saved login whose first settings read is slow, the list makes its cards before the window shows:
@@ -642,8 +643,8 @@ private slots:
         records.last().vid.reset();
         records.last().error = QStringLiteral("转码失败：") + QString(400, QChar(0x6ce2));
         History::save(records);
-        QVERIFY(fx_->open());
-        CardList &list = fx_->list();
+        QVERIFY(m_fx->open());
+        CardList &list = m_fx->list();
         QCOMPARE(list.rows().size(), 3001);
         QVERIFY(list.cardWidgets() > 3);
         QVERIFY(list.cardWidgets() < 40);
@@ -668,7 +669,7 @@ private slots:
     }
 
 private:
-    std::unique_ptr<WindowFixture> fx_;
+    std::unique_ptr<WindowFixture> m_fx;
 };
 
 QTEST_MAIN(MainWindowTest)

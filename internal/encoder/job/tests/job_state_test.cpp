@@ -113,7 +113,7 @@ TEST(JobFingerprintTest, SameJobOnlyWhenEverythingMeetsAgain) {
 class CleanOldJobsTest : public ::testing::Test {
  protected:
   std::string make(const std::string& name, bool folder, int hoursOld) {
-    std::string path = work / name;
+    std::string path = work_ / name;
     if (folder)
       std::filesystem::create_directories(path);
     else
@@ -129,7 +129,7 @@ class CleanOldJobsTest : public ::testing::Test {
     struct timespec times[2] = {t, t};
     ::utimensat(AT_FDCWD, path.c_str(), times, AT_SYMLINK_NOFOLLOW);
   }
-  TempDir work;
+  TempDir work_;
 };
 
 TEST_F(CleanOldJobsTest, RemovesOnlyOurStaleUnlockedFolders) {
@@ -145,17 +145,17 @@ TEST_F(CleanOldJobsTest, RemovesOnlyOurStaleUnlockedFolders) {
   std::string upper = make("job-0123456789ABCDEF0123", true, 100);
   std::string other = make("src-v1.mp4", false, 100);
   std::string target = make("elsewhere", true, 0);
-  std::filesystem::create_directory_symlink(target, work / "job-eeeeeeeeeeeeeeeeeeee");
-  age(work / "job-eeeeeeeeeeeeeeeeeeee", 100);
+  std::filesystem::create_directory_symlink(target, work_ / "job-eeeeeeeeeeeeeeeeeeee");
+  age(work_ / "job-eeeeeeeeeeeeeeeeeeee", 100);
 
   Result<JobLock> lock = JobLock::acquire(locked);
   ASSERT_TRUE(lock.ok());
-  cleanOldJobs(work.path(), current, kJobMaxAge);
+  cleanOldJobs(work_.path(), current, kJobMaxAge);
 
   EXPECT_FALSE(std::filesystem::exists(stale));
   for (const std::string& kept : {young, current, locked, plainFile, foreign, upper, other, target})
     EXPECT_TRUE(std::filesystem::exists(kept)) << kept;
-  EXPECT_TRUE(std::filesystem::is_symlink(work / "job-eeeeeeeeeeeeeeeeeeee"));
+  EXPECT_TRUE(std::filesystem::is_symlink(work_ / "job-eeeeeeeeeeeeeeeeeeee"));
 }
 
 TEST(JobLockTest, SecondHolderIsRefusedUntilTheFirstLetsGo) {

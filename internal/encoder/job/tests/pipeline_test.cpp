@@ -57,7 +57,7 @@ class PipelineTest : public DevFixture {
     o.Server = client.Server;
     o.Session = test::kSession;
     o.Input = sampleClip();
-    o.WorkDir = work.path();
+    o.WorkDir = work_.path();
     o.FFmpeg = "/usr/bin/ffmpeg";
     o.FFprobe = "/usr/bin/ffprobe";
     o.Workers = 3;
@@ -67,9 +67,9 @@ class PipelineTest : public DevFixture {
   // Runs one job, collecting its events; `onEvent` may act on the job's context.
   Result<JobResult> run(const JobOptions& o, const std::function<void(const Event&, Context&)>& onEvent = {},
                         PipelineTimings timings = {}) {
-    log.clear();
+    log_.clear();
     auto ctx = Context::withCancel(Context::background());
-    Emit record = log.sink();
+    Emit record = log_.sink();
     auto sink = [&](const Event& e) {
       record(e);
       if (onEvent) onEvent(e, *ctx);
@@ -79,15 +79,15 @@ class PipelineTest : public DevFixture {
 
   std::vector<std::string> jobFolders() const {
     std::vector<std::string> out;
-    for (const auto& e : fs::directory_iterator(work.path())) out.push_back(e.path().string());
+    for (const auto& e : fs::directory_iterator(work_.path())) out.push_back(e.path().string());
     return out;
   }
 
-  std::vector<Event> named(const std::string& name) const { return log.named(name); }
-  std::vector<std::string> stageNames() const { return names(log.all()); }
+  std::vector<Event> named(const std::string& name) const { return log_.named(name); }
+  std::vector<std::string> stageNames() const { return names(log_.all()); }
 
-  TempDir work;
-  EventLog log;
+  TempDir work_;
+  EventLog log_;
 };
 
 TEST_F(PipelineTest, LocalFileBecomesAVerifiedVideo) {
@@ -125,13 +125,13 @@ TEST_F(PipelineTest, IncompleteSettingsFailBeforeAnyJobFolder) {
   JobOptions noServer = options();
   noServer.Server.clear();
   EXPECT_EQ(run(noServer).error().message(), "没有设置服务器地址");
-  EXPECT_TRUE(log.all().empty());
+  EXPECT_TRUE(log_.all().empty());
 }
 
 TEST_F(PipelineTest, JobFolderThatCannotBeMadeFailsWithTheSystemText) {
   start();
   JobOptions o = options();
-  o.WorkDir = work / "a-file";
+  o.WorkDir = work_ / "a-file";
   std::ofstream(o.WorkDir) << "x";
   auto r = run(o);
   ASSERT_FALSE(r.ok());

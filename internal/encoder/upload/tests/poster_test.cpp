@@ -41,13 +41,13 @@ class PosterTest : public DevFixture {
     return registerPackage(pkg).VID;
   }
   std::string image(std::int64_t size) {
-    std::string path = dir / ("poster-" + std::to_string(size) + ".jpg");
+    std::string path = dir_ / ("poster-" + std::to_string(size) + ".jpg");
     std::string bytes = "\xFF\xD8\xFF\xE0"s;
     bytes.resize(static_cast<std::size_t>(size), 'x');
     std::ofstream(path, std::ios::binary) << bytes;
     return path;
   }
-  TempDir dir;
+  TempDir dir_;
 };
 
 TEST_F(PosterTest, UploadsUpToTenMebibytesWithItsSniffedType) {
@@ -58,7 +58,7 @@ TEST_F(PosterTest, UploadsUpToTenMebibytesWithItsSniffedType) {
   EXPECT_EQ(stored->PosterBytes, kMaxImageBytes);
   EXPECT_EQ(uploadPoster(Context::background(), client, v, image(kMaxImageBytes + 1)).message(),
             "图片超过 10MB");
-  EXPECT_EQ(uploadPoster(Context::background(), client, v, dir / "none.jpg").message(), "找不到图片文件");
+  EXPECT_EQ(uploadPoster(Context::background(), client, v, dir_ / "none.jpg").message(), "找不到图片文件");
 }
 
 TEST_F(PosterTest, FailuresAreWorded) {

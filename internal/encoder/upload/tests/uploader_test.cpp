@@ -17,12 +17,12 @@ using test::fastTimings;
 class UploaderTest : public DevFixture {
  protected:
   uploader make(const FakePackage& pkg, const std::string& vid, UploadTimings t = fastTimings()) {
-    return uploader(client, vid, pkg.dir.path(), pkg.sizes, events.sink(), pkg.bytes,
+    return uploader(client, vid, pkg.dir.path(), pkg.sizes, events_.sink(), pkg.bytes,
                     static_cast<std::int64_t>(pkg.files.size()), t);
   }
   std::vector<std::string> missing(const std::string& vid) { return state().store.get(vid)->missing(); }
 
-  EventLog events;
+  EventLog events_;
 };
 
 TEST_F(UploaderTest, UploadsEveryFileAndEndsWithAForcedProgressEvent) {
@@ -34,7 +34,7 @@ TEST_F(UploaderTest, UploadsEveryFileAndEndsWithAForcedProgressEvent) {
   ASSERT_FALSE(up.run(Context::background(), slots.Uploads, 3));
   EXPECT_TRUE(missing(slots.VID).empty());
 
-  auto progress = events.named("progress");
+  auto progress = events_.named("progress");
   ASSERT_FALSE(progress.empty());
   const Event& last = progress.back();
   EXPECT_EQ(last["stage"], "upload");
@@ -56,9 +56,9 @@ TEST_F(UploaderTest, UploadsEveryFileAndEndsWithAForcedProgressEvent) {
 
 TEST_F(UploaderTest, EmptyPassStillReportsOnce) {
   FakePackage pkg;
-  uploader up(client, "v", pkg.dir.path(), {}, events.sink(), 0, 0, fastTimings());
+  uploader up(client, "v", pkg.dir.path(), {}, events_.sink(), 0, 0, fastTimings());
   ASSERT_FALSE(up.run(Context::background(), {}, 12));
-  auto progress = events.named("progress");
+  auto progress = events_.named("progress");
   ASSERT_EQ(progress.size(), 1u);
   EXPECT_EQ(progress[0]["p"], 0);
 }

@@ -62,7 +62,7 @@ Transfer::Transfer(CurlHandle& handle, const HttpClient::Options& options, const
     : handle_(handle), options_(options), request_(request), ctx_(ctx) {}
 
 Transfer::~Transfer() {
-  curl_slist_free_all(headerList_);
+  curl_slist_free_all(header_list_);
 }
 
 Result<HttpResponse> Transfer::run() {
@@ -85,7 +85,7 @@ Error Transfer::setUp() {
   curl_easy_setopt(h, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
   curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 0L);
   curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
-  curl_easy_setopt(h, CURLOPT_ERRORBUFFER, errorBuffer_.data());
+  curl_easy_setopt(h, CURLOPT_ERRORBUFFER, error_buffer_.data());
   curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(options_.connectTimeout.count()));
   if (r.timeout.count() > 0) curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, static_cast<long>(r.timeout.count()));
   curl_easy_setopt(h, CURLOPT_TCP_KEEPALIVE, 1L);
@@ -106,13 +106,13 @@ Error Transfer::setUp() {
   for (const auto& [name, value] : r.headers.entries()) {
     if (ownedHeader(name)) continue;
     std::string line = value.empty() ? name + ";" : name + ": " + value;
-    headerList_ = curl_slist_append(headerList_, line.c_str());
+    header_list_ = curl_slist_append(header_list_, line.c_str());
   }
   // An empty header removes what libcurl would add on its own (100-continue on large bodies; a form
   // type on POST bodies, which this upload path does not get, kept off all the same).
-  if (!r.headers.has("Expect")) headerList_ = curl_slist_append(headerList_, "Expect:");
-  if (!r.headers.has("Content-Type")) headerList_ = curl_slist_append(headerList_, "Content-Type:");
-  curl_easy_setopt(h, CURLOPT_HTTPHEADER, headerList_);
+  if (!r.headers.has("Expect")) header_list_ = curl_slist_append(header_list_, "Expect:");
+  if (!r.headers.has("Content-Type")) header_list_ = curl_slist_append(header_list_, "Content-Type:");
+  curl_easy_setopt(h, CURLOPT_HTTPHEADER, header_list_);
 
   if (sendsBody(r)) {
     curl_easy_setopt(h, CURLOPT_UPLOAD, 1L);
@@ -165,19 +165,19 @@ void Transfer::drive() {
           code_ = msg->data.result;
         }
       }
-      if (finished_ || ctx_->done() || callbackError_) break;
+      if (finished_ || ctx_->done() || callback_error_) break;
 
       auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(kPollInterval);
-      if (request_.headerTimeout.count() > 0 && !headDone_) {
+      if (request_.headerTimeout.count() > 0 && !head_done_) {
         armHeaderDeadline();
-        if (headerDeadline_) {
+        if (header_deadline_) {
           auto now = Clock::now();
-          if (now >= *headerDeadline_) {
-            headerTimedOut_ = true;
+          if (now >= *header_deadline_) {
+            header_timed_out_ = true;
             break;
           }
           wait = std::min(
-              wait, std::chrono::duration_cast<std::chrono::milliseconds>(*headerDeadline_ - now) + 1ms);
+              wait, std::chrono::duration_cast<std::chrono::milliseconds>(*header_deadline_ - now) + 1ms);
         }
       }
       curl_multi_poll(multi, nullptr, 0, static_cast<int>(wait.count()), nullptr);
@@ -189,9 +189,9 @@ void Transfer::drive() {
 
 // The header wait starts once the request (and its body) has gone out.
 void Transfer::armHeaderDeadline() {
-  if (headerDeadline_ || !requestStarted_) return;
-  if (!request_.body || bodyOffset_ >= request_.body->size())
-    headerDeadline_ = Clock::now() + request_.headerTimeout;
+  if (header_deadline_ || !request_started_) return;
+  if (!request_.body || body_offset_ >= request_.body->size())
+    header_deadline_ = Clock::now() + request_.headerTimeout;
 }
 
 Result<HttpResponse> Transfer::outcome() {
@@ -205,53 +205,53 @@ Result<HttpResponse> Transfer::outcome() {
   }
   if (ctx_->done())
     return HttpError::make(ctx_->deadlineExceeded() ? Kind::kTimedOut : Kind::kCancelled, {}, ctx_->err());
-  if (callbackError_) return callbackError_;
-  if (headerTimedOut_) return HttpError::make(Kind::kTimedOut, "等待服务器响应超时");
-  if (tooLarge_)
+  if (callback_error_) return callback_error_;
+  if (header_timed_out_) return HttpError::make(Kind::kTimedOut, "等待服务器响应超时");
+  if (too_large_)
     return HttpError::make(Kind::kTooLarge,
                            "服务器返回的内容超过 " + std::to_string(request_.maxBodyBytes) + " 字节");
   if (response_.truncated && code_ == CURLE_WRITE_ERROR) return std::move(response_);
-  if (code_ == CURLE_COULDNT_CONNECT && !refusedAddress_.empty()) {
+  if (code_ == CURLE_COULDNT_CONNECT && !refused_address_.empty()) {
     HttpError payload;
     payload.kind = Kind::kConnect;
     payload.curlCode = code_;
-    payload.refusedAddress = refusedAddress_;
+    payload.refusedAddress = refused_address_;
     std::string message =
-        refusedError_.message().empty() ? "不允许连接地址 " + refusedAddress_ : refusedError_.message();
-    return Error::typed(std::move(message), std::move(payload), refusedError_);
+        refused_error_.message().empty() ? "不允许连接地址 " + refused_address_ : refused_error_.message();
+    return Error::typed(std::move(message), std::move(payload), refused_error_);
   }
   curl_off_t connectTime = 0;
   curl_easy_getinfo(handle_.easy(), CURLINFO_CONNECT_TIME_T, &connectTime);
-  return curlError(code_, errorBuffer_.data(), connectTime > 0);
+  return curlError(code_, error_buffer_.data(), connectTime > 0);
 }
 
 size_t Transfer::onHeaderLine(char* data, size_t size, size_t count, void* self) {
   auto* t = static_cast<Transfer*>(self);
   size_t len = size * count;
-  if (t->headDone_) return len;  // trailers
+  if (t->head_done_) return len;  // trailers
   std::string_view line(data, len);
   while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.remove_suffix(1);
 
   if (line.starts_with("HTTP/")) {
-    t->pendingHeaders_.clear();
-    t->pendingStatus_ = 0;
+    t->pending_headers_.clear();
+    t->pending_status_ = 0;
     auto space = line.find(' ');
     if (space != std::string_view::npos) {
       for (size_t i = space + 1; i < line.size() && line[i] >= '0' && line[i] <= '9'; ++i)
-        t->pendingStatus_ = t->pendingStatus_ * 10 + (line[i] - '0');
+        t->pending_status_ = t->pending_status_ * 10 + (line[i] - '0');
     }
     return len;
   }
   if (line.empty()) {
     // End of one header block: interim 1xx replies are skipped.
-    if (t->pendingStatus_ >= 200) {
-      t->response_.status = t->pendingStatus_;
-      for (auto& [name, value] : t->pendingHeaders_)
+    if (t->pending_status_ >= 200) {
+      t->response_.status = t->pending_status_;
+      for (auto& [name, value] : t->pending_headers_)
         t->response_.headers.add(std::move(name), std::move(value));
-      t->headDone_ = true;
+      t->head_done_ = true;
       if (t->request_.onHeaders) {
         if (Error e = t->request_.onHeaders(t->response_)) {
-          t->callbackError_ = std::move(e);
+          t->callback_error_ = std::move(e);
           return 0;
         }
       }
@@ -259,14 +259,14 @@ size_t Transfer::onHeaderLine(char* data, size_t size, size_t count, void* self)
     return len;
   }
   if (line.front() == ' ' || line.front() == '\t') {  // obsolete line folding
-    if (!t->pendingHeaders_.empty())
-      t->pendingHeaders_.back().second += " " + std::string(trimAsciiSpace(line));
+    if (!t->pending_headers_.empty())
+      t->pending_headers_.back().second += " " + std::string(trimAsciiSpace(line));
     return len;
   }
   auto colon = line.find(':');
   if (colon != std::string_view::npos && colon > 0)
-    t->pendingHeaders_.emplace_back(std::string(line.substr(0, colon)),
-                                    std::string(trimAsciiSpace(line.substr(colon + 1))));
+    t->pending_headers_.emplace_back(std::string(line.substr(0, colon)),
+                                     std::string(trimAsciiSpace(line.substr(colon + 1))));
   return len;
 }
 
@@ -276,7 +276,7 @@ size_t Transfer::onBody(char* data, size_t size, size_t count, void* self) {
   const HttpRequest& r = t->request_;
   if (r.onData) {
     if (Error e = r.onData(std::string_view(data, len))) {
-      t->callbackError_ = std::move(e);
+      t->callback_error_ = std::move(e);
       return 0;
     }
     return len;
@@ -290,7 +290,7 @@ size_t Transfer::onBody(char* data, size_t size, size_t count, void* self) {
         body.append(data, room);
         t->response_.truncated = true;
       } else {
-        t->tooLarge_ = true;
+        t->too_large_ = true;
       }
       return 0;  // a short count stops the transfer
     }
@@ -303,39 +303,39 @@ size_t Transfer::onRead(char* buf, size_t size, size_t count, void* self) {
   auto* t = static_cast<Transfer*>(self);
   if (!t->request_.body) return 0;
   const RequestBody& body = *t->request_.body;
-  if (t->bodyOffset_ >= body.size()) return 0;
-  Result<size_t> n = body.readAt(t->bodyOffset_, buf, size * count);
+  if (t->body_offset_ >= body.size()) return 0;
+  Result<size_t> n = body.readAt(t->body_offset_, buf, size * count);
   if (!n.ok()) {
-    t->callbackError_ = n.error();
+    t->callback_error_ = n.error();
     return CURL_READFUNC_ABORT;
   }
   if (*n == 0) {
-    t->callbackError_ = HttpError::make(Kind::kOther, "上传内容比声明的长度短");
+    t->callback_error_ = HttpError::make(Kind::kOther, "上传内容比声明的长度短");
     return CURL_READFUNC_ABORT;
   }
-  t->bodyOffset_ += static_cast<std::int64_t>(*n);
+  t->body_offset_ += static_cast<std::int64_t>(*n);
   return *n;
 }
 
 int Transfer::onRequestStart(void* self, char*, char*, int, int) {
-  static_cast<Transfer*>(self)->requestStarted_ = true;
+  static_cast<Transfer*>(self)->request_started_ = true;
   return CURL_PREREQFUNC_OK;
 }
 
 int Transfer::onSeek(void* self, curl_off_t offset, int origin) {
   auto* t = static_cast<Transfer*>(self);
   if (origin != SEEK_SET || offset < 0) return CURL_SEEKFUNC_CANTSEEK;
-  t->bodyOffset_ = offset;
+  t->body_offset_ = offset;
   return CURL_SEEKFUNC_OK;
 }
 
 int Transfer::onXferInfo(void* self, curl_off_t dltotal, curl_off_t dlnow, curl_off_t ultotal,
                          curl_off_t ulnow) {
   auto* t = static_cast<Transfer*>(self);
-  if (t->ctx_->done() || t->callbackError_) return 1;
+  if (t->ctx_->done() || t->callback_error_) return 1;
   if (t->request_.onProgress) {
     if (Error e = t->request_.onProgress(TransferProgress{ulnow, ultotal, dlnow, dltotal})) {
-      t->callbackError_ = std::move(e);
+      t->callback_error_ = std::move(e);
       return 1;
     }
   }
@@ -351,9 +351,9 @@ curl_socket_t Transfer::onOpenSocket(void* self, curlsocktype purpose, struct cu
     std::string ip = numericAddress(&address->addr, port);
     if (Error e = t->options_.connectHook(ip, port)) {
       // libcurl only reports "could not connect": remember what was refused and why.
-      if (t->refusedAddress_.empty()) {
-        t->refusedAddress_ = ip;
-        t->refusedError_ = std::move(e);
+      if (t->refused_address_.empty()) {
+        t->refused_address_ = ip;
+        t->refused_error_ = std::move(e);
       }
       return CURL_SOCKET_BAD;
     }

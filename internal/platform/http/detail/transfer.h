@@ -47,23 +47,23 @@ class Transfer {
   const HttpRequest& request_;
   const Context::Ptr& ctx_;
 
-  curl_slist* headerList_ = nullptr;
-  std::array<char, CURL_ERROR_SIZE> errorBuffer_{};
+  curl_slist* header_list_ = nullptr;
+  std::array<char, CURL_ERROR_SIZE> error_buffer_{};
 
   HttpResponse response_;
-  int pendingStatus_ = 0;
-  std::vector<HttpHeaders::Entry> pendingHeaders_;
-  bool headDone_ = false;
+  int pending_status_ = 0;
+  std::vector<HttpHeaders::Entry> pending_headers_;
+  bool head_done_ = false;
 
-  std::int64_t bodyOffset_ = 0;
-  bool tooLarge_ = false;
-  Error callbackError_;
-  std::string refusedAddress_;
-  Error refusedError_;
+  std::int64_t body_offset_ = 0;
+  bool too_large_ = false;
+  Error callback_error_;
+  std::string refused_address_;
+  Error refused_error_;
 
-  bool requestStarted_ = false;
-  std::optional<Clock::time_point> headerDeadline_;
-  bool headerTimedOut_ = false;
+  bool request_started_ = false;
+  std::optional<Clock::time_point> header_deadline_;
+  bool header_timed_out_ = false;
   bool finished_ = false;
   CURLcode code_ = CURLE_OK;
 };
