@@ -56,9 +56,9 @@ void DevFixture::startServer(devserver::DevConfig config) {
   http::httpGlobalInit();
   server_ = std::make_unique<devserver::DevServer>(std::move(config));
   ASSERT_FALSE(server_->start());
-  client.Server = server_->apiURL();
-  client.Session = kSession;
-  client.HTTP = encoder::newJobHTTP(4);
+  client_.Server = server_->apiURL();
+  client_.Session = kSession;
+  client_.HTTP = encoder::newJobHTTP(4);
 }
 
 void DevFixture::fault(const std::string& path, const std::string& action, int status, int times,
@@ -79,7 +79,7 @@ encoder::SlotsReply DevFixture::registerPackage(const FakePackage& pkg) {
   r.Filename = "a.mp4";
   r.Files = pkg.files;
   r.Fingerprint = "0123456789abcdef0123456789abcdef";
-  Result<encoder::SlotsReply> reply = encoder::registerVideo(Context::background(), client, r);
+  Result<encoder::SlotsReply> reply = encoder::registerVideo(Context::background(), client_, r);
   EXPECT_TRUE(reply.ok()) << reply.error().message();
   return reply.ok() ? *reply : encoder::SlotsReply{};
 }

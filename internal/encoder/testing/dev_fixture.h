@@ -67,7 +67,7 @@ class DevFixture : public ::testing::Test {
 
   int storageAttempts(const std::string& vid, const std::string& path);
 
-  encoder::Client client;
+  encoder::Client client_;
 
  private:
   std::unique_ptr<devserver::DevServer> server_;

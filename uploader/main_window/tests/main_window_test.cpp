@@ -141,26 +141,26 @@ private slots:
     // right after it, and every hand-drawn stop wears the focus ring while it has the focus (and only then).
     void tabGoesDownTheList()
     {
-        QVERIFY(fx_->open());
-        fx_->window->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(fx_->window.get()));
-        fx_->script(QStringLiteral("c.mp4"), {"out {\"event\":\"error\",\"msg\":\"坏了\"}", "exit 1"});
-        fx_->queue().add({fx_->video(QStringLiteral("c.mp4"))}, {});
-        QTRY_COMPARE_WITH_TIMEOUT(fx_->window->header()->failed()->value(), 1, kWait);
-        fx_->queue().setConcurrency(0);
-        fx_->queue().add({fx_->video(QStringLiteral("a.mp4")), fx_->video(QStringLiteral("b.mp4"))}, {});
-        fx_->remote().applyTask(
+        QVERIFY(m_fx->open());
+        m_fx->window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(m_fx->window.get()));
+        m_fx->script(QStringLiteral("c.mp4"), {"out {\"event\":\"error\",\"msg\":\"坏了\"}", "exit 1"});
+        m_fx->queue().add({m_fx->video(QStringLiteral("c.mp4"))}, {});
+        QTRY_COMPARE_WITH_TIMEOUT(m_fx->window->header()->failed()->value(), 1, kWait);
+        m_fx->queue().setConcurrency(0);
+        m_fx->queue().add({m_fx->video(QStringLiteral("a.mp4")), m_fx->video(QStringLiteral("b.mp4"))}, {});
+        m_fx->remote().applyTask(
             tavo::test::remoteTask(QStringLiteral("t1"), QStringLiteral("done"), {}, 1, {{"vid", "abc123def456"}}));
-        CardList &list = fx_->list();
+        CardList &list = m_fx->list();
 
         QList<QWidget *> expected;
         for (int i = 0; i < list.rows().size(); ++i) {
             const ListRow &row = list.rows()[i];
             QWidget *widget = list.historyHeader();
             if (row.kind == ListRow::Kind::Job)
-                widget = fx_->card(row.job);
+                widget = m_fx->card(row.job);
             else if (row.kind == ListRow::Kind::RemoteTask)
-                widget = fx_->taskCard(row.taskId);
+                widget = m_fx->taskCard(row.taskId);
             QVERIFY(widget);
             expected << rowStops(widget);
         }
@@ -190,10 +190,10 @@ private slots:
     void tabReachesRowsOutOfView()
     {
         History::save(tavo::test::sampleHistory(24, QDateTime::currentDateTimeUtc()));
-        QVERIFY(fx_->open());
-        fx_->window->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(fx_->window.get()));
-        CardList &list = fx_->list();
+        QVERIFY(m_fx->open());
+        m_fx->window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(m_fx->window.get()));
+        CardList &list = m_fx->list();
         QCOMPARE(list.rows().size(), 25);
         QVERIFY(list.verticalScrollBar()->maximum() > 0);
 
@@ -220,7 +220,7 @@ private slots:
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
         }
         QCOMPARE(reached.size(), 24);
-        QVERIFY(fx_->window->linkBar()->isAncestorOf(QApplication::focusWidget()));
+        QVERIFY(m_fx->window->linkBar()->isAncestorOf(QApplication::focusWidget()));
     }
 
     void loadErrorAndRetry()
@@ -244,17 +244,17 @@ private slots:
     // The error wraps over as many lines as it needs and shows them all, in a narrow window too.
     void loadErrorWrapsWhole()
     {
-        fx_->http.failWith.insert("/api/local/config", 404);
-        QVERIFY(fx_->open(QStringLiteral("tok-ann"), false));
-        QTRY_COMPARE_WITH_TIMEOUT(fx_->model->loadError(), AppModel::kTooOldText, kWait);
-        QLabel *label = fx_->window->emptyState()->errorLabel();
+        m_fx->http.failWith.insert("/api/local/config", 404);
+        QVERIFY(m_fx->open(QStringLiteral("tok-ann"), false));
+        QTRY_COMPARE_WITH_TIMEOUT(m_fx->model->loadError(), AppModel::kTooOldText, kWait);
+        QLabel *label = m_fx->window->emptyState()->errorLabel();
         const int line = label->fontMetrics().lineSpacing();
         for (const int width : {1100, 600}) {
-            fx_->window->emptyState()->setFixedWidth(width - MainWindow::kPaneWidth - 200);
-            QTRY_VERIFY(label->width() <= fx_->window->emptyState()->width());
+            m_fx->window->emptyState()->setFixedWidth(width - MainWindow::kPaneWidth - 200);
+            QTRY_VERIFY(label->width() <= m_fx->window->emptyState()->width());
             const int needed = label->heightForWidth(label->width());
             QVERIFY2(label->height() >= needed, qPrintable(QStringLiteral("%1 < %2").arg(label->height()).arg(needed)));
-            QVERIFY(label->width() >= fx_->window->emptyState()->width() / 2);
+            QVERIFY(label->width() >= m_fx->window->emptyState()->width() / 2);
             if (width == 600)
                 QVERIFY(needed >= 2 * line);
         }
@@ -265,25 +265,25 @@ private slots:
     void loadErrorAboveTheList()
     {
         History::save(tavo::test::sampleHistory(2, QDateTime::currentDateTimeUtc()));
-        fx_->http.failWith.insert("/api/local/config", 404);
-        QVERIFY(fx_->open(QStringLiteral("tok-ann"), false));
-        QTRY_COMPARE_WITH_TIMEOUT(fx_->model->loadError(), AppModel::kTooOldText, kWait);
-        QVERIFY(fx_->window->showsList());
-        LoadErrorView *error = fx_->window->listError();
+        m_fx->http.failWith.insert("/api/local/config", 404);
+        QVERIFY(m_fx->open(QStringLiteral("tok-ann"), false));
+        QTRY_COMPARE_WITH_TIMEOUT(m_fx->model->loadError(), AppModel::kTooOldText, kWait);
+        QVERIFY(m_fx->window->showsList());
+        LoadErrorView *error = m_fx->window->listError();
         QVERIFY(error->isVisible());
         QCOMPARE(error->errorText(), AppModel::kTooOldText);
         QVERIFY(error->errorLabel()->height() >= error->errorLabel()->heightForWidth(error->errorLabel()->width()));
-        QVERIFY(error->geometry().bottom() < fx_->list().geometry().top());
+        QVERIFY(error->geometry().bottom() < m_fx->list().geometry().top());
         QVERIFY(error->retryButton()->isVisible());
         QCOMPARE(error->retryButton()->text(), QStringLiteral("重试"));
-        QVERIFY(!fx_->window->header()->addButton()->isEnabled());
+        QVERIFY(!m_fx->window->header()->addButton()->isEnabled());
 
-        fx_->http.failWith.clear();
+        m_fx->http.failWith.clear();
         QTest::mouseClick(error->retryButton(), Qt::LeftButton);
-        QTRY_VERIFY_WITH_TIMEOUT(fx_->model->config().has_value(), kWait);
+        QTRY_VERIFY_WITH_TIMEOUT(m_fx->model->config().has_value(), kWait);
         QVERIFY(error->isHidden());
         QVERIFY(error->errorText().isEmpty());
-        QVERIFY(fx_->window->header()->addButton()->isEnabled());
+        QVERIFY(m_fx->window->header()->addButton()->isEnabled());
     }
 
     // The header counts a job as running from its start, not only once something else changes.
@@ -606,14 +606,14 @@ private slots:
     void cardsMadeBeforeTheWindowShows()
     {
         History::save(tavo::test::sampleHistory(4, QDateTime::currentDateTimeUtc()));
-        fx_->model = fx_->start(QStringLiteral("tok-ann"), fx_->http.base());
-        fx_->window = std::make_unique<MainWindow>(fx_->model.get());
-        fx_->window->resize(1100, 760);
-        CardList &list = fx_->list();
+        m_fx->model = m_fx->start(QStringLiteral("tok-ann"), m_fx->http.base());
+        m_fx->window = std::make_unique<MainWindow>(m_fx->model.get());
+        m_fx->window->resize(1100, 760);
+        CardList &list = m_fx->list();
         QCOMPARE(list.rows().size(), 5);
         QVERIFY(list.cardWidgets() > 0);
-        fx_->window->show();
-        QVERIFY(QTest::qWaitForWindowExposed(fx_->window.get()));
+        m_fx->window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_fx->window.get()));
 
         int checked = 0;
         for (const ListRow &row : list.rows()) {

@@ -65,7 +65,7 @@ class AgentFixture : public DevFixture {
 
   encoder::WatchOptions options() {
     encoder::WatchOptions w;
-    w.Base.Server = client.Server;
+    w.Base.Server = client_.Server;
     w.Base.Session = kSession;
     w.Base.WorkDir = work_.path();
     w.Base.FFmpeg = "/usr/bin/ffmpeg";

@@ -54,7 +54,7 @@ class PipelineTest : public DevFixture {
 
   JobOptions options() {
     JobOptions o;
-    o.Server = client.Server;
+    o.Server = client_.Server;
     o.Session = test::kSession;
     o.Input = sampleClip();
     o.WorkDir = work_.path();

@@ -105,7 +105,7 @@ TEST_F(ClientServerTest, ErrorRepliesBecomeAPIErrorTexts) {
   };
   for (const Case& c : cases) {
     fault("/api/local/parse", "fail", c.status, 1, 0, c.body);
-    Result<ParseReply> r = parseLink(Context::background(), client, "https://x.example/");
+    Result<ParseReply> r = parseLink(Context::background(), client_, "https://x.example/");
     ASSERT_FALSE(r.ok());
     EXPECT_EQ(r.error().message(), c.want);
     const APIError* api = r.error().find<APIError>();
@@ -118,31 +118,31 @@ TEST_F(ClientServerTest, ErrorRepliesBecomeAPIErrorTexts) {
 }
 
 TEST_F(ClientServerTest, BothCredentialFormsAreAccepted) {
-  ASSERT_TRUE(fetchSettings(Context::background(), client).ok());
-  client.APIKey = test::kAPIKey;
-  client.Session = "wrong";
-  ASSERT_TRUE(fetchSettings(Context::background(), client).ok());
+  ASSERT_TRUE(fetchSettings(Context::background(), client_).ok());
+  client_.APIKey = test::kAPIKey;
+  client_.Session = "wrong";
+  ASSERT_TRUE(fetchSettings(Context::background(), client_).ok());
   auto log = state().log.list();
   ASSERT_EQ(log.size(), 2u);
   EXPECT_EQ(log[0].Auth, "session");
   EXPECT_EQ(log[1].Auth, "api_key");
 
   state().accounts.expire(true);
-  Result<ServerConfig> expired = fetchSettings(Context::background(), client);
+  Result<ServerConfig> expired = fetchSettings(Context::background(), client_);
   ASSERT_FALSE(expired.ok());
   EXPECT_EQ(expired.error().message(), contract::kLoginExpired);
 }
 
 TEST_F(ClientServerTest, EmptySuccessFailsOnlyWhereAReplyIsRead) {
   fault("/api/local/parse", "fail", 200, 1, 0, " ");
-  EXPECT_FALSE(parseLink(Context::background(), client, "https://x.example/").ok());
+  EXPECT_FALSE(parseLink(Context::background(), client_, "https://x.example/").ok());
   fault("/api/local/v1/sign", "fail", 200, 1, 0, " ");
-  EXPECT_FALSE(confirmVideo(Context::background(), client, "v1"));  // only the status counts
+  EXPECT_FALSE(confirmVideo(Context::background(), client_, "v1"));  // only the status counts
 }
 
 TEST_F(ClientServerTest, TransportFailuresKeepTheirCause) {
   fault("/api/local/config", "close", 0, 2);  // libcurl retries a dead reused connection once
-  Result<ServerConfig> dropped = fetchSettings(Context::background(), client);
+  Result<ServerConfig> dropped = fetchSettings(Context::background(), client_);
   ASSERT_FALSE(dropped.ok());
   EXPECT_TRUE(dropped.error().message().starts_with("连接服务器失败: ")) << dropped.error().message();
 
@@ -153,7 +153,7 @@ TEST_F(ClientServerTest, TransportFailuresKeepTheirCause) {
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     ctx->cancel();
   });
-  Result<ServerConfig> cancelled = fetchSettings(ctx, client);
+  Result<ServerConfig> cancelled = fetchSettings(ctx, client_);
   canceller.join();
   ASSERT_FALSE(cancelled.ok());
   EXPECT_TRUE(cancelled.error().message().starts_with("连接服务器失败: "));
@@ -183,16 +183,16 @@ TEST_F(ClientServerTest, DownloadWritesOnlyA200) {
   std::ofstream(image, std::ios::binary) << "\x89PNG\r\n\x1a\nlogo";
   state().config.WatermarkImage = image;
   std::string dest = dir / "watermark.img";
-  ASSERT_FALSE(downloadWatermark(Context::background(), client, dest));
+  ASSERT_FALSE(downloadWatermark(Context::background(), client_, dest));
   std::ifstream in(dest, std::ios::binary);
   std::string got((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   EXPECT_EQ(got, "\x89PNG\r\n\x1a\nlogo");
 
   std::string other = dir / "none.img";
   fault("/api/local/watermark", "unauthorized");
-  EXPECT_EQ(downloadWatermark(Context::background(), client, other).message(), "HTTP 401");
+  EXPECT_EQ(downloadWatermark(Context::background(), client_, other).message(), "HTTP 401");
   state().config.WatermarkImage.clear();
-  EXPECT_EQ(downloadWatermark(Context::background(), client, other).message(), "HTTP 404");
+  EXPECT_EQ(downloadWatermark(Context::background(), client_, other).message(), "HTTP 404");
   EXPECT_FALSE(std::filesystem::exists(other));
 }
 
@@ -217,14 +217,14 @@ TEST_F(ClientServerTest, WatermarkStopsAtTenMebibytesAndLeavesNoFile) {
   std::ofstream(image, std::ios::binary) << std::string(static_cast<std::size_t>(kMaxImageBytes), 'x');
   state().config.WatermarkImage = image;
   std::string dest = dir / "watermark.img";
-  ASSERT_FALSE(downloadWatermark(Context::background(), client, dest));
+  ASSERT_FALSE(downloadWatermark(Context::background(), client_, dest));
   EXPECT_EQ(std::filesystem::file_size(dest), static_cast<std::uintmax_t>(kMaxImageBytes));
 
   // One byte more, told by its length before anything is written.
   fault("/api/local/watermark", "fail", 200, 1, 0,
         std::string(static_cast<std::size_t>(kMaxImageBytes) + 1, 'x'));
   std::string longer = dir / "longer.img";
-  EXPECT_EQ(downloadWatermark(Context::background(), client, longer).message(), kImageTooLarge);
+  EXPECT_EQ(downloadWatermark(Context::background(), client_, longer).message(), kImageTooLarge);
   EXPECT_FALSE(std::filesystem::exists(longer));
 
   // No length at all: counted while it comes, and the part already written is removed.

@@ -52,13 +52,13 @@ class PosterTest : public DevFixture {
 
 TEST_F(PosterTest, UploadsUpToTenMebibytesWithItsSniffedType) {
   std::string v = vid();
-  ASSERT_FALSE(uploadPoster(Context::background(), client, v, image(kMaxImageBytes)));
+  ASSERT_FALSE(uploadPoster(Context::background(), client_, v, image(kMaxImageBytes)));
   auto stored = state().store.get(v);
   EXPECT_EQ(stored->PosterType, "image/jpeg");
   EXPECT_EQ(stored->PosterBytes, kMaxImageBytes);
-  EXPECT_EQ(uploadPoster(Context::background(), client, v, image(kMaxImageBytes + 1)).message(),
+  EXPECT_EQ(uploadPoster(Context::background(), client_, v, image(kMaxImageBytes + 1)).message(),
             "图片超过 10MB");
-  EXPECT_EQ(uploadPoster(Context::background(), client, v, dir_ / "none.jpg").message(), "找不到图片文件");
+  EXPECT_EQ(uploadPoster(Context::background(), client_, v, dir_ / "none.jpg").message(), "找不到图片文件");
 }
 
 TEST_F(PosterTest, FailuresAreWorded) {
@@ -76,11 +76,11 @@ TEST_F(PosterTest, FailuresAreWorded) {
   };
   for (const Case& c : cases) {
     fault("/api/videos/" + v + "/poster", c.action, c.status, 1, 0, c.body);
-    EXPECT_EQ(uploadPoster(Context::background(), client, v, small).message(), c.want);
+    EXPECT_EQ(uploadPoster(Context::background(), client_, v, small).message(), c.want);
   }
   // twice: libcurl silently retries once when a reused connection dies unanswered
   fault("/api/videos/" + v + "/poster", "close", 0, 2);
-  std::string dropped = uploadPoster(Context::background(), client, v, small).message();
+  std::string dropped = uploadPoster(Context::background(), client_, v, small).message();
   EXPECT_TRUE(dropped.starts_with("连接服务器失败: ")) << dropped;
 }
 

@@ -30,7 +30,7 @@ TEST_F(StallTest, BodyThatStopsMovingIsCutAndRetriedQuickly) {
   UploadTimings t = fastTimings();
   t.retryUnit = std::chrono::seconds(30);  // a plain failure would wait; a stall must not
   t.replyStall = std::chrono::seconds(60);
-  uploader up(client, slots.VID, pkg.dir.path(), pkg.sizes, events_.sink(), pkg.bytes, 1, t);
+  uploader up(client_, slots.VID, pkg.dir.path(), pkg.sizes, events_.sink(), pkg.bytes, 1, t);
   auto start = std::chrono::steady_clock::now();
   ASSERT_FALSE(up.run(Context::background(), slots.Uploads, 1));
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(15));
@@ -51,7 +51,7 @@ TEST_F(StallTest, ReplyWaitHasItsOwnLongerLimit) {
   UploadTimings t = fastTimings();
   t.bodyStall = std::chrono::milliseconds(300);  // shorter than the first delay: must not apply
   t.replyStall = std::chrono::milliseconds(2000);
-  uploader up(client, slots.VID, pkg.dir.path(), pkg.sizes, events_.sink(), pkg.bytes, 2, t);
+  uploader up(client_, slots.VID, pkg.dir.path(), pkg.sizes, events_.sink(), pkg.bytes, 2, t);
   ASSERT_FALSE(up.run(Context::background(), slots.Uploads, 2));
   EXPECT_EQ(storageAttempts(slots.VID, "720p/seg_000.ts"), 1);
   EXPECT_EQ(up.stallCount(), 1);

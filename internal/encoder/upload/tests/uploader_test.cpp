@@ -17,7 +17,7 @@ using test::fastTimings;
 class UploaderTest : public DevFixture {
  protected:
   uploader make(const FakePackage& pkg, const std::string& vid, UploadTimings t = fastTimings()) {
-    return uploader(client, vid, pkg.dir.path(), pkg.sizes, events_.sink(), pkg.bytes,
+    return uploader(client_, vid, pkg.dir.path(), pkg.sizes, events_.sink(), pkg.bytes,
                     static_cast<std::int64_t>(pkg.files.size()), t);
   }
   std::vector<std::string> missing(const std::string& vid) { return state().store.get(vid)->missing(); }
@@ -49,14 +49,14 @@ TEST_F(UploaderTest, UploadsEveryFileAndEndsWithAForcedProgressEvent) {
     EXPECT_EQ(r.Auth, "") << r.Path;
   }
 
-  Result<CompleteReply> done = completeVideo(Context::background(), client, slots.VID, Completion{});
+  Result<CompleteReply> done = completeVideo(Context::background(), client_, slots.VID, Completion{});
   ASSERT_TRUE(done.ok()) << done.error().message();
   EXPECT_EQ(done->Title, "测试视频");
 }
 
 TEST_F(UploaderTest, EmptyPassStillReportsOnce) {
   FakePackage pkg;
-  uploader up(client, "v", pkg.dir.path(), {}, events_.sink(), 0, 0, fastTimings());
+  uploader up(client_, "v", pkg.dir.path(), {}, events_.sink(), 0, 0, fastTimings());
   ASSERT_FALSE(up.run(Context::background(), {}, 12));
   auto progress = events_.named("progress");
   ASSERT_EQ(progress.size(), 1u);

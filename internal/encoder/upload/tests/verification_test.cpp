@@ -68,17 +68,17 @@ class VerificationTest : public DevFixture {
   Result<CompleteReply> uploadAndComplete(const std::string& keyHex) {
     Registration r;
     r.Files = pkg_;
-    Result<SlotsReply> slots = registerVideo(Context::background(), client, r);
+    Result<SlotsReply> slots = registerVideo(Context::background(), client_, r);
     if (!slots) return slots.error();
     vid_ = slots->VID;
     std::map<std::string, std::int64_t> sizes;
     for (const auto& f : pkg_) sizes[f.Path] = f.Size;
-    uploader up(client, vid_, work_ / "out", sizes, events_.sink(), 0, 0, test::fastTimings());
+    uploader up(client_, vid_, work_ / "out", sizes, events_.sink(), 0, 0, test::fastTimings());
     if (Error e = up.run(Context::background(), slots->Uploads, 4)) return e;
     Completion c;
     c.Variants = {nlohmann::ordered_json{{"name", "360p"}, {"m3u8", playlist_}}};
     c.KeyHex = keyHex;
-    return completeVideo(Context::background(), client, vid_, c);
+    return completeVideo(Context::background(), client_, vid_, c);
   }
 
   TempDir work_;
