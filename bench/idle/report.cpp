@@ -1,8 +1,8 @@
 #include "bench/idle/report.h"
 
 #include "bench/idle/session.h"
-#include "qt/kit/aurora_background.h"
 #include "qt/kit/frame_clock.h"
+#include "qt/widgets/aurora_background.h"
 
 #include <algorithm>
 #include <cstdio>

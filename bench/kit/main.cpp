@@ -2,10 +2,10 @@
 // (target ≤ 8 ms median) and how busy a window full of animated widgets keeps its one core at 30 frames
 // a second (target under half). Run offscreen: QT_QPA_PLATFORM=offscreen kit-bench
 #include "bench/support/cpu_clock.h"
-#include "qt/kit/aurora_background.h"
 #include "qt/kit/frame_clock.h"
-#include "qt/kit/shine_text.h"
 #include "qt/kit/theme.h"
+#include "qt/widgets/aurora_background.h"
+#include "qt/widgets/shine_text.h"
 #include "uploader/components/flow_progress.h"
 #include "uploader/components/glass.h"
 #include "uploader/components/pulsing_icon.h"

@@ -7,8 +7,8 @@
 #include "qt/kit/fonts.h"
 #include "qt/kit/ghost_button_style.h"
 #include "qt/kit/glow_button_style.h"
-#include "qt/kit/styled_button.h"
 #include "qt/kit/theme.h"
+#include "qt/widgets/styled_button.h"
 
 #include <QCoreApplication>
 #include <QLabel>

@@ -5,9 +5,9 @@
 #include "installer/screens/failed_view.h"
 #include "installer/screens/installing_view.h"
 #include "installer/screens/ready_view.h"
-#include "qt/kit/aurora_background.h"
-#include "qt/kit/swap_transition.h"
 #include "qt/kit/widget_picture.h"
+#include "qt/widgets/aurora_background.h"
+#include "qt/widgets/swap_transition.h"
 
 #include <QPointer>
 #include <QStackedLayout>

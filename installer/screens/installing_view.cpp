@@ -6,8 +6,8 @@
 #include "installer/screens/progress_ring.h"
 #include "installer/screens/step_row.h"
 #include "qt/kit/fonts.h"
-#include "qt/kit/text_swap.h"
 #include "qt/kit/theme.h"
+#include "qt/widgets/text_swap.h"
 
 #include <QLabel>
 #include <QTimer>

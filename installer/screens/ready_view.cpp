@@ -4,15 +4,15 @@
 #include "installer/screens/chip.h"
 #include "installer/screens/default_button.h"
 #include "installer/screens/labels.h"
-#include "qt/kit/app_mark.h"
 #include "qt/kit/entrance.h"
 #include "qt/kit/fonts.h"
 #include "qt/kit/glow_button_style.h"
-#include "qt/kit/shine_text.h"
-#include "qt/kit/styled_button.h"
 #include "qt/kit/theme.h"
-#include "qt/kit/typing_text.h"
+#include "qt/widgets/app_mark.h"
+#include "qt/widgets/shine_text.h"
+#include "qt/widgets/styled_button.h"
 #include "qt/widgets/text_color.h"
+#include "qt/widgets/typing_text.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

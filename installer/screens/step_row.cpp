@@ -3,9 +3,9 @@
 #include "installer/screens/symbols.h"
 #include "qt/kit/fonts.h"
 #include "qt/kit/frame_clock.h"
-#include "qt/kit/swap_transition.h"
 #include "qt/kit/theme.h"
 #include "qt/kit/transition.h"
+#include "qt/widgets/swap_transition.h"
 #include "qt/widgets/text_color.h"
 
 #include <QFontMetricsF>

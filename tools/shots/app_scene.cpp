@@ -5,13 +5,13 @@
 #include "tools/shots/app_strips.h"
 #include "tools/shots/settle.h"
 #include "tools/shots/shot_sheet.h"
+#include "uploader/components/server_row_button.h"
 #include "uploader/core/app_model.h"
 #include "uploader/core/desktop/testing/test_home.h"
 #include "uploader/core/testing/account_server.h"
 #include "uploader/main_window/main_window.h"
 #include "uploader/views/login_view.h"
 #include "uploader/views/remote_group.h"
-#include "uploader/views/server_row_button.h"
 #include "uploader/views/settings_pane.h"
 
 #include <QApplication>

@@ -2,9 +2,9 @@
 
 #include "qt/kit/testing/manual_animation_driver.h"
 #include "qt/kit/testing/motion_strip.h"
+#include "uploader/components/server_row_button.h"
 #include "uploader/core/app_model.h"
 #include "uploader/views/login_view.h"
-#include "uploader/views/server_row_button.h"
 #include "uploader/views/settings_pane.h"
 
 #include <QCoreApplication>

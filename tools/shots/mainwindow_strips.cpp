@@ -1,8 +1,8 @@
 #include "tools/shots/mainwindow_strips.h"
 
-#include "qt/kit/styled_button.h"
 #include "qt/kit/testing/manual_animation_driver.h"
 #include "qt/kit/testing/motion_strip.h"
+#include "qt/widgets/styled_button.h"
 #include "uploader/core/history.h"
 #include "uploader/main_window/link_bar.h"
 #include "uploader/main_window/testing/window_fixture.h"

@@ -1,7 +1,7 @@
 #include "uploader/main_window/card_buttons.h"
 
 #include "qt/kit/ghost_button_style.h"
-#include "qt/kit/styled_button.h"
+#include "qt/widgets/styled_button.h"
 
 #include <QHash>
 

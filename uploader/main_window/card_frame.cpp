@@ -5,10 +5,10 @@
 #include "qt/kit/glass_painter.h"
 #include "qt/kit/rounded_box.h"
 #include "qt/kit/shadow_cache.h"
-#include "qt/kit/styled_button.h"
 #include "qt/kit/symbol_swap.h"
 #include "qt/kit/theme.h"
 #include "qt/kit/tilt.h"
+#include "qt/widgets/styled_button.h"
 #include "uploader/components/glass.h"
 #include "uploader/components/rotating_border.h"
 

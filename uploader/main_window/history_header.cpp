@@ -1,9 +1,9 @@
 #include "uploader/main_window/history_header.h"
 
 #include "qt/kit/fonts.h"
-#include "qt/kit/styled_button.h"
 #include "qt/kit/theme.h"
 #include "qt/widgets/plain_label.h"
+#include "qt/widgets/styled_button.h"
 #include "uploader/components/theme_line.h"
 #include "uploader/core/app_model.h"
 #include "uploader/main_window/card_buttons.h"

@@ -1,10 +1,10 @@
 #include "uploader/main_window/job_card.h"
 
 #include "qt/kit/fonts.h"
-#include "qt/kit/styled_button.h"
 #include "qt/kit/theme.h"
 #include "qt/widgets/eliding_label.h"
 #include "qt/widgets/plain_label.h"
+#include "qt/widgets/styled_button.h"
 #include "uploader/components/flow_progress.h"
 #include "uploader/core/app_model.h"
 #include "uploader/core/job.h"

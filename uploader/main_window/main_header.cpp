@@ -2,9 +2,9 @@
 
 #include "qt/kit/fonts.h"
 #include "qt/kit/glow_button_style.h"
-#include "qt/kit/styled_button.h"
 #include "qt/kit/theme.h"
 #include "qt/widgets/plain_label.h"
+#include "qt/widgets/styled_button.h"
 #include "uploader/components/stat.h"
 #include "uploader/core/app_model.h"
 #include "uploader/main_window/card_frame.h"

@@ -1,10 +1,10 @@
 #include "uploader/main_window/main_window.h"
 
-#include "qt/kit/aurora_background.h"
 #include "qt/kit/easing.h"
-#include "qt/kit/swap_transition.h"
 #include "qt/kit/widget_picture.h"
+#include "qt/widgets/aurora_background.h"
 #include "qt/widgets/file_picker.h"
+#include "qt/widgets/swap_transition.h"
 #include "uploader/components/drop_overlay.h"
 #include "uploader/components/glass.h"
 #include "uploader/core/app_model.h"

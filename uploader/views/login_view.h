@@ -1,6 +1,6 @@
 #pragma once
 
-#include "qt/kit/text_swap.h"
+#include "qt/widgets/text_swap.h"
 
 #include <QWidget>
 

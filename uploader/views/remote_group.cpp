@@ -2,15 +2,15 @@
 
 #include "qt/kit/fonts.h"
 #include "qt/kit/ghost_button_style.h"
-#include "qt/kit/styled_button.h"
 #include "qt/kit/theme.h"
 #include "qt/widgets/eliding_label.h"
 #include "qt/widgets/file_picker.h"
 #include "qt/widgets/plain_label.h"
+#include "qt/widgets/styled_button.h"
+#include "uploader/components/heartbeat_dot.h"
+#include "uploader/components/inline_field.h"
+#include "uploader/components/switch_toggle.h"
 #include "uploader/core/remote.h"
-#include "uploader/views/heartbeat_dot.h"
-#include "uploader/views/inline_field.h"
-#include "uploader/views/switch_toggle.h"
 
 #include <QFileInfo>
 #include <QHBoxLayout>

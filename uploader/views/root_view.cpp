@@ -1,8 +1,8 @@
 #include "uploader/views/root_view.h"
 
 #include "qt/kit/easing.h"
-#include "qt/kit/swap_transition.h"
 #include "qt/kit/theme.h"
+#include "qt/widgets/swap_transition.h"
 #include "uploader/core/app_model.h"
 #include "uploader/views/login_view.h"
 

@@ -8,17 +8,17 @@
 #include "installer/screens/ready_view.h"
 #include "installer/screens/status_badge.h"
 #include "installer/screens/step_row.h"
-#include "qt/kit/app_mark.h"
 #include "qt/kit/easing.h"
 #include "qt/kit/entrance.h"
 #include "qt/kit/reduced_motion.h"
-#include "qt/kit/styled_button.h"
-#include "qt/kit/swap_transition.h"
 #include "qt/kit/testing/focus_mark.h"
 #include "qt/kit/testing/manual_animation_driver.h"
 #include "qt/kit/testing/spring_law.h"
-#include "qt/kit/text_swap.h"
 #include "qt/kit/transition.h"
+#include "qt/widgets/app_mark.h"
+#include "qt/widgets/styled_button.h"
+#include "qt/widgets/swap_transition.h"
+#include "qt/widgets/text_swap.h"
 
 #include <QAccessible>
 #include <QApplication>

@@ -1,8 +1,10 @@
 #pragma once
 
 #include <QImage>
+#include <QRect>
 #include <algorithm>
 #include <cstdlib>
+#include <functional>
 
 namespace tavo::test {
 
@@ -18,6 +20,17 @@ inline int largestChannelDifference(const QImage &a, const QImage &b)
                 {most, std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)), std::abs(qBlue(p) - qBlue(q))});
         }
     return most;
+}
+
+// The bounding box of the pixels of picture for which keep is true; empty when there are none.
+inline QRect pixelsWhere(const QImage &picture, const std::function<bool(QRgb)> &keep)
+{
+    QRect box;
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x)
+            if (keep(picture.pixel(x, y)))
+                box |= QRect(x, y, 1, 1);
+    return box;
 }
 
 }  // namespace tavo::test

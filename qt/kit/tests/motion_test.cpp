@@ -4,25 +4,23 @@
 #include "qt/kit/number_roll.h"
 #include "qt/kit/overflow_effect.h"
 #include "qt/kit/reduced_motion.h"
-#include "qt/kit/reveal_box.h"
 #include "qt/kit/spring_animation.h"
-#include "qt/kit/swap_transition.h"
 #include "qt/kit/testing/manual_animation_driver.h"
+#include "qt/kit/testing/pixel_difference.h"
+#include "qt/kit/testing/shown_window.h"
 #include "qt/kit/testing/spring_law.h"
-#include "qt/kit/text_swap.h"
 #include "qt/kit/transition.h"
-#include "qt/kit/typing_text.h"
 #include "qt/kit/widget_picture.h"
 
 #include <QGraphicsColorizeEffect>
-#include <QLineEdit>
 #include <QPainter>
 #include <QSignalSpy>
 #include <QTest>
-#include <QVBoxLayout>
 #include <cmath>
 
 using tavo::test::ManualAnimationDriver;
+using tavo::test::pixelsWhere;
+using Shown = tavo::test::ShownWindow;
 
 using tavo::test::springAt;
 
@@ -36,26 +34,6 @@ QStringList glyphTexts(const QList<NumberRoll::Glyph> &glyphs)
         out << QStringLiteral("%1@%2^%3*%4").arg(g.digit).arg(g.x).arg(g.rise).arg(g.opacity);
     return out;
 }
-
-// The bounding box of the pixels of picture for which keep is true; empty when there are none.
-QRect pixelsWhere(const QImage &picture, const std::function<bool(QRgb)> &keep)
-{
-    QRect box;
-    for (int y = 0; y < picture.height(); ++y)
-        for (int x = 0; x < picture.width(); ++x)
-            if (keep(picture.pixel(x, y)))
-                box |= QRect(x, y, 1, 1);
-    return box;
-}
-
-struct Shown {
-    QWidget window;
-    Shown()
-    {
-        window.resize(300, 200);
-        window.show();
-    }
-};
 
 }  // namespace
 
@@ -101,33 +79,6 @@ private slots:
         const QImage half = root.grab().toImage();
         QVERIFY2(std::abs(half.pixelColor(50, 55).red() - 128) < 8, qPrintable(half.pixelColor(50, 55).name()));
         QCOMPARE(half.pixelColor(50, 95), QColor(Qt::black));
-    }
-
-    // Less motion asked for: loops stand still and typed text is there whole; asked again, they go on.
-    void reducedMotionStopsLoops()
-    {
-        ManualAnimationDriver driver;
-        ReducedMotion::override(true);
-        Shown shown;
-        QVERIFY(QTest::qWaitForWindowExposed(&shown.window));
-        auto *loop = new LoopAnimation(1000, QEasingCurve::Linear, false, 0, &shown.window);
-        loop->start();
-        auto *typing = new TypingText(QStringLiteral("本机转码 · 直传存储"), &shown.window);
-        typing->show();
-        QCoreApplication::processEvents();
-        driver.step(400);
-        QCoreApplication::processEvents();
-        QCOMPARE(loop->value(), 0.0);
-        QCOMPARE(typing->shownText(), QStringLiteral("本机转码 · 直传存储"));
-
-        ReducedMotion::override(false);
-        Shown other;
-        QVERIFY(QTest::qWaitForWindowExposed(&other.window));
-        auto *moving = new LoopAnimation(1000, QEasingCurve::Linear, false, 0, &other.window);
-        moving->start();
-        QCoreApplication::processEvents();
-        driver.step(400);
-        QVERIFY2(moving->value() > 0.3, qPrintable(QString::number(moving->value())));
     }
 
     // The springs of the controls (a field's focus, a segment's thumb, a counter's roll) end at once too.
@@ -227,98 +178,6 @@ private slots:
         QCOMPARE(transition.value(), 1.0);
     }
 
-    void swapScalesAndFadesBothScreens()
-    {
-        ManualAnimationDriver driver;
-        Shown shown;
-        QVERIFY(QTest::qWaitForWindowExposed(&shown.window));
-        auto *incoming = new QLineEdit(&shown.window);
-        incoming->setAccessibleName(QStringLiteral("新的"));
-        incoming->setGeometry(10, 10, 200, 30);
-        incoming->show();
-        auto *swap = new SwapTransition(Timing::spring(0.55, 0.82), &shown.window);
-        QPixmap outgoing(300, 200);
-        outgoing.fill(Qt::red);
-        int pictures = 0;
-        SwapTransition::Motion motion{0.96, 1.04};
-        swap->run(
-            outgoing,
-            [&] {
-                ++pictures;
-                return incoming->grab();
-            },
-            motion);
-        QVERIFY(swap->isVisible());
-        QCOMPARE(swap->geometry(), shown.window.rect());
-        driver.step(100);
-        const double p = swap->progress();
-        QVERIFY(std::abs(p - springAt(0.55, 0.82, 0.1)) < 0.02);
-        QCOMPARE(SwapTransition::outgoingScaleAt(motion, p), 1 - 0.04 * p);
-        QCOMPARE(SwapTransition::incomingScaleAt(motion, p), 1.04 - 0.04 * p);
-        QCOMPARE(SwapTransition::outgoingOpacityAt(p), 1 - p);
-        QVERIFY(pictures > 0);  // the incoming screen is pictured as it is on each frame
-        // The overlay takes no clicks and the incoming screen is live: typing reaches it while it moves.
-        QVERIFY(swap->testAttribute(Qt::WA_TransparentForMouseEvents));
-        incoming->setFocus();
-        QTest::keyClicks(incoming, QStringLiteral("ab"));
-        QCOMPARE(incoming->text(), QStringLiteral("ab"));
-        // A spring that overshoots never makes a screen more than opaque.
-        QCOMPARE(SwapTransition::incomingOpacityAt(1.03), 1.0);
-        QCOMPARE(SwapTransition::outgoingOpacityAt(1.03), 0.0);
-        driver.step(3000);
-        QVERIFY(!swap->isRunning());
-        QVERIFY(!swap->isVisible());
-    }
-
-    void revealGrowsSlidesAndFades()
-    {
-        ManualAnimationDriver driver;
-        Shown shown;
-        auto *column = new QVBoxLayout(&shown.window);
-        auto *field = new QLineEdit;
-        field->setFixedHeight(40);
-        field->setAccessibleName(QStringLiteral("来源页"));
-        auto *glow = new QGraphicsColorizeEffect;
-        field->setGraphicsEffect(glow);
-        auto *box =
-            new RevealBox(field, Timing::eased(Easing::easeOut(), 0.2), RevealBox::Look{true, true, true, true});
-        box->setShown(false, false);
-        column->addWidget(box);
-        column->addStretch();
-        QVERIFY(QTest::qWaitForWindowExposed(&shown.window));
-        QVERIFY(!box->isVisible());
-
-        box->setShown(true);
-        QVERIFY(box->isVisible() && field->isVisible());
-        driver.step(100);
-        const double a = box->amount();
-        QVERIFY(std::abs(a - Easing::easeOut().valueForProgress(0.5)) < 1e-6);
-        QCOMPARE(box->heightForWidth(box->width()), int(std::lround(40 * a)));
-        QCOMPARE(box->offsetAt(a, true), -(1 - a) * 40);
-        QVERIFY(std::abs(box->opacityAt(a, true) - a) < 1e-9);
-        QCOMPARE(field->mapTo(box, QPoint()).y(), int(std::lround(-(1 - a) * 40)));
-        // The fade wraps the content, which keeps an effect of its own.
-        QVERIFY(field->parentWidget()->graphicsEffect());
-        QCOMPARE(field->graphicsEffect(), glow);
-        // Usable while it moves.
-        field->setFocus();
-        QTest::keyClicks(field, QStringLiteral("x"));
-        QCOMPARE(field->text(), QStringLiteral("x"));
-        driver.step(200);
-        QCOMPARE(box->amount(), 1.0);
-        QTRY_COMPARE(box->height(), 40);
-        QCOMPARE(field->mapTo(box, QPoint()).y(), 0);
-        QVERIFY(!field->parentWidget()->graphicsEffect());  // at rest it paints directly
-
-        box->setShown(false);
-        QVERIFY(box->isVisible());
-        driver.step(100);
-        QVERIFY(box->amount() > 0 && box->amount() < 1);
-        driver.step(200);
-        QVERIFY(!box->isVisible());
-        QCOMPARE(box->heightForWidth(300), 0);
-    }
-
     void numberRollMovesOnlyTheChangedDigits_data()
     {
         QTest::addColumn<QString>("before");
@@ -382,55 +241,6 @@ private slots:
         QCOMPARE(pixelsWhere(picture, redAt), QRect(120, 60, 40, 30));
         QCOMPARE(pixelsWhere(picture, blueAt), QRect(114, 54, 52, 42));
         QCOMPARE(qAlpha(picture.pixel(5, 5)), 0);  // no inherited background
-    }
-
-    // A text moving in or out is drawn beyond the label's box, never cut at its edges.
-    void textSwapTravelsBeyondItsBox()
-    {
-        ManualAnimationDriver driver;
-        QWidget window;
-        window.setFixedSize(300, 200);
-        window.setAutoFillBackground(true);
-        QPalette dark = window.palette();
-        dark.setColor(QPalette::Window, Qt::black);
-        dark.setColor(QPalette::WindowText, Qt::white);
-        window.setPalette(dark);
-        auto *label = new TextSwap(Timing::spring(0.4, 0.85), 1, &window);
-        QFont big = label->font();
-        big.setPixelSize(24);
-        label->setFont(big);
-        label->setAlignment(Qt::AlignCenter);
-        label->setText(QStringLiteral("MMMM"));
-        label->setGeometry(0, 80, 300, label->sizeHint().height());
-        window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
-        label->swapText(QStringLiteral("WWWW"));
-        driver.step(60);
-        const double p = label->transition()->value();
-        QVERIFY(p > 0.1 && p < 0.9);
-        const QImage mid = window.grab().toImage();
-        auto lit = [](QRgb c) { return qGray(c) > 60; };
-        const QRect text = pixelsWhere(mid, lit);
-        // The old text has left the top of the box and the new one still reaches below it.
-        QVERIFY2(text.top() < label->y() && text.bottom() > label->geometry().bottom(),
-                 qPrintable(QStringLiteral("%1…%2").arg(text.top()).arg(text.bottom())));
-        driver.step(2000);
-        QVERIFY(!label->transition()->isMoving());
-        const QRect settled = pixelsWhere(window.grab().toImage(), lit);
-        QVERIFY(label->geometry().contains(settled));
-    }
-
-    void revealWithReducedMotionIsAtOnce()
-    {
-        Shown shown;
-        auto *box = new RevealBox(new QLineEdit, Timing::spring(0.35, 0.825), RevealBox::Look{}, &shown.window);
-        QVERIFY(QTest::qWaitForWindowExposed(&shown.window));
-        ReducedMotion::override(true);
-        box->setShown(false);
-        QVERIFY(!box->isVisible());
-        box->setShown(true);
-        QCOMPARE(box->amount(), 1.0);
-        QVERIFY(box->isVisible());
     }
 };
 

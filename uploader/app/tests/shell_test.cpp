@@ -1,6 +1,6 @@
 // The application shell: its windows, the collector by identifier, and the quit guard.
-#include "qt/kit/styled_button.h"
 #include "qt/kit/testing/focus_mark.h"
+#include "qt/widgets/styled_button.h"
 #include "uploader/app/message_box_quit_question.h"
 #include "uploader/app/uploader_shell.h"
 #include "uploader/core/app_delegate.h"

@@ -1,4 +1,4 @@
-#include "qt/kit/styled_button.h"
+#include "qt/widgets/styled_button.h"
 #include "uploader/components/flow_progress.h"
 #include "uploader/main_window/stage_line.h"
 #include "uploader/main_window/testing/window_fixture.h"

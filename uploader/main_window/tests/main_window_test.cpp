@@ -1,6 +1,6 @@
-#include "qt/kit/styled_button.h"
 #include "qt/kit/testing/focus_mark.h"
 #include "qt/kit/testing/nameless_focus.h"
+#include "qt/widgets/styled_button.h"
 #include "uploader/components/stat.h"
 #include "uploader/core/history.h"
 #include "uploader/main_window/empty_state.h"

@@ -1,10 +1,10 @@
 // Every control of the screens can be reached by keyboard and is named over accessibility.
 #include "qt/kit/testing/nameless_focus.h"
+#include "uploader/components/segmented_choice.h"
+#include "uploader/components/stepper.h"
 #include "uploader/core/testing/model_fixture.h"
 #include "uploader/views/login_view.h"
-#include "uploader/views/segmented_choice.h"
 #include "uploader/views/settings_pane.h"
-#include "uploader/views/stepper.h"
 
 #include <QAccessible>
 #include <QAccessibleActionInterface>

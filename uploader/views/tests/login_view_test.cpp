@@ -1,13 +1,13 @@
 // The login screen against the stand-in video server run in this process.
-#include "qt/kit/styled_button.h"
 #include "qt/kit/testing/focus_mark.h"
+#include "qt/widgets/styled_button.h"
+#include "uploader/components/login_button.h"
 #include "uploader/components/neon_field.h"
+#include "uploader/components/server_row_button.h"
 #include "uploader/components/shake.h"
 #include "uploader/core/testing/standin_fixture.h"
 #include "uploader/core/testing/stub_server.h"
-#include "uploader/views/login_button.h"
 #include "uploader/views/login_view.h"
-#include "uploader/views/server_row_button.h"
 
 #include <QApplication>
 #include <QLabel>

@@ -1,12 +1,12 @@
 // The remote-agent section: switch, name, folder, status line and heartbeat dot over a real Remote.
-#include "qt/kit/styled_button.h"
 #include "qt/kit/theme.h"
 #include "qt/widgets/eliding_label.h"
+#include "qt/widgets/styled_button.h"
+#include "uploader/components/heartbeat_dot.h"
+#include "uploader/components/switch_toggle.h"
 #include "uploader/core/remote.h"
 #include "uploader/core/testing/queue_fixture.h"
-#include "uploader/views/heartbeat_dot.h"
 #include "uploader/views/remote_group.h"
-#include "uploader/views/switch_toggle.h"
 #include "uploader/views/tests/fake_picker.h"
 
 #include <QApplication>

@@ -1,5 +1,5 @@
 // The window's root view: which screen shows, and the swap between them.
-#include "qt/kit/swap_transition.h"
+#include "qt/widgets/swap_transition.h"
 #include "uploader/core/testing/model_fixture.h"
 #include "uploader/views/login_view.h"
 #include "uploader/views/root_view.h"

@@ -1,13 +1,13 @@
 // The settings pane's bindings to the model's options and the queue's concurrency.
-#include "qt/kit/reveal_box.h"
-#include "qt/kit/styled_button.h"
 #include "qt/kit/theme.h"
 #include "qt/widgets/eliding_label.h"
+#include "qt/widgets/styled_button.h"
+#include "uploader/components/reveal_box.h"
+#include "uploader/components/segmented_choice.h"
+#include "uploader/components/stepper.h"
+#include "uploader/components/switch_toggle.h"
 #include "uploader/core/testing/model_fixture.h"
-#include "uploader/views/segmented_choice.h"
 #include "uploader/views/settings_pane.h"
-#include "uploader/views/stepper.h"
-#include "uploader/views/switch_toggle.h"
 #include "uploader/views/tests/fake_picker.h"
 
 #include <QAccessible>

@@ -1,10 +1,10 @@
 #include "qt/kit/fonts.h"
 #include "qt/kit/frame_clock.h"
 #include "qt/kit/gradient_stops.h"
-#include "qt/kit/shine_text.h"
 #include "qt/kit/testing/manual_animation_driver.h"
 #include "qt/kit/theme.h"
-#include "qt/kit/typing_text.h"
+#include "qt/widgets/shine_text.h"
+#include "qt/widgets/typing_text.h"
 
 #include <QFontMetricsF>
 #include <QTest>

@@ -1,4 +1,4 @@
-#include "uploader/views/inline_field.h"
+#include "uploader/components/inline_field.h"
 
 #include "qt/kit/fonts.h"
 #include "qt/kit/theme.h"

@@ -1,4 +1,4 @@
-#include "uploader/views/server_row_button.h"
+#include "uploader/components/server_row_button.h"
 
 #include "qt/kit/focus_ring.h"
 #include "qt/kit/fonts.h"

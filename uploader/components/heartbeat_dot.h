@@ -1,6 +1,6 @@
 #pragma once
 
-#include "uploader/views/color_dot.h"
+#include "uploader/components/color_dot.h"
 
 #include <QDateTime>
 

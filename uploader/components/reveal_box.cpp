@@ -1,4 +1,4 @@
-#include "qt/kit/reveal_box.h"
+#include "uploader/components/reveal_box.h"
 
 #include <QEvent>
 #include <QGraphicsOpacityEffect>

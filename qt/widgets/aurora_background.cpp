@@ -1,4 +1,4 @@
-#include "qt/kit/aurora_background.h"
+#include "qt/widgets/aurora_background.h"
 
 #include "qt/kit/frame_clock.h"
 #include "qt/kit/grid_floor.h"

@@ -1,4 +1,4 @@
-#include "uploader/views/symbol_label.h"
+#include "uploader/components/symbol_label.h"
 
 #include "qt/kit/icon_set.h"
 

@@ -1,4 +1,4 @@
-#include "uploader/views/login_button.h"
+#include "uploader/components/login_button.h"
 
 #include "qt/kit/easing.h"
 #include "qt/kit/glow_button_style.h"

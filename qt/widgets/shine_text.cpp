@@ -1,4 +1,4 @@
-#include "qt/kit/shine_text.h"
+#include "qt/widgets/shine_text.h"
 
 #include "qt/kit/fonts.h"
 #include "qt/kit/frame_clock.h"

@@ -1,9 +1,9 @@
 #include "qt/kit/ghost_button_style.h"
 #include "qt/kit/glow_button_style.h"
-#include "qt/kit/styled_button.h"
 #include "qt/kit/testing/focus_mark.h"
 #include "qt/kit/testing/manual_animation_driver.h"
 #include "qt/kit/theme.h"
+#include "qt/widgets/styled_button.h"
 
 #include <QHBoxLayout>
 #include <QSignalSpy>

@@ -1,4 +1,4 @@
-#include "uploader/views/switch_toggle.h"
+#include "uploader/components/switch_toggle.h"
 
 #include "qt/kit/easing.h"
 #include "qt/kit/focus_ring.h"

@@ -1,4 +1,4 @@
-#include "uploader/views/heartbeat_dot.h"
+#include "uploader/components/heartbeat_dot.h"
 
 #include "qt/kit/theme.h"
 

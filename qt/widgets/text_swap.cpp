@@ -1,4 +1,4 @@
-#include "qt/kit/text_swap.h"
+#include "qt/widgets/text_swap.h"
 
 #include "qt/kit/overflow_effect.h"
 

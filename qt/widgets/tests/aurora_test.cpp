@@ -1,7 +1,7 @@
-#include "qt/kit/aurora_background.h"
 #include "qt/kit/frame_clock.h"
 #include "qt/kit/mouse_tracker.h"
 #include "qt/kit/theme.h"
+#include "qt/widgets/aurora_background.h"
 
 #include <QHoverEvent>
 #include <QImage>

@@ -1,6 +1,6 @@
-#include "uploader/views/segmented_accessible.h"
+#include "uploader/components/segmented_accessible.h"
 
-#include "uploader/views/segmented_choice.h"
+#include "uploader/components/segmented_choice.h"
 
 #include <QAccessibleActionInterface>
 #include <QPointer>

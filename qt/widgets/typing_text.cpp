@@ -1,4 +1,4 @@
-#include "qt/kit/typing_text.h"
+#include "qt/widgets/typing_text.h"
 
 #include "qt/kit/reduced_motion.h"
 #include "qt/kit/theme.h"

@@ -1,4 +1,4 @@
-#include "qt/kit/swap_transition.h"
+#include "qt/widgets/swap_transition.h"
 
 #include "qt/kit/theme.h"
 

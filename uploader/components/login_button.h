@@ -1,6 +1,6 @@
 #pragma once
 
-#include "qt/kit/styled_button.h"
+#include "qt/widgets/styled_button.h"
 
 class LoopAnimation;
 

@@ -1,4 +1,4 @@
-#include "qt/kit/app_mark.h"
+#include "qt/widgets/app_mark.h"
 
 #include <QImage>
 #include <QTemporaryDir>

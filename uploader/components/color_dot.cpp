@@ -1,4 +1,4 @@
-#include "uploader/views/color_dot.h"
+#include "uploader/components/color_dot.h"
 
 #include <QPainter>
 #include <cmath>

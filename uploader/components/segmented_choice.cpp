@@ -1,7 +1,7 @@
-#include "uploader/views/segmented_choice.h"
+#include "uploader/components/segmented_choice.h"
 
 #include "qt/kit/focus_ring.h"
-#include "uploader/views/segmented_accessible.h"
+#include "uploader/components/segmented_accessible.h"
 
 #include <QAccessible>
 #include <QKeyEvent>

@@ -1,11 +1,11 @@
-#include "uploader/views/stepper.h"
+#include "uploader/components/stepper.h"
 
 #include "qt/kit/focus_ring.h"
 #include "qt/kit/fonts.h"
 #include "qt/kit/ghost_button_style.h"
-#include "qt/kit/styled_button.h"
 #include "qt/kit/theme.h"
 #include "qt/widgets/plain_label.h"
+#include "qt/widgets/styled_button.h"
 
 #include <QAccessible>
 #include <QAccessibleValueInterface>

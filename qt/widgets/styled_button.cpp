@@ -1,4 +1,4 @@
-#include "qt/kit/styled_button.h"
+#include "qt/widgets/styled_button.h"
 
 #include "qt/kit/focus_ring.h"
 #include "qt/kit/icon_set.h"
