@@ -197,8 +197,9 @@ private slots:
         LoginView *v = f.openReady();
         QTest::keyClicks(v->passwordField(), QStringLiteral("pw"));
         QWidget *button = onLoginButton ? static_cast<QWidget *>(v->loginButton()) : v->serverRow();
-        while (QApplication::focusWidget() != button)
+        for (int i = 0; i < 4 && QApplication::focusWidget() != button; ++i)
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), button);
         QTest::keyClick(button, Qt::Key_Return);
         QVERIFY(v->isBusy());
         QTRY_VERIFY(f.model->loggedIn());
