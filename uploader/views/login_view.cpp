@@ -22,6 +22,7 @@
 
 #include <QApplication>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
@@ -256,6 +257,19 @@ void LoginView::showEvent(QShowEvent *event)
         else
             setFocusTo(Field::password);
     });
+}
+
+void LoginView::keyPressEvent(QKeyEvent *event)
+{
+    // The login is the screen's default action: Return on a button (or anywhere nothing else takes it)
+    // logs in. A field has its own Return and passes the key on after it, so it is not taken twice.
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&
+        !qobject_cast<QLineEdit *>(QApplication::focusWidget())) {
+        event->accept();
+        submit();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 void LoginView::editAddress()

@@ -48,7 +48,7 @@ public:
 
     // Return in the address field, or "完成".
     void finishServerEdit();
-    // The login button, Return in the password field.
+    // The login button, Return in the password field, or Return anywhere else on the screen.
     void submit();
 
     ServerRowButton *serverRow() const { return m_serverRow; }
@@ -64,6 +64,7 @@ public:
 
 protected:
     void showEvent(QShowEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     QWidget *header();

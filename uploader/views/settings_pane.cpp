@@ -121,7 +121,10 @@ SettingsPane::SettingsPane(AppModel *model, QWidget *parent) : QWidget(parent), 
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setWidgetResizable(true);
-    // It takes the focus (arrow keys scroll it), so assistive tools need a name for it: the options' heading.
+    // A click gives it the keys that scroll it, but Tab passes it by, as it shows no mark of its own: each
+    // option scrolls into view as Tab reaches it. Focusable still, so assistive tools need a name for it:
+    // the options' heading.
+    scroll->setFocusPolicy(Qt::ClickFocus);
     scroll->setAccessibleName(QStringLiteral("新任务使用的选项"));
     QWidget *body = options();
     scroll->setWidget(body);

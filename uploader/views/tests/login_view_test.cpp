@@ -182,6 +182,43 @@ private slots:
         QVERIFY(tavo::test::showsFocusMark(v->doneButton()));
     }
 
+    // The login is the screen's default action: Return on a focused button logs in, as the password
+    // field's Return does, while the fields keep their own Return.
+    void returnOnAButtonLogsIn_data()
+    {
+        QTest::addColumn<bool>("onLoginButton");
+        QTest::newRow("login button") << true;
+        QTest::newRow("server row") << false;
+    }
+    void returnOnAButtonLogsIn()
+    {
+        QFETCH(bool, onLoginButton);
+        LoginFixture f;
+        LoginView *v = f.openReady();
+        QTest::keyClicks(v->passwordField(), QStringLiteral("pw"));
+        QWidget *button = onLoginButton ? static_cast<QWidget *>(v->loginButton()) : v->serverRow();
+        for (int i = 0; i < 4 && QApplication::focusWidget() != button; ++i)
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), button);
+        QTest::keyClick(button, Qt::Key_Return);
+        QVERIFY(v->isBusy());
+        QTRY_VERIFY(f.model->loggedIn());
+        QTRY_VERIFY(!v->isBusy());
+        QCOMPARE(f.seen("POST", "/api/login"), 1);
+    }
+
+    void returnInTheUserNameOnlyMovesOn()
+    {
+        LoginFixture f;
+        LoginView *v = f.openReady();
+        QTest::keyClicks(v->passwordField(), QStringLiteral("pw"));
+        v->usernameField()->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(v->usernameField(), Qt::Key_Return);
+        QVERIFY(v->passwordField()->hasFocus());
+        QVERIFY(!v->isBusy());
+        QCOMPARE(f.seen("POST", "/api/login"), 0);
+    }
+
     void buttonNeedsEveryInput()
     {
         LoginFixture f;

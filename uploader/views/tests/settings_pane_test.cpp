@@ -11,6 +11,7 @@
 #include "uploader/views/tests/fake_picker.h"
 
 #include <QAccessible>
+#include <QApplication>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -84,6 +85,20 @@ private slots:
         QTRY_VERIFY(f.model->config().has_value());
         QCOMPARE(f.pane->versionLabel()->text(), QStringLiteral("服务器 3.1.0"));
         QCOMPARE(f.pane->accountState()->text(), QStringLiteral("已连接"));
+    }
+
+    // The scrolling area around the options shows no focus mark, so Tab passes it by, both ways.
+    void tabPassesTheScrollingAreaBy()
+    {
+        PaneFixture f;
+        f.show();
+        f.pane->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(f.pane.get()));
+        f.pane->logoutButton()->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), f.pane->categoryPicker());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+        QCOMPARE(QApplication::focusWidget(), f.pane->logoutButton());
     }
 
     void categoryPickerWritesTheId()
@@ -299,6 +314,9 @@ private slots:
         f.pane->setPalette(dark);
         f.pane->setAutoFillBackground(true);
         f.show();
+        // The look without the focus: as the pane's first stop, a picker takes the window's first focus.
+        if (QWidget *focused = QApplication::focusWidget())
+            focused->clearFocus();
         const QImage pane = f.pane->grab().toImage();
         const auto at = [&](QWidget *w, int x) {
             return QColor(pane.pixel(w->mapTo(f.pane.get(), QPoint(x, w->height() / 2))));
