@@ -22,6 +22,9 @@ constexpr int kSpares = 4;
 constexpr int kEnterTravel = 24;
 // Rows this close to the view are measured for real before they show.
 constexpr int kOverscan = 400;
+
+// Whether Tab may stop at w now.
+bool takesTab(const QWidget *w) { return w->isVisible() && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus); }
 }  // namespace
 
 CardList::CardList(AppModel *model, QWidget *parent)
@@ -435,7 +438,7 @@ bool CardList::focusNextPrevChild(bool next)
         QWidget *step = focused;
         do
             step = next ? step->nextInFocusChain() : step->previousInFocusChain();
-        while (step != focused && !(step->isVisible() && step->isEnabled() && (step->focusPolicy() & Qt::TabFocus)));
+        while (step != focused && !takesTab(step));
         if (rowOf(step) >= 0)
             return QAbstractScrollArea::focusNextPrevChild(next);
     }
@@ -446,7 +449,7 @@ bool CardList::focusNextPrevChild(bool next)
             continue;
         QList<QWidget *> stops;
         for (QWidget *w : TabChain::members(widget)) {
-            if (w->isVisible() && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus))
+            if (takesTab(w))
                 stops.append(w);
         }
         if (stops.isEmpty())
