@@ -36,11 +36,9 @@ constexpr const char* kSingleFile =
 // Demuxers that open more than the file: playlists and manifests (their segments), concat and
 // IMF lists, image2 (a numbered pattern), mlv and vobsub (companion files), stream descriptions
 // (network connections), lavfi (a filter graph can read any file), scripts and devices.
-constexpr std::string_view kFurtherFiles[] = {
-    "hls",         "applehttp", "dash",  "concat",   "imf",          "image2",  "mlv",
-    "vobsub",      "sdp",       "rtp",   "rtsp",     "sap",          "lavfi",   "avisynth",
-    "vapoursynth", "alsa",      "fbdev", "iec61883", "jack",         "kmsgrab", "libcdio",
-    "libdc1394",   "openal",    "oss",   "pulse",    "video4linux2", "v4l2",    "x11grab"};
+constexpr const char* kFurtherFiles =
+    "hls,applehttp,dash,concat,imf,image2,mlv,vobsub,sdp,rtp,rtsp,sap,lavfi,avisynth,vapoursynth,"
+    "alsa,fbdev,iec61883,jack,kmsgrab,libcdio,libdc1394,openal,oss,pulse,video4linux2,v4l2,x11grab";
 
 // Whether any of the comma-separated names of `names` is in the comma-separated `list`.
 bool anyIn(std::string_view names, std::string_view list) {
@@ -55,12 +53,6 @@ bool anyIn(std::string_view names, std::string_view list) {
     names = comma == std::string_view::npos ? std::string_view() : names.substr(comma + 1);
   }
   return false;
-}
-
-std::string furtherFilesList() {
-  std::string list;
-  for (std::string_view name : kFurtherFiles) (list += list.empty() ? "" : ",") += name;
-  return list;
 }
 
 // ffmpeg's refusal, logged by the input's context under the detected format's names:
@@ -93,8 +85,7 @@ bool readsOneFile(std::string_view demuxer) {
 }
 
 bool opensFurtherFiles(std::string_view demuxer) {
-  static const std::string list = furtherFilesList();
-  return anyIn(demuxer, list);
+  return anyIn(demuxer, kFurtherFiles);
 }
 
 std::optional<std::string> refusedFormatName(std::string_view output) {
