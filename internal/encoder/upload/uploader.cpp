@@ -42,13 +42,13 @@ bool plainRelativePath(const std::string& path) {
 }  // namespace
 
 uploader::uploader(Client client, std::string vid, std::string dir, std::map<std::string, std::int64_t> sizes,
-                   Emit emit, std::int64_t total_bytes, std::int64_t files, UploadTimings timings)
+                   Emit emit, std::int64_t totalBytes, std::int64_t files, UploadTimings timings)
     : client_(std::move(client)),
       vid_(std::move(vid)),
       dir_(std::move(dir)),
       sizes_(std::move(sizes)),
       emit_(std::move(emit)),
-      total_(total_bytes),
+      total_(totalBytes),
       count_(files),
       timings_(timings),
       last_(timings.progressInterval) {}

@@ -35,7 +35,7 @@ inline constexpr int kUploadAttempts = 8;
 class uploader {
  public:
   uploader(Client client, std::string vid, std::string dir, std::map<std::string, std::int64_t> sizes,
-           Emit emit, std::int64_t total_bytes, std::int64_t files, UploadTimings timings = {});
+           Emit emit, std::int64_t totalBytes, std::int64_t files, UploadTimings timings = {});
 
   // One pass over `slots` with up to `workers` workers; the first failure ends the pass.
   Error run(const Context::Ptr& ctx, const std::vector<uploadURL>& slots, int workers);

@@ -43,9 +43,9 @@ TEST_F(TaskRunTest, FolderTaskRunsToAVerifiedVideo) {
   queue({{"id", "f1"}, {"file", "show/第1集.mp4"}, {"series", "剧"}, {"episode", 1}, {"category_id", 2}});
   startAgent();
   ASSERT_TRUE(eventually([&] { return finished("f1"); }, kJobWait));
-  auto lines_ = taskLines("f1");
-  ASSERT_EQ(lines_.front()["state"], "queued");
-  Event done = lines_.back();
+  auto lines = taskLines("f1");
+  ASSERT_EQ(lines.front()["state"], "queued");
+  Event done = lines.back();
   ASSERT_EQ(done["state"], "done") << done;
   EXPECT_EQ(done["title"], "第1集");
   EXPECT_EQ(done["src_bytes"], size);
@@ -58,7 +58,7 @@ TEST_F(TaskRunTest, FolderTaskRunsToAVerifiedVideo) {
   EXPECT_EQ(s.front(), "prepare");
   EXPECT_NE(std::find(s.begin(), s.end(), "transcode"), s.end());
   EXPECT_NE(std::find(s.begin(), s.end(), "upload"), s.end());
-  for (const Event& e : lines_)
+  for (const Event& e : lines)
     if (e["state"] == "running") {
       EXPECT_EQ(e["src_bytes"], size) << e;
     }
