@@ -80,6 +80,7 @@ private slots:
     void aParentRenamedAfterTheCheckSendsNothingElsewhere();
     void aLinkPointedElsewhereMidwayChangesNothing();
     void aDestinationMovedBeforeRootStartsIsRefused();
+    void aDotDotAfterALinkLeadsWhereTheKernelGoes();
     void dismissedPromptCancels();
     void refusedPromptIsACopyFailure();
 
@@ -406,6 +407,21 @@ void PrivilegedTest::aDestinationMovedBeforeRootStartsIsRefused()
     QCOMPARE(QDir(decoy).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
 }
 
+void PrivilegedTest::aDotDotAfterALinkLeadsWhereTheKernelGoes()
+{
+    if (!g_elevates)
+        QSKIP("needs a start as root to make the setuid stand-in");
+    // "up/.." walked the way the kernel walks it is the root-owned folder above where the link leads;
+    // read as text it would be the user's own folder holding the link.
+    const QString link = g_work + QStringLiteral("/user/up");
+    QVERIFY(QFile::link(g_work + QStringLiteral("/dest/deep/inner"), link));
+    auto ins = installer(link + QStringLiteral("/../dotdot"));
+    runToEnd(*ins);
+    QVERIFY2(ins->phase() == Phase::done(), qPrintable(ins->phase().message));
+    QCOMPARE(manifest(g_work + QStringLiteral("/dest/deep/dotdot/Demo.app")), manifest(m_payload.path));
+    QVERIFY(!QFileInfo::exists(g_work + QStringLiteral("/user/dotdot")));
+}
+
 void PrivilegedTest::dismissedPromptCancels()
 {
     qputenv("TAVO_FAKE_PKEXEC", "cancel");
@@ -475,6 +491,7 @@ bool prepare()
     const QString user = g_work + QStringLiteral("/user");
     QDir().mkpath(user + QStringLiteral("/moving"));
     QDir().mkpath(g_work + QStringLiteral("/dest/linked"));
+    QDir().mkpath(g_work + QStringLiteral("/dest/deep/inner"));
     if (::chown(QFile::encodeName(user), kNobody, kNobody) != 0)
         return false;
     const QByteArray pkexec = QFile::encodeName(PrivilegedCommand::shellQuote(g_pkexec));
