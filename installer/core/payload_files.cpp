@@ -1,11 +1,9 @@
 #include "installer/core/payload_files.h"
 
 #include "installer/core/physical_path.h"
+#include "installer/core/regular_file.h"
 
 #include <QBuffer>
-#include <QFile>
-
-#include <sys/stat.h>
 
 namespace {
 
@@ -91,12 +89,5 @@ std::unique_ptr<QIODevice> PayloadFiles::open(const QString &path) const
     const auto root = PhysicalPath::ofExisting(m_root);
     if (!root)
         return nullptr;
-    const QString file = *root + QLatin1Char('/') + *inside;
-    struct stat st;
-    if (::stat(QFile::encodeName(file).constData(), &st) != 0 || !S_ISREG(st.st_mode))
-        return nullptr;
-    auto device = std::make_unique<QFile>(file);
-    if (!device->open(QIODevice::ReadOnly))
-        return nullptr;
-    return device;
+    return RegularFile::open(*root + QLatin1Char('/') + *inside);
 }

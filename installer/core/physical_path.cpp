@@ -2,7 +2,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <QStringList>
 
 #include <climits>
@@ -20,8 +19,9 @@ std::optional<QString> ofExisting(const QString &path)
 
 std::optional<QString> of(const QString &path)
 {
-    // A missing folder has no link to follow, so what is written after it is what mkdir -p makes.
-    QString existing = QFileInfo(path).absoluteFilePath();
+    // A missing folder has no link to follow, so what is written after it is what mkdir -p makes. The
+    // path is not cleaned first: ".." after a link is the kernel's to resolve, not the text's.
+    QString existing = QDir::isAbsolutePath(path) ? path : QDir::currentPath() + QLatin1Char('/') + path;
     QStringList rest;
     for (;;) {
         if (auto real = ofExisting(existing)) {

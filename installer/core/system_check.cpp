@@ -2,12 +2,11 @@
 
 #include "installer/core/elf_dynamic.h"
 #include "installer/core/loader_cache.h"
+#include "installer/core/regular_file.h"
 
-#include <QFile>
 #include <QSet>
 
 #include <deque>
-#include <sys/stat.h>
 
 namespace {
 
@@ -44,17 +43,8 @@ public:
 
     std::optional<Object> load(const Place &place, bool program) const
     {
-        std::unique_ptr<QIODevice> device;
-        if (place.inPayload) {
-            device = m_payload.open(place.path);
-        } else {
-            struct stat st;
-            if (::stat(QFile::encodeName(place.path).constData(), &st) == 0 && S_ISREG(st.st_mode)) {
-                auto file = std::make_unique<QFile>(place.path);
-                if (file->open(QIODevice::ReadOnly))
-                    device = std::move(file);
-            }
-        }
+        const std::unique_ptr<QIODevice> device =
+            place.inPayload ? m_payload.open(place.path) : RegularFile::open(place.path);
         if (!device)
             return std::nullopt;
         auto info = ElfDynamic::read(*device);

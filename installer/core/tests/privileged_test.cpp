@@ -50,6 +50,21 @@ bool copyTree(const QString &from, const QString &to)
            QProcess::execute(QStringLiteral("/bin/cp"), {QStringLiteral("-a"), QStringLiteral("--"), from, to}) == 0;
 }
 
+// Runs the administrator command as this user, answering "ok": its exit status (-1 when it did not
+// end) and what it wrote on its standard output.
+std::pair<int, QByteArray> installAnswered(const QString &source, const QString &dest)
+{
+    QProcess sh;
+    sh.start(QStringLiteral("/bin/sh"),
+             {QStringLiteral("-c"),
+              PrivilegedCommand::install(source, dest, QStringLiteral(".stage"), QStringLiteral("Demo.app"))});
+    sh.write("ok\n");
+    sh.closeWriteChannel();
+    if (!sh.waitForFinished())
+        return {-1, {}};
+    return {sh.exitCode(), sh.readAllStandardOutput()};
+}
+
 // Runs the installer with TMPDIR in folder, so the test's stand-ins find the tree the user unpacked.
 void withTemp(const QString &folder, const std::function<void()> &run)
 {
@@ -80,6 +95,7 @@ private slots:
     void aParentRenamedAfterTheCheckSendsNothingElsewhere();
     void aLinkPointedElsewhereMidwayChangesNothing();
     void aDestinationMovedBeforeRootStartsIsRefused();
+    void aDotDotAfterALinkLeadsWhereTheKernelGoes();
     void dismissedPromptCancels();
     void refusedPromptIsACopyFailure();
 
@@ -280,20 +296,10 @@ void PrivilegedTest::rootWorksOnlyInThePhysicalPath()
     QCOMPARE(PhysicalPath::of(link), physical);
     QCOMPARE(PhysicalPath::of(link + QStringLiteral("/missing/../inner/")), physical + QStringLiteral("/inner"));
 
-    auto install = [&](const QString &dest) {
-        QProcess sh;
-        sh.start(QStringLiteral("/bin/sh"),
-                 {QStringLiteral("-c"), PrivilegedCommand::install(m_payload.path, dest, QStringLiteral(".stage"),
-                                                                   QStringLiteral("Demo.app"))});
-        sh.write("ok\n");
-        sh.closeWriteChannel();
-        sh.waitForFinished();
-        return std::pair(sh.exitCode(), sh.readAllStandardOutput());
-    };
     // Reached through a link, the destination is refused before anything is made in it.
-    QCOMPARE(install(link), std::pair(PrivilegedCommand::kDestinationMoved, QByteArray()));
+    QCOMPARE(installAnswered(m_payload.path, link), std::pair(PrivilegedCommand::kDestinationMoved, QByteArray()));
     QCOMPARE(QDir(real).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
-    QCOMPARE(install(physical), std::pair(0, QByteArray("staged\n")));
+    QCOMPARE(installAnswered(m_payload.path, physical), std::pair(0, QByteArray("staged\n")));
     QCOMPARE(manifest(real + QStringLiteral("/Demo.app")), manifest(m_payload.path));
 }
 
@@ -306,26 +312,12 @@ void PrivilegedTest::aMissingFolderIsNeverMadeThroughALink()
     const QString link = base + QLatin1Char('/') + hostileName();
     QVERIFY(QDir().mkpath(elsewhere));
     QVERIFY(QFile::link(elsewhere, link));
-    QProcess sh;
-    sh.start(QStringLiteral("/bin/sh"),
-             {QStringLiteral("-c"), PrivilegedCommand::install(m_payload.path, link + QStringLiteral("/inner/dest"),
-                                                               QStringLiteral(".stage"), QStringLiteral("Demo.app"))});
-    sh.write("ok\n");
-    sh.closeWriteChannel();
-    QVERIFY(sh.waitForFinished());
-    QCOMPARE(sh.exitCode(), PrivilegedCommand::kDestinationMoved);
-    QCOMPARE(sh.readAllStandardOutput(), QByteArray());
+    QCOMPARE(installAnswered(m_payload.path, link + QStringLiteral("/inner/dest")),
+             std::pair(PrivilegedCommand::kDestinationMoved, QByteArray()));
     QCOMPARE(QDir(elsewhere).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
     // Without links on the way the missing folders are made.
     const QString fresh = base + QStringLiteral("/fresh/inner/dest");
-    QProcess ok;
-    ok.start(QStringLiteral("/bin/sh"),
-             {QStringLiteral("-c"),
-              PrivilegedCommand::install(m_payload.path, fresh, QStringLiteral(".stage"), QStringLiteral("Demo.app"))});
-    ok.write("ok\n");
-    ok.closeWriteChannel();
-    QVERIFY(ok.waitForFinished());
-    QCOMPARE(ok.exitCode(), 0);
+    QCOMPARE(installAnswered(m_payload.path, fresh).first, 0);
     QCOMPARE(manifest(fresh + QStringLiteral("/Demo.app")), manifest(m_payload.path));
 }
 
@@ -406,6 +398,21 @@ void PrivilegedTest::aDestinationMovedBeforeRootStartsIsRefused()
     QCOMPARE(QDir(decoy).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
 }
 
+void PrivilegedTest::aDotDotAfterALinkLeadsWhereTheKernelGoes()
+{
+    if (!g_elevates)
+        QSKIP("needs a start as root to make the setuid stand-in");
+    // "up/.." walked the way the kernel walks it is the root-owned folder above where the link leads;
+    // read as text it would be the user's own folder holding the link.
+    const QString link = g_work + QStringLiteral("/user/up");
+    QVERIFY(QFile::link(g_work + QStringLiteral("/dest/deep/inner"), link));
+    auto ins = installer(link + QStringLiteral("/../dotdot"));
+    runToEnd(*ins);
+    QVERIFY2(ins->phase() == Phase::done(), qPrintable(ins->phase().message));
+    QCOMPARE(manifest(g_work + QStringLiteral("/dest/deep/dotdot/Demo.app")), manifest(m_payload.path));
+    QVERIFY(!QFileInfo::exists(g_work + QStringLiteral("/user/dotdot")));
+}
+
 void PrivilegedTest::dismissedPromptCancels()
 {
     qputenv("TAVO_FAKE_PKEXEC", "cancel");
@@ -475,6 +482,7 @@ bool prepare()
     const QString user = g_work + QStringLiteral("/user");
     QDir().mkpath(user + QStringLiteral("/moving"));
     QDir().mkpath(g_work + QStringLiteral("/dest/linked"));
+    QDir().mkpath(g_work + QStringLiteral("/dest/deep/inner"));
     if (::chown(QFile::encodeName(user), kNobody, kNobody) != 0)
         return false;
     const QByteArray pkexec = QFile::encodeName(PrivilegedCommand::shellQuote(g_pkexec));
