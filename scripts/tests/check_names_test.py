@@ -28,16 +28,39 @@ BREACHES = [
 ]
 
 
-def run_on(files):
+# The environment without what would send git to the caller's repository (a hook's or a wrapper's GIT_DIR):
+# the small trees are repositories of their own, and the caller's stays untouched.
+LOCAL_GIT_VARS = subprocess.run(["git", "rev-parse", "--local-env-vars"], check=True, capture_output=True,
+                                text=True).stdout.split()
+CLEAN_ENV = {k: v for k, v in os.environ.items() if k not in LOCAL_GIT_VARS}
+
+
+def make_repo(root, files):
+    for path, text in files.items():
+        os.makedirs(os.path.join(root, os.path.dirname(path)), exist_ok=True)
+        with open(os.path.join(root, path), "w") as f:
+            f.write(text)
+    subprocess.run(["git", "init", "-q", root], check=True, env=CLEAN_ENV)
+    subprocess.run(["git", "-C", root, "add", "-A"], check=True, env=CLEAN_ENV)
+
+
+def run_on(files, env=CLEAN_ENV):
     with tempfile.TemporaryDirectory() as root:
-        for path, text in files.items():
-            os.makedirs(os.path.join(root, os.path.dirname(path)), exist_ok=True)
-            with open(os.path.join(root, path), "w") as f:
-                f.write(text)
-        subprocess.run(["git", "init", "-q", root], check=True)
-        subprocess.run(["git", "-C", root, "add", "-A"], check=True)
-        r = subprocess.run([sys.executable, CHECKER, "--root", root], capture_output=True, text=True)
+        make_repo(root, files)
+        r = subprocess.run([sys.executable, CHECKER, "--root", root], capture_output=True, text=True, env=env)
         return r.returncode, r.stderr
+
+
+def breach_seen_under_another_repo():
+    """Run with GIT_DIR and GIT_WORK_TREE naming another, tidy repository, the checker still reads its tree."""
+    path, text, expected = BREACHES[0]
+    with tempfile.TemporaryDirectory() as decoy:
+        make_repo(decoy, TIDY)
+        env = {**CLEAN_ENV, "GIT_DIR": os.path.join(decoy, ".git"), "GIT_WORK_TREE": decoy}
+        code, err = run_on({**TIDY, path: text}, env)
+        if code == 0 or expected not in err:
+            return [f"under another repository's GIT_DIR: expected {expected!r}, got exit {code}:\n{err}"]
+    return []
 
 
 def main():
@@ -49,6 +72,7 @@ def main():
         code, err = run_on({**TIDY, path: text})
         if code == 0 or expected not in err:
             failures.append(f"{path}: expected a refusal with {expected!r}, got exit {code}:\n{err}")
+    failures += breach_seen_under_another_repo()
     for f in failures:
         print(f, file=sys.stderr)
     return 1 if failures else 0
