@@ -1,14 +1,16 @@
 #include "internal/encoder/fetch/check_video.h"
 
-#include "internal/transcode/probe.h"
-
 namespace tavo::encoder {
 
-Error checkVideo(const Context::Ptr& ctx, const std::string& ffprobe, const std::string& path) {
-  auto probe = transcode::ProbeFile(ctx, ffprobe, path);
-  if (probe.ok()) return {};
+Error checkVideo(const Context::Ptr& ctx, const std::string& ffprobe, const std::string& path,
+                 transcode::Probe* probe) {
+  auto probed = transcode::ProbeFile(ctx, ffprobe, path);
+  if (probed.ok()) {
+    if (probe) *probe = std::move(*probed);
+    return {};
+  }
   if (ctx->done()) return ctx->err();
-  return Error::wrap("下载的文件不是视频: ", probe.error());
+  return Error::wrap("下载的文件不是视频: ", probed.error());
 }
 
 }  // namespace tavo::encoder

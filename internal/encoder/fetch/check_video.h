@@ -4,10 +4,13 @@
 
 #include "internal/platform/base/context.h"
 #include "internal/platform/base/error.h"
+#include "internal/transcode/probe.h"
 
 namespace tavo::encoder {
 
-// Makes sure a downloaded file is a video that ffprobe reads, and not a playlist naming other files.
-Error checkVideo(const Context::Ptr& ctx, const std::string& ffprobe, const std::string& path);
+// Makes sure a downloaded file is a video that ffprobe reads, and not a playlist naming other files;
+// what ffprobe told goes to `probe` when given, so the job need not ask again.
+Error checkVideo(const Context::Ptr& ctx, const std::string& ffprobe, const std::string& path,
+                 transcode::Probe* probe = nullptr);
 
 }  // namespace tavo::encoder

@@ -179,7 +179,9 @@ Error JobRun::fetchLink() {
   f.StallWindow = timings_.linkStall;
   auto fetched = Fetch(ctx_, f);
   if (!fetched.ok()) return fetched.error();
-  if (Error e = checkVideo(ctx_, o_.FFprobe, fetched->Path)) return e;
+  transcode::Probe probe;
+  if (Error e = checkVideo(ctx_, o_.FFprobe, fetched->Path, &probe)) return e;
+  source_probe_ = std::move(probe);
   if (o_.Title.empty()) o_.Title = std::string(app::trimUnicodeSpace(fetched->Title));
   if (o_.Title.empty()) o_.Title = linkTitleNow();
   emit_(titleEvent(o_.Title));
@@ -192,6 +194,7 @@ Error JobRun::fetchLink() {
 }
 
 Error JobRun::checkSource() {
+  if (source_probe_) return {};  // a download was judged when it arrived
   auto probe = probeSource();
   if (probe.ok()) {
     source_probe_ = std::move(*probe);
