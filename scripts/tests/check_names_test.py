@@ -20,6 +20,8 @@ TIDY = {
 # One breach a row: the file, its text, and what the checker must say of it.
 BREACHES = [
     ("enc/a.h", "constexpr int maxCount = 3;\n", "constant not named kName: 'maxCount'"),
+    ("qt/f.h", "class F {\npublic:\n    static inline const QString idle = QStringLiteral(\"x\");\n    void paint();\n};\n",
+     "constant not named kName: 'idle'"),
     ("enc/b.h", "class B {\n private:\n  int lastSeen_ = 0;\n};\n", "member not named name_: 'lastSeen_'"),
     ("qt/c.h", "class C {\nprivate:\n    int gap_ = 0;\n};\n", "member not named m_name: 'gap_'"),
     ("enc/d.h", "int ParseThing(int x);\n", "function not lowerCamelCase: 'ParseThing'"),

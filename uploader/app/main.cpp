@@ -22,12 +22,12 @@ int main(int argc, char **argv)
     QtChinese::install(app);
     QCoreApplication::setOrganizationName(QStringLiteral("VelmoraTavo"));
     QCoreApplication::setApplicationName(QStringLiteral("TavoUploader"));
-    QGuiApplication::setApplicationDisplayName(UploaderShell::title);
+    QGuiApplication::setApplicationDisplayName(UploaderShell::kTitle);
     DarkLook::apply(app);
 
     InstanceLock lock;
     if (!lock.acquire()) {
-        QMessageBox box(QMessageBox::Information, UploaderShell::title, InstanceLock::kAlreadyRunningText);
+        QMessageBox box(QMessageBox::Information, UploaderShell::kTitle, InstanceLock::kAlreadyRunningText);
         box.setTextFormat(Qt::PlainText);
         box.exec();
         return 1;

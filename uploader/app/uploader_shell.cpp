@@ -17,14 +17,14 @@ UploaderShell::UploaderShell(std::unique_ptr<AppModel> model, std::unique_ptr<Qu
     : QObject(parent), m_model(std::move(model)), m_delegate(std::make_unique<AppDelegate>(std::move(question))),
       m_main(new QWidget), m_quit([] { QCoreApplication::quit(); })
 {
-    m_main->setWindowTitle(title);
+    m_main->setWindowTitle(kTitle);
     m_main->setAttribute(Qt::WA_DeleteOnClose, false);
     m_root = new RootView(
         m_model.get(),
         [this](AppModel *model, QWidget *parent) {
             auto *window = new MainWindow(model, parent);
             window->setSettingsPane(new SettingsPane(model));
-            connect(window, &MainWindow::collectorRequested, this, [this] { openWindow(collectorId); });
+            connect(window, &MainWindow::collectorRequested, this, [this] { openWindow(kCollectorId); });
             return window;
         },
         m_main);
@@ -58,7 +58,7 @@ void UploaderShell::start()
 
 bool UploaderShell::openWindow(const QString &id)
 {
-    if (id != collectorId)
+    if (id != kCollectorId)
         return false;
     if (!m_collector) {
         m_collector = makeCollectorWindow(m_model.get());

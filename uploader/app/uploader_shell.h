@@ -19,8 +19,8 @@ class UploaderShell : public QObject
     Q_OBJECT
 
 public:
-    static inline const QString title = QStringLiteral("Velmora Tavo");
-    static inline const QString collectorId = QStringLiteral("douban");
+    static inline const QString kTitle = QStringLiteral("Velmora Tavo");
+    static inline const QString kCollectorId = QStringLiteral("douban");
 
     UploaderShell(std::unique_ptr<AppModel> model, std::unique_ptr<QuitQuestion> question, QObject *parent = nullptr);
     ~UploaderShell() override;

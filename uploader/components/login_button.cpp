@@ -23,7 +23,7 @@ ButtonLook lookFor(bool lit)
 }  // namespace
 
 LoginButton::LoginButton(QWidget *parent)
-    : StyledButton(idleText, lookFor(false), parent), m_spin(new LoopAnimation(900, Easing::linear(), false, 0, this))
+    : StyledButton(kIdleText, lookFor(false), parent), m_spin(new LoopAnimation(900, Easing::linear(), false, 0, this))
 {
     setSymbol(QStringLiteral("arrow.right"));
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
@@ -38,7 +38,7 @@ void LoginButton::setState(bool canSubmit, bool busy)
     setEnabled(canSubmit);
     if (!changed)
         return;
-    setText(busy ? busyText : idleText);
+    setText(busy ? kBusyText : kIdleText);
     setSymbol(busy ? kRingPlaceholder : QStringLiteral("arrow.right"));
     if (busy)
         m_spin->start();

@@ -11,8 +11,8 @@ class LoginButton : public StyledButton
     Q_OBJECT
 
 public:
-    static inline const QString idleText = QStringLiteral("登录");
-    static inline const QString busyText = QStringLiteral("正在连接");
+    static inline const QString kIdleText = QStringLiteral("登录");
+    static inline const QString kBusyText = QStringLiteral("正在连接");
 
     explicit LoginButton(QWidget *parent = nullptr);
 

@@ -17,8 +17,8 @@ constexpr double kSpacing = 10;
 
 ServerRowButton::ServerRowButton(QWidget *parent) : QPushButton(parent), m_ring(new FocusRing(this))
 {
-    setText(changeText);
-    setAccessibleName(readyText + QStringLiteral("，") + changeText);
+    setText(kChangeText);
+    setAccessibleName(kReadyText + QStringLiteral("，") + kChangeText);
     setFont(Fonts::system(13));
     setFixedHeight(int(kHeight));
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
@@ -58,13 +58,13 @@ void ServerRowButton::paintEvent(QPaintEvent *)
     x += icon + kSpacing;
     p.setFont(font());
     p.setPen(Theme::white(0.85));
-    p.drawText(QPointF(x, baseline), readyText);
+    p.drawText(QPointF(x, baseline), kReadyText);
 
     const double chevron = 10;
     double right = box.width() - kPadding - chevron;
     IconSet::paint(p, QStringLiteral("chevron.right"), QRectF(right, mid - chevron / 2, chevron, chevron),
                    Theme::accent2());
-    right -= kSpacing + fm.horizontalAdvance(changeText);
+    right -= kSpacing + fm.horizontalAdvance(kChangeText);
     p.setPen(Theme::accent2());
-    p.drawText(QPointF(right, baseline), changeText);
+    p.drawText(QPointF(right, baseline), kChangeText);
 }

@@ -13,8 +13,8 @@ class ServerRowButton : public QPushButton
 public:
     static constexpr double kHeight = 36;
     static constexpr double kRadius = 12;
-    static inline const QString readyText = QStringLiteral("服务器已设置");
-    static inline const QString changeText = QStringLiteral("修改");
+    static inline const QString kReadyText = QStringLiteral("服务器已设置");
+    static inline const QString kChangeText = QStringLiteral("修改");
 
     explicit ServerRowButton(QWidget *parent = nullptr);
 

@@ -151,7 +151,7 @@ QWidget *LoginView::form()
     auto *serverLine = new QHBoxLayout(serverContent);
     serverLine->setContentsMargins(0, 0, 0, 0);
     serverLine->setSpacing(8);
-    m_server = loginField(addressName, addressPrompt);
+    m_server = loginField(kAddressName, kAddressPrompt);
     serverLine->addWidget(m_server, 1);
     // Made once the field is in the row, so Tab reaches the button after the field, as they stand.
     m_done = new StyledButton(QStringLiteral("完成"), GhostButtonStyle(Theme::accent2()).look(), serverContent);
@@ -227,7 +227,7 @@ QWidget *LoginView::footer()
     row->setContentsMargins(0, 0, 0, 20);
     row->setSpacing(6);
     row->addWidget(new ColorDot(6, Theme::ok(), box), 0, Qt::AlignVCenter);
-    row->addWidget(PlainLabel::make(footerText, Fonts::system(12.5), Theme::white(0.7), box));
+    row->addWidget(PlainLabel::make(kFooterText, Fonts::system(12.5), Theme::white(0.7), box));
     m_entrance->add(box, 0);
     return box;
 }

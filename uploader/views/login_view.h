@@ -27,9 +27,9 @@ class LoginView : public QWidget
 public:
     enum class Field { server, username, password };
 
-    static inline const QString addressName = QStringLiteral("服务器地址");
-    static inline const QString addressPrompt = QStringLiteral("服务器地址，例如 http://192.168.1.10:8080");
-    static inline const QString footerText = QStringLiteral("账号需要“上传视频”权限 · 凭证保存在系统密钥环");
+    static inline const QString kAddressName = QStringLiteral("服务器地址");
+    static inline const QString kAddressPrompt = QStringLiteral("服务器地址，例如 http://192.168.1.10:8080");
+    static inline const QString kFooterText = QStringLiteral("账号需要“上传视频”权限 · 凭证保存在系统密钥环");
     static constexpr int kFocusDelayMs = 300;
     static constexpr int kEditFocusDelayMs = 100;
     static constexpr int kShakeMs = 450;

@@ -68,7 +68,7 @@ RemoteGroup::RemoteGroup(Remote *remote, QWidget *parent)
     details->addWidget(m_statusRow);
     column->addWidget(m_details);
 
-    column->addWidget(PlainLabel::wrapping(explanation, Fonts::system(11), Theme::text3(), this));
+    column->addWidget(PlainLabel::wrapping(kExplanation, Fonts::system(11), Theme::text3(), this));
 
     connect(m_toggle, &QAbstractButton::toggled, m_remote, &Remote::setEnabled);
     connect(m_name, &QLineEdit::textChanged, this, [this](const QString &text) {

@@ -17,7 +17,7 @@ class RemoteGroup : public QWidget
     Q_OBJECT
 
 public:
-    static inline const QString explanation = QStringLiteral(
+    static inline const QString kExplanation = QStringLiteral(
         "开启后，这台电脑会出现在后台“在线电脑”里；后台能看到监控文件夹里下载完成的视频（只有文件名和大小），"
         "选中后会让这台电脑转码并上传。电脑关机或退出软件就是离线。");
 

@@ -13,7 +13,7 @@ using namespace tavo::test;
 
 namespace {
 
-const QString server = QStringLiteral("http://127.0.0.1:9");
+const QString kServer = QStringLiteral("http://127.0.0.1:9");
 
 // The fake encoder's `watch` children, a watched folder and a remote agent with short pauses.
 class RemoteFixture : public QueueFixture
@@ -81,7 +81,7 @@ private slots:
         auto remote = f.makeRemote(1000);
         remote->setName(QStringLiteral("-客厅电脑"));
         QVERIFY(!remote->lastBeat());
-        remote->apply(server, QStringLiteral("sess-1"));
+        remote->apply(kServer, QStringLiteral("sess-1"));
         QTRY_COMPARE(remote->status(), QStringLiteral("已连接，后台能看到这台电脑"));
         QVERIFY(remote->lastBeat());
 
@@ -89,7 +89,7 @@ private slots:
         QVERIFY(QRegularExpression(QStringLiteral("^[0-9a-f]{32}$")).match(id).hasMatch());
         const QJsonObject rec = f.recorded(QStringLiteral("watch"));
         const QStringList expected{"watch",
-                                   "--server=" + server,
+                                   "--server=" + kServer,
                                    "--id=" + id,
                                    QStringLiteral("--name=-客厅电脑"),
                                    "--folder=" + f.watched(),
@@ -99,14 +99,14 @@ private slots:
                  QStringLiteral("sess-1"));
 
         // The same login while the child runs changes nothing.
-        remote->apply(server, QStringLiteral("sess-1"));
+        remote->apply(kServer, QStringLiteral("sess-1"));
         QTest::qWait(100);
         QCOMPARE(f.starts(), 1);
         remote->stop();
         QVERIFY(!remote->isRunning());
         QCOMPARE(remote->status(), QStringLiteral("已连接，后台能看到这台电脑"));
         // The same values after a stop start again.
-        remote->apply(server, QStringLiteral("sess-1"));
+        remote->apply(kServer, QStringLiteral("sess-1"));
         QTRY_COMPARE(f.starts(), 2);
         remote->stop();
     }
@@ -156,7 +156,7 @@ private slots:
              R"(out {"event":"rtask","id":"b","state":"done","vid":"v9","title":"Y","src_bytes":10,"out_bytes":20,"duration":5,"at":2})",
              "wait"});
         auto remote = f.makeRemote(1000);
-        remote->apply(server, QStringLiteral("s"));
+        remote->apply(kServer, QStringLiteral("s"));
         QTRY_COMPARE(remote->tasks().size(), 2);
         QTRY_COMPARE(remote->tasks()[1].state, QStringLiteral("done"));
         QCOMPARE(RemoteHistory::load().size(), 1);
@@ -196,7 +196,7 @@ private slots:
         auto remote = f.makeRemote(1000);
         int expired = 0;
         remote->setOnSessionExpired([&] { ++expired; });
-        remote->apply(server, QStringLiteral("s"));
+        remote->apply(kServer, QStringLiteral("s"));
         QTRY_COMPARE(remote->status(), status);
         QCOMPARE(expired, expiredCalls);
         QVERIFY(remote->enabled());
@@ -208,7 +208,7 @@ private slots:
         RemoteFixture f;
         f.watchScript({"exit 3"});
         auto remote = f.makeRemote(5);
-        remote->apply(server, QStringLiteral("s"));
+        remote->apply(kServer, QStringLiteral("s"));
         QTRY_COMPARE(remote->status(), QStringLiteral("这台电脑已被管理员禁用"));
         QTest::qWait(200);
         QCOMPARE(f.starts(), 1);
@@ -223,7 +223,7 @@ private slots:
         f.watchScript({"die 9"});
         auto remote = f.makeRemote(5);
         remote->setHealthyMs(kHealthyMs);
-        remote->apply(server, QStringLiteral("s"));
+        remote->apply(kServer, QStringLiteral("s"));
         // Six pauses at the limit outlast the health checks of the first children (3.75 s of pauses
         // against 3 s): they find their child gone and must leave the pause as it is.
         const QStringList seen = statuses(*remote, [](const QStringList &s) {
@@ -241,7 +241,7 @@ private slots:
         f.watchScript({"out {\"event\":\"watching\"}", "waitfile healthy", "exit 1"}, 4);
         auto remote = f.makeRemote(5);
         remote->setHealthyMs(kHealthyMs);
-        remote->apply(server, QStringLiteral("s"));
+        remote->apply(kServer, QStringLiteral("s"));
         QStringList seen = statuses(*remote, [&](const QStringList &) { return f.starts() >= 4; });
         // Its check was set at its launch, before its start could show here: it has found the child
         // running once this wait is over.
@@ -260,7 +260,7 @@ private slots:
         auto remote = f.makeRemote(5);
         int expired = 0;
         remote->setOnSessionExpired([&] { ++expired; });
-        remote->apply(server, QStringLiteral("s"));
+        remote->apply(kServer, QStringLiteral("s"));
         QTRY_COMPARE(f.starts(), 1);
         remote->stop();
         QTest::qWait(600);
@@ -292,7 +292,7 @@ private slots:
         f.watchScript({"wait"});
         auto remote = f.makeRemote(5);
         const bool noSession = what == QLatin1String("no session");
-        remote->apply(server, noSession ? QString() : QStringLiteral("s"));
+        remote->apply(kServer, noSession ? QString() : QStringLiteral("s"));
         QTRY_COMPARE(f.starts(), noSession ? 0 : 1);
         if (what == QLatin1String("no encoder"))
             qputenv("TAVO_ENCODER", (f.home.path() + QStringLiteral("/nothing")).toUtf8());
@@ -316,7 +316,7 @@ private slots:
         RemoteFixture f;
         f.useBrokenEncoder();
         auto remote = f.makeRemote(5);
-        remote->apply(server, QStringLiteral("s"));
+        remote->apply(kServer, QStringLiteral("s"));
         QCOMPARE(remote->status(), QStringLiteral("启动失败：不是可以执行的程序格式，10 秒后重试"));
         QVERIFY(!remote->isRunning());
     }
@@ -336,7 +336,7 @@ private slots:
         f.watchScript({"wait"});
         QSettings().setValue(QStringLiteral("remote.id"), stored);
         auto remote = f.makeRemote(1000);
-        remote->apply(server, QStringLiteral("s"));
+        remote->apply(kServer, QStringLiteral("s"));
         QTRY_COMPARE(f.starts(), 1);
         const QString id = QSettings().value(QStringLiteral("remote.id")).toString();
         QCOMPARE(id == stored, kept);

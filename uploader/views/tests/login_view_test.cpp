@@ -258,10 +258,10 @@ private slots:
         QTest::keyClicks(v->passwordField(), password);
         QTest::keyClick(v->passwordField(), Qt::Key_Return);
         QVERIFY(v->isBusy());
-        QCOMPARE(v->loginButton()->text(), LoginButton::busyText);
+        QCOMPARE(v->loginButton()->text(), LoginButton::kBusyText);
         QTRY_VERIFY(!v->isBusy());
         QCOMPARE(v->messageLabel()->text(), message);
-        QCOMPARE(v->loginButton()->text(), LoginButton::idleText);
+        QCOMPARE(v->loginButton()->text(), LoginButton::kIdleText);
         QVERIFY(!f.model->loggedIn());
         QCOMPARE(v->passwordField()->text(), password);
         QVERIFY(v->passwordField()->hasFocus());

@@ -10,7 +10,7 @@ namespace {
 
 QJsonObject parse(const QByteArray &text) { return QJsonDocument::fromJson(text).object(); }
 
-const QByteArray fullConfig = R"({"version":"2.4.1","parse_enabled":true,
+const QByteArray kFullConfig = R"({"version":"2.4.1","parse_enabled":true,
   "transcode":{"mode":"auto","crf":23,"preset":"veryfast","hls_time":6,"hevc":false,"thumbs":true,
     "renditions":[{"name":"720p","height":720,"bitrate":"2500k","optional":false},{"name":"480p","height":480,"bitrate":"1200k"}]},
   "watermark":{"enabled":true,"position":"top-right"},"has_watermark_image":false})";
@@ -25,7 +25,7 @@ QByteArray configWith(const QString &path, const QByteArray &value)
         else
             object.insert(key, QJsonDocument::fromJson("[" + value + "]").array().at(0));
     };
-    QJsonObject root = parse(fullConfig);
+    QJsonObject root = parse(kFullConfig);
     const QStringList parts = path.split(QLatin1Char('/'));
     if (parts.size() == 1) {
         put(root, parts[0]);
@@ -101,13 +101,13 @@ private slots:
         QFETCH(QString, path);
         QFETCH(QByteArray, value);
         QFETCH(bool, decodes);
-        const QByteArray json = path.isEmpty() ? fullConfig : configWith(path, value);
+        const QByteArray json = path.isEmpty() ? kFullConfig : configWith(path, value);
         QCOMPARE(LocalConfig::fromJson(parse(json)).has_value(), decodes);
     }
 
     void settingsFields()
     {
-        const auto config = LocalConfig::fromJson(parse(fullConfig));
+        const auto config = LocalConfig::fromJson(parse(kFullConfig));
         QVERIFY(config);
         QCOMPARE(config->version, QStringLiteral("2.4.1"));
         QCOMPARE(config->transcode.renditions.size(), 2);
