@@ -90,7 +90,9 @@ class TaskRun {
       // The resolve reply has the form of the link parser's.
       ParseReply reply;
       Body body = nlohmann::ordered_json{{"id", core_.o.ID}, {"task", t_.ID}};
-      if (Error e = core_.cl.Do(ctx_, "POST", "/api/device/resolve", body, reply))
+      Client resolver = core_.cl;
+      resolver.maxReplyBytes = kMaxResolveReplyBytes;
+      if (Error e = resolver.Do(ctx_, "POST", "/api/device/resolve", body, reply))
         return stopBefore("解析链接失败：" + e.message());
       if (reply.URL.empty()) return stopBefore("解析链接失败");
       if (!IsURL(reply.URL)) return stopBefore(std::string("解析链接失败：") + kNotALink);

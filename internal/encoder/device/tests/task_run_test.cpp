@@ -1,6 +1,7 @@
 // Server tasks of all three kinds through the agent and the real pipeline.
 #include <gtest/gtest.h>
 
+#include "internal/encoder/device/task_runner.h"
 #include "internal/encoder/device/tests/agent_fixture.h"
 #include "internal/encoder/server/errors.h"
 
@@ -138,6 +139,33 @@ TEST_F(TaskRunTest, LinkTasksStayOnPublicAddresses) {
   EXPECT_EQ(u3["title"], "解析出的标题");
   EXPECT_EQ(state().log.count("GET", "/media/clip.mp4"), 0);
   EXPECT_TRUE(state().store.all().empty());
+}
+
+// A resolve reply of exactly `bytes` bytes naming a loopback link, its title padding it out.
+std::string resolveReply(std::size_t bytes) {
+  const std::string head = R"({"url":"http://127.0.0.1:9/a.mp4","title":")", tail = R"("})";
+  return head + std::string(bytes - head.size() - tail.size(), 't') + tail;
+}
+
+TEST_F(TaskRunTest, ResolveRepliesAreBoundedToWhatTheyHold) {
+  const struct Case {
+    const char* id;
+    std::size_t bytes;
+    std::string msg;
+  } cases[] = {
+      {"r1", static_cast<std::size_t>(kMaxResolveReplyBytes), "不能下载内网地址的视频"},  // read, then judged
+      {"r2", static_cast<std::size_t>(kMaxResolveReplyBytes) + 1,
+       "解析链接失败：服务器返回的内容超过 1048576 字节"},
+  };
+  startAgent();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.id);
+    fault("/api/device/resolve", "fail", 200, 1, 0, resolveReply(c.bytes));
+    queue({{"id", c.id}, {"kind", "url"}, {"url", "https://v.example/r"}, {"parse", true}});
+    ASSERT_TRUE(eventually([&] { return finished(c.id); }, kJobWait));
+    EXPECT_EQ(taskLines(c.id).back()["state"], "failed");
+    EXPECT_EQ(taskLines(c.id).back()["msg"], c.msg);
+  }
 }
 
 TEST_F(TaskRunTest, LinkTasksNeverReadLocalFiles) {
