@@ -10,7 +10,11 @@ Error checkVideo(const Context::Ptr& ctx, const std::string& ffprobe, const std:
     return {};
   }
   if (ctx->done()) return ctx->err();
-  return Error::wrap("下载的文件不是视频: ", probed.error());
+  return notAVideo(probed.error());
+}
+
+Error notAVideo(const Error& probeError) {
+  return Error::wrap("下载的文件不是视频: ", probeError);
 }
 
 }  // namespace tavo::encoder

@@ -13,4 +13,7 @@ namespace tavo::encoder {
 Error checkVideo(const Context::Ptr& ctx, const std::string& ffprobe, const std::string& path,
                  transcode::Probe* probe = nullptr);
 
+// A downloaded file that the probe refused or could not read: "下载的文件不是视频: " over the probe's error.
+Error notAVideo(const Error& probeError);
+
 }  // namespace tavo::encoder

@@ -1,7 +1,10 @@
 #include "internal/encoder/fetch/ytdlp_fetch.h"
 
 #include <re2/re2.h>
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include <cerrno>
 
 #include <algorithm>
 #include <filesystem>
@@ -11,9 +14,10 @@
 #include "internal/encoder/core/events.h"
 #include "internal/encoder/fetch/fetch_child.h"
 #include "internal/encoder/fetch/link_rules.h"
+#include "internal/encoder/fetch/part_join.h"
 #include "internal/encoder/fetch/stream_fetch.h"
+#include "internal/platform/base/errno_error.h"
 #include "internal/platform/base/throttle.h"
-#include "internal/platform/process/find_executable.h"
 #include "internal/platform/process/run.h"
 
 namespace tavo::encoder {
@@ -30,7 +34,11 @@ std::string failureText(const process::Outcome& out) {
   return out.status.text();
 }
 
-std::string downloadedFile(const std::string& dir) {
+// The folder yt-dlp is told to find ffmpeg and ffprobe in, and its whole PATH: kept empty, so
+// that no merge, fixup or post-processor of its own can start a program that reads the download.
+constexpr const char* kNoPrograms = "ytdl-no-programs";
+
+std::vector<std::string> ytdlNames(const std::string& dir) {
   std::vector<std::string> names;
   std::error_code ec;
   for (const auto& entry : fs::directory_iterator(dir, ec)) {
@@ -38,38 +46,67 @@ std::string downloadedFile(const std::string& dir) {
     if (name.starts_with("ytdl.")) names.push_back(name);
   }
   std::sort(names.begin(), names.end());
-  for (const auto& name : names) {
-    fs::path p = fs::path(dir) / name;
-    // Only a regular file of our own counts; a planted link is not followed.
-    if (!fs::is_regular_file(fs::symlink_status(p, ec))) continue;
-    if (fs::file_size(p, ec) > 0 && !ec && isDirectMediaExtension(pathExtension(name))) return p.string();
+  return names;
+}
+
+// Only a regular file of our own counts; a planted link is not followed.
+bool downloaded(const fs::path& p) {
+  std::error_code ec;
+  if (!fs::is_regular_file(fs::symlink_status(p, ec))) return false;
+  return fs::file_size(p, ec) > 0 && !ec;
+}
+
+// Parts of an earlier attempt would be joined with this one's.
+void removeOldParts(const std::string& dir) {
+  for (const auto& name : ytdlNames(dir))
+    if (isPartName(name)) ::unlink((fs::path(dir) / name).c_str());
+}
+
+Result<std::string> emptyFolder(const std::string& dir) {
+  const fs::path p = fs::path(dir) / kNoPrograms;
+  std::error_code ec;
+  fs::remove_all(p, ec);
+  if (::mkdir(p.c_str(), 0700) != 0) return errnoError(errno, "创建文件夹失败", p.string());
+  return fs::absolute(p, ec).string();
+}
+
+// The download: separate parts joined by us, else the one file yt-dlp wrote.
+Result<std::string> downloadedFile(const Context::Ptr& ctx, const FetchOptions& o) {
+  std::vector<std::string> parts;
+  std::string single;
+  for (const auto& name : ytdlNames(o.Dir)) {
+    fs::path p = fs::path(o.Dir) / name;
+    if (!downloaded(p)) continue;
+    if (isPartName(name))
+      parts.push_back(p.string());
+    else if (single.empty() && isDirectMediaExtension(pathExtension(name)))
+      single = p.string();
   }
-  return {};
+  if (!parts.empty()) return joinParts(ctx, o, parts);
+  if (single.empty()) return Error("没有下载到视频文件");
+  return single;
 }
 
 }  // namespace
-
-std::string ffmpegFolder(const std::string& ffmpeg) {
-  std::string resolved = process::findExecutable(ffmpeg);
-  if (resolved.empty()) return {};
-  std::error_code ec;
-  fs::path abs = fs::absolute(resolved, ec);
-  if (ec) return {};
-  return abs.parent_path().string();
-}
 
 Result<FetchResult> fetchYTDLP(const Context::Ptr& ctx, const FetchOptions& o) {
   if (o.Emit) o.Emit(logEvent("解析网页视频"));
   if (::access(kPython3, F_OK) != 0) return Error("没有 python3，无法解析网页");
 
+  removeOldParts(o.Dir);
+  auto noPrograms = emptyFolder(o.Dir);
+  if (!noPrograms.ok()) return noPrograms.error();
+
   process::Command cmd = fetchChild(o, kPython3);
-  // yt-dlp reads a config file from its working folder: give it the job's own folder.
+  // It starts in the job's own folder, reads no configuration (the user's own, or one in that
+  // folder), and finds no program to run.
   cmd.dir = o.Dir;
-  cmd.args = {o.YTDLP,      "--no-playlist", "--newline", "--progress", "--no-part",
-              "--no-mtime", "--no-warnings", "-f",        "bv*+ba/b",   "--merge-output-format",
-              "mp4"};
-  if (std::string folder = ffmpegFolder(o.FFmpeg); !folder.empty())
-    cmd.args.insert(cmd.args.end(), {"--ffmpeg-location", folder});
+  cmd.env = {"PATH=" + *noPrograms};
+  cmd.args = {o.YTDLP,      "--ignore-config", "--no-playlist", "--newline",
+              "--progress", "--no-part",       "--no-mtime",    "--no-warnings"};
+  // It only downloads: parts of separate video and sound stay apart (there is no ffmpeg to
+  // merge them), and nothing is fixed up afterwards.
+  cmd.args.insert(cmd.args.end(), {"-f", "bv*+ba/b", "--fixup", "never", "--ffmpeg-location", *noPrograms});
   cmd.args.insert(cmd.args.end(), {"--user-agent", o.UserAgent, "--print", "before_dl:TITLE:%(title)s",
                                    "--no-simulate", "-o", (fs::path(o.Dir) / "ytdl.%(ext)s").string()});
   if (!o.Referer.empty()) cmd.args.insert(cmd.args.end(), {"--referer", o.Referer});
@@ -93,9 +130,9 @@ Result<FetchResult> fetchYTDLP(const Context::Ptr& ctx, const FetchOptions& o) {
   if (!out.ok()) return out.error();
   if (out->cancelled && ctx->done()) return ctx->err();
   if (!out->status.success()) return Error(failureText(*out));
-  std::string file = downloadedFile(o.Dir);
-  if (file.empty()) return Error("没有下载到视频文件");
-  return FetchResult{file, title};
+  auto file = downloadedFile(ctx, o);
+  if (!file.ok()) return file.error();
+  return FetchResult{*file, title};
 }
 
 }  // namespace tavo::encoder

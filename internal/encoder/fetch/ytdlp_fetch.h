@@ -11,10 +11,8 @@ namespace tavo::encoder {
 // The interpreter yt-dlp runs with.
 inline constexpr const char* kPython3 = "/usr/bin/python3";
 
-// Downloads the video of a web page with yt-dlp into Dir ("ytdl.<ext>").
+// Downloads the video of a web page with yt-dlp into Dir ("ytdl.<ext>"). yt-dlp starts no program
+// of its own; parts it brings separately are joined by us (part_join.h).
 Result<FetchResult> fetchYTDLP(const Context::Ptr& ctx, const FetchOptions& o);
-
-// The folder handed to yt-dlp as --ffmpeg-location: the resolved program's absolute folder.
-std::string ffmpegFolder(const std::string& ffmpeg);
 
 }  // namespace tavo::encoder

@@ -16,10 +16,7 @@ using namespace std::chrono_literals;
 using test::eventually;
 
 TEST(TaskStallNamespaceTest, RunsTheInsideTestsInANamespace) {
-  if (test::insidePublicNamespace()) GTEST_SKIP();
-  if (!test::publicNamespacesWork()) GTEST_SKIP() << "no user namespaces here";
-  EXPECT_EQ(test::rerunInPublicNamespace("TaskStallInside*"), 0)
-      << "tests inside the namespace failed (output above)";
+  test::runInsidePublicNamespace("TaskStallInside*");
 }
 
 class TaskStallInsideTest : public test::AgentFixture {

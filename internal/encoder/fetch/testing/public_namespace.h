@@ -1,5 +1,7 @@
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -25,6 +27,14 @@ inline int rerunInPublicNamespace(const std::string& filter) {
                     std::string(kPublicTestHost) + "/32 dev lo && exec \"$0\" --gtest_filter=" + filter +
                     "' " + std::filesystem::read_symlink("/proc/self/exe").string();
   return std::system(cmd.c_str());
+}
+
+// The whole body of the test that runs the tests matching `filter` inside such a namespace; skipped
+// inside one, and where user namespaces are not allowed.
+inline void runInsidePublicNamespace(const std::string& filter) {
+  if (insidePublicNamespace()) GTEST_SKIP();
+  if (!publicNamespacesWork()) GTEST_SKIP() << "no user namespaces here";
+  EXPECT_EQ(rerunInPublicNamespace(filter), 0) << "tests inside the namespace failed (output above)";
 }
 
 }  // namespace tavo::test

@@ -78,9 +78,41 @@ struct Media {
   }
 };
 
+// Environment variables set or removed for one test, as they were again at its end.
+class ScopedEnvironment {
+ public:
+  ScopedEnvironment() = default;
+  ~ScopedEnvironment() {
+    for (auto it = old_.rbegin(); it != old_.rend(); ++it) {
+      if (it->second)
+        ::setenv(it->first.c_str(), it->second->c_str(), 1);
+      else
+        ::unsetenv(it->first.c_str());
+    }
+  }
+  ScopedEnvironment(const ScopedEnvironment&) = delete;
+  ScopedEnvironment& operator=(const ScopedEnvironment&) = delete;
+
+  void set(const char* name, const std::string& value) {
+    keep(name);
+    ::setenv(name, value.c_str(), 1);
+  }
+  void unset(const char* name) {
+    keep(name);
+    ::unsetenv(name);
+  }
+
+ private:
+  void keep(const char* name) {
+    const char* old = std::getenv(name);
+    old_.emplace_back(name, old ? std::optional<std::string>(old) : std::nullopt);
+  }
+  std::vector<std::pair<std::string, std::optional<std::string>>> old_;
+};
+
 // The proxy variables a user with a configured proxy usually has, set for one test: no_proxy
 // names loopback, the proxies point at a port where nothing listens.
-class ProxyVariables {
+class ProxyVariables : public ScopedEnvironment {
  public:
   ProxyVariables() {
     for (const char* name : {"no_proxy", "NO_PROXY"}) set(name, "127.0.0.1,localhost,192.0.2.10");
@@ -88,24 +120,6 @@ class ProxyVariables {
                              "ALL_PROXY", "ftp_proxy", "FTP_PROXY"})
       set(name, "http://127.0.0.1:9");
   }
-  ~ProxyVariables() {
-    for (const auto& [name, old] : old_) {
-      if (old)
-        ::setenv(name.c_str(), old->c_str(), 1);
-      else
-        ::unsetenv(name.c_str());
-    }
-  }
-  ProxyVariables(const ProxyVariables&) = delete;
-  ProxyVariables& operator=(const ProxyVariables&) = delete;
-
- private:
-  void set(const char* name, const char* value) {
-    const char* old = std::getenv(name);
-    old_.emplace_back(name, old ? std::optional<std::string>(old) : std::nullopt);
-    ::setenv(name, value, 1);
-  }
-  std::vector<std::pair<std::string, std::optional<std::string>>> old_;
 };
 
 // A fresh folder per test, removed afterwards.

@@ -12,10 +12,7 @@ namespace {
 using test::kPublicTestHost;
 
 TEST(PublicNamespaceTest, RunsTheInsideTestsInANamespace) {
-  if (test::insidePublicNamespace()) GTEST_SKIP();
-  if (!test::publicNamespacesWork()) GTEST_SKIP() << "no user namespaces here";
-  EXPECT_EQ(test::rerunInPublicNamespace("PublicInside*"), 0)
-      << "tests inside the namespace failed (output above)";
+  test::runInsidePublicNamespace("PublicInside*");
 }
 
 class PublicInsideTest : public test::FetchTest {
