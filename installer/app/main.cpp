@@ -61,9 +61,9 @@ int main(int argc, char **argv)
     window.show();
     window.centre();
     const int rc = app.exec();
-    // Closing the window ends the program in every phase; a running copy step must not outlive
-    // the objects it reports to.
-    if (installer.phase().kind == Phase::Kind::Installing)
-        ::_exit(rc);
-    return rc;
+    // Closing the window, "完成", "退出" and the open button end the program at once in every phase:
+    // nothing is left to save, a running copy step must not outlive the objects it reports to, and
+    // tearing down the widgets, the accessibility bridge and the display connection is only time.
+    std::fflush(nullptr);
+    ::_exit(rc);
 }

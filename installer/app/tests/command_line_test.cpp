@@ -23,8 +23,8 @@ void CommandLineTest::answersWithoutAWindow_data()
                            QStringLiteral("--auto"), QStringLiteral("-payload 路径"), QStringLiteral("--help")};
     const QString noDisplay = QStringLiteral("找不到可以显示窗口的图形界面");
     QTest::newRow("help, no display") << QStringList{"--help"} << false << 0 << help << QString();
-    QTest::newRow("help among other options") << QStringList{"--auto", "-h", "--dest", "/srv"} << true << 0 << help
-                                              << QString();
+    QTest::newRow("help among other options")
+        << QStringList{"--auto", "-h", "--dest", "/srv"} << true << 0 << help << QString();
     QTest::newRow("unknown option") << QStringList{"--dest", "/srv", "--dst", "/x"} << true << 2 << QStringList()
                                     << QStringLiteral("不认识的参数：--dst\n用法：TavoInstaller");
     QTest::newRow("stray word") << QStringList{"install"} << true << 2 << QStringList()
@@ -32,8 +32,8 @@ void CommandLineTest::answersWithoutAWindow_data()
     QTest::newRow("Qt's own options pass") << QStringList{"-platform", "offscreen", "--bogus"} << false << 2
                                            << QStringList() << QStringLiteral("不认识的参数：--bogus\n");
     QTest::newRow("no display") << QStringList{"--auto"} << false << 1 << QStringList() << noDisplay;
-    QTest::newRow("a folder named --help") << QStringList{"--dest", "--help"} << false << 1 << QStringList()
-                                           << noDisplay;
+    QTest::newRow("a folder named --help")
+        << QStringList{"--dest", "--help"} << false << 1 << QStringList() << noDisplay;
 }
 
 void CommandLineTest::answersWithoutAWindow()

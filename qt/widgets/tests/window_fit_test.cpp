@@ -37,8 +37,8 @@ void WindowFitTest::fitsTheFreeArea_data()
         << QRect(0, 0, 2560, 1440) << QSize(1200, 800) << QSize(900, 600) << title << QRect(680, 338, 1200, 800);
     QTest::newRow("never below the minimum, title bar on screen")
         << QRect(0, 0, 800, 600) << QSize(1200, 800) << QSize(900, 600) << title << QRect(0, 36, 900, 600);
-    QTest::newRow("fixed installer window") << QRect(0, 0, 1366, 768) << QSize(620, 500) << QSize(620, 500) << title
-                                            << QRect(373, 152, 620, 500);
+    QTest::newRow("fixed installer window")
+        << QRect(0, 0, 1366, 768) << QSize(620, 500) << QSize(620, 500) << title << QRect(373, 152, 620, 500);
     QTest::newRow("collector on a second screen, a frame all round")
         << QRect(1366, 0, 1920, 1080) << QSize(1100, 760) << QSize(960, 680) << QMargins(4, 30, 4, 4)
         << QRect(1366 + 406 + 4, 143 + 30, 1100, 760);
