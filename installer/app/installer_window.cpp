@@ -3,9 +3,9 @@
 #include "installer/core/installer.h"
 #include "installer/screens/installer_view.h"
 #include "qt/kit/theme.h"
+#include "qt/widgets/window_fit.h"
 
 #include <QMouseEvent>
-#include <QScreen>
 #include <QVBoxLayout>
 #include <QWindow>
 
@@ -26,11 +26,7 @@ InstallerWindow::InstallerWindow(Installer *installer, QWidget *parent) : QWidge
 
 QString InstallerWindow::titleFor(const QString &display) { return QStringLiteral("安装 ") + display; }
 
-void InstallerWindow::centre()
-{
-    if (const QScreen *screen = this->screen())
-        move(screen->availableGeometry().center() - QPoint(width() / 2, height() / 2));
-}
+void InstallerWindow::centre() { WindowFit::place(this, kSize); }
 
 void InstallerWindow::mousePressEvent(QMouseEvent *event)
 {

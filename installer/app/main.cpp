@@ -1,4 +1,4 @@
-// TavoInstaller [--dest <folder>] [--auto] [-payload <path>]
+// TavoInstaller [--dest <folder>] [--auto] [-payload <path>] [--help]
 #include "installer/app/installer_window.h"
 #include "installer/core/installer.h"
 #include "qt/base/qt_chinese.h"
@@ -6,11 +6,51 @@
 
 #include <QApplication>
 
+#include <cstdio>
 #include <unistd.h>
+
+namespace {
+
+QStringList argumentsOf(int argc, char **argv)
+{
+    QStringList list;
+    for (int i = 0; i < argc; ++i)
+        list.append(QString::fromLocal8Bit(argv[i]));
+    return list;
+}
+
+// Without any of these Qt finds no screen and ends the program with its own words.
+bool displayNamed(const QStringList &arguments)
+{
+    for (const char *name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+        if (!qEnvironmentVariableIsEmpty(name))
+            return true;
+    return arguments.contains(QStringLiteral("-platform")) || arguments.contains(QStringLiteral("--platform"));
+}
+
+void print(FILE *to, const QString &text) { std::fputs(text.toUtf8().constData(), to); }
+
+}  // namespace
 
 int main(int argc, char **argv)
 {
+    const QStringList given = argumentsOf(argc, argv);
+    if (InstallerOptions::parse(given).help) {
+        print(stdout, InstallerOptions::helpText());
+        return 0;
+    }
+    if (!displayNamed(given)) {
+        print(stderr, QStringLiteral(
+                          "找不到可以显示窗口的图形界面（DISPLAY 和 WAYLAND_DISPLAY 都没有设置），安装器没有打开\n"));
+        return 1;
+    }
     QApplication app(argc, argv);
+    // Qt has taken its own options out; what is left must be the installer's.
+    const QString unknown = InstallerOptions::parse(QCoreApplication::arguments()).unknown;
+    if (!unknown.isEmpty()) {
+        print(stderr, InstallerOptions::usageError(unknown));
+        return 2;
+    }
     QtChinese::install(app);
     app.setApplicationName(QStringLiteral("TavoInstaller"));
     app.setDesktopFileName(QStringLiteral("com.velmora.tavo.installer"));
@@ -21,9 +61,9 @@ int main(int argc, char **argv)
     window.show();
     window.centre();
     const int rc = app.exec();
-    // Closing the window ends the program in every phase; a running copy step must not outlive
-    // the objects it reports to.
-    if (installer.phase().kind == Phase::Kind::Installing)
-        ::_exit(rc);
-    return rc;
+    // Closing the window, "完成", "退出" and the open button end the program at once in every phase:
+    // nothing is left to save, a running copy step must not outlive the objects it reports to, and
+    // tearing down the widgets, the accessibility bridge and the display connection is only time.
+    std::fflush(nullptr);
+    ::_exit(rc);
 }

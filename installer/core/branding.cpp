@@ -10,7 +10,7 @@ const QString kDefaultDisplay = QStringLiteral("Velmora Tavo");
 QList<Branding::Chip> builtInChips()
 {
     return {
-        {QStringLiteral("cpu"), QStringLiteral("本机转码"), QStringLiteral("用这台 Mac 压片")},
+        {QStringLiteral("cpu"), QStringLiteral("本机转码"), QStringLiteral("用这台电脑压片")},
         {QStringLiteral("icloud.and.arrow.up"), QStringLiteral("直传存储"), QStringLiteral("分片直达对象存储")},
         {QStringLiteral("checkmark.seal"), QStringLiteral("自动入库"), QStringLiteral("传完核对再上线")},
     };

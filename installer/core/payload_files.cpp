@@ -78,7 +78,7 @@ std::unique_ptr<QIODevice> PayloadFiles::open(const QString &path) const
         const auto it = m_entries->constFind(m_top + QLatin1Char('/') + *inside);
         if (it == m_entries->cend() || it->kind != ZipExtract::Entry::Kind::File)
             return nullptr;
-        const auto bytes = ZipExtract::readEntry(m_root, m_top + QLatin1Char('/') + *inside, kMaxFileBytes);
+        const auto bytes = ZipExtract::readEntry(m_root, m_top + QLatin1Char('/') + *inside, *it, kMaxFileBytes);
         if (!bytes)
             return nullptr;
         auto buffer = std::make_unique<QBuffer>();

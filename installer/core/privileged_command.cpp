@@ -1,5 +1,6 @@
 #include "installer/core/privileged_command.h"
 
+#include "qt/base/system_error_text.h"
 #include "qt/base/utf8.h"
 
 #include <QProcess>
@@ -44,27 +45,27 @@ QString shellQuote(const QString &text)
 QString install(const QString &source, const QString &destDir, const QString &stageName, const QString &payloadName)
 {
     const auto q = shellQuote;
-    // Up to the staging folder everything in the destination is named from $d, its physical path, and
-    // the staging folder is worked on from inside: a link put in its place is noticed before anything is
-    // written. From there on the destination is reached as the staging folder's parent, whatever its
-    // path has become.
-    const QString inDest = QStringLiteral("\"$d/\"");
-    const QString stage = inDest + q(stageName);
+    // Once $d, the destination's physical path, is confirmed, everything is done from inside it and, from
+    // the staging folder on, from inside that: names are looked up from where root stands, never from a
+    // path a renamed parent could send elsewhere. $at says where the clean-up after a failure stands: in
+    // the destination, in the staging folder, or somewhere it does not trust (then it removes nothing).
+    const QString stage = q(QStringLiteral("./") + stageName);
     const QString staged = QStringLiteral("./") + payloadName;
     const QString target = QStringLiteral("../") + payloadName;
-    return QStringLiteral("export LC_ALL=C && umask 022 && d='' && ") + walkTo(destDir) +
+    return QStringLiteral("export LC_ALL=C && umask 022 && at='' && ") + walkTo(destDir) +
            QStringLiteral(" && d=$(pwd -P) && { [ \"$d\" = ") + q(destDir) + QStringLiteral(" ] || exit ") +
-           QString::number(kDestinationMoved) + QStringLiteral("; } && /bin/rm -rf -- ") + stage +
+           QString::number(kDestinationMoved) + QStringLiteral("; } && at=dest && /bin/rm -rf -- ") + stage +
            QStringLiteral(" && /bin/mkdir -m 0700 -- ") + stage + QStringLiteral(" && cd -P -- ") + stage +
-           QStringLiteral(" && [ -O . ] && [ \"$(pwd -P)\" = ") + stage +
-           QStringLiteral(" ] && /bin/cp -R --no-dereference --preserve=mode,timestamps,links -- ") + q(source) +
-           QLatin1Char(' ') + q(staged) + QStringLiteral(" && /bin/chmod -R u-s,g-s -- ") + q(staged) +
+           QStringLiteral(" && at=unsure && [ -O . ] && [ \"$(pwd -P)\" = \"$d/\"") + q(stageName) +
+           QStringLiteral(" ] && at=stage && /bin/cp -R --no-dereference --preserve=mode,timestamps,links -- ") +
+           q(source) + QLatin1Char(' ') + q(staged) + QStringLiteral(" && /bin/chmod -R u-s,g-s -- ") + q(staged) +
            QStringLiteral(" && /bin/chmod 0755 . && echo ") + QLatin1String(kStaged) +
            QStringLiteral(" && read -r answer && [ \"$answer\" = ") + QLatin1String(kYes) +
            QStringLiteral(" ] && /bin/rm -rf -- ") + q(target) + QStringLiteral(" && /bin/mv -- ") + q(staged) +
            QLatin1Char(' ') + q(target) + QStringLiteral(" && /bin/rm -rf -- ") + q(QStringLiteral("../") + stageName) +
-           QStringLiteral(" && cd / || { cd /; [ -z \"$d\" ] || /bin/rm -rf -- ") + stage +
-           QStringLiteral("; exit 1; }");
+           QStringLiteral(" && cd / || { case $at in dest) /bin/rm -rf -- ") + stage +
+           QStringLiteral(" ;; stage) cd -P .. && /bin/rm -rf -- ") + stage +
+           QStringLiteral(" ;; esac; cd /; exit 1; }");
 }
 
 ToolResult run(const QString &pkexec, const QString &command, const std::function<bool()> &confirm)
@@ -75,7 +76,8 @@ ToolResult run(const QString &pkexec, const QString &command, const std::functio
     process.setProcessEnvironment(env);
     process.start(pkexec, {QStringLiteral("/bin/sh"), QStringLiteral("-c"), command});
     if (!process.waitForStarted(-1))
-        return {-1, process.errorString()};
+        return {-1, QStringLiteral("无法启动管理员授权程序 ") + pkexec + QStringLiteral("：") +
+                        SystemErrorText::startFailure(process)};
     const QByteArray stagedLine = QByteArray(kStaged) + '\n';
     QByteArray out;
     while (!out.contains(stagedLine) && process.waitForReadyRead(-1))

@@ -20,11 +20,13 @@ QString shellQuote(const QString &text);
 // waits for the line "ok" on its standard input (the caller checks the copy meanwhile) before it
 // replaces destDir/payloadName with it, from inside the staging folder, so a folder on the way renamed
 // meanwhile does not send it elsewhere. Any other answer, or any failure, removes the staging folder
-// and exits 1.
+// (from inside the destination, or from inside the staging folder itself) and exits 1; once root stands
+// in a folder it cannot vouch for, it removes nothing.
 QString install(const QString &source, const QString &destDir, const QString &stageName, const QString &payloadName);
 // Runs command with /bin/sh through pkexec, with LC_ALL=C so its messages stay the ones we match; its
 // standard error is collected in memory. When the command writes the line "staged", confirm() is
 // asked and "ok" or "no" is the line written to its standard input, which is then closed; without
-// that line confirm() is never asked. Blocks the calling thread: call it away from the main thread.
+// that line confirm() is never asked. When pkexec cannot be started the status is -1 and the text says
+// why, in Chinese. Blocks the calling thread: call it away from the main thread.
 ToolResult run(const QString &pkexec, const QString &command, const std::function<bool()> &confirm);
 }  // namespace PrivilegedCommand

@@ -2,6 +2,7 @@
 
 #include <QFile>
 
+#include <algorithm>
 #include <archive.h>
 #include <archive_entry.h>
 #include <cerrno>
@@ -43,6 +44,64 @@ bool safeEntryPath(const QString &path)
         return false;
     const auto parts = path.split(QLatin1Char('/'));
     return !parts.contains(QStringLiteral(".."));
+}
+
+// The path an entry is listed under.
+QString listedName(archive_entry *entry)
+{
+    QString name = QString::fromUtf8(archive_entry_pathname(entry));
+    while (name.endsWith(QLatin1Char('/')))
+        name.chop(1);
+    return name;
+}
+
+// The current entry's bytes, at most maxBytes.
+std::optional<QByteArray> readData(archive *a, qint64 maxBytes)
+{
+    QByteArray bytes;
+    char buf[1 << 14];
+    la_ssize_t n;
+    while ((n = archive_read_data(a, buf, sizeof buf)) > 0 && bytes.size() < maxBytes)
+        bytes.append(buf, qsizetype(n));
+    return n < 0 ? std::nullopt : std::optional<QByteArray>(bytes.left(maxBytes));
+}
+
+// An archive file read from an offset on, so a streaming reader takes the record there for the first.
+struct FileFrom {
+    QFile file;
+    QByteArray buffer = QByteArray(1 << 16, Qt::Uninitialized);
+
+    static la_ssize_t read(archive *, void *data, const void **out)
+    {
+        auto *from = static_cast<FileFrom *>(data);
+        *out = from->buffer.constData();
+        const qint64 n = from->file.read(from->buffer.data(), from->buffer.size());
+        return n < 0 ? ARCHIVE_FATAL : la_ssize_t(n);
+    }
+    static la_int64_t skip(archive *, void *data, la_int64_t request)
+    {
+        auto *from = static_cast<FileFrom *>(data);
+        const qint64 here = from->file.pos();
+        const qint64 to = std::min(from->file.size(), here + std::max<la_int64_t>(request, 0));
+        return from->file.seek(to) ? to - here : 0;
+    }
+};
+
+// Where each regular file's local record starts, by a streaming walk over the records in their order. The
+// listing above comes from the central directory, which holds what the records alone do not say (links,
+// modes); a record whose name the listing does not hold as a file is passed over.
+void recordStarts(const QString &archivePath, QHash<QString, ZipExtract::Entry> &entries)
+{
+    Archive in(archive_read_new(), archive_read_free);
+    archive_read_support_format_zip_streamable(in.get());
+    if (archive_read_open_filename(in.get(), QFile::encodeName(archivePath).constData(), 1 << 16) != ARCHIVE_OK)
+        return;
+    archive_entry *entry = nullptr;
+    while (archive_read_next_header(in.get(), &entry) == ARCHIVE_OK) {
+        const auto it = entries.find(listedName(entry));
+        if (it != entries.end() && it->kind == ZipExtract::Entry::Kind::File)
+            it->start = archive_read_header_position(in.get());
+    }
 }
 
 }  // namespace
@@ -113,14 +172,32 @@ std::optional<QByteArray> readEntry(const QString &archivePath, const QString &e
     while (archive_read_next_header(in.get(), &entry) == ARCHIVE_OK) {
         if (QString::fromUtf8(archive_entry_pathname(entry)) != entryPath || archive_entry_filetype(entry) != AE_IFREG)
             continue;
-        QByteArray bytes;
-        char buf[1 << 14];
-        la_ssize_t n;
-        while ((n = archive_read_data(in.get(), buf, sizeof buf)) > 0 && bytes.size() < maxBytes)
-            bytes.append(buf, qsizetype(n));
-        return n < 0 ? std::nullopt : std::optional<QByteArray>(bytes.left(maxBytes));
+        return readData(in.get(), maxBytes);
     }
     return std::nullopt;
+}
+
+std::optional<QByteArray> readEntry(const QString &archivePath, const QString &entryPath, const Entry &listed,
+                                    qint64 maxBytes)
+{
+    if (listed.kind != Entry::Kind::File)
+        return std::nullopt;
+    if (listed.start >= 0) {
+        FileFrom from;
+        from.file.setFileName(archivePath);
+        Archive in(archive_read_new(), archive_read_free);
+        archive_read_support_format_zip_streamable(in.get());
+        archive_read_set_read_callback(in.get(), &FileFrom::read);
+        archive_read_set_skip_callback(in.get(), &FileFrom::skip);
+        archive_read_set_callback_data(in.get(), &from);
+        archive_entry *entry = nullptr;
+        if (from.file.open(QIODevice::ReadOnly) && from.file.seek(listed.start) &&
+            archive_read_open1(in.get()) == ARCHIVE_OK && archive_read_next_header(in.get(), &entry) == ARCHIVE_OK &&
+            QString::fromUtf8(archive_entry_pathname(entry)) == entryPath && archive_entry_filetype(entry) == AE_IFREG)
+            return readData(in.get(), maxBytes);
+    }
+    // The archive changed since it was listed, or its records could not be walked: from its start.
+    return readEntry(archivePath, entryPath, maxBytes);
 }
 
 std::optional<QHash<QString, Entry>> list(const QString &archivePath)
@@ -132,9 +209,6 @@ std::optional<QHash<QString, Entry>> list(const QString &archivePath)
     archive_entry *entry = nullptr;
     int r;
     while ((r = archive_read_next_header(in.get(), &entry)) == ARCHIVE_OK) {
-        QString name = QString::fromUtf8(archive_entry_pathname(entry));
-        while (name.endsWith(QLatin1Char('/')))
-            name.chop(1);
         Entry e;
         switch (archive_entry_filetype(entry)) {
         case AE_IFREG: e.kind = Entry::Kind::File; break;
@@ -146,10 +220,11 @@ std::optional<QHash<QString, Entry>> list(const QString &archivePath)
             break;
         default: break;
         }
-        entries.insert(name, e);
+        entries.insert(listedName(entry), e);
     }
     if (r != ARCHIVE_EOF)
         return std::nullopt;
+    recordStarts(archivePath, entries);
     return entries;
 }
 

@@ -27,9 +27,13 @@ DoneView::DoneView(Installer *installer, QWidget *parent) : QWidget(parent)
     column->addWidget(
         Labels::centred(QStringLiteral("安装完成"), Fonts::system(30, Fonts::Weight::Bold), Qt::white, this));
     column->addSpacing(6);
-    // Always the Applications wording, whatever destination was chosen.
-    column->addWidget(Labels::centred(installer->brand.display + QStringLiteral(" 已安装到「应用程序」"),
-                                      Fonts::system(14), Theme::text2(), this));
+    auto *where = Labels::centred(locationLine(installer->brand.display, installer->isDefaultDest, installer->destDir),
+                                  Fonts::system(14), Theme::text2(), this);
+    // A long folder wraps; a box layout would give the label one line's height.
+    where->setWordWrap(true);
+    where->setFixedWidth(kLocationWidth);
+    where->setMinimumHeight(where->heightForWidth(kLocationWidth));
+    column->addWidget(where, 0, Qt::AlignHCenter);
     column->addStretch(1);
 
     m_open = new StyledButton(QStringLiteral("打开 ") + installer->brand.display, GlowButtonStyle(true).look(), this);
@@ -46,6 +50,11 @@ DoneView::DoneView(Installer *installer, QWidget *parent) : QWidget(parent)
     connect(m_finish, &QAbstractButton::clicked, QCoreApplication::instance(), &QCoreApplication::quit);
     column->addWidget(m_finish, 0, Qt::AlignHCenter);
     column->addSpacing(30);
+}
+
+QString DoneView::locationLine(const QString &display, bool isDefaultDest, const QString &destDir)
+{
+    return display + (isDefaultDest ? QStringLiteral(" 已安装到「应用程序」") : QStringLiteral(" 已安装到 ") + destDir);
 }
 
 void DoneView::showEvent(QShowEvent *event)

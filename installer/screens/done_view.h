@@ -13,7 +13,10 @@ class DoneView : public QWidget
 
 public:
     static constexpr int kQuitAfterOpenMs = 700;
+    static constexpr int kLocationWidth = 520;
     explicit DoneView(Installer *installer, QWidget *parent = nullptr);
+    // Where the application went: the Applications wording for the default destination, else the folder.
+    static QString locationLine(const QString &display, bool isDefaultDest, const QString &destDir);
     StyledButton *openButton() const { return m_open; }
     StyledButton *finishButton() const { return m_finish; }
     StatusBadge *badge() const { return m_badge; }

@@ -14,6 +14,20 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+namespace {
+
+// The first control of screen that Tab stops at.
+QWidget *firstControl(QWidget *screen)
+{
+    for (QWidget *w = screen->nextInFocusChain(); w && w != screen; w = w->nextInFocusChain()) {
+        if (screen->isAncestorOf(w) && (w->focusPolicy() & Qt::TabFocus) && w->isEnabled() && w->isVisibleTo(screen))
+            return w;
+    }
+    return nullptr;
+}
+
+}  // namespace
+
 InstallerView::InstallerView(Installer *installer, QWidget *parent)
     : QWidget(parent), m_installer(installer), m_backdrop(new AuroraBackground(0.5, this))
 {
@@ -79,7 +93,10 @@ void InstallerView::showPhase()
         m_swap->run(
             outgoing, [screen = QPointer<QWidget>(next)] { return widgetPicture(screen); }, motion, backdrop);
     }
-    // Keyboard focus follows the screen so Tab and Return work at once.
-    if (QWidget *first = next->nextInFocusChain(); first && isVisible())
-        first->setFocus();
+    // Keyboard focus follows the screen to its first control, with its ring, so Tab and Return work at
+    // once and show where they act.
+    if (isVisible()) {
+        QWidget *control = firstControl(next);
+        (control ? control : next)->setFocus(Qt::OtherFocusReason);
+    }
 }

@@ -18,7 +18,7 @@ int main(int argc, char** argv) {
   flags::FlagSet::Outcome outcome = set.parse(args);
   auto usage = [&] {
     std::cerr << "开发用的视频服务器替身：只监听 127.0.0.1，API 和存储各一个端口，启动后打印两个地址。\n"
-              << "  tavo-devserver -config FILE [-api-port N] [-storage-port N]\n\n"
+              << "  tavo-devserver -config 配置文件 [-api-port 端口] [-storage-port 端口]\n\n"
               << set.usage() << devserver::kConfigHelp;
   };
   if (outcome == flags::FlagSet::Outcome::kHelp) {

@@ -1,5 +1,6 @@
 #include "uploader/app/uploader_shell.h"
 
+#include "qt/widgets/window_fit.h"
 #include "uploader/app/collector_window.h"
 #include "uploader/core/app_delegate.h"
 #include "uploader/core/app_model.h"
@@ -31,7 +32,7 @@ UploaderShell::UploaderShell(std::unique_ptr<AppModel> model, std::unique_ptr<Qu
     auto *layout = new QVBoxLayout(m_main);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_root);
-    m_main->resize(1200, 800);
+    WindowFit::place(m_main, kPreferredSize);
     // The guard learns of the model once the logged-in screen has been shown.
     connect(m_root, &RootView::mainShown, this, [this] { m_delegate->setModel(m_model.get()); });
     m_main->installEventFilter(this);

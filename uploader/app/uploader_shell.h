@@ -21,6 +21,8 @@ class UploaderShell : public QObject
 public:
     static inline const QString kTitle = QStringLiteral("Velmora Tavo");
     static inline const QString kCollectorId = QStringLiteral("douban");
+    // The main window's size where the screen has room for it.
+    static constexpr QSize kPreferredSize{1200, 800};
 
     UploaderShell(std::unique_ptr<AppModel> model, std::unique_ptr<QuitQuestion> question, QObject *parent = nullptr);
     ~UploaderShell() override;

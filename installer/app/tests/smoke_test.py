@@ -80,7 +80,7 @@ wait_for(named("label", "将安装到 " + dest), "destination line")
 button = wait_for(named("push button", "一键安装"), "install button")
 button.queryAction().doAction(0)
 wait_for(named("label", "安装完成"), "done screen", seconds=60)
-wait_for(named("label", "Velmora Tavo 已安装到「应用程序」"), "location line")
+wait_for(named("label", "Velmora Tavo 已安装到 " + dest), "location line")
 program = os.path.join(dest, "Velmora Tavo.app/Contents/MacOS/TavoUploader")
 if not os.access(program, os.X_OK):
     fail("nothing installed at " + program)

@@ -40,7 +40,7 @@ void BrandingTest::defaults()
     QCOMPARE(b.note, QString());
     QCOMPARE(b.chips.size(), 3);
     QCOMPARE(b.chips[0],
-             (Branding::Chip{QStringLiteral("cpu"), QStringLiteral("本机转码"), QStringLiteral("用这台 Mac 压片")}));
+             (Branding::Chip{QStringLiteral("cpu"), QStringLiteral("本机转码"), QStringLiteral("用这台电脑压片")}));
     QCOMPARE(b.chips[2].icon, QStringLiteral("checkmark.seal"));
 }
 

@@ -66,6 +66,7 @@ private slots:
     void zipEntriesOutsideAreRefused_data();
     void zipEntriesOutsideAreRefused();
     void zipFailuresSayWhyInChinese();
+    void zipEntriesAreReadWhereTheirRecordsStart();
     void folderSizeCountsRegularFilesOnly();
 };
 
@@ -152,6 +153,63 @@ void CopyTest::zipEntriesOutsideAreRefused()
     QVERIFY(!ZipExtract::extract(zip, out).ok());
     QVERIFY(!QFileInfo::exists(dir.filePath(QStringLiteral("out/evil"))));
     QVERIFY(!QFileInfo::exists(dir.filePath(QStringLiteral("evil"))));
+}
+
+namespace {
+
+// Writes a zip with Python's zipfile: (name, text, deflated) in order; streamed writes sizes after the data.
+bool writeZip(const QString &zip, const QList<std::tuple<QString, QString, bool>> &entries, bool streamed)
+{
+    QStringList args{QStringLiteral("-c"), QStringLiteral(R"(
+import sys, zipfile
+out = open(sys.argv[1], 'wb')
+class Stream:  # not seekable, so every record carries a data descriptor
+    def write(self, b): return out.write(b)
+    def flush(self): out.flush()
+z = zipfile.ZipFile(Stream() if sys.argv[2] == '1' else out, 'w')
+for i in range(3, len(sys.argv), 3):
+    z.writestr(zipfile.ZipInfo(sys.argv[i]), sys.argv[i + 1].encode(),
+               zipfile.ZIP_DEFLATED if sys.argv[i + 2] == '1' else zipfile.ZIP_STORED)
+z.close(); out.close()
+)"),
+                     zip, streamed ? QStringLiteral("1") : QStringLiteral("0")};
+    for (const auto &[name, text, deflated] : entries)
+        args << name << text << (deflated ? QStringLiteral("1") : QStringLiteral("0"));
+    QProcess p;
+    p.start(QStringLiteral("/usr/bin/python3"), args);
+    return p.waitForFinished() && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+}
+
+}  // namespace
+
+// Each file listed is read from where its record starts, with the bytes a walk from the start finds, in
+// archives written either way; a listing the archive no longer matches still reads the right bytes.
+void CopyTest::zipEntriesAreReadWhereTheirRecordsStart()
+{
+    QTemporaryDir dir;
+    const QString zip = dir.filePath(QStringLiteral("a.zip"));
+    const QList<std::tuple<QString, QString, bool>> entries{
+        {"A.app/first", "one", false}, {"A.app/big", QString(5000, QLatin1Char('x')) + "end", true},
+        {"A.app/dup", "older", false}, {"A.app/last", "tail", true},
+        {"A.app/dup", "newer", true},
+    };
+    for (const bool streamed : {false, true}) {
+        QVERIFY(writeZip(zip, entries, streamed));
+        const auto listed = ZipExtract::list(zip);
+        QVERIFY(listed);
+        for (const auto &[name, text, deflated] : entries) {
+            const ZipExtract::Entry entry = listed->value(name);
+            QVERIFY2(entry.start > 0 || name == "A.app/first", qPrintable(name));
+            const auto bytes = ZipExtract::readEntry(zip, name, entry, 1 << 20);
+            // A name written twice is what unpacking leaves: the later one.
+            QCOMPARE(bytes, std::optional(QByteArray(name == "A.app/dup" ? "newer" : text.toUtf8())));
+        }
+        QCOMPARE(listed->value(QStringLiteral("A.app/first")).start, 0);
+    }
+    const auto stale = ZipExtract::list(zip);
+    QVERIFY(writeZip(zip, {{"A.app/other", "moved everything along", false}, {"A.app/last", "tail", true}}, false));
+    QCOMPARE(ZipExtract::readEntry(zip, QStringLiteral("A.app/last"), stale->value(QStringLiteral("A.app/last")), 99),
+             std::optional(QByteArray("tail")));
 }
 
 void CopyTest::zipFailuresSayWhyInChinese()

@@ -93,11 +93,15 @@ private slots:
     void rootWorksOnlyInThePhysicalPath();
     void aMissingFolderIsNeverMadeThroughALink();
     void aParentRenamedAfterTheCheckSendsNothingElsewhere();
+    void aParentRenamedMidwayRemovesNothingElsewhere_data();
+    void aParentRenamedMidwayRemovesNothingElsewhere();
     void aLinkPointedElsewhereMidwayChangesNothing();
     void aDestinationMovedBeforeRootStartsIsRefused();
     void aDotDotAfterALinkLeadsWhereTheKernelGoes();
     void dismissedPromptCancels();
     void refusedPromptIsACopyFailure();
+    void aHelperThatCannotStartIsToldInChinese_data();
+    void aHelperThatCannotStartIsToldInChinese();
 
 private:
     std::unique_ptr<Installer> installer(const QString &dest, const QString &payload = {},
@@ -179,9 +183,9 @@ void PrivilegedTest::commandQuotesEveryPath()
     QVERIFY(QDir().mkpath(elsewhere));
     const QString linked =
         PrivilegedCommand::install(m_payload.path, dest, QStringLiteral(".stage"), QStringLiteral("Demo.app"))
-            .replace(QStringLiteral("/bin/mkdir -m 0700 -- \"$d/\"'.stage'"),
-                     QStringLiteral("/bin/ln -s -- ") + PrivilegedCommand::shellQuote(elsewhere) +
-                         QStringLiteral(" \"$d/\"'.stage'"));
+            .replace(QStringLiteral("/bin/mkdir -m 0700 -- './.stage'"), QStringLiteral("/bin/ln -s -- ") +
+                                                                             PrivilegedCommand::shellQuote(elsewhere) +
+                                                                             QStringLiteral(" './.stage'"));
     QVERIFY(linked != command);
     QProcess sh;
     sh.start(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), linked});
@@ -217,7 +221,7 @@ void PrivilegedTest::installsWithAdministratorRights()
     const QList<QByteArray> argv = log.readAll().split('\0');
     QCOMPARE(argv.value(0), QByteArray("/bin/sh"));
     QCOMPARE(argv.value(1), QByteArray("-c"));
-    QVERIFY(argv.value(2).contains("/bin/rm -rf -- \"$d/\"'.Demo.installing'"));
+    QVERIFY(argv.value(2).contains("/bin/rm -rf -- './.Demo.installing'"));
 }
 
 namespace {
@@ -351,6 +355,65 @@ void PrivilegedTest::aParentRenamedAfterTheCheckSendsNothingElsewhere()
     QCOMPARE(QDir(decoy + QStringLiteral("/apps/Demo.app")).entryList(QDir::Files), QStringList{"kept"});
 }
 
+void PrivilegedTest::aParentRenamedMidwayRemovesNothingElsewhere_data()
+{
+    QTest::addColumn<bool>("beforeStaging");
+    QTest::addColumn<QString>("parentName");
+    QTest::addColumn<QString>("stageName");
+    for (const bool before : {true, false}) {
+        const char *when = before ? "before the staging folder is made" : "before the clean-up";
+        QTest::addRow("%s", when) << before << QStringLiteral("parent") << QStringLiteral(".stage");
+        QTest::addRow("%s, hostile names", when) << before << hostileName() << QStringLiteral(".") + hostileName();
+    }
+}
+
+void PrivilegedTest::aParentRenamedMidwayRemovesNothingElsewhere()
+{
+    // Root has confirmed the destination; then the user renames the folder above it and puts a link to a
+    // decoy in its place, with a folder of the staging name there. Root's removals, its making of the
+    // staging folder and the clean-up after the refused answer all stay in the confirmed destination.
+    QFETCH(bool, beforeStaging);
+    QFETCH(QString, parentName);
+    QFETCH(QString, stageName);
+    const QString base = PhysicalPath::ofExisting(m_dir->path()).value_or(QString());
+    const QString parent = base + QLatin1Char('/') + parentName;
+    const QString dest = parent + QStringLiteral("/apps");
+    const QString decoy = base + QStringLiteral("/decoy");
+    const QString decoyStage = decoy + QStringLiteral("/apps/") + stageName;
+    QVERIFY(tavo::test::writeFile(decoyStage + QStringLiteral("/kept"), "decoy"));
+    QVERIFY(tavo::test::writeFile(dest + QLatin1Char('/') + stageName + QStringLiteral("/stale"), "old"));
+    QString command = PrivilegedCommand::install(m_payload.path, dest, stageName, QStringLiteral("Demo.app"));
+    if (beforeStaging) {
+        // A pause right after the destination's check, for the rename to fall into.
+        const qsizetype check = command.indexOf(QStringLiteral("d=$(pwd -P) && {"));
+        QVERIFY(check > 0);
+        command.insert(command.indexOf(QStringLiteral("; }"), check) + 3,
+                       QStringLiteral(" && echo checked && read -r go"));
+    }
+    QProcess sh;
+    sh.start(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), command});
+    const QByteArray cue = beforeStaging ? "checked\n" : "staged\n";
+    QByteArray out;
+    while (!out.contains(cue) && sh.waitForReadyRead())
+        out += sh.readAllStandardOutput();
+    QCOMPARE(out, cue);
+    QVERIFY(QDir().rename(parent, parent + QStringLiteral(".aside")));
+    QVERIFY(QFile::link(decoy, parent));
+    sh.write(beforeStaging ? "go\n" : "no\n");
+    sh.closeWriteChannel();
+    QVERIFY(sh.waitForFinished());
+    QCOMPARE(sh.exitCode(), 1);
+    QCOMPARE(QDir(decoyStage).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList{"kept"});
+    QCOMPARE(QDir(decoy + QStringLiteral("/apps")).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+             QStringList{stageName});
+    // In the real destination the leftover went first; what root made there is gone again, or, when root
+    // no longer stood where it had checked, left empty for the next run.
+    const QString moved = parent + QStringLiteral(".aside/apps");
+    QVERIFY(!QFileInfo::exists(moved + QStringLiteral("/Demo.app")));
+    QVERIFY(!QFileInfo::exists(moved + QLatin1Char('/') + stageName + QStringLiteral("/stale")));
+    QCOMPARE(QFileInfo::exists(moved + QLatin1Char('/') + stageName), beforeStaging);
+}
+
 void PrivilegedTest::aLinkPointedElsewhereMidwayChangesNothing()
 {
     if (!g_elevates)
@@ -432,6 +495,35 @@ void PrivilegedTest::refusedPromptIsACopyFailure()
     runToEnd(*ins);
     QCOMPARE(ins->phase(),
              Phase::failed(QStringLiteral("复制失败：Error executing command as another user: Not authorized")));
+}
+
+void PrivilegedTest::aHelperThatCannotStartIsToldInChinese_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QByteArray>("content");  // empty: no file at all
+    QTest::addColumn<QString>("why");
+    QTest::newRow("missing") << QStringLiteral("pkexec-missing") << QByteArray() << QStringLiteral("文件不存在");
+    QTest::newRow("not a program") << QStringLiteral("pkexec-locked") << QByteArray("#!/bin/sh\n")
+                                   << QStringLiteral("没有权限");
+}
+
+void PrivilegedTest::aHelperThatCannotStartIsToldInChinese()
+{
+    QFETCH(QString, name);
+    QFETCH(QByteArray, content);
+    QFETCH(QString, why);
+    const QString helper = m_dir->filePath(name);
+    if (!content.isEmpty()) {
+        QVERIFY(tavo::test::writeFile(helper, content));
+        QVERIFY(QFile::setPermissions(helper, QFile::ReadOwner | QFile::WriteOwner));
+    }
+    const QString dest = g_work + QStringLiteral("/dest/plain");
+    const QString before = manifest(dest + QStringLiteral("/Demo.app"));
+    auto ins = installer(dest, {}, helper);
+    runToEnd(*ins);
+    QCOMPARE(ins->phase(),
+             Phase::failed(QStringLiteral("复制失败：无法启动管理员授权程序 ") + helper + QStringLiteral("：") + why));
+    QCOMPARE(manifest(dest + QStringLiteral("/Demo.app")), before);
 }
 
 namespace {

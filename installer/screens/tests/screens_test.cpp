@@ -69,10 +69,13 @@ private slots:
     void installingScreenFollowsTheState();
     void ringNumbers_data();
     void ringNumbers();
-    void doneScreenAlwaysNamesApplications();
+    void doneScreenNamesTheDestination_data();
+    void doneScreenNamesTheDestination();
     void openButtonShowsItsPlaySymbol();
     void failedScreenShowsTheMessage();
     void tabRingsTheDoneScreensButtons();
+    void theNewScreensFirstButtonTakesTheFocus_data();
+    void theNewScreensFirstButtonTakesTheFocus();
     void returnStartsAndAutoStartWaits();
     void phasesSwapWithTheirScales_data();
     void phasesSwapWithTheirScales();
@@ -251,11 +254,24 @@ void ScreensTest::ringNumbers()
     QCOMPARE(ProgressRing::arcShare(progress), arc);
 }
 
-void ScreensTest::doneScreenAlwaysNamesApplications()
+void ScreensTest::doneScreenNamesTheDestination_data()
 {
-    auto ins = installer({QStringLiteral("--dest"), QStringLiteral("/srv/Apps")});
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<QString>("line");
+    QTest::newRow("default") << QStringList{} << QStringLiteral("Velmora Tavo 已安装到「应用程序」");
+    QTest::newRow("other folder") << QStringList{"--dest", "/srv/Apps"}
+                                  << QStringLiteral("Velmora Tavo 已安装到 /srv/Apps");
+    QTest::newRow("other folder, started by itself") << QStringList{"--auto", "--dest", "/srv/<b>Apps</b>/"}
+                                                     << QStringLiteral("Velmora Tavo 已安装到 /srv/<b>Apps</b>/");
+}
+
+void ScreensTest::doneScreenNamesTheDestination()
+{
+    QFETCH(QStringList, args);
+    QFETCH(QString, line);
+    auto ins = installer(args);
     DoneView view(ins.get());
-    QVERIFY(labelTexts(&view).contains(QStringLiteral("Velmora Tavo 已安装到「应用程序」")));
+    QVERIFY2(labelTexts(&view).contains(line), qPrintable(labelTexts(&view).join('|')));
     QCOMPARE(view.openButton()->text(), QStringLiteral("打开 Velmora Tavo"));
     QCOMPARE(view.finishButton()->text(), QStringLiteral("完成"));
 }
@@ -301,6 +317,34 @@ void ScreensTest::tabRingsTheDoneScreensButtons()
     QCOMPARE(QApplication::focusWidget(), finish);
     QVERIFY(tavo::test::showsFocusMark(finish));
     QVERIFY(!tavo::test::showsFocusMark(open));
+}
+
+void ScreensTest::theNewScreensFirstButtonTakesTheFocus_data()
+{
+    QTest::addColumn<int>("to");
+    QTest::addColumn<QString>("button");
+    QTest::newRow("done") << int(Phase::Kind::Done) << QStringLiteral("打开 Velmora Tavo");
+    QTest::newRow("failed") << int(Phase::Kind::Failed) << QStringLiteral("重试");
+}
+
+// After the swap the screen's default button holds the focus and shows its ring, so what Return does is seen.
+void ScreensTest::theNewScreensFirstButtonTakesTheFocus()
+{
+    QFETCH(int, to);
+    QFETCH(QString, button);
+    auto ins = installer({});
+    ins->setPhase(Phase::installing());
+    InstallerView view(ins.get());
+    view.resize(620, 500);
+    view.show();
+    view.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&view));
+    ins->setPhase(Phase{Phase::Kind(to), QStringLiteral("坏了")});
+    auto *focused = qobject_cast<StyledButton *>(QApplication::focusWidget());
+    QVERIFY(focused);
+    QCOMPARE(focused->text(), button);
+    QVERIFY(view.screen()->isAncestorOf(focused));
+    QVERIFY(tavo::test::showsFocusMark(focused));
 }
 
 void ScreensTest::failedScreenShowsTheMessage()
