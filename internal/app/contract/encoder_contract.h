@@ -51,6 +51,8 @@ inline constexpr std::string_view kFolder = "folder";
 // The login token reaches `run` and `watch` in this environment variable, never on argv, where
 // every user of the computer can read it.
 inline constexpr std::string_view kSessionVariable = "TAVO_SESSION";
+// An API key for `run`, in this environment variable; when set it wins over the session.
+inline constexpr std::string_view kApiKeyVariable = "TAVO_API_KEY";
 
 // Exit codes of `run` (0, 1, 2, 5, 130) and `watch` (3, 4 besides 0, 1, 2, 130).
 namespace exit_code {
