@@ -158,6 +158,16 @@ inline constexpr std::string_view kPoster = "poster";
 inline constexpr std::string_view kDone = "done";
 }  // namespace stage
 
+// The "phase" of a "resume" event: the phase the job folder saved ("transcoding" once the key is
+// made, "encoded" once the package is complete; also the job state's own), or the stage a resumed
+// job goes on with.
+namespace resume_phase {
+inline constexpr std::string_view kTranscoding = "transcoding";
+inline constexpr std::string_view kEncoded = "encoded";
+inline constexpr std::string_view kTranscode = stage::kTranscode;  // with the kept segments
+inline constexpr std::string_view kUpload = stage::kUpload;        // a saved registration confirmed
+}  // namespace resume_phase
+
 // Texts both sides must spell alike.
 inline constexpr std::string_view kLoginExpired = "登录已过期，请重新登录";
 // A job's error text holding this ends the uploader's session.
