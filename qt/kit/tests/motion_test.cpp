@@ -85,7 +85,8 @@ private slots:
     void springAnimationJumpsWithReducedMotion()
     {
         ManualAnimationDriver driver;
-        SpringAnimation spring(0.3, 0.7, 0);
+        Shown shown;
+        SpringAnimation spring(0.3, 0.7, 0, &shown.window);
         spring.animateTo(1);
         driver.step(50);
         QVERIFY(spring.value() > 0 && spring.value() < 1);
