@@ -36,7 +36,8 @@ struct Row {
 QList<Row> rows()
 {
     return {
-        {"switch knob", [] { return std::make_unique<SwitchToggle>(QStringLiteral("drop.halffull"), QStringLiteral("加水印")); },
+        {"switch knob",
+         [] { return std::make_unique<SwitchToggle>(QStringLiteral("drop.halffull"), QStringLiteral("加水印")); },
          [](QWidget &w) { static_cast<SwitchToggle &>(w).setChecked(true); },
          [](const QWidget &w) { return static_cast<const SwitchToggle &>(w).knob() == 1.0; }},
         {"segmented thumb and titles",
