@@ -3,10 +3,14 @@
 #include "cmd/tavo-encoder/commands.h"
 #include "internal/app/contract/encoder_contract.h"
 #include "internal/encoder/core/version.h"
+#include "internal/platform/process/child_environment.h"
 
 namespace tavo::cmd {
 
 int encoderMain(const std::vector<std::string>& args, const Commands& commands) {
+  // ffmpeg, ffprobe and yt-dlp never see the login token or the API key.
+  process::withholdFromChildren(
+      {std::string(contract::kSessionVariable), std::string(contract::kApiKeyVariable)});
   if (args.empty()) {
     std::cerr << "用法: tavo-encoder run|probe|version ..." << std::endl;
     return contract::exit_code::kUsage;

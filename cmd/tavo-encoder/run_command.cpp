@@ -60,7 +60,7 @@ int cmdRun(const std::vector<std::string>& args, const Commands& commands) {
   o.Input = set.positional().front();
   tools.fill(o);
   o.Session = sessionToken();
-  o.APIKey = env("TAVO_API_KEY");
+  o.APIKey = env(std::string(contract::kApiKeyVariable).c_str());
   o.Profile = app::ParseProfile(profile);
   if (Error err = tools.checkWorkFolder()) return fail(out, err.message());
 

@@ -1,7 +1,7 @@
 #include "qt/kit/loop_animation.h"
 
 #include "qt/kit/frame_clock.h"
-#include "qt/kit/window_sight.h"
+#include "qt/kit/motion_gate.h"
 
 #include <QWidget>
 #include <algorithm>
@@ -11,7 +11,7 @@ LoopAnimation::LoopAnimation(int periodMs, QEasingCurve curve, bool autoreverse,
     : ValueAnimation(parent), m_period(std::max(periodMs, 1)), m_curve(std::move(curve)), m_autoreverse(autoreverse),
       m_delay(std::max(delayMs, 0)), m_fps(FrameClock::kFramesPerSecond)
 {
-    WindowSight::follow(this, qobject_cast<QWidget *>(parent));
+    MotionGate::follow(this, qobject_cast<QWidget *>(parent));
 }
 
 double LoopAnimation::valueAt(int elapsedMs, int periodMs, const QEasingCurve &curve, bool autoreverse, int delayMs)

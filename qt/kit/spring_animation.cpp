@@ -1,16 +1,20 @@
 #include "qt/kit/spring_animation.h"
 
-#include "qt/kit/reduced_motion.h"
+#include "qt/kit/motion_gate.h"
+
+#include <QWidget>
 
 SpringAnimation::SpringAnimation(double response, double dampingFraction, double value, QObject *parent)
-    : ValueAnimation(parent), m_spring(response, dampingFraction, value)
-{}
+    : ValueAnimation(parent), m_spring(response, dampingFraction, value), m_viewer(qobject_cast<QWidget *>(parent))
+{
+    MotionGate::endWhenClosed(this, m_viewer, [this] { jumpTo(target()); });
+}
 
 void SpringAnimation::animateTo(double target)
 {
     m_spring.setTarget(target);
-    // Less motion asked for: the end state at once.
-    if (ReducedMotion::on() || m_spring.isSettled(m_tolerance)) {
+    // Less motion asked for, or nobody to see it: the end state at once.
+    if (!MotionGate::open(m_viewer) || m_spring.isSettled(m_tolerance)) {
         jumpTo(target);
         return;
     }

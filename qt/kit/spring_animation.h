@@ -4,7 +4,10 @@
 
 #include "qt/kit/value_animation.h"
 
-// Drives a Spring from Qt's animation driver and reports each new value; stops once settled.
+class QWidget;
+
+// Drives a Spring from Qt's animation driver and reports each new value; stops once settled. The parent
+// widget is the one whose sight the spring asks for (MotionGate): without one to be seen in, it only jumps.
 class SpringAnimation : public ValueAnimation
 {
     Q_OBJECT
@@ -16,7 +19,8 @@ public:
     double target() const { return m_spring.target(); }
     double velocity() const { return m_spring.velocity(); }
 
-    // Springs towards target from where it is, keeping its velocity; jumps there when motion is reduced.
+    // Springs towards target from where it is, keeping its velocity; jumps there when its widget may not move
+    // (less motion, or nobody to see it), and when it may no longer while the spring runs.
     void animateTo(double target);
     void animateTo(double target, double response, double dampingFraction);
     // Sets the value at once, without motion.
@@ -30,6 +34,7 @@ protected:
 
 private:
     Spring m_spring;
+    QWidget *m_viewer;
     int m_last = 0;
     double m_tolerance = 1e-3;
 };

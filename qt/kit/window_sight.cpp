@@ -1,8 +1,5 @@
 #include "qt/kit/window_sight.h"
 
-#include "qt/kit/motion_gate.h"
-
-#include <QAbstractAnimation>
 #include <QAbstractNativeEventFilter>
 #include <QApplication>
 #include <QCoreApplication>
@@ -183,31 +180,4 @@ bool WindowSight::eventFilter(QObject *watched, QEvent *event)
         setCovered(window, false);
     }
     return QObject::eventFilter(watched, event);
-}
-
-void WindowSight::follow(QAbstractAnimation *animation, QWidget *viewer)
-{
-    if (!animation || !viewer)
-        return;
-    auto gate = [animation, viewer = QPointer<QWidget>(viewer)] {
-        if (!viewer)
-            return;
-        const bool seen = MotionGate::open(viewer);
-        if (!seen && animation->state() == QAbstractAnimation::Running) {
-            animation->setProperty("tavoGated", true);
-            animation->pause();
-        } else if (seen && animation->state() == QAbstractAnimation::Paused &&
-                   animation->property("tavoGated").toBool()) {
-            animation->setProperty("tavoGated", false);
-            animation->resume();
-        }
-    };
-    connect(&instance(), &WindowSight::changed, animation, gate);
-    // Started unseen (or while nobody looks): paused at once, after the start has settled.
-    connect(animation, &QAbstractAnimation::stateChanged, animation, [animation, gate](QAbstractAnimation::State now) {
-        if (now == QAbstractAnimation::Running)
-            QMetaObject::invokeMethod(animation, gate, Qt::QueuedConnection);
-        else if (now == QAbstractAnimation::Stopped)
-            animation->setProperty("tavoGated", false);
-    });
 }

@@ -5,7 +5,6 @@
 #include <QWindow>
 #include <memory>
 
-class QAbstractAnimation;
 class QWidget;
 class CoverWatch;
 
@@ -24,9 +23,6 @@ public:
     // Shown, not minimised, and its window not exposed yet since it was shown: it is about to be seen. A
     // window that was exposed and no longer is (on another desktop, say) is not.
     bool aboutToBeSeen(const QWidget *widget);
-
-    // Pauses animation while viewer may not move (MotionGate) and resumes it, where it was, once it may.
-    static void follow(QAbstractAnimation *animation, QWidget *viewer);
 
 signals:
     // window may have become seen or unseen.

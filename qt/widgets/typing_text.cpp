@@ -1,8 +1,8 @@
 #include "qt/widgets/typing_text.h"
 
+#include "qt/kit/motion_gate.h"
 #include "qt/kit/reduced_motion.h"
 #include "qt/kit/theme.h"
-#include "qt/kit/window_sight.h"
 
 #include <QAbstractAnimation>
 #include <QFontMetricsF>
@@ -34,7 +34,7 @@ TypingText::TypingText(const QString &text, QWidget *parent) : QWidget(parent), 
     if (m_breaks.size() > 1 && m_breaks.back() != text.size())
         m_breaks.append(int(text.size()));
     m_task = new TypingTask(this);
-    WindowSight::follow(m_task, this);
+    MotionGate::follow(m_task, this);
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
 }
 

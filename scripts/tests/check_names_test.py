@@ -15,6 +15,12 @@ TIDY = {
                  "  int open = 0;\n private:\n  int job_count_ = 0;\n};\n",
     "qt/card.h": "class Card {\npublic:\n    static constexpr int kGap = 4;\n    void paintNow();\n"
                  "private:\n    int m_gap = 0;\n};\nnamespace Paint {\nint scale();\n}\n",
+    # Out-of-line definitions of a class's static members, a test class of slots with a static helper, a
+    # record of pointers, a pointer to constant text that may change: none is a breach.
+    "qt/card.cpp": "int Card::scale() { return 1; }\nclass CardTest : public QObject {\n    Q_OBJECT\n"
+                   "private slots:\n    void paints();\nprivate:\n    static int helper();\n};\n"
+                   "struct Entry {\n    const char *const name;\n};\nconst char *current = nullptr;\n",
+    "enc/job_2.cpp": "const char* const kHelp = \"x\";\n",
 }
 
 # One breach a row: the file, its text, and what the checker must say of it.
@@ -27,6 +33,15 @@ BREACHES = [
     ("enc/d.h", "int ParseThing(int x);\n", "function not lowerCamelCase: 'ParseThing'"),
     ("qt/e.h", "class Helpers {\npublic:\n    static int one();\n    static int two();\n};\n",
      "class 'Helpers' has only static members"),
+    ("qt/g.h", "struct Sizes {\n    static int one();\n    static constexpr int kTwo = 2;\n};\n",
+     "class 'Sizes' has only static members"),
+    ("qt/h.cpp", "namespace {\nclass Local {\npublic:\n    static int one() { return 1; }\n};\n}\n",
+     "Local' has only static members"),
+    ("enc/i.cpp", "const char* const helpText = \"x\";\n", "constant not named kName: 'helpText'"),
+    ("qt/j.h", "class J {\npublic:\n    static const char *const idle;\n    void paint();\n};\n",
+     "constant not named kName: 'idle'"),
+    ("enc/JobRun.cpp", "int jobs();\n", "enc/JobRun.cpp: file name not snake_case"),
+    ("qt/card-text.h", "int cards();\n", "qt/card-text.h: file name not snake_case"),
 ]
 
 

@@ -4,8 +4,8 @@
 #include "qt/kit/fonts.h"
 #include "qt/kit/glass_painter.h"
 #include "qt/kit/haptic_feedback.h"
+#include "qt/kit/motion_gate.h"
 #include "qt/kit/overflow_effect.h"
-#include "qt/kit/reduced_motion.h"
 #include "qt/kit/shadow_cache.h"
 #include "qt/kit/spring_animation.h"
 #include "qt/kit/theme.h"
@@ -44,6 +44,7 @@ Segmented::Segmented(const QString &selection, const QList<Item> &items, QWidget
     m_titles->setStartValue(0.0);
     m_titles->setEndValue(1.0);
     connect(m_titles, &QVariantAnimation::valueChanged, this, qOverload<>(&QWidget::update));
+    MotionGate::endWhenClosed(m_titles, this, [this] { update(); });
     const int k = currentSegment();
     for (int i = 0; i < m_items.size(); ++i) {
         m_titleFrom.append(i == k ? 1 : 0);
@@ -158,9 +159,12 @@ void Segmented::retitle()
         m_titleFrom[i] = m_titleFrom[i] + (m_titleTo[i] - m_titleFrom[i]) * t;
     m_titleTo = want;
     m_titles->stop();
-    // With less motion asked for, the titles take their new look at once.
-    if (ReducedMotion::on())
+    // With less motion asked for, or nobody to see it, the titles take their new look at once.
+    if (!MotionGate::open(this)) {
         m_titleFrom = want;
+        update();
+        return;
+    }
     m_titles->start();
 }
 

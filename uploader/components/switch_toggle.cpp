@@ -4,7 +4,7 @@
 #include "qt/kit/focus_ring.h"
 #include "qt/kit/fonts.h"
 #include "qt/kit/icon_set.h"
-#include "qt/kit/reduced_motion.h"
+#include "qt/kit/motion_gate.h"
 #include "qt/kit/theme.h"
 
 #include <QFontMetricsF>
@@ -37,11 +37,14 @@ SwitchToggle::SwitchToggle(const QString &symbol, const QString &text, QWidget *
         m_knob->stop();
         m_knob->setStartValue(knob());
         m_knob->setEndValue(on ? 1.0 : 0.0);
-        // With less motion asked for, the knob stands at its end at once.
-        if (ReducedMotion::on())
-            m_knob->setStartValue(on ? 1.0 : 0.0);
+        // With less motion asked for, or nobody to see it, the knob stands at its end at once.
+        if (!MotionGate::open(this)) {
+            update();
+            return;
+        }
         m_knob->start();
     });
+    MotionGate::endWhenClosed(m_knob, this, [this] { update(); });
 }
 
 void SwitchToggle::setCheckedQuietly(bool checked)

@@ -2,7 +2,9 @@
 
 #include "uploader/core/job.h"
 #include "uploader/core/records/json_reader.h"
+#include "uploader/core/text/contract_text.h"
 #include "uploader/core/text/iso_date.h"
+#include "uploader/core/text/stage_labels.h"
 
 std::optional<HistoryRecord> HistoryRecord::fromJob(const Job &job)
 {
@@ -50,8 +52,9 @@ Job *HistoryRecord::makeJob(QObject *parent) const
     job->setSrcBytes(srcBytes.value_or(0));
     if (status == QLatin1String("done")) {
         job->setState(JobState::done(vid.value_or(QString())));
-        job->setStage(QStringLiteral("完成"));
-        job->setStageKey(QStringLiteral("done"));
+        const QString done = ContractText::name(tavo::contract::stage::kDone);
+        job->setStage(StageLabels::job(done));
+        job->setStageKey(done);
         job->setProgress(1);
     } else if (status == QLatin1String("failed")) {
         job->setState(JobState::failed(error.value_or(QStringLiteral("失败"))));

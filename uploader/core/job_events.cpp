@@ -16,6 +16,7 @@ namespace {
 namespace events = tavo::contract::event;
 namespace keys = tavo::contract::key;
 namespace stages = tavo::contract::stage;
+namespace resumePhases = tavo::contract::resume_phase;
 
 using ContractText::is;
 using ContractText::name;
@@ -108,10 +109,10 @@ void applyResume(Job &job, const QJsonObject &event)
     // A resumed job names the stage it picks up at.
     const QString phase = text(event, keys::kPhase).value_or(QString());
     const auto segments = integer(event, keys::kSegments);
-    if (segments && is(phase, stages::kTranscode))
+    if (segments && is(phase, resumePhases::kTranscode))
         job.setDetail(QStringLiteral("从上次中断处接着转码（已有 ") + QString::number(*segments) +
                       QStringLiteral(" 段）"));
-    else if (is(phase, stages::kUpload))
+    else if (is(phase, resumePhases::kUpload))
         job.setDetail(QStringLiteral("接着上传剩下的文件"));
 }
 

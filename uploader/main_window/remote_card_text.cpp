@@ -2,11 +2,15 @@
 
 #include "qt/kit/theme.h"
 #include "uploader/core/records/remote_task.h"
+#include "uploader/core/text/contract_text.h"
 #include "uploader/core/text/formatters.h"
 #include "uploader/core/text/stage_labels.h"
 #include "uploader/main_window/card_text.h"
 
 namespace RemoteCardText {
+
+namespace taskState = tavo::contract::task_state;
+using ContractText::is;
 
 QString meta(const RemoteTask &task, const QDateTime &now)
 {
@@ -25,7 +29,7 @@ QString meta(const RemoteTask &task, const QDateTime &now)
             series += QStringLiteral(" 第 %1 集").arg(task.episode);
         parts << series;
     }
-    if (task.startedAt && task.finishedAt && task.state == QLatin1String("done"))
+    if (task.startedAt && task.finishedAt && is(task.state, taskState::kDone))
         parts << QStringLiteral("用时 ") + fmtDuration(double(task.startedAt->secsTo(*task.finishedAt)));
     return CardText::join(parts);
 }
@@ -33,14 +37,14 @@ QString meta(const RemoteTask &task, const QDateTime &now)
 CardStatus status(const RemoteTask &task)
 {
     const QString &state = task.state;
-    if (state == QLatin1String("queued"))
+    if (is(state, taskState::kQueued))
         return {QStringLiteral("排队中（等前面的任务做完）"), Theme::text3()};
-    if (state == QLatin1String("running"))
+    if (is(state, taskState::kRunning))
         return {CardText::stageWithPercent(StageLabels::remoteTask(task.stage), task.progress), Theme::text2(), 1,
                 false, true};
-    if (state == QLatin1String("done"))
+    if (is(state, taskState::kDone))
         return {QStringLiteral("已入库  ·  ID ") + task.vid.value_or(QString()), Theme::withOpacity(Theme::ok(), 0.9)};
-    if (state == QLatin1String("failed"))
+    if (is(state, taskState::kFailed))
         return {task.msg.value_or(QStringLiteral("失败")), Theme::bad(), 3, true};
     return {task.msg.value_or(QStringLiteral("已中断")), Theme::text3()};
 }

@@ -7,6 +7,7 @@
 #include "qt/widgets/styled_button.h"
 #include "uploader/components/flow_progress.h"
 #include "uploader/core/remote.h"
+#include "uploader/core/text/contract_text.h"
 #include "uploader/main_window/card_buttons.h"
 #include "uploader/main_window/card_layout.h"
 #include "uploader/main_window/remote_card_text.h"
@@ -18,12 +19,15 @@
 
 namespace {
 
+namespace taskState = tavo::contract::task_state;
+using ContractText::is;
+
 const QString kCopyId = QStringLiteral("复制 ID");
 const QString kTrash = QStringLiteral("trash");
 // The button's spacer before it keeps at least this much room.
 constexpr int kSpacer = 8;
 
-bool showsCopy(const RemoteTask &task) { return task.state == QLatin1String("done") && task.vid.has_value(); }
+bool showsCopy(const RemoteTask &task) { return is(task.state, taskState::kDone) && task.vid.has_value(); }
 bool showsTrash(const RemoteTask &task) { return task.isFinished() && !showsCopy(task); }
 
 int buttonWidth(const RemoteTask &task)
@@ -38,7 +42,7 @@ int buttonWidth(const RemoteTask &task)
 CardLayout::Column columnFor(const RemoteTask &task)
 {
     CardLayout::Column column;
-    column.progress = task.state == QLatin1String("running");
+    column.progress = is(task.state, taskState::kRunning);
     column.status = RemoteCardText::status(task);
     return column;
 }
@@ -82,18 +86,18 @@ int RemoteTaskCard::heightFor(const RemoteTask &task, int width)
 void RemoteTaskCard::refresh()
 {
     const QString &state = m_task.state;
-    if (state == QLatin1String("done"))
+    if (is(state, taskState::kDone))
         setIcon(QStringLiteral("checkmark"), Theme::ok());
-    else if (state == QLatin1String("failed"))
+    else if (is(state, taskState::kFailed))
         setIcon(QStringLiteral("exclamationmark"), Theme::bad());
-    else if (state == QLatin1String("paused"))
+    else if (is(state, taskState::kPaused))
         setIcon(QStringLiteral("pause.fill"), Theme::text3());
-    else if (state == QLatin1String("running"))
+    else if (is(state, taskState::kRunning))
         setIcon(QStringLiteral("desktopcomputer"), std::nullopt);
     else
         setIcon(QStringLiteral("desktopcomputer"), Theme::text2());
 
-    const bool running = state == QLatin1String("running");
+    const bool running = is(state, taskState::kRunning);
     m_title->setFullText(m_task.displayTitle());
     m_meta->setFullText(RemoteCardText::meta(m_task));
     m_progress->setVisible(running);

@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <nlohmann/json.hpp>
 
 #include "cmd/tavo-encoder/tests/spawn.h"
+#include "internal/app/contract/encoder_contract.h"
 
 namespace tavo::cmd {
 namespace {
@@ -184,6 +186,36 @@ TEST(CommandLineTest, RelativeToolAndWorkPathsBecomeAbsolute) {
   EXPECT_EQ(j["ffprobe"], here + "/ffprobe");
   EXPECT_EQ(j["ytdlp"], here + "/bin/yt-dlp");
   EXPECT_EQ(j["work"], here + "/jobs");
+}
+
+// The job's outside programs (ffmpeg, ffprobe, yt-dlp) run without the variables the contract
+// names for the login token and the API key, under `run` and under `watch`.
+TEST(CommandLineTest, TheContractsSecretsNeverReachAnOutsideProgram) {
+  const std::string session(contract::kSessionVariable);
+  const std::string apiKey(contract::kApiKeyVariable);
+  const std::vector<std::string> commands[] = {
+      {kStandin, "run", "child-env"},
+      {kStandin, "watch", "-server", "http://s", "-folder", "child-env"},
+  };
+  for (const auto& argv : commands) {
+    SCOPED_TRACE(::testing::PrintToString(argv));
+    auto r = run(argv, {{"TMPDIR", ::testing::TempDir()},
+                        {session, "s3cret-session"},
+                        {apiKey, "s3cret-key"},
+                        {"TAVO_KEEP_ME", "kept"}});
+    ASSERT_EQ(r.code, 0) << r.out << r.err;
+    std::string childEnv;
+    for (const auto& line : test::lines(r.out))
+      if (auto j = nlohmann::json::parse(line); j["event"] == "log") childEnv = j["msg"];
+    const auto variables = test::lines(childEnv);
+    EXPECT_NE(std::find(variables.begin(), variables.end(), "TAVO_KEEP_ME=kept"), variables.end())
+        << childEnv;
+    for (const auto& v : variables) {
+      EXPECT_FALSE(v.starts_with(session + "=")) << v;
+      EXPECT_FALSE(v.starts_with(apiKey + "=")) << v;
+    }
+    EXPECT_EQ(childEnv.find("s3cret"), std::string::npos) << childEnv;
+  }
 }
 
 // Port 1 has no server: reaching it would fail with a connection text instead.

@@ -11,11 +11,20 @@
 #include "cmd/tavo-encoder/commands.h"
 #include "internal/app/profile.h"
 #include "internal/encoder/server/errors.h"
+#include "internal/platform/process/run.h"
 
 using namespace tavo;
 using namespace std::chrono_literals;
 
 namespace {
+
+// The environment an outside program started by the job sees, one "NAME=value" a line.
+std::string childEnvironment(const Context::Ptr& ctx) {
+  process::Command cmd;
+  cmd.program = "env";
+  auto out = process::run(ctx, cmd);
+  return out ? out->output : out.error().message();
+}
 
 Result<encoder::JobResult> standinRun(const Context::Ptr& ctx, const encoder::Emit& emit,
                                       const encoder::JobOptions& o) {
@@ -25,6 +34,10 @@ Result<encoder::JobResult> standinRun(const Context::Ptr& ctx, const encoder::Em
     return Error::causedBy("wrapped",
                            Error::typed("已有", encoder::DuplicateStopError{"library", "影片库里已经有了"}));
   if (o.Input == "fail") return Error("出错了");
+  if (o.Input == "child-env") {
+    emit({{"event", "log"}, {"msg", childEnvironment(ctx)}});
+    return encoder::JobResult{"v1", "", {}};
+  }
   if (o.Input == "options") {
     emit({{"event", "log"},
           {"msg", "options"},
@@ -55,6 +68,10 @@ Error standinWatch(const Context::Ptr& ctx, const encoder::WatchOptions& w) {
   if (w.Base.Server.empty()) return Error("没有填服务器地址");
   if (w.Folder == "disabled") return Error::typed("这台电脑已被管理员禁用", encoder::DeviceDisabledError{});
   if (w.Folder == "expired") return Error::typed("登录已过期，请重新登录", encoder::LoginExpiredError{});
+  if (w.Folder == "child-env") {
+    w.OnTask({{"event", "log"}, {"msg", childEnvironment(ctx)}});
+    return {};
+  }
   if (w.Folder == "options") {
     w.OnTask({{"event", "log"},
               {"msg", "options"},

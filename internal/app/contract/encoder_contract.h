@@ -51,6 +51,8 @@ inline constexpr std::string_view kFolder = "folder";
 // The login token reaches `run` and `watch` in this environment variable, never on argv, where
 // every user of the computer can read it.
 inline constexpr std::string_view kSessionVariable = "TAVO_SESSION";
+// An API key for `run`, in this environment variable; when set it wins over the session.
+inline constexpr std::string_view kApiKeyVariable = "TAVO_API_KEY";
 
 // Exit codes of `run` (0, 1, 2, 5, 130) and `watch` (3, 4 besides 0, 1, 2, 130).
 namespace exit_code {
@@ -155,6 +157,16 @@ inline constexpr std::string_view kVerify = "verify";
 inline constexpr std::string_view kPoster = "poster";
 inline constexpr std::string_view kDone = "done";
 }  // namespace stage
+
+// The "phase" of a "resume" event: the phase the job folder saved ("transcoding" once the key is
+// made, "encoded" once the package is complete; also the job state's own), or the stage a resumed
+// job goes on with.
+namespace resume_phase {
+inline constexpr std::string_view kTranscoding = "transcoding";
+inline constexpr std::string_view kEncoded = "encoded";
+inline constexpr std::string_view kTranscode = stage::kTranscode;  // with the kept segments
+inline constexpr std::string_view kUpload = stage::kUpload;        // a saved registration confirmed
+}  // namespace resume_phase
 
 // Texts both sides must spell alike.
 inline constexpr std::string_view kLoginExpired = "登录已过期，请重新登录";

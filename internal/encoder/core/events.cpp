@@ -78,7 +78,7 @@ Event resumeEvent(std::string_view phase, std::string_view vid) {
 }
 
 Event resumeTranscodeEvent(std::int64_t segments) {
-  return with(with(named(event::kResume), key::kPhase, contract::stage::kTranscode), key::kSegments,
+  return with(with(named(event::kResume), key::kPhase, contract::resume_phase::kTranscode), key::kSegments,
               segments);
 }
 

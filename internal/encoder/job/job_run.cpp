@@ -247,12 +247,12 @@ Error JobRun::encode() {
   eo.Profile = o_.Profile;
   eo.Watermark = watermark_;
   eo.KeyHex = state_.KeyHex;
-  eo.SkipEncode = state_.Phase == "encoded";
+  eo.SkipEncode = state_.Phase == contract::resume_phase::kEncoded;
   eo.SourceProbe = source_probe_;
   eo.OnKey = [this](const std::string& key) {
     new_key_ = true;
     state_.KeyHex = key;
-    state_.Phase = "transcoding";
+    state_.Phase = contract::resume_phase::kTranscoding;
     saveState();
   };
   eo.OnResume = [this](int64_t segments) { emit_(resumeTranscodeEvent(segments)); };
@@ -276,7 +276,7 @@ Error JobRun::encode() {
   nlohmann::json renditions = nlohmann::json::array();
   for (const auto& v : result_.Variants)
     renditions.push_back(v.Name + " " + std::to_string(v.Width) + "x" + std::to_string(v.Height));
-  state_.Phase = "encoded";
+  state_.Phase = contract::resume_phase::kEncoded;
   saveState();
   emit_(encodedEvent(renditions, result_.Files.size(), result_.StorageBytes, result_.Duration));
   return {};
@@ -296,7 +296,7 @@ Error JobRun::registerVideo() {
     Error e = confirmVideo(ctx_, client_, state_.VID);
     if (!e) {
       vid_ = state_.VID;
-      emit_(resumeEvent(contract::stage::kUpload, vid_));
+      emit_(resumeEvent(contract::resume_phase::kUpload, vid_));
       skip_first_pass_ = true;
     } else if (ctx_->done()) {
       return ctx_->err();

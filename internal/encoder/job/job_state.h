@@ -9,7 +9,8 @@ namespace tavo::encoder {
 struct jobState {
   std::string Fingerprint;
   std::string KeyHex;
-  // "", "transcoding" (a key was made) or "encoded" (the package is complete).
+  // "", "transcoding" (a key was made) or "encoded" (the package is complete): the contract's
+  // resume_phase, as the "resume" event reports it.
   std::string Phase;
   std::string VID;
   std::string SrcPath;

@@ -3,16 +3,20 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <array>
+#include <mutex>
 #include <string_view>
+#include <utility>
 
 #include "internal/platform/base/ascii.h"
 
 namespace tavo::process {
 namespace {
 
-// Secrets of our own server session: no outside program needs them.
-constexpr std::array<std::string_view, 2> kSecrets = {"TAVO_SESSION", "TAVO_API_KEY"};
+std::mutex withheldLock;
+std::vector<std::string>& withheldNames() {
+  static std::vector<std::string> names;
+  return names;
+}
 
 std::string_view nameOf(std::string_view entry) {
   return entry.substr(0, entry.find('='));
@@ -26,12 +30,22 @@ bool isProxyVariable(std::string_view name) {
 
 }  // namespace
 
+void withholdFromChildren(std::vector<std::string> names) {
+  std::lock_guard lock(withheldLock);
+  withheldNames() = std::move(names);
+}
+
 std::vector<std::string> childEnvironment(const std::vector<std::string>& extra, bool withoutProxies) {
+  std::vector<std::string> withheld;
+  {
+    std::lock_guard lock(withheldLock);
+    withheld = withheldNames();
+  }
   std::vector<std::string> env;
   for (char** p = environ; p && *p; ++p) {
     const std::string_view entry = *p;
     const std::string_view name = nameOf(entry);
-    if (std::find(kSecrets.begin(), kSecrets.end(), name) != kSecrets.end()) continue;
+    if (std::find(withheld.begin(), withheld.end(), name) != withheld.end()) continue;
     if (withoutProxies && isProxyVariable(name)) continue;
     const bool replaced =
         std::any_of(extra.begin(), extra.end(), [&](const std::string& e) { return nameOf(e) == name; });

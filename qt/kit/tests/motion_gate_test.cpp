@@ -3,6 +3,7 @@
 #include "qt/kit/loop_animation.h"
 #include "qt/kit/motion_gate.h"
 #include "qt/kit/reduced_motion.h"
+#include "qt/kit/spring_animation.h"
 #include "qt/kit/testing/manual_animation_driver.h"
 #include "qt/kit/transition.h"
 
@@ -19,8 +20,8 @@
 
 using tavo::test::ManualAnimationDriver;
 
-// Every motion asks one question, so a window that is about to be seen starts loops and one-shots alike,
-// and one that has left the screen starts neither.
+// Every motion asks one question, so a window that is about to be seen starts loops, one-shots and springs
+// alike, and one that has left the screen starts none of them.
 class MotionGateTest : public QObject
 {
     Q_OBJECT
@@ -37,6 +38,11 @@ private slots:
         w.resize(200, 100);
         clock.attach(&w);
         QVERIFY(!MotionGate::open(&w));
+        // A spring of a widget nobody sees is at its target at once.
+        auto *spring = new SpringAnimation(0.3, 0.7, 0, &w);
+        spring->animateTo(1);
+        QCOMPARE(spring->value(), 1.0);
+        QCOMPARE(spring->state(), QAbstractAnimation::Stopped);
         w.show();
         if (w.windowHandle()->isExposed())
             QSKIP("this platform exposes a window as it is shown");
@@ -45,6 +51,8 @@ private slots:
         Transition transition(Timing::eased(Easing::linear(), 1));
         transition.play(&w);
         QVERIFY(transition.isMoving());
+        spring->animateTo(0);
+        QCOMPARE(spring->state(), QAbstractAnimation::Running);
         QVERIFY(QTest::qWaitForWindowExposed(&w));
         QVERIFY(clock.isRunning());
         QVERIFY(transition.isMoving());
@@ -74,6 +82,9 @@ private slots:
         loop->start();
         QTRY_COMPARE(loop->state(), QAbstractAnimation::Running);
         QVERIFY(clock.isRunning());
+        auto *spring = new SpringAnimation(0.3, 0.7, 0, &w);
+        spring->animateTo(1);
+        QCOMPARE(spring->state(), QAbstractAnimation::Running);
 
         xcb_unmap_window(x11->connection(), xcb_window_t(w.winId()));
         xcb_flush(x11->connection());
@@ -86,6 +97,12 @@ private slots:
         transition.play(&w);
         QVERIFY(!transition.isMoving());
         QCOMPARE(transition.value(), 1.0);
+        // The spring that was moving ends at its target, and a new one does not start.
+        QCOMPARE(spring->state(), QAbstractAnimation::Stopped);
+        QCOMPARE(spring->value(), 1.0);
+        spring->animateTo(0);
+        QCOMPARE(spring->state(), QAbstractAnimation::Stopped);
+        QCOMPARE(spring->value(), 0.0);
 
         xcb_map_window(x11->connection(), xcb_window_t(w.winId()));
         xcb_flush(x11->connection());

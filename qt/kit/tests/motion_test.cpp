@@ -47,7 +47,7 @@ private slots:
 
     // A child with a drawing effect of its own (a field's glow) is pictured, and drawn through an entrance, in
     // its place, not offset twice by its place in the pictured widget.
-    void picturesDrawChildEffectsInPlace()
+    void entranceDrawsAChildsEffectWhereTheChildIs()
     {
         QWidget root;
         root.resize(200, 160);
@@ -85,7 +85,8 @@ private slots:
     void springAnimationJumpsWithReducedMotion()
     {
         ManualAnimationDriver driver;
-        SpringAnimation spring(0.3, 0.7, 0);
+        Shown shown;
+        SpringAnimation spring(0.3, 0.7, 0, &shown.window);
         spring.animateTo(1);
         driver.step(50);
         QVERIFY(spring.value() > 0 && spring.value() < 1);
@@ -217,8 +218,9 @@ private slots:
         QCOMPARE(glyphTexts(layout), glyphs);
     }
 
-    // A motion's picture of a screen holds its children's effects (a mark's glow) where they are on screen.
-    void pictureKeepsChildEffectsInPlace()
+    // A motion's picture of a screen holds a deeper child's effect (a mark's glow), the part drawn outside the
+    // child included, where it is on screen, over nothing of the window's background.
+    void pictureHoldsAGrandchildsGlowBeyondItsBounds()
     {
         Shown shown;
         auto *screen = new QWidget(&shown.window);

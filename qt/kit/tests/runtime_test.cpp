@@ -8,6 +8,7 @@
 #include "qt/kit/spring.h"
 #include "qt/kit/spring_animation.h"
 #include "qt/kit/testing/manual_animation_driver.h"
+#include "qt/kit/testing/shown_window.h"
 #include "qt/kit/theme.h"
 
 #include <QImage>
@@ -267,7 +268,8 @@ void RuntimeTest::springRetargetKeepsVelocity()
 void RuntimeTest::springAnimationFollowsDriver()
 {
     ManualAnimationDriver driver;
-    SpringAnimation anim(0.25, 0.7, 0);
+    tavo::test::ShownWindow shown;  // a spring moves only where someone may see it
+    SpringAnimation anim(0.25, 0.7, 0, &shown.window);
     anim.animateTo(1);
     QCOMPARE(anim.state(), QAbstractAnimation::Running);
     driver.step(100);

@@ -11,6 +11,7 @@
 #include <string>
 #include <thread>
 
+#include "internal/platform/process/child_environment.h"
 #include "internal/platform/process/process_registry.h"
 #include "internal/platform/process/run.h"
 #include "internal/platform/process/tests/child_script.h"
@@ -35,7 +36,9 @@ bool hasPrefix(const std::string& text, const std::string& prefix) {
   return false;
 }
 
+// The encoder hands over the contract's names at start; a child sees none of those it was given.
 TEST(ChildSetupTest, SecretsNeverReachTheChild) {
+  withholdFromChildren({"TAVO_SESSION", "TAVO_API_KEY"});
   ::setenv("TAVO_SESSION", "s3cret-session", 1);
   ::setenv("TAVO_API_KEY", "s3cret-key", 1);
   ::setenv("TAVO_KEEP_ME", "kept", 1);
@@ -64,6 +67,7 @@ TEST(ChildSetupTest, ProxyVariablesStayOutOfAChildThatMustUseItsOwnProxy) {
   const char* proxies[] = {"no_proxy",  "NO_PROXY",  "http_proxy", "HTTP_PROXY", "https_proxy", "HTTPS_PROXY",
                            "all_proxy", "ALL_PROXY", "ftp_proxy",  "FTP_PROXY",  "Socks_Proxy"};
   for (const char* name : proxies) ::setenv(name, "127.0.0.1", 1);
+  withholdFromChildren({"TAVO_SESSION"});
   ::setenv("TAVO_SESSION", "s3cret-session", 1);
   ::setenv("PROXYLESS", "kept", 1);
   Command cmd;

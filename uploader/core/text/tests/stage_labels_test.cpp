@@ -44,7 +44,30 @@ private slots:
         QFETCH(QString, remote);
         QCOMPARE(StageLabels::job(key), job);
         QCOMPARE(StageLabels::remoteTask(key), remote);
-        QCOMPARE(StageLabels::jobTable().value(key, key), job);
+    }
+
+    // The queue's table, as the job list reads it: the eight steps of `run` by the words the
+    // encoder writes, and nothing of the remote agent's own steps.
+    void jobTableHoldsTheStepsOfRun()
+    {
+        const QHash<QString, QString> expected = {
+            {QStringLiteral("config"), QStringLiteral("读取设置")},
+            {QStringLiteral("download"), QStringLiteral("下载")},
+            {QStringLiteral("transcode"), QStringLiteral("转码")},
+            {QStringLiteral("init"), QStringLiteral("登记")},
+            {QStringLiteral("upload"), QStringLiteral("上传")},
+            {QStringLiteral("verify"), QStringLiteral("核对")},
+            {QStringLiteral("poster"), QStringLiteral("上传海报")},
+            {QStringLiteral("done"), QStringLiteral("完成")},
+        };
+        const auto entries = [](const QHash<QString, QString> &table) {
+            QStringList lines;
+            for (auto it = table.begin(); it != table.end(); ++it)
+                lines << it.key() + QLatin1Char('=') + it.value();
+            lines.sort();
+            return lines;
+        };
+        QCOMPARE(entries(StageLabels::jobTable()), entries(expected));
     }
 };
 
