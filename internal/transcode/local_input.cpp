@@ -40,6 +40,15 @@ constexpr const char* kFurtherFiles =
     "hls,applehttp,dash,concat,imf,image2,mlv,vobsub,sdp,rtp,rtsp,sap,lavfi,avisynth,vapoursynth,"
     "alsa,fbdev,iec61883,jack,kmsgrab,libcdio,libdc1394,openal,oss,pulse,video4linux2,v4l2,x11grab";
 
+// The demuxers of still pictures: image2 (a picture found by its name) and the picture pipes
+// (found by its bytes). gif is left out: it also carries animations.
+constexpr const char* kStillPictures =
+    "image2,image2pipe,alias_pix,brender_pix,bmp_pipe,cri_pipe,dds_pipe,dpx_pipe,exr_pipe,gem_pipe,"
+    "gif_pipe,j2k_pipe,jpeg_pipe,jpegls_pipe,jpegxl_pipe,pam_pipe,pbm_pipe,pcx_pipe,pfm_pipe,"
+    "pgm_pipe,pgmyuv_pipe,pgx_pipe,phm_pipe,photocd_pipe,pictor_pipe,png_pipe,ppm_pipe,psd_pipe,"
+    "qdraw_pipe,qoi_pipe,sgi_pipe,sunrast_pipe,svg_pipe,tiff_pipe,vbn_pipe,webp_pipe,xbm_pipe,"
+    "xpm_pipe,xwd_pipe";
+
 // Whether any of the comma-separated names of `names` is in the comma-separated `list`.
 bool anyIn(std::string_view names, std::string_view list) {
   while (!names.empty()) {
@@ -88,6 +97,27 @@ bool opensFurtherFiles(std::string_view demuxer) {
   return anyIn(demuxer, kFurtherFiles);
 }
 
+bool readsStillPictures(std::string_view demuxer) {
+  return anyIn(demuxer, kStillPictures);
+}
+
+bool namesImageSequence(std::string_view path) {
+  // image2's patterns: a frame number ("%d", "%03d") or an escaped glob ("%*", "%?", "%[", "%{");
+  // "%%" is a plain percent sign.
+  for (std::size_t i = 0; i + 1 < path.size(); ++i) {
+    if (path[i] != '%') continue;
+    std::size_t j = i + 1;
+    if (path[j] == '%') {
+      i = j;
+      continue;
+    }
+    if (std::string_view("*?[{").find(path[j]) != std::string_view::npos) return true;
+    while (j < path.size() && path[j] >= '0' && path[j] <= '9') ++j;
+    if (j < path.size() && path[j] == 'd') return true;
+  }
+  return false;
+}
+
 std::optional<std::string> refusedFormatName(std::string_view output) {
   const auto at = output.find(kNotOnWhitelist);
   if (at == std::string_view::npos) return std::nullopt;
@@ -98,11 +128,16 @@ std::optional<std::string> refusedFormatName(std::string_view output) {
   return std::string(name.substr(0, name.find(" @ ")));
 }
 
-Error refusal(const std::string& format) {
+Error refusal(const std::string& format, std::string_view path) {
+  if (format == "image2" && !path.empty() && !namesImageSequence(path)) return pictureRefusal(format);
   if (opensFurtherFiles(format))
     return Error::typed("这个文件是播放列表或索引（" + format + "），会读取电脑上别的文件，不能当作视频",
                         RefusedFormat{format});
   return Error::typed("不支持这种文件格式（" + format + "）", RefusedFormat{format});
+}
+
+Error pictureRefusal(const std::string& format) {
+  return Error::typed(kPictureRefusal, RefusedFormat{format});
 }
 
 }  // namespace tavo::transcode

@@ -26,6 +26,11 @@ std::vector<std::string> imageInput(const std::string& path);
 // its names) may read a local input; and whether it is one known to open further files.
 bool readsOneFile(std::string_view demuxer);
 bool opensFurtherFiles(std::string_view demuxer);
+// Whether the demuxer reads still pictures: ffmpeg takes a photo for a one-frame video.
+bool readsStillPictures(std::string_view demuxer);
+// Whether `path` is an image-sequence pattern ("shot%03d.jpg"), which image2 reads as the
+// numbered pictures beside it.
+bool namesImageSequence(std::string_view path);
 
 // The payload of a refused input: the format ffmpeg detected ("hls").
 struct RefusedFormat {
@@ -36,7 +41,12 @@ struct RefusedFormat {
 // output shows no such refusal.
 std::optional<std::string> refusedFormatName(std::string_view output);
 
-// The ready Chinese text of that refusal, with a RefusedFormat payload.
-Error refusal(const std::string& format);
+// The ready Chinese text of that refusal, with a RefusedFormat payload. Given the input's
+// `path`, image2 on a name that is no sequence pattern is refused as the picture it is.
+Error refusal(const std::string& format, std::string_view path = {});
+// The refusal of a still picture handed over as a video, with a RefusedFormat payload.
+Error pictureRefusal(const std::string& format);
+
+inline constexpr const char* kPictureRefusal = "这个文件是图片，不是视频";
 
 }  // namespace tavo::transcode

@@ -151,12 +151,15 @@ Result<Probe> ProbeFile(const Context::Ptr& ctx, const std::string& ffprobe, con
   auto outcome = run(ctx, cmd);
   if (!outcome) {
     // The refusal is the whole answer: the file is not a video to read.
-    if (const auto* refused = outcome.error().find<RefusedFormat>()) return refusal(refused->Name);
+    if (const auto* refused = outcome.error().find<RefusedFormat>()) return refusal(refused->Name, file);
     return outcome.error();
   }
   struct stat st {};
   const int64_t size = ::stat(file.c_str(), &st) == 0 ? static_cast<int64_t>(st.st_size) : 0;
-  return parseProbe(outcome->output, size);
+  auto probe = parseProbe(outcome->output, size);
+  // A photo reads as a one-frame video.
+  if (probe && readsStillPictures(probe->Format)) return pictureRefusal(probe->Format);
+  return probe;
 }
 
 }  // namespace tavo::transcode

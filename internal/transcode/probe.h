@@ -37,7 +37,8 @@ struct Probe {
 };
 
 // Reads a file with ffprobe, as that one file: a playlist, a concat list or another format that
-// would make ffprobe open further files is refused with a RefusedFormat error (local_input.h).
+// would make ffprobe open further files, and a still picture, are refused with a RefusedFormat
+// error (local_input.h).
 Result<Probe> ProbeFile(const Context::Ptr& ctx, const std::string& ffprobe, const std::string& path);
 
 // The Probe from ffprobe's JSON report of a file of `fileSize` bytes.

@@ -25,6 +25,9 @@ TEST(LocalInputTest, EveryDemuxerOfTheInstalledFFprobeIsJudged) {
     if (!(fields >> flags >> name) || flags != "D") continue;
     ++seen;
     EXPECT_NE(readsOneFile(name), opensFurtherFiles(name)) << name;
+    if (name.ends_with("_pipe")) {
+      EXPECT_TRUE(readsStillPictures(name)) << name;
+    }
   }
   EXPECT_GT(seen, 100);
   for (const char* name : {"hls", "dash", "concat", "image2", "imf", "vobsub", "mlv", "lavfi", "sdp"}) {
