@@ -2,6 +2,8 @@
 
 #include <string_view>
 
+#include "internal/platform/base/ascii.h"
+
 namespace tavo::transcode {
 namespace {
 
@@ -87,6 +89,47 @@ std::vector<std::string> imageInput(const std::string& path) {
           "png_pipe,jpeg_pipe,webp_pipe,gif,bmp_pipe",
           "-i",
           path};
+}
+
+std::vector<std::string> packageInput(const std::string& playlist) {
+  std::vector<std::string> args = {"-protocol_whitelist", "file,crypto", "-format_whitelist",
+                                   "hls,mpegts,mov,mp4"};
+  // "key" has no extension: the names are judged by checkPackagePlaylist instead.
+  args.insert(args.end(), {"-f", "hls", "-allowed_extensions", "ALL", "-i", playlist});
+  return args;
+}
+
+Error checkPackagePlaylist(std::string_view playlist) {
+  auto plainName = [](std::string_view name) {
+    return !name.empty() && name != "." && name != ".." &&
+           name.find_first_of("/\\:") == std::string_view::npos;
+  };
+  auto refused = [](std::string_view name) { return Error("播放列表指向别处的文件: " + std::string(name)); };
+  // Lines as ffmpeg cuts them: at a line feed, a carriage return or a NUL byte, trailing white
+  // space dropped; a line is a tag only when "#" is its very first character.
+  while (!playlist.empty()) {
+    const auto end = playlist.find_first_of(std::string_view("\n\r\0", 3));
+    std::string_view line = playlist.substr(0, end);
+    playlist = end == std::string_view::npos ? std::string_view() : playlist.substr(end + 1);
+    while (!line.empty() && isAsciiSpace(line.back())) line.remove_suffix(1);
+    if (line.empty()) continue;
+    if (line.front() != '#') {
+      if (!plainName(line)) return refused(line);
+      continue;
+    }
+    // Every URI attribute of a tag (the key, the initialisation segment), quoted or not.
+    for (auto at = findIgnoreAsciiCase(line, "URI="); at != std::string_view::npos;) {
+      std::string_view value = line.substr(at + 4);
+      if (value.starts_with('"'))
+        value = value.substr(1, value.find('"', 1) - 1);
+      else
+        value = value.substr(0, value.find(','));
+      if (!plainName(value)) return refused(value);
+      const auto next = findIgnoreAsciiCase(line.substr(at + 4), "URI=");
+      at = next == std::string_view::npos ? next : at + 4 + next;
+    }
+  }
+  return {};
 }
 
 bool readsOneFile(std::string_view demuxer) {

@@ -22,6 +22,14 @@ std::vector<std::string> localInput(const std::string& path);
 // The watermark image as an input of ffmpeg: a picture, nothing else.
 std::vector<std::string> imageInput(const std::string& path);
 
+// A package's own HLS playlist read back from its folder (a check that the package plays): the
+// playlist through the hls demuxer only, its segments as MPEG-TS or fMP4, over "file" and
+// "crypto" (the AES-128 key) only. The playlist must first pass checkPackagePlaylist.
+std::vector<std::string> packageInput(const std::string& playlist);
+// Refuses a playlist that names anything but a file of its own folder: every segment, key and
+// initialisation segment a plain file name (no folder part, no scheme).
+Error checkPackagePlaylist(std::string_view playlist);
+
 // Whether the demuxer (a name as ffmpeg lists it, "mov,mp4,m4a,3gp,3g2,mj2" matching by any of
 // its names) may read a local input; and whether it is one known to open further files.
 bool readsOneFile(std::string_view demuxer);

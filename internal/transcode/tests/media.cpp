@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
-#include <sys/inotify.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -81,25 +80,6 @@ config::Transcode smallSettings() {
   low.Bitrate = "200k";
   t.Renditions = {top, low};
   return t;
-}
-
-OpenWatch::OpenWatch(const std::string& path) : fd_(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC)) {
-  if (fd_ < 0 || ::inotify_add_watch(fd_, path.c_str(), IN_OPEN) < 0) ADD_FAILURE() << "inotify on " << path;
-}
-
-OpenWatch::~OpenWatch() {
-  if (fd_ >= 0) ::close(fd_);
-}
-
-int OpenWatch::opens() {
-  alignas(inotify_event) char buf[4096];
-  for (ssize_t n; (n = ::read(fd_, buf, sizeof buf)) > 0;)
-    for (ssize_t at = 0; at < n;) {
-      const auto* e = reinterpret_cast<const inotify_event*>(buf + at);
-      if (e->mask & IN_OPEN) ++opens_;
-      at += static_cast<ssize_t>(sizeof(inotify_event) + e->len);
-    }
-  return opens_;
 }
 
 std::string readText(const std::string& path) {

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "internal/config/transcode.h"
+#include "internal/transcode/testing/open_watch.h"
 
 namespace tavo::test {
 
@@ -34,22 +35,6 @@ int countFrames(const std::string& playlist);
 
 // Small settings for tests: ffmpeg and ffprobe from PATH, one-second segments.
 config::Transcode smallSettings();
-
-// Counts the openings of one existing file by any process, from its construction on (inotify):
-// shows that a program never read a file it was not handed.
-class OpenWatch {
- public:
-  explicit OpenWatch(const std::string& path);
-  ~OpenWatch();
-  OpenWatch(const OpenWatch&) = delete;
-  OpenWatch& operator=(const OpenWatch&) = delete;
-  // The openings seen so far.
-  int opens();
-
- private:
-  int fd_ = -1;
-  int opens_ = 0;
-};
 
 std::string readText(const std::string& path);
 void writeText(const std::string& path, const std::string& text);
