@@ -103,7 +103,7 @@ Result<EncodeResult> Encode(const Context::Ptr& ctx, const std::string& source, 
                    encoding, early ? &*early : nullptr};
   if (Error err = walk.renditions(plan, result)) return err;
   const double held = heldSeconds(result.Variants);
-  if (Error err = checkReadWhole(probe->Duration, held)) return err;
+  if (Error err = checkReadWhole(promisedSeconds(*probe), held)) return err;
   result.Duration = registeredSeconds(probe->Duration, held);
   walk.sheets(thumbs, result);
   walk.cover(result);

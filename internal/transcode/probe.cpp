@@ -120,6 +120,7 @@ Result<Probe> parseProbe(std::string_view jsonText, int64_t fileSize) {
         p.Height = toInt64(number(s, "height"));
         p.VBitrate = toInt64(number(s, "bit_rate"));
         p.FPS = fraction(text(s, "avg_frame_rate"));
+        p.VideoDuration = number(s, "duration");
         p.Rotation = rotation(s);
         const std::string trc = text(s, "color_transfer");
         p.HDR = trc == "smpte2084" || trc == "arib-std-b67";

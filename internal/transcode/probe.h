@@ -21,6 +21,9 @@ struct Probe {
   bool HasAudio = false;
   int64_t VBitrate = 0;  // bit/s; 0 when unknown
   double FPS = 0;
+  // The video stream's own length, which can be shorter than the container's (a longer sound
+  // track); 0 when the file gives none.
+  double VideoDuration = 0;
   // The container's format names ("mov,mp4,m4a,...").
   std::string Format;
   // Absolute index of the video stream when cover art comes before it; -1 when the video is

@@ -23,6 +23,10 @@ double heldSeconds(const std::vector<app::Variant>& variants) {
   return shortest;
 }
 
+double promisedSeconds(const Probe& probe) {
+  return probe.VideoDuration > 0 ? probe.VideoDuration : probe.Duration;
+}
+
 Error checkReadWhole(double promised, double held) {
   if (!(promised > 0) || held >= promised * kShareRead || promised - held <= kSecondsShort) return {};
   char text[160];

@@ -4,6 +4,7 @@
 
 #include "internal/app/variant.h"
 #include "internal/platform/base/error.h"
+#include "internal/transcode/probe.h"
 
 namespace tavo::transcode {
 
@@ -13,6 +14,9 @@ namespace tavo::transcode {
 
 // Seconds the package holds: its shortest rendition, as the playlist lists it.
 double heldSeconds(const std::vector<app::Variant>& variants);
+
+// Seconds of video the source promises: its video stream's length, else the container's.
+double promisedSeconds(const Probe& probe);
 
 // The payload of a source that was read only in part.
 struct IncompleteSource {

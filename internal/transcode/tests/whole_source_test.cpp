@@ -43,6 +43,12 @@ TEST(WholeSourceTest, TheRegisteredLengthIsWhatThePackageHolds) {
   lower.M3U8 = "#EXTM3U\n#EXTINF:2.0,\n00000.ts\n#EXTINF:1.25,\n00001.ts\n";
   EXPECT_DOUBLE_EQ(heldSeconds({top, lower}), 3.25);
   EXPECT_DOUBLE_EQ(heldSeconds({}), 0);
+
+  Probe probe;
+  probe.Duration = 8;
+  EXPECT_DOUBLE_EQ(promisedSeconds(probe), 8);
+  probe.VideoDuration = 3;
+  EXPECT_DOUBLE_EQ(promisedSeconds(probe), 3);
 }
 
 }  // namespace
