@@ -18,6 +18,7 @@
 #include "internal/transcode/resume.h"
 #include "internal/transcode/resume_join.h"
 #include "internal/transcode/stills.h"
+#include "internal/transcode/whole_source.h"
 
 namespace tavo::transcode {
 namespace {
@@ -96,12 +97,14 @@ Result<EncodeResult> Encode(const Context::Ptr& ctx, const std::string& source, 
   result.Dir = outDir;
   result.KeyHex = key.Hex;
   result.HDR = probe->HDR;
-  result.Duration = probe->Duration;
   result.Width = probe->displayWidth();
   result.Height = probe->displayHeight();
   PackageWalk walk{ctx,      settings.FFprobe,         outDir, key.Bytes, probe->HasAudio,
                    encoding, early ? &*early : nullptr};
   if (Error err = walk.renditions(plan, result)) return err;
+  const double held = heldSeconds(result.Variants);
+  if (Error err = checkReadWhole(promisedSeconds(*probe), held)) return err;
+  result.Duration = registeredSeconds(probe->Duration, held);
   walk.sheets(thumbs, result);
   walk.cover(result);
   return result;

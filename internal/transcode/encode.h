@@ -58,12 +58,13 @@ struct EncodeResult {
   std::string Thumbs;  // JSON of the sprite plan; empty without sheets
   double StartTime = -1;
   bool HDR = false;
-  double Duration = 0;
+  double Duration = 0;  // what the package holds, never more than the source promised
   int64_t Width = 0;
   int64_t Height = 0;
 };
 
-// Turns a source into an encrypted HLS package in `outDir` and describes it for the server.
+// Turns a source into an encrypted HLS package in `outDir` and describes it for the server. A
+// source read only in part fails with an IncompleteSource error (whole_source.h).
 Result<EncodeResult> Encode(const Context::Ptr& ctx, const std::string& source, const std::string& outDir,
                             const Progress& progress, const EncodeOptions& options);
 

@@ -2,6 +2,8 @@
 
 #include <string_view>
 
+#include "internal/platform/base/ascii.h"
+
 namespace tavo::transcode {
 namespace {
 
@@ -39,6 +41,15 @@ constexpr const char* kSingleFile =
 constexpr const char* kFurtherFiles =
     "hls,applehttp,dash,concat,imf,image2,mlv,vobsub,sdp,rtp,rtsp,sap,lavfi,avisynth,vapoursynth,"
     "alsa,fbdev,iec61883,jack,kmsgrab,libcdio,libdc1394,openal,oss,pulse,video4linux2,v4l2,x11grab";
+
+// The demuxers of still pictures: image2 (a picture found by its name) and the picture pipes
+// (found by its bytes). gif is left out: it also carries animations.
+constexpr const char* kStillPictures =
+    "image2,image2pipe,alias_pix,brender_pix,bmp_pipe,cri_pipe,dds_pipe,dpx_pipe,exr_pipe,gem_pipe,"
+    "gif_pipe,j2k_pipe,jpeg_pipe,jpegls_pipe,jpegxl_pipe,pam_pipe,pbm_pipe,pcx_pipe,pfm_pipe,"
+    "pgm_pipe,pgmyuv_pipe,pgx_pipe,phm_pipe,photocd_pipe,pictor_pipe,png_pipe,ppm_pipe,psd_pipe,"
+    "qdraw_pipe,qoi_pipe,sgi_pipe,sunrast_pipe,svg_pipe,tiff_pipe,vbn_pipe,webp_pipe,xbm_pipe,"
+    "xpm_pipe,xwd_pipe";
 
 // Whether any of the comma-separated names of `names` is in the comma-separated `list`.
 bool anyIn(std::string_view names, std::string_view list) {
@@ -80,12 +91,74 @@ std::vector<std::string> imageInput(const std::string& path) {
           path};
 }
 
+std::vector<std::string> packageInput(const std::string& playlist) {
+  std::vector<std::string> args = {"-protocol_whitelist", "file,crypto", "-format_whitelist",
+                                   "hls,mpegts,mov,mp4"};
+  // "key" has no extension: the names are judged by checkPackagePlaylist instead.
+  args.insert(args.end(), {"-f", "hls", "-allowed_extensions", "ALL", "-i", playlist});
+  return args;
+}
+
+Error checkPackagePlaylist(std::string_view playlist) {
+  auto plainName = [](std::string_view name) {
+    return !name.empty() && name != "." && name != ".." &&
+           name.find_first_of("/\\:") == std::string_view::npos;
+  };
+  auto refused = [](std::string_view name) { return Error("播放列表指向别处的文件: " + std::string(name)); };
+  // Lines as ffmpeg cuts them: at a line feed, a carriage return or a NUL byte, trailing white
+  // space dropped; a line is a tag only when "#" is its very first character.
+  while (!playlist.empty()) {
+    const auto end = playlist.find_first_of(std::string_view("\n\r\0", 3));
+    std::string_view line = playlist.substr(0, end);
+    playlist = end == std::string_view::npos ? std::string_view() : playlist.substr(end + 1);
+    while (!line.empty() && isAsciiSpace(line.back())) line.remove_suffix(1);
+    if (line.empty()) continue;
+    if (line.front() != '#') {
+      if (!plainName(line)) return refused(line);
+      continue;
+    }
+    // Every URI attribute of a tag (the key, the initialisation segment), quoted or not.
+    for (auto at = findIgnoreAsciiCase(line, "URI="); at != std::string_view::npos;) {
+      std::string_view value = line.substr(at + 4);
+      if (value.starts_with('"'))
+        value = value.substr(1, value.find('"', 1) - 1);
+      else
+        value = value.substr(0, value.find(','));
+      if (!plainName(value)) return refused(value);
+      const auto next = findIgnoreAsciiCase(line.substr(at + 4), "URI=");
+      at = next == std::string_view::npos ? next : at + 4 + next;
+    }
+  }
+  return {};
+}
+
 bool readsOneFile(std::string_view demuxer) {
   return anyIn(demuxer, kSingleFile);
 }
 
 bool opensFurtherFiles(std::string_view demuxer) {
   return anyIn(demuxer, kFurtherFiles);
+}
+
+bool readsStillPictures(std::string_view demuxer) {
+  return anyIn(demuxer, kStillPictures);
+}
+
+bool namesImageSequence(std::string_view path) {
+  // image2's patterns: a frame number ("%d", "%03d") or an escaped glob ("%*", "%?", "%[", "%{");
+  // "%%" is a plain percent sign.
+  for (std::size_t i = 0; i + 1 < path.size(); ++i) {
+    if (path[i] != '%') continue;
+    std::size_t j = i + 1;
+    if (path[j] == '%') {
+      i = j;
+      continue;
+    }
+    if (std::string_view("*?[{").find(path[j]) != std::string_view::npos) return true;
+    while (j < path.size() && path[j] >= '0' && path[j] <= '9') ++j;
+    if (j < path.size() && path[j] == 'd') return true;
+  }
+  return false;
 }
 
 std::optional<std::string> refusedFormatName(std::string_view output) {
@@ -98,11 +171,16 @@ std::optional<std::string> refusedFormatName(std::string_view output) {
   return std::string(name.substr(0, name.find(" @ ")));
 }
 
-Error refusal(const std::string& format) {
+Error refusal(const std::string& format, std::string_view path) {
+  if (format == "image2" && !path.empty() && !namesImageSequence(path)) return pictureRefusal(format);
   if (opensFurtherFiles(format))
     return Error::typed("这个文件是播放列表或索引（" + format + "），会读取电脑上别的文件，不能当作视频",
                         RefusedFormat{format});
   return Error::typed("不支持这种文件格式（" + format + "）", RefusedFormat{format});
+}
+
+Error pictureRefusal(const std::string& format) {
+  return Error::typed(kPictureRefusal, RefusedFormat{format});
 }
 
 }  // namespace tavo::transcode

@@ -120,6 +120,7 @@ Result<Probe> parseProbe(std::string_view jsonText, int64_t fileSize) {
         p.Height = toInt64(number(s, "height"));
         p.VBitrate = toInt64(number(s, "bit_rate"));
         p.FPS = fraction(text(s, "avg_frame_rate"));
+        p.VideoDuration = number(s, "duration");
         p.Rotation = rotation(s);
         const std::string trc = text(s, "color_transfer");
         p.HDR = trc == "smpte2084" || trc == "arib-std-b67";
@@ -151,12 +152,15 @@ Result<Probe> ProbeFile(const Context::Ptr& ctx, const std::string& ffprobe, con
   auto outcome = run(ctx, cmd);
   if (!outcome) {
     // The refusal is the whole answer: the file is not a video to read.
-    if (const auto* refused = outcome.error().find<RefusedFormat>()) return refusal(refused->Name);
+    if (const auto* refused = outcome.error().find<RefusedFormat>()) return refusal(refused->Name, file);
     return outcome.error();
   }
   struct stat st {};
   const int64_t size = ::stat(file.c_str(), &st) == 0 ? static_cast<int64_t>(st.st_size) : 0;
-  return parseProbe(outcome->output, size);
+  auto probe = parseProbe(outcome->output, size);
+  // A photo reads as a one-frame video.
+  if (probe && readsStillPictures(probe->Format)) return pictureRefusal(probe->Format);
+  return probe;
 }
 
 }  // namespace tavo::transcode

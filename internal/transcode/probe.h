@@ -21,6 +21,9 @@ struct Probe {
   bool HasAudio = false;
   int64_t VBitrate = 0;  // bit/s; 0 when unknown
   double FPS = 0;
+  // The video stream's own length, which can be shorter than the container's (a longer sound
+  // track); 0 when the file gives none.
+  double VideoDuration = 0;
   // The container's format names ("mov,mp4,m4a,...").
   std::string Format;
   // Absolute index of the video stream when cover art comes before it; -1 when the video is
@@ -37,7 +40,8 @@ struct Probe {
 };
 
 // Reads a file with ffprobe, as that one file: a playlist, a concat list or another format that
-// would make ffprobe open further files is refused with a RefusedFormat error (local_input.h).
+// would make ffprobe open further files, and a still picture, are refused with a RefusedFormat
+// error (local_input.h).
 Result<Probe> ProbeFile(const Context::Ptr& ctx, const std::string& ffprobe, const std::string& path);
 
 // The Probe from ffprobe's JSON report of a file of `fileSize` bytes.

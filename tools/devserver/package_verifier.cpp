@@ -6,6 +6,7 @@
 #include "internal/platform/base/file_io.h"
 #include "internal/platform/process/output_tail.h"
 #include "internal/platform/process/run.h"
+#include "internal/transcode/local_input.h"
 #include "tools/devserver/video_store.h"
 
 namespace tavo::devserver {
@@ -41,6 +42,8 @@ Error PackageVerifier::verify(const std::string& folder, const nlohmann::ordered
     if (name.find('/') != std::string::npos || !VideoStore::packagePath(name))
       return Error("rendition 名字不合法");
     if (m3u8.empty()) return Error(name + " 没有播放列表");
+    // The playlist comes from the client: it may name only the files beside it.
+    if (Error outside = transcode::checkPackagePlaylist(m3u8)) return Error(name + " 的" + outside.message());
     std::string dir = folder + "/" + name;
     if (writeFile(dir + "/index.m3u8", m3u8, 0644) || writeFile(dir + "/key", key, 0600))
       return Error(name + " 的文件夹写不进去（文件没有传到？）");
@@ -49,25 +52,11 @@ Error PackageVerifier::verify(const std::string& folder, const nlohmann::ordered
     cmd.program = ffmpeg_;
     cmd.dir = dir;
     // Decodes every frame and keeps a decrypted copy, so a person can play what was checked.
-    cmd.args = {"-nostdin",
-                "-v",
-                "error",
-                "-xerror",
-                "-allowed_extensions",
-                "ALL",
-                "-i",
-                "index.m3u8",
-                "-map",
-                "0",
-                "-f",
-                "null",
-                "-",
-                "-map",
-                "0",
-                "-c",
-                "copy",
-                "-y",
-                std::string(kCheckFile)};
+    cmd.args = {"-nostdin", "-v", "error", "-xerror"};
+    const auto input = transcode::packageInput("index.m3u8");
+    cmd.args.insert(cmd.args.end(), input.begin(), input.end());
+    cmd.args.insert(cmd.args.end(),
+                    {"-map", "0", "-f", "null", "-", "-map", "0", "-c", "copy", "-y", kCheckFile});
     cmd.mergeStderr = true;
     Result<process::Outcome> out = process::run(nullptr, cmd);
     if (!out) return Error::wrap(name + " 解码没能开始: ", out.error());

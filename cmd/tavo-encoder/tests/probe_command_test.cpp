@@ -47,5 +47,23 @@ TEST(ProbeCommandTest, RealFileGivesTheProbeEvent) {
   std::filesystem::remove_all(dir);
 }
 
+TEST(ProbeCommandTest, LinksAreRefusedAsNotLocalFiles) {
+  for (const char* link : {"http://127.0.0.1:9/clip.mp4", "https://example.com/v.mp4?x=1",
+                           " HTTP://example.com/a", "file:///tmp/clip.mp4", "rtmp://127.0.0.1/live/x"}) {
+    SCOPED_TRACE(link);
+    auto r = test::run({TAVO_ENCODER_BIN, "probe", link});
+    EXPECT_EQ(r.code, 1);
+    auto lines = test::lines(r.out);
+    ASSERT_EQ(lines.size(), 1u) << r.out;
+    auto e = nlohmann::json::parse(lines[0]);
+    EXPECT_EQ(e["event"], "error");
+    EXPECT_EQ(e["msg"], std::string("probe 只读本地文件，不接受链接: ") + link);
+  }
+  // A name with a colon is still a file.
+  auto named = test::run({TAVO_ENCODER_BIN, "probe", "/nonexistent/file:clip.mp4"});
+  EXPECT_EQ(named.code, 1);
+  EXPECT_NE(named.out.find("ffprobe 失败"), std::string::npos) << named.out;
+}
+
 }  // namespace
 }  // namespace tavo::cmd

@@ -1,6 +1,7 @@
 // The built tavo-encoder stopped with SIGTERM in the middle of its encode and started again, as
 // the app does when it quits and comes back: the continued package must pass the stand-in's
-// own verification and play across the join as one stream.
+// own verification and play across the join as one stream. And a file cut short, whose
+// container still promises its whole length, must not reach the server as a whole video.
 #include <signal.h>
 #include <unistd.h>
 
@@ -13,6 +14,7 @@
 #include <nlohmann/json.hpp>
 
 #include "cmd/tavo-encoder/tests/spawn.h"
+#include "internal/encoder/testing/clip.h"
 #include "internal/platform/base/file_io.h"
 #include "internal/platform/process/run.h"
 #include "internal/transcode/playlist.h"
@@ -30,7 +32,7 @@ const std::string kEncoder = TAVO_ENCODER_BIN;
 constexpr const char* kSession = "resume-session-2b7c";
 const std::vector<std::string> kRenditions = {"240p", "180p"};
 
-class ResumeRoadTest : public ::testing::Test {
+class EncoderRoadTest : public ::testing::Test {
  protected:
   void SetUp() override {
     root_ = fs::path(::testing::TempDir()) / ("resume-road-" + std::to_string(::getpid()));
@@ -87,14 +89,16 @@ class ResumeRoadTest : public ::testing::Test {
     fs::remove_all(root_);
   }
 
+  const fs::path& root() const { return root_; }
   std::string clip() const { return root_ / "clip.mp4"; }
   std::string ffmpeg() const { return root_ / "ffmpeg"; }
   std::string work() const { return root_ / "work"; }
   devserver::DevState& state() { return server_->state(); }
 
-  test::Child startRun() {
-    return test::start({kEncoder, "run", "-server", server_->apiURL(), "-work", work(), "-ffmpeg", ffmpeg(),
-                        "-ffprobe", "/usr/bin/ffprobe", clip()},
+  test::Child startRun() { return startRun(clip(), ffmpeg()); }
+  test::Child startRun(const std::string& input, const std::string& ffmpegPath) {
+    return test::start({kEncoder, "run", "-server", server_->apiURL(), "-work", work(), "-ffmpeg", ffmpegPath,
+                        "-ffprobe", "/usr/bin/ffprobe", input},
                        {{"TAVO_SESSION", kSession}});
   }
 
@@ -110,6 +114,15 @@ class ResumeRoadTest : public ::testing::Test {
       fewest = fewest < 0 ? n : std::min(fewest, n);
     }
     return fewest;
+  }
+
+  // A job with the real ffmpeg to its end: its exit code, and its events into `out`.
+  int runToEnd(const std::string& input, std::vector<Json>* out) {
+    auto run = startRun(input, "/usr/bin/ffmpeg");
+    *out = events(test::readAll(run.out));
+    close(run.out);
+    close(run.err);
+    return test::waitExit(run.pid);
   }
 
   static std::vector<Json> events(const std::string& out) {
@@ -172,6 +185,8 @@ class ResumeRoadTest : public ::testing::Test {
     auto video = state().store.get(vid);
     ASSERT_TRUE(video);
     EXPECT_TRUE(video->Verified);
+    // The continued package holds the whole clip.
+    EXPECT_NEAR(video->Registration["duration"].get<double>(), 6, 0.2);
     for (const auto& name : kRenditions) {
       SCOPED_TRACE(name);
       const std::string folder = state().store.folder(vid) + "/" + name;
@@ -186,6 +201,9 @@ class ResumeRoadTest : public ::testing::Test {
   std::unique_ptr<devserver::DevServer> server_;
 };
 
+using ResumeRoadTest = EncoderRoadTest;
+using CutSourceRoadTest = EncoderRoadTest;
+
 TEST_F(ResumeRoadTest, PausedInTheEncodeResumesToAVerifiedPackageThatPlaysAcrossTheJoin) {
   // Four segments in every rendition: enough to keep some and redo the last two.
   EXPECT_EQ(pauseAt(4, false), -1);
@@ -199,6 +217,32 @@ TEST_F(ResumeRoadTest, PausedTwiceInTheEncodeStillJoinsIntoOneStream) {
   const int64_t kept = pauseAt(5, true);
   EXPECT_GE(kept, 1);
   finishAndCheck();
+}
+
+TEST_F(CutSourceRoadTest, FileCutAtHalfItsBytesIsRefusedBeforeRegistrationWhileTheWholeFilePasses) {
+  // Cut at half its bytes, the file still says 6 seconds and ffmpeg reads the first half
+  // without an error.
+  const std::string whole = root() / "whole.mp4", cut = root() / "cut.mp4";
+  ASSERT_TRUE(test::makeCutCopies(clip(), whole, cut));
+
+  std::vector<Json> failed;
+  EXPECT_EQ(runToEnd(cut, &failed), 1);
+  ASSERT_FALSE(failed.empty());
+  EXPECT_EQ(failed.back()["event"], "error");
+  const std::string msg = failed.back()["msg"];
+  EXPECT_TRUE(msg.starts_with("视频文件不完整：应有 6 秒，只读出 ")) << msg;
+  EXPECT_TRUE(msg.ends_with(" 秒，可能没有下载完")) << msg;
+  EXPECT_EQ(state().log.count("POST", "/api/local/init"), 0);
+  EXPECT_TRUE(state().store.all().empty());
+
+  std::vector<Json> done;
+  EXPECT_EQ(runToEnd(whole, &done), 0);
+  ASSERT_FALSE(done.empty());
+  ASSERT_EQ(done.back()["event"], "done");
+  auto video = state().store.get(done.back()["vid"].get<std::string>());
+  ASSERT_TRUE(video);
+  EXPECT_TRUE(video->Verified) << video->VerifyError;
+  EXPECT_NEAR(video->Registration["duration"].get<double>(), 6, 0.2);
 }
 
 }  // namespace

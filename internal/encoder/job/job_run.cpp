@@ -27,6 +27,7 @@
 #include "internal/platform/json/record_writer.h"
 #include "internal/transcode/local_input.h"
 #include "internal/transcode/probe.h"
+#include "internal/transcode/whole_source.h"
 
 namespace tavo::encoder {
 namespace fs = std::filesystem;
@@ -269,6 +270,11 @@ Error JobRun::encode() {
       state_.Phase.clear();
       std::error_code ec;
       fs::remove_all(outDir, ec);
+      // A download that arrived cut short is fetched again.
+      if (result.error().is<transcode::IncompleteSource>() && !state_.SrcPath.empty()) {
+        fs::remove(state_.SrcPath, ec);
+        state_.SrcPath.clear();
+      }
     }
     return result.error();
   }

@@ -35,6 +35,18 @@ bool makeClip(const std::string& path, int seconds) {
   return r.ok() && r->status.success();
 }
 
+bool makeCutCopies(const std::string& clip, const std::string& whole, const std::string& cut) {
+  process::Command c;
+  c.program = "/usr/bin/ffmpeg";
+  c.args = {"-v", "error", "-y", "-i", clip, "-c", "copy", "-movflags", "+faststart", whole};
+  auto r = process::run(Context::background(), c);
+  if (!r.ok() || !r->status.success()) return false;
+  std::error_code ec;
+  std::filesystem::copy_file(whole, cut, std::filesystem::copy_options::overwrite_existing, ec);
+  if (!ec) std::filesystem::resize_file(cut, std::filesystem::file_size(whole) / 2, ec);
+  return !ec;
+}
+
 std::vector<std::pair<std::string, std::string>> hostilePlaylists(const std::string& target,
                                                                   const std::string& from) {
   const std::string head = "#EXTM3U\n#EXT-X-TARGETDURATION:7\n#EXT-X-MEDIA-SEQUENCE:0\n#EXTINF:7.0,\n";

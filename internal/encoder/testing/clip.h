@@ -10,6 +10,10 @@ namespace tavo::test {
 // could not be made. The folder is created as needed.
 bool makeClip(const std::string& path, int seconds);
 
+// Copies of `clip` with its index first, as web videos are written: `whole`, and `cut` at half
+// its bytes (an interrupted download), whose container still promises the whole length.
+bool makeCutCopies(const std::string& clip, const std::string& whole, const std::string& cut);
+
 // Small HLS playlists posing as videos, each naming `target` (a video of the user's that nobody
 // offered) another way: by a file:// link, by its absolute path, and by a path relative to the
 // folder `from` the playlist will lie in. Pairs of what and text.

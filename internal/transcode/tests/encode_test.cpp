@@ -280,6 +280,19 @@ TEST(EncodeTest, SourcesAndSettingsThatAreRefused) {
   EXPECT_TRUE(original->Variants[0].Codecs.ends_with(",mp4a.40.2"));
 }
 
+TEST(EncodeTest, TheLengthReadIsWhatTheVideoPromises) {
+  // A picture track that ends before its sound: the video promises its own 2 seconds, and the
+  // package that holds them registers as long.
+  Scratch dir;
+  test::ffmpeg({"-f", "lavfi", "-i", "testsrc2=size=160x90:rate=25:duration=2", "-f", "lavfi", "-i",
+                "sine=duration=6", "-c:v", "libx264", "-preset", "ultrafast", "-c:a", "aac", dir / "in.mp4"});
+  EncodeOptions opt;
+  opt.Transcode = test::smallSettings();
+  auto r = Encode(nullptr, dir / "in.mp4", dir / "out", nullptr, opt);
+  ASSERT_TRUE(r.ok()) << r.error().message();
+  EXPECT_NEAR(r->Duration, 2, 0.1);
+}
+
 TEST(EncodeTest, WatermarkMustBeAPicture) {
   Scratch dir("%3d 100% ");  // "%" in the folder must not become an output template
   test::makeClip(dir / "in.mp4", 320, 180, 1.5);

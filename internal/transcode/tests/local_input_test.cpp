@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <sstream>
 
 #include "internal/platform/process/run.h"
@@ -25,6 +26,9 @@ TEST(LocalInputTest, EveryDemuxerOfTheInstalledFFprobeIsJudged) {
     if (!(fields >> flags >> name) || flags != "D") continue;
     ++seen;
     EXPECT_NE(readsOneFile(name), opensFurtherFiles(name)) << name;
+    if (name.ends_with("_pipe")) {
+      EXPECT_TRUE(readsStillPictures(name)) << name;
+    }
   }
   EXPECT_GT(seen, 100);
   for (const char* name : {"hls", "dash", "concat", "image2", "imf", "vobsub", "mlv", "lavfi", "sdp"}) {
@@ -63,6 +67,44 @@ TEST(LocalInputTest, RefusalsReadFromTheErrorOutput) {
     ASSERT_TRUE(e.is<RefusedFormat>());
     EXPECT_EQ(e.find<RefusedFormat>()->Name, c.name);
     EXPECT_EQ(e.message(), c.text);
+  }
+}
+
+TEST(LocalInputTest, PackagePlaylistsNameOnlyTheFilesBesideThem) {
+  const std::string head = "#EXTM3U\n#EXT-X-VERSION:7\n#EXT-X-TARGETDURATION:2\n";
+  const struct Case {
+    const char* what;
+    std::string playlist;
+    std::optional<std::string> refused;  // the name refused; none: accepted
+  } cases[] = {
+      {"TS with its key",
+       head + "#EXT-X-KEY:METHOD=AES-128,URI=\"key\",IV=0x0\n#EXTINF:2.0,\n00000.ts\n\n"
+              "#EXTINF:2.0,\r\n00010.ts\r\n#EXT-X-ENDLIST\n",
+       std::nullopt},
+      {"fMP4",
+       head + "#EXT-X-MAP:URI=\"init.mp4\"\n#EXT-X-KEY:METHOD=AES-128,URI=\"key\"\n#EXTINF:2,\n00000.m4s\n",
+       std::nullopt},
+      {"absolute path", head + "#EXTINF:2,\n/home/u/private.ts\n", "/home/u/private.ts"},
+      {"parent folder", head + "#EXTINF:2,\n../other/00000.ts\n", "../other/00000.ts"},
+      {"the folder itself", head + "#EXTINF:2,\n..\n", ".."},
+      {"backslash", head + "#EXTINF:2,\n..\\x.ts\n", "..\\x.ts"},
+      {"protocol", head + "#EXTINF:2,\nfile:x.ts\n", "file:x.ts"},
+      {"cut by a NUL byte", head + "#EXTINF:2," + std::string(1, '\0') + "/etc/x.ts\n", "/etc/x.ts"},
+      {"cut by a carriage return", head + "#EXTINF:2,\r/etc/x.ts\n", "/etc/x.ts"},
+      {"key elsewhere", head + "#EXT-X-KEY:METHOD=AES-128,URI=\"/etc/k\"\n#EXTINF:2,\na.ts\n", "/etc/k"},
+      {"unquoted key", head + "#EXT-X-KEY:METHOD=AES-128,URI=/etc/k,IV=0x0\n", "/etc/k"},
+      {"second URI", head + "#EXT-X-KEY:KEYFORMAT=\"URI=key\",URI=\"/etc/k\"\n", "/etc/k"},
+      {"map elsewhere", head + "#EXT-X-MAP:uri=\"data:x\"\n", "data:x"},
+      {"empty key", head + "#EXT-X-KEY:METHOD=AES-128,URI=\"\"\n", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Error e = checkPackagePlaylist(c.playlist);
+    if (!c.refused) {
+      EXPECT_FALSE(e) << e.message();
+      continue;
+    }
+    EXPECT_EQ(e.message(), "播放列表指向别处的文件: " + *c.refused);
   }
 }
 

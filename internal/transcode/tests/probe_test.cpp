@@ -158,11 +158,49 @@ TEST(ProbeTest, FilesThatNameOtherFilesAreRefusedUnread) {
   auto pattern = ProbeFile(nullptr, ffprobe(), dir / "home/clips/shot%d.jpg");
   ASSERT_FALSE(pattern.ok());
   EXPECT_TRUE(pattern.error().is<RefusedFormat>()) << pattern.error().message();
+  EXPECT_EQ(pattern.error().message(),
+            "这个文件是播放列表或索引（image2），会读取电脑上别的文件，不能当作视频");
   EXPECT_EQ(watch.opens(), 0);
 
   auto clip = ProbeFile(nullptr, ffprobe(), video);
   ASSERT_TRUE(clip.ok()) << clip.error().message();
   EXPECT_EQ(clip->Format, "mpegts");
+}
+
+TEST(ProbeTest, StillPicturesAreRefusedAsPictures) {
+  // ffmpeg finds a photo by its name (image2) or by its bytes (a picture pipe), and would read
+  // it as a one-frame video.
+  Scratch dir;
+  const struct Case {
+    const char* file;
+    int width, height;
+    const char* format;
+  } cases[] = {
+      {"photo.jpg", 320, 240, "image2"},  // larger than ffmpeg's first look at its bytes
+      {"icon.jpg", 32, 24, "jpeg_pipe"},  // whole within it
+      {"photo.jpeg", 320, 240, "image2"},    {"photo.png", 320, 240, "png_pipe"},
+      {"photo.webp", 320, 240, "webp_pipe"}, {"photo.bmp", 320, 240, "bmp_pipe"},
+      {"photo.tiff", 320, 240, "tiff_pipe"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    test::makeClip(dir / c.file, c.width, c.height, 0.04, false, {"-frames:v", "1"});
+    auto p = ProbeFile(nullptr, ffprobe(), dir / c.file);
+    ASSERT_FALSE(p.ok()) << p->Format;
+    EXPECT_EQ(p.error().message(), kPictureRefusal);
+    const auto* refused = p.error().find<RefusedFormat>();
+    ASSERT_TRUE(refused);
+    EXPECT_EQ(refused->Name, c.format);
+  }
+  // Renamed as a video it is found by its bytes; a percent sign that numbers no frame makes
+  // no sequence.
+  for (const char* name : {"holiday.mp4", "photo-100%.jpg", "photo-100%%d.jpg"}) {
+    SCOPED_TRACE(name);
+    std::filesystem::copy_file(dir / "photo.jpg", dir / name);
+    auto copy = ProbeFile(nullptr, ffprobe(), dir / name);
+    ASSERT_FALSE(copy.ok());
+    EXPECT_EQ(copy.error().message(), kPictureRefusal);
+  }
 }
 
 TEST(ProbeTest, ReportFields) {

@@ -298,6 +298,41 @@ TEST_F(PipelineTest, LinkJobDownloadsItsSourceOnce) {
   EXPECT_TRUE(video->Verified);
 }
 
+TEST_F(PipelineTest, DownloadCutShortIsRefusedAndFetchedAgainByTheNextStart) {
+  TempDir media, made;
+  ASSERT_TRUE(test::makeClip(made / "clip.mp4", 6));
+  ASSERT_TRUE(test::makeCutCopies(made / "clip.mp4", made / "whole.mp4", media / "film.mp4"));
+  auto config = baseConfig();
+  config.MediaDir = media.path();
+  start(config);
+  JobOptions o = options();
+  o.Input = server().storageURL() + "/media/film.mp4";
+
+  auto cut = run(o);
+  ASSERT_FALSE(cut.ok());
+  EXPECT_TRUE(cut.error().message().starts_with("视频文件不完整：应有 6 秒，只读出 "))
+      << cut.error().message();
+  EXPECT_TRUE(named("registered").empty());
+  EXPECT_EQ(state().log.count("POST", "/api/local/init"), 0);
+  // The kept job folder no longer names the cut download.
+  std::vector<std::string> kept = jobFolders();
+  ASSERT_EQ(kept.size(), 1u);
+  std::error_code ec;
+  int left = 0;
+  for (const auto& e : fs::recursive_directory_iterator(fs::path(kept[0]) / "src", ec))
+    left += e.is_regular_file();
+  EXPECT_EQ(left, 0);
+
+  fs::copy_file(made / "whole.mp4", media / "film.mp4", fs::copy_options::overwrite_existing);
+  auto whole = run(o);
+  ASSERT_TRUE(whole.ok()) << whole.error().message();
+  auto stages = stageNames();
+  EXPECT_EQ(std::count(stages.begin(), stages.end(), "stage:download"), 1);
+  auto video = state().store.get(whole->VID);
+  EXPECT_TRUE(video->Verified) << video->VerifyError;
+  EXPECT_NEAR(video->Registration["duration"].get<double>(), 6, 0.2);
+}
+
 TEST_F(PipelineTest, WatermarkAskedWithoutServerImage) {
   start();
   JobOptions o = options();

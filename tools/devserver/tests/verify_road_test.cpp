@@ -1,0 +1,152 @@
+// The stand-in's check of an upload, reached the way a client reaches it: register the files,
+// upload them to the slots, ask for the verification. The playlists come from the client, so
+// one that names a file of the computer must be refused without that file being read.
+#include <filesystem>
+
+#include <gtest/gtest.h>
+
+#include "internal/encoder/server/errors.h"
+#include "internal/encoder/server/job_endpoints.h"
+#include "internal/encoder/testing/clip.h"
+#include "internal/encoder/testing/dev_fixture.h"
+#include "internal/encoder/upload/uploader.h"
+#include "internal/platform/base/file_io.h"
+#include "internal/platform/json/record_writer.h"
+#include "internal/transcode/content_key.h"
+#include "internal/transcode/encode.h"
+#include "internal/transcode/playlist.h"
+#include "internal/transcode/testing/open_watch.h"
+#include "tools/devserver/package_verifier.h"
+
+namespace tavo::devserver {
+namespace {
+
+namespace fs = std::filesystem;
+
+// A real package of a two-second clip: one H.264 rendition in encrypted TS and its HEVC twin in
+// encrypted fMP4, made once for the suite.
+const transcode::EncodeResult& package() {
+  static test::TempDir dir;
+  static transcode::EncodeResult made = [] {
+    EXPECT_TRUE(test::makeClip(dir / "clip.mp4", 2));
+    transcode::EncodeOptions o;
+    o.Transcode.FFmpeg = "/usr/bin/ffmpeg";
+    o.Transcode.FFprobe = "/usr/bin/ffprobe";
+    o.Transcode.Mode = "encode";
+    o.Transcode.CRF = 30;
+    o.Transcode.Preset = "ultrafast";
+    o.Transcode.Renditions = {{"180p", 180, "300k"}};
+    o.Transcode.HLSTime = 1;
+    o.Transcode.AudioBitrate = "64k";
+    o.Transcode.HEVC = true;
+    auto r = transcode::Encode(Context::background(), dir / "clip.mp4", dir / "out", {}, o);
+    EXPECT_TRUE(r.ok()) << r.error().message();
+    return r.ok() ? *r : transcode::EncodeResult{};
+  }();
+  return made;
+}
+
+class VerifyRoadTest : public test::DevFixture {
+ protected:
+  void SetUp() override {
+    auto config = baseConfig();
+    config.Verify = true;
+    config.FFmpeg = "/usr/bin/ffmpeg";
+    startServer(config);
+  }
+
+  // Registers the package's files and uploads them; returns the video id.
+  std::string upload() {
+    const auto& pkg = package();
+    encoder::Registration r;
+    r.Filename = "clip.mp4";
+    for (const auto& f : pkg.Files) r.Files.push_back({f.Path, f.Size});
+    auto reply = encoder::registerVideo(Context::background(), client_, r);
+    EXPECT_TRUE(reply.ok()) << reply.error().message();
+    if (!reply.ok()) return "";
+    std::map<std::string, std::int64_t> sizes;
+    for (const auto& f : pkg.Files) sizes[f.Path] = f.Size;
+    encoder::uploader up(
+        client_, reply->VID, pkg.Dir, sizes, [](const encoder::Event&) {}, pkg.StorageBytes,
+        static_cast<std::int64_t>(pkg.Files.size()), test::fastTimings());
+    EXPECT_FALSE(up.run(Context::background(), reply->Uploads, 4));
+    return reply->VID;
+  }
+
+  Result<encoder::CompleteReply> complete(const std::string& vid, const std::vector<app::Variant>& variants) {
+    encoder::Completion c;
+    for (const auto& v : variants) c.Variants.push_back(json::toJson(v));
+    c.KeyHex = package().KeyHex;
+    c.SegCount = package().SegCount;
+    c.StorageBytes = package().StorageBytes;
+    return encoder::completeVideo(Context::background(), client_, vid, c);
+  }
+};
+
+TEST_F(VerifyRoadTest, RealPackagesInTSAndFMP4StillVerify) {
+  ASSERT_EQ(package().Variants.size(), 2u);
+  const std::string vid = upload();
+  auto done = complete(vid, package().Variants);
+  ASSERT_TRUE(done.ok()) << done.error().message();
+  auto video = state().store.get(vid);
+  ASSERT_TRUE(video);
+  EXPECT_TRUE(video->Verified) << video->VerifyError;
+  for (const char* name : {"180p", "hevc180p"})
+    EXPECT_GT(fs::file_size(state().store.folder(vid) + "/" + name + "/" + kCheckFile), 0u) << name;
+}
+
+TEST_F(VerifyRoadTest, PlaylistsNamingFilesOutsideTheStorageAreRefusedUnread) {
+  const auto& pkg = package();
+  ASSERT_EQ(pkg.Variants.size(), 2u);
+  const std::string vid = upload();
+  // Files of the computer that would decode well: a segment, the key, an initialisation segment.
+  test::TempDir home;
+  fs::copy_file(pkg.Dir + "/180p/" + transcode::Segments(pkg.Variants[0].M3U8).front(), home / "private.ts");
+  fs::copy_file(pkg.Dir + "/hevc180p/init.mp4", home / "init.mp4");
+  auto key = transcode::hexDecode(pkg.KeyHex);
+  ASSERT_TRUE(key.ok());
+  ASSERT_FALSE(writeFile(home / "secret.key", *key, 0600));
+  const std::string rendition = state().store.folder(vid) + "/180p";
+  const std::string relative = fs::relative(home / "private.ts", rendition).string();
+
+  const std::string firstSegment = transcode::Segments(pkg.Variants[0].M3U8).front();
+  const struct Case {
+    const char* what;
+    std::size_t variant;
+    std::string from, to;
+    std::string watched;
+  } cases[] = {
+      {"absolute segment", 0, firstSegment, home / "private.ts", home / "private.ts"},
+      {"file link", 0, firstSegment, "file://" + home / "private.ts", home / "private.ts"},
+      {"relative segment", 0, firstSegment, relative, home / "private.ts"},
+      {"line cut by a carriage return", 0, firstSegment, "#note\r" + home / "private.ts",
+       home / "private.ts"},
+      {"key", 0, "URI=\"key\"", "URI=\"" + home / "secret.key" + "\"", home / "secret.key"},
+      {"unquoted key", 0, "URI=\"key\"", "URI=" + home / "secret.key", home / "secret.key"},
+      {"initialisation segment", 1, "URI=\"init.mp4\"", "URI=\"" + home / "init.mp4" + "\"",
+       home / "init.mp4"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<app::Variant> variants = pkg.Variants;
+    std::string& text = variants[c.variant].M3U8;
+    const auto at = text.find(c.from);
+    ASSERT_NE(at, std::string::npos) << text;
+    text.replace(at, c.from.size(), c.to);
+    test::OpenWatch watch(c.watched);
+    auto refused = complete(vid, variants);
+    ASSERT_FALSE(refused.ok());
+    const auto* api = refused.error().find<encoder::APIError>();
+    ASSERT_TRUE(api) << refused.error().message();
+    EXPECT_EQ(api->Status, 422);
+    EXPECT_NE(api->Msg.find("播放列表指向别处的文件"), std::string::npos) << api->Msg;
+    EXPECT_EQ(watch.opens(), 0);
+    EXPECT_FALSE(state().store.get(vid)->Verified);
+  }
+  // The same upload with its own playlists verifies.
+  auto done = complete(vid, pkg.Variants);
+  EXPECT_TRUE(done.ok()) << done.error().message();
+}
+
+}  // namespace
+}  // namespace tavo::devserver
