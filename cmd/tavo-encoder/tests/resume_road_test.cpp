@@ -12,12 +12,11 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include "cmd/tavo-encoder/tests/road_fixture.h"
 #include "cmd/tavo-encoder/tests/spawn.h"
 #include "internal/platform/base/file_io.h"
-#include "internal/platform/process/run.h"
 #include "internal/transcode/playlist.h"
 #include "internal/transcode/testing/stream_walk.h"
-#include "tools/devserver/dev_server.h"
 
 namespace tavo::cmd {
 namespace {
@@ -30,51 +29,15 @@ const std::string kEncoder = TAVO_ENCODER_BIN;
 constexpr const char* kSession = "resume-session-2b7c";
 const std::vector<std::string> kRenditions = {"240p", "180p"};
 
-class ResumeRoadTest : public ::testing::Test {
+class ResumeRoadTest : public test::RoadFixture {
  protected:
   void SetUp() override {
-    root_ = fs::path(::testing::TempDir()) / ("resume-road-" + std::to_string(::getpid()));
-    fs::remove_all(root_);
-    fs::create_directories(root_ / "work");
-    devserver::DevConfig c;
-    c.Accounts = {{"dev", kSession, "", {"video.media"}, ""}};
-    c.Verify = true;
-    c.FFmpeg = "/usr/bin/ffmpeg";
-    c.StorageDir = root_ / "storage";
     // Encoded (not copied) renditions with one-second segments, so a few seconds make a join.
-    c.Settings = Json::parse(R"({"version": "devserver",
-      "transcode": {"mode": "auto", "compress_level": "balanced", "crf": 28, "preset": "veryfast",
-                    "hls_time": 1, "audio_bitrate": "96k", "hevc": false, "thumbs": true,
-                    "renditions": [{"name": "240p", "height": 240, "bitrate": "400k"},
-                                   {"name": "180p", "height": 180, "bitrate": "250k"}]}})");
-    ASSERT_FALSE(devserver::checkDevConfig(c));
-    server_ = std::make_unique<devserver::DevServer>(std::move(c));
-    ASSERT_FALSE(server_->start());
-
-    process::Command make{"/usr/bin/ffmpeg",
-                          {"-v",
-                           "error",
-                           "-y",
-                           "-f",
-                           "lavfi",
-                           "-i",
-                           "testsrc2=size=480x270:rate=25:duration=6",
-                           "-f",
-                           "lavfi",
-                           "-i",
-                           "sine=frequency=440:duration=6",
-                           "-c:v",
-                           "libx264",
-                           "-preset",
-                           "ultrafast",
-                           "-pix_fmt",
-                           "yuv420p",
-                           "-c:a",
-                           "aac",
-                           "-shortest",
-                           clip()}};
-    auto made = process::run(Context::background(), make);
-    ASSERT_TRUE(made.ok() && made->status.success());
+    startRoad("resume-road", kSession, settings(1, R"([{"name": "240p", "height": 240, "bitrate": "400k"},
+                              {"name": "180p", "height": 180, "bitrate": "250k"}])"),
+              "clip.mp4", "480x270", 6,
+              {"-c:v", "libx264", "-preset", "ultrafast", "-pix_fmt", "yuv420p", "-c:a", "aac", "-shortest"});
+    if (HasFatalFailure()) return;
     // The real ffmpeg; the encoding run reads its input at twice its speed, so it lasts long
     // enough to be stopped in the middle on any machine.
     std::ofstream(ffmpeg())
@@ -82,18 +45,11 @@ class ResumeRoadTest : public ::testing::Test {
            "\"$@\";; esac\nexec /usr/bin/ffmpeg \"$@\"\n";
     fs::permissions(ffmpeg(), fs::perms::owner_all);
   }
-  void TearDown() override {
-    server_.reset();
-    fs::remove_all(root_);
-  }
 
-  std::string clip() const { return root_ / "clip.mp4"; }
-  std::string ffmpeg() const { return root_ / "ffmpeg"; }
-  std::string work() const { return root_ / "work"; }
-  devserver::DevState& state() { return server_->state(); }
+  std::string ffmpeg() const { return root() + "/ffmpeg"; }
 
   test::Child startRun() {
-    return test::start({kEncoder, "run", "-server", server_->apiURL(), "-work", work(), "-ffmpeg", ffmpeg(),
+    return test::start({kEncoder, "run", "-server", apiURL(), "-work", work(), "-ffmpeg", ffmpeg(),
                         "-ffprobe", "/usr/bin/ffprobe", clip()},
                        {{"TAVO_SESSION", kSession}});
   }
@@ -110,12 +66,6 @@ class ResumeRoadTest : public ::testing::Test {
       fewest = fewest < 0 ? n : std::min(fewest, n);
     }
     return fewest;
-  }
-
-  static std::vector<Json> events(const std::string& out) {
-    std::vector<Json> all;
-    for (const auto& line : test::lines(out)) all.push_back(Json::parse(line));
-    return all;
   }
 
   // Starts the job and stops it with SIGTERM, as the app does when it quits, once every
@@ -180,10 +130,6 @@ class ResumeRoadTest : public ::testing::Test {
       test::expectOneStream(folder, *key, 6, 25);
     }
   }
-
- private:
-  fs::path root_;
-  std::unique_ptr<devserver::DevServer> server_;
 };
 
 TEST_F(ResumeRoadTest, PausedInTheEncodeResumesToAVerifiedPackageThatPlaysAcrossTheJoin) {
