@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 
 #include "internal/platform/json/record_reader.h"
 #include "internal/transcode/encode.h"
@@ -54,19 +55,42 @@ TEST(PixelShapeTest, EncodedRenditionsCoverAndSheetsShowTheSourceShape) {
     int64_t shownWidth, shownHeight;
     std::vector<std::string> renditions;
     bool watermark;
+    bool rotated;  // remuxed with a quarter turn: the shown width becomes the height
   } cases[] = {
-      {"dvd.vob", "720x576", "64/45", kMpeg2, 1024, 576, {"180p 320x180", "120p 214x120"}, false},
-      {"dvd.mpg", "720x480", "32/27", kMpeg2, 854, 480, {"180p 320x180", "120p 214x120"}, false},
+      {"dvd.vob", "720x576", "64/45", kMpeg2, 1024, 576, {"180p 320x180", "120p 214x120"}, false, false},
+      {"dvd.mpg", "720x480", "32/27", kMpeg2, 854, 480, {"180p 320x180", "120p 214x120"}, false, false},
       // A DV capture kept in H.264: 654.5 wide, so the tiles are not exactly the shown shape
       // and the sheet would name a pixel shape of its own unless it is made square.
-      {"marked capture.mkv", "720x480", "10/11", kH264, 654, 480, {"180p 246x180", "120p 164x120"}, true},
-      {"broadcast.m2ts", "1440x1080", "4/3", kH264, 1920, 1080, {"180p 320x180", "120p 214x120"}, false},
-      {"camcorder.dv", "720x576", "", kDV, 768, 576, {"180p 240x180", "120p 160x120"}, false},
+      {"marked capture.mkv",
+       "720x480",
+       "10/11",
+       kH264,
+       654,
+       480,
+       {"180p 246x180", "120p 164x120"},
+       true,
+       false},
+      {"broadcast.m2ts",
+       "1440x1080",
+       "4/3",
+       kH264,
+       1920,
+       1080,
+       {"180p 320x180", "120p 214x120"},
+       false,
+       false},
+      {"camcorder.dv", "720x576", "", kDV, 768, 576, {"180p 240x180", "120p 160x120"}, false, false},
+      {"turned.mp4", "720x576", "64/45", kH264, 576, 1024, {"180p 180x320", "120p 120x214"}, false, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.file);
     const double shown = static_cast<double>(c.shownWidth) / static_cast<double>(c.shownHeight);
     makeAnamorphic(dir / c.file, c.size, c.sar, c.codec);
+    if (c.rotated) {
+      test::ffmpeg(
+          {"-i", dir / c.file, "-c", "copy", "-metadata:s:v:0", "rotate=90", dir / "turned copy.mp4"});
+      std::filesystem::rename(dir / "turned copy.mp4", dir / c.file);
+    }
     auto source = ProbeFile(nullptr, test::smallSettings().FFprobe, dir / c.file);
     ASSERT_TRUE(source.ok()) << source.error().message();
     EXPECT_FALSE(source->squarePixels());
