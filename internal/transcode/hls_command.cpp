@@ -83,6 +83,11 @@ Error HLSCommand::outputArgs(std::size_t k, std::vector<std::string>& args) cons
   if (o.Copy) {
     add(args, {"-map", Media.videoMap(), "-c:v", "copy"});
     if (hevc) add(args, {"-tag:v", "hvc1"});
+    // A player reads the pixel shape from the stream itself; a shape that only the source's
+    // container named would be lost in the segments.
+    if (!Media.squarePixels())
+      add(args, {"-bsf:v", std::string(hevc ? "hevc" : "h264") + "_metadata=sample_aspect_ratio=" +
+                               std::to_string(Media.SARNum) + "/" + std::to_string(Media.SARDen)});
   } else if (hevc) {
     add(args, {"-map", label, "-c:v", "libx265", "-preset", Settings.Preset, "-crf",
                std::to_string(Settings.CRF + 5)});

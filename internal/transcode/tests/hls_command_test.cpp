@@ -275,7 +275,13 @@ TEST(HLSCommandTest, PixelsThatAreNotSquareAreScaledToTheShownShape) {
   copied.Media.SARNum = 4;
   copied.Media.SARDen = 3;
   EXPECT_EQ(copied.filterGraph(), "[0:v]scale=1280:720:flags=bicubic,setsar=1,format=yuv420p[o1]");
-  EXPECT_TRUE(has(joined(copied), "-map 0:v:0 -c:v copy -map 0:a:0")) << joined(copied);
+  EXPECT_TRUE(
+      has(joined(copied), "-map 0:v:0 -c:v copy -bsf:v h264_metadata=sample_aspect_ratio=4/3 -map 0:a:0"))
+      << joined(copied);
+  copied.Plan = {out("hevc1080p", 1920, 1080, "", true, "hevc")};
+  EXPECT_TRUE(has(joined(copied),
+                  "-map 0:v:0 -c:v copy -tag:v hvc1 -bsf:v hevc_metadata=sample_aspect_ratio=4/3 -map 0:a:0"))
+      << joined(copied);
 }
 
 TEST(HLSCommandTest, OverlayPositions) {

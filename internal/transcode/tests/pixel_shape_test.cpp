@@ -141,12 +141,14 @@ TEST(PixelShapeTest, EncodedRenditionsCoverAndSheetsShowTheSourceShape) {
   }
 }
 
-// A copied top keeps the source's stream, and with it the pixel shape the player reads; the
-// renditions scaled beside it must show the same shape, or the picture changes when the player
-// switches between them.
+// A copied top keeps the source's stream, and with it the pixel shape the player reads from
+// the stream; the renditions scaled beside it must show the same shape, or the picture changes
+// when the player switches between them. Some files name the shape only in their container.
 TEST(PixelShapeTest, CopiedTopAndScaledRenditionsShowOneShape) {
   Scratch dir("shape");
   makeAnamorphic(dir / "broadcast.m2ts", "1440x1080", "4/3", kH264);
+  makeAnamorphic(dir / "plain.mp4", "1440x1080", "", kH264);
+  test::ffmpeg({"-i", dir / "plain.mp4", "-c", "copy", "-aspect", "16:9", dir / "container only.mp4"});
   config::Rendition full;
   full.Name = "1080p";
   full.Height = 1080;
@@ -155,28 +157,42 @@ TEST(PixelShapeTest, CopiedTopAndScaledRenditionsShowOneShape) {
   opt.Transcode = test::smallSettings();
   opt.Transcode.Mode = "auto";
   opt.Transcode.Renditions = {full, opt.Transcode.Renditions.back()};
-  for (const char* mode : {"default", "original"}) {
-    SCOPED_TRACE(mode);
-    opt.Profile.Mode = mode;
-    auto r = Encode(nullptr, dir / "broadcast.m2ts", dir / "out", nullptr, opt);
-    ASSERT_TRUE(r.ok()) << r.error().message();
-    ASSERT_EQ(r->Variants.size(), std::string(mode) == "original" ? 1u : 2u);
-    const auto& top = r->Variants[0];
-    EXPECT_EQ(top.Name, "1080p");
-    EXPECT_TRUE(top.Copy);
-    EXPECT_EQ(top.Width, 1920);
-    EXPECT_EQ(top.Height, 1080);
-    const auto copied = test::pictureShape(test::servePlaylist(*r, top.Name));
-    expectShape(copied, 16.0 / 9, top.Name);
-    if (copied) {
-      EXPECT_EQ(copied->Width, 1440);
+  for (const char* file : {"broadcast.m2ts", "container only.mp4"})
+    for (const char* mode : {"default", "original"}) {
+      SCOPED_TRACE(std::string(file) + ", " + mode);
+      opt.Profile.Mode = mode;
+      auto r = Encode(nullptr, dir / file, dir / "out", nullptr, opt);
+      ASSERT_TRUE(r.ok()) << r.error().message();
+      ASSERT_EQ(r->Variants.size(), std::string(mode) == "original" ? 1u : 2u);
+      const auto& top = r->Variants[0];
+      EXPECT_EQ(top.Name, "1080p");
+      EXPECT_TRUE(top.Copy);
+      EXPECT_EQ(top.Width, 1920);
+      EXPECT_EQ(top.Height, 1080);
+      const auto copied = test::pictureShape(test::servePlaylist(*r, top.Name));
+      expectShape(copied, 16.0 / 9, top.Name);
+      if (copied) {
+        EXPECT_EQ(copied->Width, 1440);
+      }
+      for (std::size_t i = 1; i < r->Variants.size(); ++i) {
+        const auto& v = r->Variants[i];
+        EXPECT_EQ(v.Name + " " + std::to_string(v.Width) + "x" + std::to_string(v.Height), "120p 214x120");
+        expectShape(test::pictureShape(test::servePlaylist(*r, v.Name)), 16.0 / 9, v.Name);
+      }
     }
-    for (std::size_t i = 1; i < r->Variants.size(); ++i) {
-      const auto& v = r->Variants[i];
-      EXPECT_EQ(v.Name + " " + std::to_string(v.Width) + "x" + std::to_string(v.Height), "120p 214x120");
-      expectShape(test::pictureShape(test::servePlaylist(*r, v.Name)), 16.0 / 9, v.Name);
-    }
-  }
+
+  // An HEVC source kept as it is, in fragmented MP4.
+  makeAnamorphic(
+      dir / "dvd.mkv", "720x576", "64/45",
+      {"-c:v", "libx265", "-preset", "ultrafast", "-x265-params", "log-level=error", "-c:a", "aac"});
+  opt.Profile.Mode = "original";
+  auto r = Encode(nullptr, dir / "dvd.mkv", dir / "out", nullptr, opt);
+  ASSERT_TRUE(r.ok()) << r.error().message();
+  ASSERT_EQ(r->Variants.size(), 1u);
+  EXPECT_EQ(r->Variants[0].Name + " " + std::to_string(r->Variants[0].Width) + "x" +
+                std::to_string(r->Variants[0].Height),
+            "hevc576p 1024x576");
+  expectShape(test::pictureShape(test::servePlaylist(*r, "hevc576p")), 16.0 / 9, "hevc576p");
 }
 
 }  // namespace
