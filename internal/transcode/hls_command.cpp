@@ -28,7 +28,7 @@ std::string HLSCommand::filterGraph() const {
     consumers.push_back("scale=" + std::to_string(o.Width) + ":" + std::to_string(o.Height) +
                         ":flags=bicubic,setsar=1,format=yuv420p[o" + std::to_string(k) + "]");
   }
-  if (Sprites) consumers.push_back(Sprites->filter() + "[th]");
+  if (Sprites) consumers.push_back(Sprites->filter(Media) + "[th]");
   if (consumers.empty()) return {};
 
   std::vector<std::string> pieces;
@@ -38,6 +38,13 @@ std::string HLSCommand::filterGraph() const {
     label = "[sdr]";
   }
   if (Overlay) {
+    // The mark is drawn in square pixels: on stored pixels of another shape it would come out
+    // stretched and its width share wrong.
+    if (!Media.squarePixels()) {
+      pieces.push_back(label + "scale=" + std::to_string(Media.displayWidth()) + ":" +
+                       std::to_string(Media.displayHeight()) + ":flags=bicubic,setsar=1[sq]");
+      label = "[sq]";
+    }
     const int64_t width = even2(toInt64(static_cast<double>(Media.displayWidth()) * Overlay->WidthRatio));
     const double opacity =
         std::clamp(Overlay->Opacity == Overlay->Opacity ? Overlay->Opacity : 0.0, 0.05, 1.0);
@@ -76,6 +83,11 @@ Error HLSCommand::outputArgs(std::size_t k, std::vector<std::string>& args) cons
   if (o.Copy) {
     add(args, {"-map", Media.videoMap(), "-c:v", "copy"});
     if (hevc) add(args, {"-tag:v", "hvc1"});
+    // A player reads the pixel shape from the stream itself; a shape that only the source's
+    // container named would be lost in the segments.
+    if (!Media.squarePixels())
+      add(args, {"-bsf:v", std::string(hevc ? "hevc" : "h264") + "_metadata=sample_aspect_ratio=" +
+                               std::to_string(Media.SARNum) + "/" + std::to_string(Media.SARDen)});
   } else if (hevc) {
     add(args, {"-map", label, "-c:v", "libx265", "-preset", Settings.Preset, "-crf",
                std::to_string(Settings.CRF + 5)});

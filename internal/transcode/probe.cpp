@@ -2,7 +2,10 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cmath>
+#include <tuple>
+#include <utility>
 
 #include <nlohmann/json.hpp>
 
@@ -70,6 +73,20 @@ int64_t rotation(const Json& stream) {
   return ((r % 360) + 360) % 360;
 }
 
+// The sample aspect ratio as ffprobe writes it ("64:45"). Absent, "0:1", "N/A" and shapes that no
+// video has (beyond 4:1 either way) mean square pixels.
+std::pair<int64_t, int64_t> sampleAspect(const Json& stream) {
+  const std::string t = text(stream, "sample_aspect_ratio");
+  const auto colon = t.find(':');
+  if (colon == std::string::npos) return {1, 1};
+  const auto num = parseInt(std::string_view(t).substr(0, colon));
+  const auto den = parseInt(std::string_view(t).substr(colon + 1));
+  if (!num || !den || *num <= 0 || *den <= 0) return {1, 1};
+  const double ratio = static_cast<double>(*num) / static_cast<double>(*den);
+  if (ratio < 0.25 || ratio > 4) return {1, 1};
+  return {*num, *den};
+}
+
 bool attachedPicture(const Json& stream) {
   auto d = stream.find("disposition");
   if (d == stream.end() || !d->is_object()) return false;
@@ -78,6 +95,12 @@ bool attachedPicture(const Json& stream) {
 }
 
 }  // namespace
+
+int64_t Probe::shownWidth() const {
+  if (SARNum == SARDen || SARNum <= 0 || SARDen <= 0) return Width;
+  return std::max<int64_t>(
+      2, even(static_cast<double>(Width) * static_cast<double>(SARNum) / static_cast<double>(SARDen)));
+}
 
 std::string Probe::videoMap() const {
   return VideoIndex < 0 ? "0:v:0" : "0:" + std::to_string(VideoIndex);
@@ -122,6 +145,7 @@ Result<Probe> parseProbe(std::string_view jsonText, int64_t fileSize) {
         p.FPS = fraction(text(s, "avg_frame_rate"));
         p.VideoDuration = number(s, "duration");
         p.Rotation = rotation(s);
+        std::tie(p.SARNum, p.SARDen) = sampleAspect(s);
         const std::string trc = text(s, "color_transfer");
         p.HDR = trc == "smpte2084" || trc == "arib-std-b67";
         if (!first) p.VideoIndex = toInt64(number(s, "index"));

@@ -29,9 +29,18 @@ struct Probe {
   // Absolute index of the video stream when cover art comes before it; -1 when the video is
   // the file's first video stream.
   int64_t VideoIndex = -1;
+  // The sample aspect ratio, the shape of one stored pixel (64:45 on a 16:9 DVD); 1:1 when the
+  // file gives none or one no real video has.
+  int64_t SARNum = 1;
+  int64_t SARDen = 1;
 
-  int64_t displayWidth() const { return rotated() ? Height : Width; }
-  int64_t displayHeight() const { return rotated() ? Width : Height; }
+  // The stored width as it is shown, before rotation: Width × the sample aspect ratio rounded to
+  // even, or Width itself when the pixels are square.
+  int64_t shownWidth() const;
+  bool squarePixels() const { return shownWidth() == Width; }
+  // The size the picture is shown at: every rendition, still and sheet takes this shape.
+  int64_t displayWidth() const { return rotated() ? Height : shownWidth(); }
+  int64_t displayHeight() const { return rotated() ? shownWidth() : Height; }
   bool rotated() const { return Rotation == 90 || Rotation == 270; }
   // The -map specifier of the video stream ("0:v:0", or "0:3" after cover art).
   std::string videoMap() const;

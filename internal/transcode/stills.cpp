@@ -1,5 +1,6 @@
 #include "internal/transcode/stills.h"
 
+#include <algorithm>
 #include <filesystem>
 
 #include "internal/platform/base/file_io.h"
@@ -9,6 +10,20 @@
 #include "internal/transcode/tool_run.h"
 
 namespace tavo::transcode {
+namespace {
+
+// At most 640 pixels wide, in the source's shape. Pixels that are not square are made square at
+// the display size: a picture reader ignores the pixel shape a JPEG names.
+std::string coverScale(const Probe& probe) {
+  if (probe.squarePixels()) return "scale='min(640,iw)':-2";
+  const int64_t dw = probe.displayWidth(), dh = probe.displayHeight();
+  const int64_t w = std::min<int64_t>(640, dw);
+  const int64_t h =
+      std::max<int64_t>(2, even(static_cast<double>(w) * static_cast<double>(dh) / static_cast<double>(dw)));
+  return "scale=" + std::to_string(w) + ":" + std::to_string(h) + ",setsar=1";
+}
+
+}  // namespace
 
 Error ThumbsOnly(const Context::Ptr& ctx, const std::string& source, const std::string& outDir,
                  const Probe& probe, const Thumbs& thumbs, const config::Transcode& settings) {
@@ -16,7 +31,7 @@ Error ThumbsOnly(const Context::Ptr& ctx, const std::string& source, const std::
   std::error_code ec;
   std::filesystem::remove_all(dir, ec);
   if (Error err = makeFolder(dir)) return err;
-  std::string vf = thumbs.filter();
+  std::string vf = thumbs.filter(probe);
   if (probe.HDR) {
     auto [chain, toneMaps] = hdrToSDR(settings.FFmpeg);
     if (toneMaps) vf = chain + "," + vf;
@@ -52,8 +67,8 @@ Error Cover(const Context::Ptr& ctx, const std::string& source, const std::strin
   // picture under the final name, which a later run would take as done.
   std::filesystem::path part = cover;
   part.replace_extension(".part" + cover.extension().string());
-  cmd.args.insert(cmd.args.end(), {"-frames:v", "1", "-vf", "scale='min(640,iw)':-2", "-q:v", "3",
-                                   "./" + part.filename().string()});
+  cmd.args.insert(cmd.args.end(),
+                  {"-frames:v", "1", "-vf", coverScale(probe), "-q:v", "3", "./" + part.filename().string()});
   auto outcome = ToolRun{"截图失败", "截图失败", 300}(ctx, cmd);
   std::error_code ec;
   if (outcome.ok()) {

@@ -7,9 +7,10 @@
 
 namespace tavo::transcode {
 
-std::string Thumbs::filter() const {
+std::string Thumbs::filter(const Probe& source) const {
   return "fps=1/" + formatShortG(Interval) + ",scale=" + std::to_string(Width) + ":" +
-         std::to_string(Height) + ",tile=" + std::to_string(Cols) + "x" + std::to_string(Rows);
+         std::to_string(Height) + (source.squarePixels() ? "" : ",setsar=1") +
+         ",tile=" + std::to_string(Cols) + "x" + std::to_string(Rows);
 }
 
 std::optional<Thumbs> PlanThumbs(const Probe& p) {

@@ -13,13 +13,12 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include "cmd/tavo-encoder/tests/road_fixture.h"
 #include "cmd/tavo-encoder/tests/spawn.h"
 #include "internal/encoder/testing/clip.h"
 #include "internal/platform/base/file_io.h"
-#include "internal/platform/process/run.h"
 #include "internal/transcode/playlist.h"
 #include "internal/transcode/testing/stream_walk.h"
-#include "tools/devserver/dev_server.h"
 
 namespace tavo::cmd {
 namespace {
@@ -32,51 +31,15 @@ const std::string kEncoder = TAVO_ENCODER_BIN;
 constexpr const char* kSession = "resume-session-2b7c";
 const std::vector<std::string> kRenditions = {"240p", "180p"};
 
-class EncoderRoadTest : public ::testing::Test {
+class EncoderRoadTest : public test::RoadFixture {
  protected:
   void SetUp() override {
-    root_ = fs::path(::testing::TempDir()) / ("resume-road-" + std::to_string(::getpid()));
-    fs::remove_all(root_);
-    fs::create_directories(root_ / "work");
-    devserver::DevConfig c;
-    c.Accounts = {{"dev", kSession, "", {"video.media"}, ""}};
-    c.Verify = true;
-    c.FFmpeg = "/usr/bin/ffmpeg";
-    c.StorageDir = root_ / "storage";
     // Encoded (not copied) renditions with one-second segments, so a few seconds make a join.
-    c.Settings = Json::parse(R"({"version": "devserver",
-      "transcode": {"mode": "auto", "compress_level": "balanced", "crf": 28, "preset": "veryfast",
-                    "hls_time": 1, "audio_bitrate": "96k", "hevc": false, "thumbs": true,
-                    "renditions": [{"name": "240p", "height": 240, "bitrate": "400k"},
-                                   {"name": "180p", "height": 180, "bitrate": "250k"}]}})");
-    ASSERT_FALSE(devserver::checkDevConfig(c));
-    server_ = std::make_unique<devserver::DevServer>(std::move(c));
-    ASSERT_FALSE(server_->start());
-
-    process::Command make{"/usr/bin/ffmpeg",
-                          {"-v",
-                           "error",
-                           "-y",
-                           "-f",
-                           "lavfi",
-                           "-i",
-                           "testsrc2=size=480x270:rate=25:duration=6",
-                           "-f",
-                           "lavfi",
-                           "-i",
-                           "sine=frequency=440:duration=6",
-                           "-c:v",
-                           "libx264",
-                           "-preset",
-                           "ultrafast",
-                           "-pix_fmt",
-                           "yuv420p",
-                           "-c:a",
-                           "aac",
-                           "-shortest",
-                           clip()}};
-    auto made = process::run(Context::background(), make);
-    ASSERT_TRUE(made.ok() && made->status.success());
+    startRoad("resume-road", kSession, settings(1, R"([{"name": "240p", "height": 240, "bitrate": "400k"},
+                              {"name": "180p", "height": 180, "bitrate": "250k"}])"),
+              "clip.mp4", "480x270", 6,
+              {"-c:v", "libx264", "-preset", "ultrafast", "-pix_fmt", "yuv420p", "-c:a", "aac", "-shortest"});
+    if (HasFatalFailure()) return;
     // The real ffmpeg; the encoding run reads its input at twice its speed, so it lasts long
     // enough to be stopped in the middle on any machine.
     std::ofstream(ffmpeg())
@@ -84,20 +47,12 @@ class EncoderRoadTest : public ::testing::Test {
            "\"$@\";; esac\nexec /usr/bin/ffmpeg \"$@\"\n";
     fs::permissions(ffmpeg(), fs::perms::owner_all);
   }
-  void TearDown() override {
-    server_.reset();
-    fs::remove_all(root_);
-  }
 
-  const fs::path& root() const { return root_; }
-  std::string clip() const { return root_ / "clip.mp4"; }
-  std::string ffmpeg() const { return root_ / "ffmpeg"; }
-  std::string work() const { return root_ / "work"; }
-  devserver::DevState& state() { return server_->state(); }
+  std::string ffmpeg() const { return root() + "/ffmpeg"; }
 
   test::Child startRun() { return startRun(clip(), ffmpeg()); }
   test::Child startRun(const std::string& input, const std::string& ffmpegPath) {
-    return test::start({kEncoder, "run", "-server", server_->apiURL(), "-work", work(), "-ffmpeg", ffmpegPath,
+    return test::start({kEncoder, "run", "-server", apiURL(), "-work", work(), "-ffmpeg", ffmpegPath,
                         "-ffprobe", "/usr/bin/ffprobe", input},
                        {{"TAVO_SESSION", kSession}});
   }
@@ -123,12 +78,6 @@ class EncoderRoadTest : public ::testing::Test {
     close(run.out);
     close(run.err);
     return test::waitExit(run.pid);
-  }
-
-  static std::vector<Json> events(const std::string& out) {
-    std::vector<Json> all;
-    for (const auto& line : test::lines(out)) all.push_back(Json::parse(line));
-    return all;
   }
 
   // Starts the job and stops it with SIGTERM, as the app does when it quits, once every
@@ -195,10 +144,6 @@ class EncoderRoadTest : public ::testing::Test {
       test::expectOneStream(folder, *key, 6, 25);
     }
   }
-
- private:
-  fs::path root_;
-  std::unique_ptr<devserver::DevServer> server_;
 };
 
 using ResumeRoadTest = EncoderRoadTest;
@@ -222,7 +167,7 @@ TEST_F(ResumeRoadTest, PausedTwiceInTheEncodeStillJoinsIntoOneStream) {
 TEST_F(CutSourceRoadTest, FileCutAtHalfItsBytesIsRefusedBeforeRegistrationWhileTheWholeFilePasses) {
   // Cut at half its bytes, the file still says 6 seconds and ffmpeg reads the first half
   // without an error.
-  const std::string whole = root() / "whole.mp4", cut = root() / "cut.mp4";
+  const std::string whole = root() + "/whole.mp4", cut = root() + "/cut.mp4";
   ASSERT_TRUE(test::makeCutCopies(clip(), whole, cut));
 
   std::vector<Json> failed;

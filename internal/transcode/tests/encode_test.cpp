@@ -32,13 +32,7 @@ int64_t sizeOf(const std::string& path) {
 // Writes the key beside each playlist, as a player would fetch it, and counts decoded frames.
 int framesOf(const EncodeResult& r, const std::string& name) {
   const std::string dir = r.Dir + "/" + name;
-  std::string key;
-  for (std::size_t i = 0; i < r.KeyHex.size(); i += 2)
-    key += static_cast<char>(std::stoi(r.KeyHex.substr(i, 2), nullptr, 16));
-  test::writeText(dir + "/key", key);
-  for (const auto& v : r.Variants)
-    if (v.Name == name) test::writeText(dir + "/served.m3u8", v.M3U8);
-  const int frames = test::countFrames(dir + "/served.m3u8");
+  const int frames = test::countFrames(test::servePlaylist(r, name));
   fs::remove(dir + "/key");
   fs::remove(dir + "/served.m3u8");
   return frames;

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "internal/transcode/local_input.h"
+#include "internal/transcode/plan.h"
 
 namespace tavo::transcode {
 namespace {
@@ -170,6 +171,117 @@ TEST(HLSCommandTest, ResumeAndEdgeCases) {
   EXPECT_EQ(noCrf.args().error().message(), "服务器返回的转码设置不完整");
   noCrf.Plan[0].CRF = 18;  // an output with its own CRF needs none from the settings
   EXPECT_TRUE(noCrf.args().ok());
+}
+
+Watermark mark(double ratio) {
+  Watermark wm;
+  wm.Image = "/job/watermark.img";
+  wm.WidthRatio = ratio;
+  wm.Opacity = 0.5;
+  wm.Margin = 10;
+  return wm;
+}
+
+TEST(HLSCommandTest, SquarePixelsKeepTheirCommand) {
+  // However a file says that its pixels are square, the planned ladder and the whole command
+  // are the ones square sources have always had.
+  config::Transcode t = command({}).Settings;
+  t.Mode = "auto";
+  t.HEVC = true;
+  t.Thumbs = true;
+  auto rung = [](std::string name, int64_t height, std::string bitrate) {
+    config::Rendition r;
+    r.Name = std::move(name);
+    r.Height = height;
+    r.Bitrate = std::move(bitrate);
+    return r;
+  };
+  t.Renditions = {rung("720p", 720, "2800k"), rung("1080p", 1080, "5000k")};
+  const std::string expected =
+      "-hide_banner -nostdin -y -progress pipe:1 -nostats " + source() +
+      " -protocol_whitelist file -format_whitelist png_pipe,jpeg_pipe,webp_pipe,gif,bmp_pipe -i "
+      "/job/watermark.img -filter_complex "
+      "[1:v]scale=230:-2,format=rgba,colorchannelmixer=aa=0.50[wm];"
+      "[0:v][wm]overlay=main_w-overlay_w-10:10:format=auto[wmd];"
+      "[wmd]split=5[s0][s1][s2][s3][s4];"
+      "[s0]scale=1920:1080:flags=bicubic,setsar=1,format=yuv420p[o0];"
+      "[s1]scale=1280:720:flags=bicubic,setsar=1,format=yuv420p[o1];"
+      "[s2]scale=1920:1080:flags=bicubic,setsar=1,format=yuv420p[o2];"
+      "[s3]scale=1280:720:flags=bicubic,setsar=1,format=yuv420p[o3];"
+      "[s4]fps=1/2,scale=160:90,tile=10x10[th] "
+      "-map [o0] -c:v libx264 -preset veryfast -crf 23 -profile:v high -force_key_frames "
+      "expr:gte(t,n_forced*6) -maxrate 5000k -bufsize 10000k -map 0:a:0 -c:a aac -b:a 128k -ac 2 -f hls "
+      "-hls_time 6 -hls_list_size 0 -muxdelay 0 -muxpreload 0 -hls_key_info_file /job/out/enc.keyinfo "
+      "-hls_segment_filename ./1080p/%05d.ts ./1080p/index.m3u8 "
+      "-map [o1] -c:v libx264 -preset veryfast -crf 23 -profile:v high -force_key_frames "
+      "expr:gte(t,n_forced*6) -maxrate 2800k -bufsize 5600k -map 0:a:0 -c:a aac -b:a 128k -ac 2 -f hls "
+      "-hls_time 6 -hls_list_size 0 -muxdelay 0 -muxpreload 0 -hls_key_info_file /job/out/enc.keyinfo "
+      "-hls_segment_filename ./720p/%05d.ts ./720p/index.m3u8 "
+      "-map [o2] -c:v libx265 -preset veryfast -crf 28 -maxrate 3000k -bufsize 6000k -profile:v main "
+      "-tag:v hvc1 -x265-params log-level=error -force_key_frames expr:gte(t,n_forced*6) -map 0:a:0 -c:a "
+      "aac -b:a 128k -ac 2 -f hls -hls_time 6 -hls_list_size 0 -hls_segment_type fmp4 "
+      "-hls_fmp4_init_filename init.mp4 -hls_segment_filename ./hevc1080p/%05d.m4s ./hevc1080p/index.m3u8 "
+      "-map [o3] -c:v libx265 -preset veryfast -crf 28 -maxrate 1680k -bufsize 3360k -profile:v main "
+      "-tag:v hvc1 -x265-params log-level=error -force_key_frames expr:gte(t,n_forced*6) -map 0:a:0 -c:a "
+      "aac -b:a 128k -ac 2 -f hls -hls_time 6 -hls_list_size 0 -hls_segment_type fmp4 "
+      "-hls_fmp4_init_filename init.mp4 -hls_segment_filename ./hevc720p/%05d.m4s ./hevc720p/index.m3u8 "
+      "-map [th] -c:v mjpeg -q:v 5 -start_number 0 -f image2 ./thumbs/%03d.jpg";
+  for (const char* sar : {R"(,"sample_aspect_ratio":"1:1")", "", R"(,"sample_aspect_ratio":"0:1")",
+                          R"(,"sample_aspect_ratio":"N/A")"}) {
+    SCOPED_TRACE(sar);
+    auto probe = parseProbe(
+        std::string(R"({"format":{"duration":"60"},"streams":[{"codec_type":"audio","bit_rate":"128000"},
+            {"codec_type":"video","codec_name":"h264","pix_fmt":"yuv420p","width":1920,"height":1080,
+             "bit_rate":"8000000","avg_frame_rate":"25/1")") +
+            sar + "}]}",
+        0);
+    ASSERT_TRUE(probe.ok()) << probe.error().message();
+    HLSCommand c = command(Plan(*probe, true, t));
+    c.Media = *probe;
+    c.Settings = t;
+    c.Overlay = mark(0.12);
+    c.Sprites = PlanThumbs(*probe);
+    EXPECT_EQ(joined(c), expected);
+  }
+}
+
+TEST(HLSCommandTest, PixelsThatAreNotSquareAreScaledToTheShownShape) {
+  Thumbs th;
+  th.Interval = 2;
+  th.Width = 160;
+  th.Height = 90;
+  auto dvd = command({out("576p", 1024, 576, "2800k"), out("480p", 854, 480, "1200k")});
+  dvd.Media.Width = 720;
+  dvd.Media.Height = 576;
+  dvd.Media.SARNum = 64;
+  dvd.Media.SARDen = 45;
+  dvd.Sprites = th;
+  EXPECT_EQ(dvd.filterGraph(),
+            "[0:v]split=3[s0][s1][s2];[s0]scale=1024:576:flags=bicubic,setsar=1,format=yuv420p[o0];"
+            "[s1]scale=854:480:flags=bicubic,setsar=1,format=yuv420p[o1];"
+            "[s2]fps=1/2,scale=160:90,setsar=1,tile=10x10[th]");
+  // The mark is drawn on square pixels at the shown size, its width a share of the shown width.
+  dvd.Overlay = mark(0.15);
+  dvd.Sprites.reset();
+  EXPECT_EQ(dvd.filterGraph(),
+            "[0:v]scale=1024:576:flags=bicubic,setsar=1[sq];"
+            "[1:v]scale=152:-2,format=rgba,colorchannelmixer=aa=0.50[wm];"
+            "[sq][wm]overlay=main_w-overlay_w-10:10:format=auto[wmd];[wmd]split=2[s0][s1];"
+            "[s0]scale=1024:576:flags=bicubic,setsar=1,format=yuv420p[o0];"
+            "[s1]scale=854:480:flags=bicubic,setsar=1,format=yuv420p[o1]");
+  // A copied top keeps its stream and with it the pixel shape the player reads from it.
+  auto copied = command({out("1080p", 1920, 1080, "", true), out("720p", 1280, 720, "2800k")});
+  copied.Media.Width = 1440;
+  copied.Media.SARNum = 4;
+  copied.Media.SARDen = 3;
+  EXPECT_EQ(copied.filterGraph(), "[0:v]scale=1280:720:flags=bicubic,setsar=1,format=yuv420p[o1]");
+  EXPECT_TRUE(
+      has(joined(copied), "-map 0:v:0 -c:v copy -bsf:v h264_metadata=sample_aspect_ratio=4/3 -map 0:a:0"))
+      << joined(copied);
+  copied.Plan = {out("hevc1080p", 1920, 1080, "", true, "hevc")};
+  EXPECT_TRUE(has(joined(copied),
+                  "-map 0:v:0 -c:v copy -tag:v hvc1 -bsf:v hevc_metadata=sample_aspect_ratio=4/3 -map 0:a:0"))
+      << joined(copied);
 }
 
 TEST(HLSCommandTest, OverlayPositions) {

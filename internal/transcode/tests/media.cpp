@@ -61,6 +61,17 @@ int countFrames(const std::string& playlist) {
   return frames;
 }
 
+std::string servePlaylist(const transcode::EncodeResult& r, const std::string& name) {
+  const std::string dir = r.Dir + "/" + name;
+  std::string key;
+  for (std::size_t i = 0; i < r.KeyHex.size(); i += 2)
+    key += static_cast<char>(std::stoi(r.KeyHex.substr(i, 2), nullptr, 16));
+  writeText(dir + "/key", key);
+  for (const auto& v : r.Variants)
+    if (v.Name == name) writeText(dir + "/served.m3u8", v.M3U8);
+  return dir + "/served.m3u8";
+}
+
 config::Transcode smallSettings() {
   config::Transcode t;
   t.FFmpeg = process::findExecutable("ffmpeg");

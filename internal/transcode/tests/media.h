@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "internal/config/transcode.h"
+#include "internal/transcode/encode.h"
 #include "internal/transcode/testing/open_watch.h"
 
 namespace tavo::test {
@@ -32,6 +33,10 @@ void makeClip(const std::string& path, int width, int height, double seconds, bo
 
 // Video frames that ffmpeg's own HLS reader decodes from a playlist; -1 when ffmpeg fails.
 int countFrames(const std::string& playlist);
+
+// Writes the content key and the playlist the server hands out beside the rendition `name` of a
+// package, as a player fetches them ("key", "served.m3u8"); returns the playlist's path.
+std::string servePlaylist(const transcode::EncodeResult& r, const std::string& name);
 
 // Small settings for tests: ffmpeg and ffprobe from PATH, one-second segments.
 config::Transcode smallSettings();

@@ -68,6 +68,15 @@ std::vector<std::string> describe(const std::vector<Output>& plan) {
   return out;
 }
 
+// A source whose stored pixels are num:den wide.
+Probe anamorphic(int64_t w, int64_t h, int64_t num, int64_t den, int64_t bitrate,
+                 std::string codec = "h264") {
+  Probe p = source(w, h, bitrate, std::move(codec));
+  p.SARNum = num;
+  p.SARDen = den;
+  return p;
+}
+
 std::vector<Output> planDefault(const Probe& p, config::Transcode t, bool watermark = false) {
   return Plan(p, watermark, app::ParseProfile("").Apply(t));
 }
@@ -220,6 +229,55 @@ TEST(PlanTest, FitAndEffectiveHeight) {
   EXPECT_EQ(plan::fit(480, 1920, 360), (std::pair<int64_t, int64_t>{160, 640}));
   EXPECT_EQ(plan::fit(1080, 4000, 720), (std::pair<int64_t, int64_t>{346, 1280}));
   EXPECT_EQ(plan::fit(4000, 2, 720), (std::pair<int64_t, int64_t>{1280, 2}));
+}
+
+TEST(PlanTest, PixelsThatAreNotSquarePlanAtTheShownShape) {
+  auto compress = settings();
+  compress.Mode = "compress";
+  Probe rotated = anamorphic(1440, 1080, 4, 3, 8'000'000);
+  rotated.Rotation = 90;
+  struct Case {
+    const char* what;
+    Probe probe;
+    config::Transcode settings;
+    Lines plan;
+  } cases[] = {
+      {"16:9 DVD",
+       anamorphic(720, 576, 64, 45, 4'000'000, "mpeg2video"),
+       settings(),
+       {"576p 1024x576 2800k", "480p 854x480 1200k"}},
+      {"4:3 PAL DV",
+       anamorphic(720, 576, 16, 15, 25'000'000, "dvvideo"),
+       settings(),
+       {"576p 768x576 2800k", "480p 640x480 1200k"}},
+      {"4:3 NTSC DV", anamorphic(720, 480, 8, 9, 25'000'000, "dvvideo"), settings(), {"480p 640x480 1200k"}},
+      {"1440 × 1080 broadcast",
+       anamorphic(1440, 1080, 4, 3, 8'000'000),
+       settings(),
+       {"1080p 1920x1080 5000k", "720p 1280x720 2800k", "480p 854x480 1200k"}},
+      {"1440 × 1080 copied at its shown size",
+       anamorphic(1440, 1080, 4, 3, 4'000'000),
+       settings(),
+       {"1080p 1920x1080 5000k copy", "720p 1280x720 2666k", "480p 854x480 1200k"}},
+      {"copy mode", anamorphic(1440, 1080, 4, 3, 4'000'000), settings("copy"), {"1080p 1920x1080 copy"}},
+      {"rotated",
+       rotated,
+       settings(),
+       {"1080p 1080x1920 5000k", "720p 720x1280 2800k", "480p 480x854 1200k"}},
+      {"compressed DVD",
+       anamorphic(720, 576, 64, 45, 4'000'000, "mpeg2video"),
+       compress,
+       {"576p 1024x576 2800k crf21 medium", "480p 854x480 1200k"}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(describe(planDefault(c.probe, c.settings)), c.plan) << c.what;
+
+  EXPECT_EQ(describe(PlanOriginal(anamorphic(1440, 1080, 4, 3, 1), false)), (Lines{"1080p 1920x1080 copy"}));
+  EXPECT_EQ(describe(PlanOriginal(anamorphic(720, 576, 64, 45, 1, "mpeg2video"), false)),
+            (Lines{"576p 1024x576 crf18"}));
+  Probe dvd = anamorphic(720, 576, 64, 45, 0, "mpeg2video");
+  Probe dv = anamorphic(720, 480, 8, 9, 0, "dvvideo");
+  EXPECT_EQ(PlanThumbs(dvd)->filter(dvd), "fps=1/2,scale=160:90,setsar=1,tile=10x10");
+  EXPECT_EQ(PlanThumbs(dv)->filter(dv), "fps=1/2,scale=160:120,setsar=1,tile=10x10");
 }
 
 TEST(PlanTest, DuplicateOutputNamesAreRefused) {

@@ -203,6 +203,46 @@ TEST(ProbeTest, StillPicturesAreRefusedAsPictures) {
   }
 }
 
+TEST(ProbeTest, PixelShapeGivesTheShownSize) {
+  // A 720 × 576 stream; the shown width is the stored one times the pixel shape, rounded to even.
+  struct Case {
+    const char* what;
+    std::string fields;  // added to the stream's keys
+    int64_t num, den, displayWidth, displayHeight;
+  } cases[] = {
+      {"16:9 DVD", R"("sample_aspect_ratio":"64:45")", 64, 45, 1024, 576},
+      {"4:3 PAL DV", R"("sample_aspect_ratio":"16:15")", 16, 15, 768, 576},
+      {"654.5 rounds to even", R"("sample_aspect_ratio":"10:11")", 10, 11, 654, 576},
+      {"rotated: the shown width becomes the height",
+       R"("sample_aspect_ratio":"64:45","side_data_list":[{"rotation":-90}])", 64, 45, 576, 1024},
+      {"square", R"("sample_aspect_ratio":"1:1")", 1, 1, 720, 576},
+      {"absent", R"("index":0)", 1, 1, 720, 576},
+      {"unknown", R"("sample_aspect_ratio":"0:1")", 1, 1, 720, 576},
+      {"not available", R"("sample_aspect_ratio":"N/A")", 1, 1, 720, 576},
+      {"zero height", R"("sample_aspect_ratio":"64:0")", 1, 1, 720, 576},
+      {"negative", R"("sample_aspect_ratio":"-64:45")", 1, 1, 720, 576},
+      {"not a ratio", R"("sample_aspect_ratio":"64/45")", 1, 1, 720, 576},
+      {"trailing junk", R"("sample_aspect_ratio":"64:45:1")", 1, 1, 720, 576},
+      {"a number", R"("sample_aspect_ratio":1.42)", 1, 1, 720, 576},
+      {"absurdly wide", R"("sample_aspect_ratio":"1000:1")", 1, 1, 720, 576},
+      {"absurdly narrow", R"("sample_aspect_ratio":"1:1000")", 1, 1, 720, 576},
+      {"out of range", R"("sample_aspect_ratio":"99999999999999999999:1")", 1, 1, 720, 576},
+  };
+  for (const auto& c : cases) {
+    auto p = parseProbe(
+        R"({"streams":[{"codec_type":"video","codec_name":"mpeg2video","width":720,"height":576,)" +
+            c.fields + "}]}",
+        0);
+    ASSERT_TRUE(p.ok()) << c.what << ": " << p.error().message();
+    EXPECT_EQ(p->SARNum, c.num) << c.what;
+    EXPECT_EQ(p->SARDen, c.den) << c.what;
+    EXPECT_EQ(p->Width, 720) << c.what;
+    EXPECT_EQ(p->displayWidth(), c.displayWidth) << c.what;
+    EXPECT_EQ(p->displayHeight(), c.displayHeight) << c.what;
+    EXPECT_EQ(p->squarePixels(), c.num == c.den) << c.what;
+  }
+}
+
 TEST(ProbeTest, ReportFields) {
   struct Case {
     const char* what;
