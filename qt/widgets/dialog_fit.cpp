@@ -1,0 +1,48 @@
+#include "qt/widgets/dialog_fit.h"
+
+#include <QFileDialog>
+#include <QFontMetricsF>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QMessageBox>
+#include <QScreen>
+#include <QSplitter>
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+constexpr double kLineChars = 28;
+// A line may end short of its share where punctuation may not begin the next one.
+constexpr double kSlackChars = 1.5;
+constexpr QSize kFileDialog(900, 560);
+constexpr int kSideBar = 190;
+constexpr double kScreenShare = 0.9;
+
+}  // namespace
+
+void DialogFit::message(QMessageBox &box)
+{
+    auto *note = box.findChild<QLabel *>(QStringLiteral("qt_msgbox_informativelabel"));
+    if (!note || note->text().isEmpty())
+        return;
+    const QFontMetricsF fm(note->font());
+    const double em = fm.horizontalAdvance(QChar(0x4E2D));
+    const double text = fm.horizontalAdvance(note->text());
+    const int lines = std::max(1, int(std::ceil(text / (kLineChars * em))));
+    const double width = std::min(text, text / lines + kSlackChars * em);
+    note->setMinimumWidth(int(std::ceil(width)));
+}
+
+void DialogFit::fileDialog(QFileDialog &dialog)
+{
+    QSize size = kFileDialog;
+    const QScreen *screen = dialog.parentWidget() ? dialog.parentWidget()->screen() : QGuiApplication::primaryScreen();
+    if (screen) {
+        const QSize room = screen->availableGeometry().size() * kScreenShare;
+        size = size.boundedTo(room);
+    }
+    dialog.resize(size.expandedTo(dialog.minimumSizeHint()));
+    if (auto *splitter = dialog.findChild<QSplitter *>(QStringLiteral("splitter")); splitter && splitter->count() == 2)
+        splitter->setSizes({kSideBar, size.width() - kSideBar});
+}
