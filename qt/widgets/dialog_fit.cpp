@@ -1,12 +1,16 @@
 #include "qt/widgets/dialog_fit.h"
 
+#include "qt/widgets/chinese_file_model.h"
+
 #include <QFileDialog>
 #include <QFontMetricsF>
 #include <QGuiApplication>
+#include <QHeaderView>
 #include <QLabel>
 #include <QMessageBox>
 #include <QScreen>
 #include <QSplitter>
+#include <QTreeView>
 #include <algorithm>
 #include <cmath>
 
@@ -17,6 +21,8 @@ constexpr double kLineChars = 28;
 constexpr double kSlackChars = 1.5;
 constexpr QSize kFileDialog(900, 560);
 constexpr int kSideBar = 190;
+// The room a cell of the dialog's detail list takes besides its text.
+constexpr int kCellPadding = 24;
 constexpr double kScreenShare = 0.9;
 
 }  // namespace
@@ -45,4 +51,12 @@ void DialogFit::fileDialog(QFileDialog &dialog)
     dialog.resize(size.expandedTo(dialog.minimumSizeHint()));
     if (auto *splitter = dialog.findChild<QSplitter *>(QStringLiteral("splitter")); splitter && splitter->count() == 2)
         splitter->setSizes({kSideBar, size.width() - kSideBar});
+    // The date column as wide as its longest date; the names take what is left.
+    if (auto *list = dialog.findChild<QTreeView *>(QStringLiteral("treeView"));
+        list && list->header()->count() > ChineseFileModel::kDateColumn) {
+        const QString widest = ChineseFileModel::dateText(QDateTime(QDate(2026, 12, 28), QTime(23, 58)));
+        list->header()->resizeSection(ChineseFileModel::kDateColumn,
+                                      list->fontMetrics().horizontalAdvance(widest) + kCellPadding);
+        list->header()->setSectionResizeMode(ChineseFileModel::kNameColumn, QHeaderView::Stretch);
+    }
 }
