@@ -18,7 +18,6 @@
 #include "uploader/main_window/stage_line.h"
 
 #include <QClipboard>
-#include <QFocusEvent>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
@@ -103,6 +102,9 @@ JobCard::JobCard(Queue *queue, AppModel *model, QWidget *parent)
         if (m_job && m_job->state().kind() == JobState::Waiting && m_job->title() != text) {
             m_job->setTitle(text);
             m_titleEdited = true;
+            // Set whole from outside the field (an assistive tool): the edit is made.
+            if (!m_titleEdit->hasFocus())
+                saveTitle();
         }
     });
     connect(m_titleEdit, &QLineEdit::returnPressed, this, &JobCard::saveTitle);

@@ -98,7 +98,7 @@ QList<StageLine::Step> StageLine::states(bool link, const QString &stageKey, boo
         return -1;
     };
     const int failed = failedAt.isEmpty() ? -1 : indexOf(failedAt);
-    // A failure marks its step and what came before it as done.
+    // The steps before the one a job failed at are done.
     const int current = failed >= 0 ? failed : indexOf(stageKey);
     const bool finished = failed < 0 && ContractText::is(stageKey, stage::kDone);
     QList<Step> list;

@@ -196,6 +196,10 @@ private slots:
             QVERIFY(!field->hasFocus());
             QVERIFY(card->titlePlate().isEmpty());
         }
+        // An assistive tool sets the text whole, from outside the field: that is the edit made.
+        field->clearFocus();
+        field->setText(QStringLiteral("别的片名"));
+        QCOMPARE(Pending::load().value(0).title, QStringLiteral("别的片名"));
     }
 
     // A failed job's row marks the step it failed at, and what it got through as done.
