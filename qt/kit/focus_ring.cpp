@@ -10,8 +10,10 @@
 
 namespace {
 constexpr double kOpacity = 0.9;
-constexpr double kHairline = 1;
-constexpr double kHairlineOpacity = 0.55;
+// The dark band inside the ring: on the dark ground it merges with what lies within, and on the lit orange
+// capsule, where amber hardly differs from the capsule's own colour, it is what marks the focus.
+constexpr double kBand = 2;
+constexpr double kBandOpacity = 0.85;
 }  // namespace
 
 FocusRing::FocusRing(QWidget *widget) : QObject(widget), m_widget(widget) { widget->installEventFilter(this); }
@@ -38,8 +40,8 @@ void FocusRing::paint(QPainter &painter, const QRectF &box, double radius)
     const double ring = kWidth / 2;
     painter.setPen(QPen(Theme::withOpacity(Theme::accent2(), kOpacity), kWidth));
     painter.drawPath(GlassPainter::roundedRect(box.adjusted(ring, ring, -ring, -ring), std::max(0.0, radius - ring)));
-    const double inner = kWidth + kHairline / 2;
-    painter.setPen(QPen(Theme::withOpacity(Theme::bg(), kHairlineOpacity), kHairline));
+    const double inner = kWidth + kBand / 2;
+    painter.setPen(QPen(Theme::withOpacity(Theme::bg(), kBandOpacity), kBand));
     painter.drawPath(
         GlassPainter::roundedRect(box.adjusted(inner, inner, -inner, -inner), std::max(0.0, radius - inner)));
     painter.restore();

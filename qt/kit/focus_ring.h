@@ -7,7 +7,7 @@ class QPainter;
 class QWidget;
 
 // The mark a hand-drawn control shows while it has the keyboard focus: a ring in the accent just inside the
-// control's own shape, with a dark hairline within it so it reads on the lit capsule too. Both programs'
+// control's own shape, with a dark band within it so it reads on the lit capsule too. Both programs'
 // controls draw it through here. A control focused by a click shows no ring (as a switch or a button
 // behaves on the desktop); focus that came by Tab, a shortcut or the program's own move does.
 class FocusRing : public QObject
@@ -15,7 +15,7 @@ class FocusRing : public QObject
     Q_OBJECT
 
 public:
-    static constexpr double kWidth = 1.5;
+    static constexpr double kWidth = 2;
 
     // Follows widget's focus (widget owns the ring) and repaints it as the mark comes and goes.
     explicit FocusRing(QWidget *widget);

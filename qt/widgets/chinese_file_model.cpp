@@ -4,15 +4,6 @@
 #include <QFileSystemModel>
 #include <QLocale>
 
-namespace {
-
-// The columns of QFileSystemModel.
-constexpr int kSizeColumn = 1;
-constexpr int kTypeColumn = 2;
-constexpr int kDateColumn = 3;
-
-}  // namespace
-
 QVariant ChineseFileModel::data(const QModelIndex &index, int role) const
 {
     const auto *files = qobject_cast<const QFileSystemModel *>(sourceModel());
@@ -29,8 +20,13 @@ QVariant ChineseFileModel::data(const QModelIndex &index, int role) const
         if (files->isDir(source))
             return QStringLiteral("文件夹");
         break;
-    case kDateColumn: return chinese.toString(files->lastModified(source), QLocale::ShortFormat);
+    case kDateColumn: return dateText(files->lastModified(source));
     default: break;
     }
     return QIdentityProxyModel::data(index, role);
+}
+
+QString ChineseFileModel::dateText(const QDateTime &when)
+{
+    return QLocale(QLocale::Chinese, QLocale::China).toString(when, QLocale::ShortFormat);
 }

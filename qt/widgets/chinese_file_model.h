@@ -10,7 +10,15 @@ class ChineseFileModel : public QIdentityProxyModel
     Q_OBJECT
 
 public:
+    // The columns of QFileSystemModel.
+    static constexpr int kNameColumn = 0;
+    static constexpr int kSizeColumn = 1;
+    static constexpr int kTypeColumn = 2;
+    static constexpr int kDateColumn = 3;
+
     using QIdentityProxyModel::QIdentityProxyModel;
 
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
+    // A date of the list as it shows it.
+    static QString dateText(const QDateTime &when);
 };

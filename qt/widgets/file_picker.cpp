@@ -1,6 +1,7 @@
 #include "qt/widgets/file_picker.h"
 
 #include "qt/widgets/chinese_file_model.h"
+#include "qt/widgets/dialog_fit.h"
 
 #include <QAbstractItemView>
 #include <QDialogButtonBox>
@@ -118,6 +119,7 @@ std::optional<QStringList> FilePicker::choose(QWidget *parent, const Ask &ask)
             dialog.setNameFilters(ask.nameFilters);
         if (!ask.folder.isEmpty())
             dialog.setDirectory(ask.folder);
+        DialogFit::fileDialog(dialog);
         if (dialog.exec() != QDialog::Accepted)
             return std::nullopt;
         QStringList paths = dialog.chosen();
@@ -140,6 +142,7 @@ std::optional<QStringList> FilePicker::choose(QWidget *parent, const Ask &ask)
     dialog.setLabelText(QFileDialog::Accept, ask.acceptText);
     if (!ask.folder.isEmpty())
         dialog.setDirectory(ask.folder);
+    DialogFit::fileDialog(dialog);
     return chosenFiles(dialog);
 }
 

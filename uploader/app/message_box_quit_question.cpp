@@ -1,5 +1,7 @@
 #include "uploader/app/message_box_quit_question.h"
 
+#include "qt/widgets/dialog_fit.h"
+
 #include <QAbstractButton>
 #include <QMessageBox>
 #include <QPushButton>
@@ -10,6 +12,7 @@ int MessageBoxQuitQuestion::ask(const QString &message, const QString &informati
     QMessageBox box(QMessageBox::Warning, QStringLiteral("Velmora Tavo"), message);
     box.setTextFormat(Qt::PlainText);
     box.setInformativeText(informative);
+    DialogFit::message(box);
     QList<QAbstractButton *> added;
     for (const QString &title : buttons)
         added << box.addButton(title, QMessageBox::AcceptRole);

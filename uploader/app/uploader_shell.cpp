@@ -24,7 +24,9 @@ UploaderShell::UploaderShell(std::unique_ptr<AppModel> model, std::unique_ptr<Qu
         m_model.get(),
         [this](AppModel *model, QWidget *parent) {
             auto *window = new MainWindow(model, parent);
-            window->setSettingsPane(new SettingsPane(model));
+            auto *pane = new SettingsPane(model);
+            pane->setLogout([this] { m_delegate->requestLogout(); });
+            window->setSettingsPane(pane);
             connect(window, &MainWindow::collectorRequested, this, [this] { openWindow(kCollectorId); });
             return window;
         },

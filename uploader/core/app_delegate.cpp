@@ -15,13 +15,37 @@ bool AppDelegate::shouldTerminate()
 {
     if (!m_model)
         return true;
+    const std::optional<int> answer = askWhileRunning(kInformative, {kKeepButton, kPauseButton});
+    if (!answer) {
+        m_model->remote()->stop();
+        return true;
+    }
+    if (*answer == 0)
+        return false;
+    pauseAndStop();
+    return true;
+}
+
+bool AppDelegate::requestLogout()
+{
+    if (!m_model)
+        return false;
+    if (askWhileRunning(kLogoutInformative, {kKeepButton, kLogoutButton}).value_or(1) == 0)
+        return false;
+    // The session may have expired while the question was up; the jobs then go on.
+    if (!m_model || !m_model->loggedIn())
+        return false;
+    m_model->logout();
+    return true;
+}
+
+std::optional<int> AppDelegate::askWhileRunning(const QString &informative, const QStringList &buttons)
+{
     Queue *queue = m_model->queue();
     for (;;) {
         const int running = queue->running();
-        if (running == 0) {
-            m_model->remote()->stop();
-            return true;
-        }
+        if (running == 0)
+            return std::nullopt;
         // Jobs go on while the question waits: it follows their count, and goes when the last one ends
         // (checked once the queue has started what it starts next).
         const QMetaObject::Connection watch = connect(queue, &Queue::changed, this, [this] {
@@ -35,15 +59,11 @@ bool AppDelegate::shouldTerminate()
             });
         });
         m_asking = true;
-        const int answer = m_question->ask(message(running), kInformative, {kKeepButton, kPauseButton});
+        const int answer = m_question->ask(message(running), informative, buttons);
         m_asking = false;
         disconnect(watch);
-        if (answer == QuitQuestion::kWithdrawn)
-            continue;
-        if (answer == 0)
-            return false;
-        pauseAndStop();
-        return true;
+        if (answer != QuitQuestion::kWithdrawn)
+            return answer;
     }
 }
 

@@ -6,11 +6,13 @@
 #include <QPointer>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class AppModel;
 
 // The application's quit guard: asks before pausing running jobs, stops the remote agent on
-// every quit, and quits without asking on SIGTERM or SIGHUP.
+// every quit, and quits without asking on SIGTERM or SIGHUP. It guards the logout too, which
+// cancels running jobs rather than pausing them.
 class AppDelegate : public QObject
 {
     Q_OBJECT
@@ -20,6 +22,9 @@ public:
     static inline const QString kPauseButton = QStringLiteral("暂停并退出");
     static inline const QString kInformative =
         QStringLiteral("现在退出也不会丢：已经转好、已经上传的部分会保留，下次打开软件自动从断点接着做。");
+    static inline const QString kLogoutButton = QStringLiteral("退出登录");
+    static inline const QString kLogoutInformative =
+        QStringLiteral("退出登录会取消这些任务：已经转好、已经上传的部分都会删掉，下次要从头再做。");
 
     // Without `quit` the application's event loop is ended.
     explicit AppDelegate(std::unique_ptr<QuitQuestion> question, std::function<void()> quit = {},
@@ -33,9 +38,14 @@ public:
     bool shouldTerminate();
     // SIGTERM and SIGHUP quit like the answer "暂停并退出".
     void watchQuitSignals();
+    // Logs out, asking first while jobs run; true when the session has ended.
+    bool requestLogout();
 
 private:
     static QString message(int running);
+    // While jobs run: the chosen button's index (0, the first, keeps them running); nothing when none
+    // runs or none is left once the question has gone.
+    std::optional<int> askWhileRunning(const QString &informative, const QStringList &buttons);
     void pauseAndStop();
 
     std::unique_ptr<QuitQuestion> m_question;

@@ -13,6 +13,11 @@
 
 namespace {
 
+// What a failed start-up read names before the failure itself.
+const QString kAccountRead = QStringLiteral("读取账号信息失败：");
+const QString kCategoriesRead = QStringLiteral("读取分类失败：");
+const QString kSettingsRead = QStringLiteral("读取转码设置失败：");
+
 // The two lists of a refresh arrive in any order; the settings wait for the categories.
 struct ListReads {
     bool categoriesDone = false;
@@ -103,7 +108,7 @@ void AppModel::refresh(std::function<void()> done)
         if (!self)
             return;
         if (!me) {
-            self->judge(error);
+            self->judge(error, kAccountRead);
             return done();
         }
         self->m_me = me;
@@ -124,7 +129,7 @@ void AppModel::readLists(const std::shared_ptr<API> &api, std::function<void()> 
             return;
         reads->failed = true;  // nothing more to do for this refresh
         if (reads->configError) {
-            self->judge(*reads->configError);
+            self->judge(*reads->configError, kSettingsRead);
         } else {
             self->m_config = reads->config;
             self->finishRefresh(api);
@@ -137,7 +142,7 @@ void AppModel::readLists(const std::shared_ptr<API> &api, std::function<void()> 
         if (!list) {
             // The settings read is abandoned.
             reads->failed = true;
-            self->judge(error);
+            self->judge(error, kCategoriesRead);
             return done();
         }
         self->m_categories = *list;
@@ -168,11 +173,11 @@ void AppModel::finishRefresh(const std::shared_ptr<API> &api)
     emit changed();
 }
 
-void AppModel::judge(const APIError &error)
+void AppModel::judge(const APIError &error, const QString &what)
 {
     if (error.status == 401)
         return expire();
-    m_loadError = error.status == 404 ? kTooOldText : error.errorDescription();
+    m_loadError = error.status == 404 ? kTooOldText : what + error.errorDescription();
     emit changed();
 }
 

@@ -65,7 +65,8 @@ signals:
 private:
     void readLists(const std::shared_ptr<API> &api, std::function<void()> done);
     void finishRefresh(const std::shared_ptr<API> &api);
-    void judge(const APIError &error);
+    // what: the read that failed, named in the text of a failure that is not about the session or version.
+    void judge(const APIError &error, const QString &what);
 
     QString m_server;
     QString m_username;

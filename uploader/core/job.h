@@ -78,6 +78,10 @@ public:
     void setStartedAt(const QDateTime &when) { m_startedAt = when; }
     QDateTime stageStartedAt() const { return m_stageStartedAt; }
     void setStageStartedAt(const QDateTime &when) { m_stageStartedAt = when; }
+    // The progress the current stage's rate counts from, at stageStartedAt: 0 from the stage's start;
+    // none after a resume until the next report, which picks up part-way and becomes the new start.
+    std::optional<double> stageBase() const { return m_stageBase; }
+    void setStageBase(std::optional<double> value) { m_stageBase = value; }
     QDateTime finishedAt() const { return m_finishedAt; }
     void setFinishedAt(const QDateTime &when) { m_finishedAt = when; }
     bool suspended() const { return m_suspended; }
@@ -120,6 +124,7 @@ private:
     QPointer<EncoderRun> m_process;
     QDateTime m_startedAt;
     QDateTime m_stageStartedAt;
+    std::optional<double> m_stageBase = 0.0;
     QDateTime m_finishedAt;
     bool m_suspended = false;
     bool m_restored = false;

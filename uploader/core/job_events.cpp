@@ -47,6 +47,7 @@ void applyStage(Job &job, const QJsonObject &event)
     job.setSpeed(QString());
     job.setProgress(0);
     job.setStageStartedAt(QDateTime::currentDateTimeUtc());
+    job.setStageBase(0.0);
     if (!is(key, stages::kUpload))
         job.setDetail(QString());
 }
@@ -72,9 +73,17 @@ void applyProgress(Job &job, const QJsonObject &event)
         }
         return;
     }
-    if (job.stageStartedAt().isValid() && job.progress() > 0.02) {
+    // The time left follows the rate since the stage's start, or since the resume: the work done before a
+    // pause took no time of this run.
+    if (!job.stageBase()) {
+        job.setStageBase(job.progress());
+        job.setStageStartedAt(QDateTime::currentDateTimeUtc());
+        return;
+    }
+    const double done = job.progress() - *job.stageBase();
+    if (job.stageStartedAt().isValid() && done > 0.02) {
         const double elapsed = secondsSince(job.stageStartedAt());
-        job.setDetail(QStringLiteral("剩余约 ") + fmtDuration(elapsed / job.progress() - elapsed));
+        job.setDetail(QStringLiteral("剩余约 ") + fmtDuration(elapsed * (1 - job.progress()) / done));
     }
 }
 
@@ -106,7 +115,8 @@ void applyDone(Job &job, const QJsonObject &event)
 
 void applyResume(Job &job, const QJsonObject &event)
 {
-    // A resumed job names the stage it picks up at.
+    // A resumed job names the stage it picks up at; its next report starts the rate afresh.
+    job.setStageBase(std::nullopt);
     const QString phase = text(event, keys::kPhase).value_or(QString());
     const auto segments = integer(event, keys::kSegments);
     if (segments && is(phase, resumePhases::kTranscode))

@@ -8,6 +8,7 @@
 #include "uploader/core/records/remote_history.h"
 #include "uploader/core/settings_keys.h"
 #include "uploader/core/text/contract_text.h"
+#include "uploader/core/text/iso_date.h"
 
 #include <QFileInfo>
 #include <QSettings>
@@ -173,7 +174,7 @@ void Remote::ended(EncoderRun *run, bool bySignal, int code)
 
 void Remote::stop()
 {
-    const QDateTime now = QDateTime::currentDateTimeUtc();
+    const QDateTime now = IsoDate::now();
     for (RemoteTask &task : m_tasks) {
         if (!task.isFinished()) {
             task.state = ContractText::name(contract::task_state::kPaused);
@@ -221,7 +222,7 @@ void Remote::handle(const QByteArray &line)
 
 void Remote::applyTask(const QJsonObject &event)
 {
-    const QDateTime now = QDateTime::currentDateTimeUtc();
+    const QDateTime now = IsoDate::now();
     const QJsonValue id = event.value(ContractText::name(keys::kId));
     if (!id.isString())
         return;

@@ -2,6 +2,7 @@
 
 #include "qt/kit/fonts.h"
 #include "qt/kit/theme.h"
+#include "qt/widgets/dialog_fit.h"
 #include "qt/widgets/plain_label.h"
 #include "qt/widgets/styled_button.h"
 #include "uploader/components/theme_line.h"
@@ -103,6 +104,7 @@ void HistoryHeader::confirmClear()
     box->setText(QStringLiteral("清空全部 %1 条历史记录？").arg(m_count));
     box->setInformativeText(
         QStringLiteral("只删除本机的记录，已经上传到服务器的视频不受影响。正在处理和排队的任务也不会被删除。"));
+    DialogFit::message(*box);
     QPushButton *clear = box->addButton(QStringLiteral("清空"), QMessageBox::DestructiveRole);
     QPushButton *cancel = box->addButton(QStringLiteral("取消"), QMessageBox::RejectRole);
     box->setDefaultButton(cancel);

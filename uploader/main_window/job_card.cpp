@@ -1,6 +1,7 @@
 #include "uploader/main_window/job_card.h"
 
 #include "qt/kit/fonts.h"
+#include "qt/kit/rounded_box.h"
 #include "qt/kit/theme.h"
 #include "qt/widgets/eliding_label.h"
 #include "qt/widgets/plain_label.h"
@@ -21,6 +22,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPainter>
 #include <array>
 
 namespace {
@@ -31,6 +33,13 @@ const QString kRetry = QStringLiteral("重试");
 const QString kRemove = QStringLiteral("删除这条记录");
 
 QFont speedFont() { return CardFonts::mono(12, true); }
+
+// The focused title's plate, as the settings' fields look: it reaches past the text on the left so the
+// text stays in line with the meta line below it.
+constexpr int kPlateLeft = 6;
+constexpr int kPlateRight = 2;
+constexpr int kPlateHeight = 3;
+constexpr double kPlateRadius = 7;
 
 int actionsWidthFor(JobState::Kind kind)
 {
@@ -90,9 +99,16 @@ JobCard::JobCard(Queue *queue, AppModel *model, QWidget *parent)
 
     // textChanged, not textEdited: assistive tools set the text as a whole.
     connect(m_titleEdit, &QLineEdit::textChanged, this, [this](const QString &text) {
-        if (m_job && m_job->state().kind() == JobState::Waiting)
+        if (m_job && m_job->state().kind() == JobState::Waiting && m_job->title() != text) {
             m_job->setTitle(text);
+            m_titleEdited = true;
+            // Set whole from outside the field (an assistive tool): the edit is made.
+            if (!m_titleEdit->hasFocus())
+                saveTitle();
+        }
     });
+    connect(m_titleEdit, &QLineEdit::returnPressed, this, &JobCard::saveTitle);
+    m_titleEdit->installEventFilter(this);
     connect(m_copy, &QAbstractButton::clicked, this, [this] {
         if (m_job)
             copy(m_job->state().vid());
@@ -109,6 +125,7 @@ void JobCard::setJob(Job *job)
 {
     if (job == m_job)
         return;
+    saveTitle();
     disconnect(m_watch);
     m_job = job;
     forgetHover();
@@ -172,7 +189,8 @@ void JobCard::refresh()
     m_meta->setFullText(JobCardText::meta(job));
 
     m_stages->setVisible(kind != JobState::Waiting);
-    m_stages->setJob(link, job.stageKey(), kind == JobState::Running, same);
+    m_stages->setJob(link, job.stageKey(), kind == JobState::Running, same,
+                     kind == JobState::Failed ? StageLine::failedStep(link, job.stageKey(), job.stage()) : QString());
     m_progress->setVisible(kind == JobState::Running);
     m_progress->setIndeterminate(job.progress() <= 0);
     m_progress->setValue(job.progress());
@@ -227,6 +245,45 @@ void JobCard::relayout()
         x -= size.width();
         button->setGeometry(x, kPadding, size.width(), size.height());
         x -= 8;
+    }
+}
+
+void JobCard::saveTitle()
+{
+    if (!m_titleEdited)
+        return;
+    m_titleEdited = false;
+    if (m_job && m_job->state().kind() == JobState::Waiting)
+        m_queue->savePending();
+}
+
+bool JobCard::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_titleEdit && (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut)) {
+        if (event->type() == QEvent::FocusOut)
+            saveTitle();
+        update(plateAroundTitle());
+    }
+    return CardFrame::eventFilter(watched, event);
+}
+
+QRect JobCard::plateAroundTitle() const
+{
+    return m_titleEdit->geometry().adjusted(-kPlateLeft, -kPlateHeight, kPlateRight, kPlateHeight);
+}
+
+QRect JobCard::titlePlate() const
+{
+    return m_titleEdit->isHidden() || !m_titleEdit->hasFocus() ? QRect() : plateAroundTitle();
+}
+
+void JobCard::paintEvent(QPaintEvent *event)
+{
+    CardFrame::paintEvent(event);
+    if (const QRect plate = titlePlate(); !plate.isEmpty()) {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        RoundedBox::paint(p, QRectF(plate), kPlateRadius, Theme::white(0.06), Theme::accent());
     }
 }
 

@@ -39,6 +39,8 @@ public:
     QString titleText() const;
     bool titleEditable() const;
     QLineEdit *titleEdit() const { return m_titleEdit; }
+    // The plate that shows the title as a field while it has the focus; empty otherwise.
+    QRect titlePlate() const;
     QString speedText() const;
     QString metaText() const;
     QString statusText() const;
@@ -52,9 +54,14 @@ public:
 protected:
     void fillMenu(QMenu &menu) override;
     void resizeEvent(QResizeEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void relayout();
+    // An edited title goes into the pending list once the edit is made (Return, or the focus leaving).
+    void saveTitle();
+    QRect plateAroundTitle() const;
     int actionsWidth() const;
     void copy(const QString &text) const;
     void retry();
@@ -66,6 +73,7 @@ private:
     const Job *m_shown = nullptr;  // the job the card showed at its last refresh
     QMetaObject::Connection m_watch;
     QLineEdit *m_titleEdit;
+    bool m_titleEdited = false;
     ElidingLabel *m_title;
     QLabel *m_speed;
     ElidingLabel *m_meta;

@@ -31,16 +31,24 @@ QFont titleFont(bool active)
 
 QColor dotFor(StageLine::Step step)
 {
-    return step == StageLine::Step::Done     ? Theme::ok()
-           : step == StageLine::Step::Active ? Theme::accent()
-                                             : Theme::white(0.12);
+    switch (step) {
+    case StageLine::Step::Done: return Theme::ok();
+    case StageLine::Step::Active: return Theme::accent();
+    case StageLine::Step::Failed: return Theme::bad();
+    case StageLine::Step::Pending: break;
+    }
+    return Theme::white(0.12);
 }
 
 QColor titleFor(StageLine::Step step)
 {
-    return step == StageLine::Step::Done     ? Theme::text2()
-           : step == StageLine::Step::Active ? QColor(Qt::white)
-                                             : Theme::text3();
+    switch (step) {
+    case StageLine::Step::Done: return Theme::text2();
+    case StageLine::Step::Active: return Qt::white;
+    case StageLine::Step::Failed: return Theme::bad();
+    case StageLine::Step::Pending: break;
+    }
+    return Theme::text3();
 }
 
 QColor connectorFor(StageLine::Step step)
@@ -79,21 +87,26 @@ QList<StageLine::Item> StageLine::steps(bool link)
     return list;
 }
 
-QList<StageLine::Step> StageLine::states(bool link, const QString &stageKey, bool running)
+QList<StageLine::Step> StageLine::states(bool link, const QString &stageKey, bool running, const QString &failedAt)
 {
     const QList<Item> all = steps(link);
-    int current = -1;
-    for (int i = 0; i < all.size(); ++i) {
-        if (all[i].first == stageKey) {
-            current = i;
-            break;
+    const auto indexOf = [&all](const QString &key) {
+        for (int i = 0; i < all.size(); ++i) {
+            if (all[i].first == key)
+                return i;
         }
-    }
-    const bool finished = ContractText::is(stageKey, stage::kDone);
+        return -1;
+    };
+    const int failed = failedAt.isEmpty() ? -1 : indexOf(failedAt);
+    // The steps before the one a job failed at are done.
+    const int current = failed >= 0 ? failed : indexOf(stageKey);
+    const bool finished = failed < 0 && ContractText::is(stageKey, stage::kDone);
     QList<Step> list;
     for (int i = 0; i < all.size(); ++i) {
         if (finished || i < current)
             list.append(Step::Done);
+        else if (i == failed)
+            list.append(Step::Failed);
         else if (i == current && running)
             list.append(Step::Active);
         else
@@ -102,9 +115,20 @@ QList<StageLine::Step> StageLine::states(bool link, const QString &stageKey, boo
     return list;
 }
 
-void StageLine::setJob(bool link, const QString &stageKey, bool running, bool animate)
+QString StageLine::failedStep(bool link, const QString &stageKey, const QString &stageLabel)
 {
-    const QList<Step> next = states(link, stageKey, running);
+    if (stageLabel.isEmpty())
+        return {};
+    if (stageLabel == StageLabels::job(ContractText::name(stage::kInit)))
+        return ContractText::name(stage::kUpload);
+    if (stageKey.isEmpty())
+        return steps(link).constFirst().first;
+    return stageKey;
+}
+
+void StageLine::setJob(bool link, const QString &stageKey, bool running, bool animate, const QString &failedAt)
+{
+    const QList<Step> next = states(link, stageKey, running, failedAt);
     const bool keyChanged = stageKey != m_key;
     m_key = stageKey;
     if (next == m_states && link == m_link)
@@ -122,6 +146,7 @@ void StageLine::setJob(bool link, const QString &stageKey, bool running, bool an
     for (int i = 0; i < all.size(); ++i) {
         const QString mark = next[i] == Step::Done     ? QStringLiteral("（已完成）")
                              : next[i] == Step::Active ? QStringLiteral("（进行中）")
+                             : next[i] == Step::Failed ? QStringLiteral("（失败）")
                                                        : QString();
         names.append(all[i].second + mark);
     }

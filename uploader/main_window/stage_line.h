@@ -7,24 +7,30 @@
 class LoopAnimation;
 class Transition;
 
-// The row of stage steps on a job card: done steps green, the active one lit with a pulsing ring.
+// The row of stage steps on a job card: done steps green, the active one lit with a pulsing ring, the one a
+// failed job failed at red.
 class StageLine : public QWidget
 {
     Q_OBJECT
 
 public:
-    enum class Step { Pending, Done, Active };
+    enum class Step { Pending, Done, Active, Failed };
     using Item = QPair<QString, QString>;  // stage key, title
 
     explicit StageLine(QWidget *parent = nullptr);
 
     // The steps of a file job; a link job has download / "下载" in front.
     static QList<Item> steps(bool link);
-    // How each step stands for a job at stageKey, running or not.
-    static QList<Step> states(bool link, const QString &stageKey, bool running);
+    // How each step stands for a job at stageKey, running or not; failedAt: the key of the step a failed job
+    // failed at (empty: none is marked).
+    static QList<Step> states(bool link, const QString &stageKey, bool running, const QString &failedAt = {});
+    // The step a failed job failed at, from where it stood (its stage key and stage label): the step of its
+    // key, the first step before it reached any, and the upload after a failed registration, which follows the
+    // encode and hands out the upload addresses. Empty for a job that did not run in this session.
+    static QString failedStep(bool link, const QString &stageKey, const QString &stageLabel);
 
     // animate: a change of the stage key moves from the old look to the new (the same job as before).
-    void setJob(bool link, const QString &stageKey, bool running, bool animate = false);
+    void setJob(bool link, const QString &stageKey, bool running, bool animate = false, const QString &failedAt = {});
     QList<Step> shownStates() const { return m_states; }
     Transition *change() const { return m_change; }
     // How step i is drawn now, on the way from its old look to its new one.

@@ -311,7 +311,12 @@ QWidget *SettingsPane::footer()
     m_logout->setSymbol(QStringLiteral("rectangle.portrait.and.arrow.right"));
     m_logout->setToolTip(QStringLiteral("退出登录"));
     m_logout->setAccessibleName(QStringLiteral("退出登录"));
-    connect(m_logout, &QAbstractButton::clicked, m_model, &AppModel::logout);
+    connect(m_logout, &QAbstractButton::clicked, this, [this] {
+        if (m_logoutAction)
+            m_logoutAction();
+        else
+            m_model->logout();
+    });
     row->addWidget(m_logout);
     return box;
 }

@@ -2,6 +2,8 @@
 
 #include <QWidget>
 
+#include <functional>
+
 class AppModel;
 class ElidingLabel;
 class QComboBox;
@@ -51,6 +53,8 @@ public:
     QLabel *accountState() const { return m_accountState; }
     QString badgeText() const;
     StyledButton *logoutButton() const { return m_logout; }
+    // What the log-out button does instead of the model's logout (the shell asks first while jobs run).
+    void setLogout(std::function<void()> logout) { m_logoutAction = std::move(logout); }
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -89,4 +93,5 @@ private:
     QLabel *m_account = nullptr;
     QLabel *m_accountState = nullptr;
     StyledButton *m_logout = nullptr;
+    std::function<void()> m_logoutAction;
 };

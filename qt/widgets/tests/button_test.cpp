@@ -8,6 +8,7 @@
 #include <QHBoxLayout>
 #include <QSignalSpy>
 #include <QTest>
+#include <algorithm>
 
 using tavo::test::ManualAnimationDriver;
 using tavo::test::showsFocusMark;
@@ -24,6 +25,8 @@ private slots:
     void capsuleIsTheHitShape();
     void hoverIsTracked();
     void keyboardFocusShowsTheRing();
+    void theRingIsClearOnEveryLook_data();
+    void theRingIsClearOnEveryLook();
 };
 
 void ButtonTest::looks()
@@ -151,6 +154,41 @@ void ButtonTest::keyboardFocusShowsTheRing()
     QVERIFY(showsFocusMark(glow));
     QCoreApplication::sendEvent(glow, &back);
     QVERIFY(showsFocusMark(glow));
+}
+
+void ButtonTest::theRingIsClearOnEveryLook_data()
+{
+    QTest::addColumn<ButtonLook>("look");
+    QTest::newRow("lit capsule") << GlowButtonStyle(true).look();
+    QTest::newRow("unlit capsule") << GlowButtonStyle(false).look();
+    QTest::newRow("clear, white") << GhostButtonStyle(Qt::white).look();
+    QTest::newRow("clear, amber") << GhostButtonStyle(Theme::accent2()).look();
+}
+
+// The ring reads as plainly on the orange capsule as on the clear one: two pixels across it in strong contrast
+// with what the button shows there unfocused.
+void ButtonTest::theRingIsClearOnEveryLook()
+{
+    QFETCH(ButtonLook, look);
+    QWidget host;
+    auto *row = new QHBoxLayout(&host);
+    auto *button = new StyledButton(QStringLiteral("登录"), look);
+    auto *other = new StyledButton(QStringLiteral("重试"), look);
+    button->setFixedSize(300, 44);
+    row->addWidget(button);
+    row->addWidget(other);
+    host.show();
+    host.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&host));
+    other->setFocus(Qt::TabFocusReason);
+    const QImage unfocused = tavo::test::paintedOnGround(button);
+    button->setFocus(Qt::TabFocusReason);
+    QVERIFY(showsFocusMark(button));
+    const QList<double> ratios = tavo::test::focusMarkContrast(tavo::test::paintedOnGround(button), unfocused);
+    QString shown;
+    for (double r : ratios)
+        shown += QString::number(r, 'f', 2) + QLatin1Char(' ');
+    QVERIFY2(std::count_if(ratios.begin(), ratios.end(), [](double r) { return r >= 3; }) >= 2, qPrintable(shown));
 }
 
 QTEST_MAIN(ButtonTest)

@@ -5,6 +5,7 @@
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QFile>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScopeGuard>
@@ -105,6 +106,48 @@ private slots:
         for (const QString &name : expected)
             expectedPaths << home.path() + QLatin1Char('/') + name;
         QCOMPARE(*chosen, expectedPaths);
+    }
+
+    // Every panel opens large enough for its side bar and its four columns: the dates are not cut and the
+    // columns fit the list.
+    void panelsFitTheirColumns_data()
+    {
+        QTest::addColumn<FilePicker::Mode>("mode");
+        QTest::newRow("folder") << FilePicker::Mode::Folder;
+        QTest::newRow("file") << FilePicker::Mode::File;
+        QTest::newRow("files and folders") << FilePicker::Mode::FilesAndFolders;
+    }
+    void panelsFitTheirColumns()
+    {
+        QFETCH(FilePicker::Mode, mode);
+        TempHome home;
+        QDir().mkpath(home.path() + QStringLiteral("/clips"));
+        QFile file(home.path() + QStringLiteral("/a.mp4"));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.close();
+        bool seen = false;
+        onPanel([&](QWidget &dialog) {
+            auto *view = dialog.findChild<QTreeView *>(QStringLiteral("treeView"));
+            auto *sidebar = dialog.findChild<QWidget *>(QStringLiteral("sidebar"));
+            QVERIFY(view && sidebar);
+            QTRY_VERIFY(view->model()->rowCount(view->rootIndex()) >= 1);
+            QVERIFY2(dialog.width() >= 700, qPrintable(QString::number(dialog.width())));
+            QVERIFY(sidebar->width() >= 180);
+            const QString date = view->model()->index(0, 3, view->rootIndex()).data().toString();
+            QVERIFY(!date.isEmpty());
+            QVERIFY2(view->header()->sectionSize(3) >= view->fontMetrics().horizontalAdvance(date) + 12,
+                     qPrintable(date));
+            QVERIFY(view->header()->length() <= view->viewport()->width());
+            QVERIFY(view->header()->sectionSize(0) >= 150);
+            seen = true;
+        });
+        QWidget parent;
+        FilePicker::Ask ask;
+        ask.mode = mode;
+        ask.acceptText = QStringLiteral("选择");
+        ask.folder = home.path();
+        FilePicker().choose(&parent, ask);
+        QVERIFY(seen);
     }
 
     // The panel's file list speaks Chinese under the C locale too: the type of a folder, sizes and dates.

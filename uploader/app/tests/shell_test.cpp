@@ -12,6 +12,7 @@
 #include "uploader/main_window/main_window.h"
 #include "uploader/views/login_view.h"
 #include "uploader/views/root_view.h"
+#include "uploader/views/settings_pane.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -254,6 +255,50 @@ private slots:
         for (const Job *job : queue->jobs())
             QCOMPARE(job->state().kind(), JobState::Done);
         QTRY_COMPARE(f.quits, 1);
+    }
+
+    // The log-out button asks while a job runs, by keyboard too: Escape keeps the job and the session,
+    // "退出登录" cancels the job and shows the login screen.
+    void logoutAsksWhileJobsRun_data()
+    {
+        QTest::addColumn<bool>("logOut");
+        QTest::newRow("Escape") << false;
+        QTest::newRow("退出登录") << true;
+    }
+    void logoutAsksWhileJobsRun()
+    {
+        QFETCH(bool, logOut);
+        ShellFixture f;
+        f.script(QStringLiteral("long.mp4"), {QStringLiteral("waitfile go")});
+        if (!logOut) {
+            f.onAsked = [](QMessageBox &box) {
+                unansweredAfterAWhile(box, AppDelegate::kLogoutButton);
+                QTest::keyClick(&box, Qt::Key_Escape);
+            };
+        }
+        f.open(true, logOut ? AppDelegate::kLogoutButton : QString());
+        QTRY_VERIFY(f.shell->model()->config().has_value());
+        Queue *queue = f.shell->model()->queue();
+        queue->add({f.video(QStringLiteral("long.mp4"))}, JobOptions{});
+        QTRY_COMPARE(queue->running(), 1);
+        auto *main = qobject_cast<MainWindow *>(f.shell->rootView()->current());
+        QVERIFY(main);
+        auto *pane = qobject_cast<SettingsPane *>(main->settingsPane());
+        QVERIFY(pane);
+
+        pane->logoutButton()->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(pane->logoutButton(), Qt::Key_Space);
+        QCOMPARE(f.asked, QStringList{QStringLiteral("还有 1 个视频正在处理")});
+        QCOMPARE(f.shell->model()->loggedIn(), !logOut);
+        if (logOut) {
+            QTRY_VERIFY(qobject_cast<LoginView *>(f.shell->rootView()->current()));
+            QTRY_COMPARE(queue->jobs().constFirst()->state().kind(), JobState::Cancelled);
+            return;
+        }
+        QTest::qWait(20);
+        QVERIFY(f.shell->rootView()->showsMain());
+        QCOMPARE(queue->running(), 1);
+        f.release(QStringLiteral("go"));
     }
 
     void closingWithNothingRunningQuitsAtOnce()

@@ -12,6 +12,7 @@
 #include "uploader/components/flow_progress.h"
 #include "uploader/core/app_model.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
 #include <QFrame>
@@ -19,6 +20,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QStackedWidget>
@@ -88,6 +90,44 @@ QString buttonText(const QString &text)
     return out.replace(QLatin1Char('&'), QStringLiteral("&&"));
 }
 
+// Holds the page. The page draws no mark of its own when the keyboard focus comes into it by Tab (only a
+// focused field or link inside it shows one), so the frame shows where the focus is: a ring in the system's
+// highlight colour around the page while the focus is anywhere in it.
+class PageFrame : public QWidget
+{
+public:
+    static constexpr int kRing = 2;
+
+    explicit PageFrame(QWidget *content)
+    {
+        auto *layout = new QVBoxLayout(this);
+        layout->setContentsMargins(kRing, kRing, kRing, kRing);
+        layout->addWidget(content);
+        connect(qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *now) {
+            const bool inside = now && isAncestorOf(now);
+            if (inside != m_lit) {
+                m_lit = inside;
+                update();
+            }
+        });
+    }
+
+    bool lit() const { return m_lit; }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        if (!m_lit)
+            return;
+        QPainter p(this);
+        p.setPen(QPen(palette().color(QPalette::Highlight), kRing));
+        p.drawRect(QRectF(rect()).adjusted(kRing / 2.0, kRing / 2.0, -kRing / 2.0, -kRing / 2.0));
+    }
+
+private:
+    bool m_lit = false;
+};
+
 std::unique_ptr<DoubanModel> realModel()
 {
     return std::make_unique<DoubanModel>(std::make_unique<WebEngineBrowser>(&DoubanSites::isAllowed),
@@ -123,7 +163,8 @@ DoubanCollectView::DoubanCollectView(ApiSource api, std::unique_ptr<DoubanModel>
     m_pageArea->addWidget(m_page);
     m_failedNotice = buildFailedNotice();
     m_pageArea->addWidget(m_failedNotice);
-    root->addWidget(m_pageArea, 1);
+    m_pageFrame = new PageFrame(m_pageArea);
+    root->addWidget(m_pageFrame, 1);
     root->addWidget(divider());
     root->addWidget(buildPanel());
 
@@ -340,6 +381,8 @@ QString DoubanCollectView::statusText(bool onMoviePage, bool onPersonPage, const
         return QStringLiteral("当前是影人页：") + title.remove(QStringLiteral(" - 豆瓣电影"));
     return QStringLiteral("先登录豆瓣、搜索并打开某部影片的详情页");
 }
+
+bool DoubanCollectView::showsPageFocus() const { return static_cast<const PageFrame *>(m_pageFrame)->lit(); }
 
 QString DoubanCollectView::statusText() const
 {

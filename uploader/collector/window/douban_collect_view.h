@@ -41,6 +41,9 @@ public:
     ~DoubanCollectView() override;
 
     DoubanModel *model() const { return m_model.get(); }
+    // The frame around the page, ringed while the keyboard focus is in the page.
+    QWidget *pageFrame() const { return m_pageFrame; }
+    bool showsPageFocus() const;
     // The notice that stands in for a page that did not load; shown instead of the page while it applies.
     QWidget *failedNotice() const { return m_failedNotice; }
     // The symbol of the status icon and the icon itself.
@@ -74,6 +77,7 @@ private:
     QString m_reloadSymbol;
     QLineEdit *m_search;
     QStackedWidget *m_pageArea;
+    QWidget *m_pageFrame;
     QWidget *m_page;
     QWidget *m_failedNotice;
     QLabel *m_statusIcon;

@@ -106,6 +106,46 @@ private slots:
         QCOMPARE(Pending::load().size(), 2);
     }
 
+    // Logging out cancels running jobs (their work goes): it asks first, as quitting does, and keeps them
+    // on the first answer.
+    void logoutAsksWhileJobsRun_data()
+    {
+        QTest::addColumn<int>("jobs");
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<bool>("loggedOut");
+        QTest::newRow("nothing running: no question") << 0 << 0 << true;
+        QTest::newRow("keep processing") << 2 << 0 << false;
+        QTest::newRow("log out") << 1 << 1 << true;
+    }
+    void logoutAsksWhileJobsRun()
+    {
+        QFETCH(int, jobs);
+        QFETCH(int, answer);
+        QFETCH(bool, loggedOut);
+        DelegateFixture f(jobs);
+        f.question->answer = answer;
+        QCOMPARE(f.delegate->requestLogout(), loggedOut);
+        if (jobs == 0)
+            QVERIFY(f.question->asked.isEmpty());
+        else
+            QCOMPARE(f.question->asked,
+                     (QStringList{QStringLiteral("还有 %1 个视频正在处理").arg(jobs), AppDelegate::kLogoutInformative,
+                                  AppDelegate::kKeepButton, AppDelegate::kLogoutButton}));
+        QCOMPARE(f.model->loggedIn(), !loggedOut);
+        QCOMPARE(f.tokens->token.isEmpty(), loggedOut);
+        QCOMPARE(f.model->remote()->isRunning(), !loggedOut);
+        if (loggedOut) {
+            QTRY_COMPARE(f.model->queue()->running(), 0);
+            for (const Job *job : f.model->queue()->jobs())
+                QCOMPARE(job->state().kind(), JobState::Cancelled);
+            return;
+        }
+        QTest::qWait(100);
+        QCOMPARE(f.model->queue()->running(), jobs);
+        f.model->queue()->cancelAll();
+        f.model->remote()->stop();
+    }
+
     void terminationSignalQuitsWithoutAsking_data()
     {
         QTest::addColumn<int>("signal");

@@ -122,7 +122,12 @@ private slots:
             QTest::newRow(qPrintable(QStringLiteral("401 ") + QLatin1String(path)))
                 << QByteArray(path) << 401 << false << AppModel::kExpiredText;
         }
-        QTest::newRow("500 settings") << QByteArray("/api/local/config") << 500 << true << "服务器返回 500";
+        // Any other failure says which read it was.
+        QTest::newRow("502 account") << QByteArray("/api/me") << 502 << true << "读取账号信息失败：服务器返回 502";
+        QTest::newRow("502 categories") << QByteArray("/api/categories") << 502 << true
+                                        << "读取分类失败：服务器返回 502";
+        QTest::newRow("500 settings") << QByteArray("/api/local/config") << 500 << true
+                                      << "读取转码设置失败：服务器返回 500";
     }
     void refreshFailures()
     {

@@ -139,6 +139,24 @@ private slots:
         QCOMPARE(m_job->speed(), speed);
     }
 
+    // A resumed encode picks up part-way: the time left follows the rate of this run, from its first report on.
+    void remainingAfterResume()
+    {
+        JobEvents::apply(*m_job, q("{'event':'stage','stage':'transcode'}"));
+        JobEvents::apply(*m_job, q("{'event':'resume','phase':'transcode','segments':40}"));
+        JobEvents::apply(*m_job, q("{'event':'progress','stage':'transcode','p':0.2}"));
+        QCOMPARE(m_job->detail(), QStringLiteral("从上次中断处接着转码（已有 40 段）"));
+        // 30 s later, 0.22 more done: 0.58 left at that rate.
+        m_job->setStageStartedAt(m_job->stageStartedAt().addSecs(-30));
+        JobEvents::apply(*m_job, q("{'event':'progress','stage':'transcode','p':0.42}"));
+        QCOMPARE(m_job->detail(), QStringLiteral("剩余约 1 分 19 秒"));
+        // The next stage counts from its own start again.
+        JobEvents::apply(*m_job, q("{'event':'stage','stage':'verify'}"));
+        m_job->setStageStartedAt(m_job->stageStartedAt().addSecs(-10));
+        JobEvents::apply(*m_job, q("{'event':'progress','stage':'verify','p':0.5}"));
+        QCOMPARE(m_job->detail(), QStringLiteral("剩余约 10 秒"));
+    }
+
     void infoEvents()
     {
         JobEvents::apply(*m_job, q("{'event':'title','title':'片名'}"));

@@ -149,6 +149,34 @@ private slots:
         QCOMPARE(loaded.first().finishedAt, base.addSecs(2004));
     }
 
+    // The card's time taken is reckoned from the task's dates: they are the ones the history file keeps, so
+    // the figure reads the same after a restart.
+    void reloadedTaskIsTheOneShown_data()
+    {
+        QTest::addColumn<bool>("stopped");
+        QTest::newRow("done") << false;
+        QTest::newRow("paused by the stop") << true;
+    }
+    void reloadedTaskIsTheOneShown()
+    {
+        QFETCH(bool, stopped);
+        TestHome home;
+        Remote remote;
+        remote.applyTask(rtask(R"({"id":"t","file":"a.mp4","state":"running","stage":"transcode"})"));
+        if (stopped)
+            remote.stop();
+        else
+            remote.applyTask(rtask(R"({"id":"t","state":"done","vid":"v1"})"));
+        const RemoteTask shown = remote.tasks().value(0);
+        QVERIFY(shown.startedAt && shown.finishedAt);
+        Remote restarted;
+        QCOMPARE(restarted.tasks().size(), 1);
+        const RemoteTask reloaded = restarted.tasks().constFirst();
+        QCOMPARE(reloaded.startedAt.value_or(QDateTime()), *shown.startedAt);
+        QCOMPARE(reloaded.finishedAt.value_or(QDateTime()), *shown.finishedAt);
+        QVERIFY(reloaded == shown);
+    }
+
     void badHistoryLoadsEmpty()
     {
         TestHome home;

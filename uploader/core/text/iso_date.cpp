@@ -3,12 +3,23 @@
 #include <QRegularExpression>
 #include <QTimeZone>
 
-QString IsoDate::format(const QDateTime &when)
+namespace {
+
+QDateTime wholeSeconds(const QDateTime &when)
 {
     QDateTime utc = when.toUTC();
     utc.setTime(QTime(utc.time().hour(), utc.time().minute(), utc.time().second()));
-    return utc.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss")) + QLatin1Char('Z');
+    return utc;
 }
+
+}  // namespace
+
+QString IsoDate::format(const QDateTime &when)
+{
+    return wholeSeconds(when).toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss")) + QLatin1Char('Z');
+}
+
+QDateTime IsoDate::now() { return wholeSeconds(QDateTime::currentDateTimeUtc()); }
 
 QDateTime IsoDate::parse(const QString &text)
 {

@@ -7,6 +7,9 @@
 namespace IsoDate {
 
 QString format(const QDateTime &when);
+// The current time as the files keep it (whole seconds, UTC): what is shown from it before a save
+// reads the same after a load.
+QDateTime now();
 // Invalid QDateTime for any other form (fractions and offsets included).
 QDateTime parse(const QString &text);
 

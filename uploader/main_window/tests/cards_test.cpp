@@ -1,12 +1,16 @@
+#include "qt/kit/theme.h"
 #include "qt/widgets/styled_button.h"
 #include "uploader/components/flow_progress.h"
+#include "uploader/core/records/pending.h"
 #include "uploader/main_window/stage_line.h"
 #include "uploader/main_window/testing/window_fixture.h"
 
+#include <QApplication>
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <cmath>
 
 using tavo::test::WindowFixture;
 
@@ -147,6 +151,90 @@ private slots:
         m_fx->model->logout();
         QTest::mouseClick(card->action(QStringLiteral("重试")), Qt::LeftButton);
         QCOMPARE(m_fx->queue().jobs().first(), a);
+    }
+
+    // A waiting file job's title shows as a field while it has the focus, and the edit reaches the pending list
+    // as soon as it is made: by Return, or by moving on with Tab.
+    void titleEditIsShownAndSaved_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::newRow("Tab") << int(Qt::Key_Tab);
+        QTest::newRow("Return") << int(Qt::Key_Return);
+    }
+    void titleEditIsShownAndSaved()
+    {
+        QFETCH(int, key);
+        m_fx->queue().setConcurrency(0);
+        m_fx->queue().add({m_fx->video(QStringLiteral("a.mp4"))}, {});
+        JobCard *card = m_fx->card(QStringLiteral("a.mp4"));
+        QVERIFY(card && card->titleEditable());
+        QLineEdit *field = card->titleEdit();
+        const QPoint edge =
+            card->titleEdit()->geometry().topLeft() - QPoint(6, 0) + QPoint(0, card->titleEdit()->height() / 2);
+        const QColor unfocused = card->grab().toImage().pixelColor(edge);
+        QVERIFY(card->titlePlate().isEmpty());
+
+        field->setFocus(Qt::TabFocusReason);
+        QVERIFY(!card->titlePlate().isEmpty());
+        QVERIFY(card->titlePlate().contains(edge));
+        // The plate's rim in the accent, where the card's glass was.
+        const QColor focused = card->grab().toImage().pixelColor(edge);
+        const auto fromAccent = [](const QColor &c) {
+            const QColor a = Theme::accent();
+            return std::hypot(c.red() - a.red(), c.green() - a.green(), c.blue() - a.blue());
+        };
+        QVERIFY2(fromAccent(focused) < 30 && fromAccent(unfocused) > 100,
+                 qPrintable(focused.name() + " " + unfocused.name()));
+
+        const QString before = Pending::load().value(0).title;
+        QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(field, QStringLiteral("My film"));
+        QCOMPARE(Pending::load().value(0).title, before);
+        QTest::keyClick(field, Qt::Key(key));
+        QCOMPARE(Pending::load().value(0).title, QStringLiteral("My film"));
+        if (key == Qt::Key_Tab) {
+            QVERIFY(!field->hasFocus());
+            QVERIFY(card->titlePlate().isEmpty());
+        }
+        // An assistive tool sets the text whole, from outside the field: that is the edit made.
+        field->clearFocus();
+        field->setText(QStringLiteral("别的片名"));
+        QCOMPARE(Pending::load().value(0).title, QStringLiteral("别的片名"));
+    }
+
+    // A failed job's row marks the step it failed at, and what it got through as done.
+    void failedStepIsMarked_data()
+    {
+        QTest::addColumn<QStringList>("stages");
+        QTest::addColumn<QList<Step>>("shown");
+        const auto stage = [](const char *key) {
+            return QStringLiteral("out {\"event\":\"stage\",\"stage\":\"%1\"}").arg(QLatin1String(key));
+        };
+        QTest::newRow("reading the settings")
+            << QStringList{stage("config")} << QList<Step>{Step::Failed, Step::Pending, Step::Pending, Step::Pending};
+        QTest::newRow("encoding") << QStringList{stage("config"), stage("transcode"), progressLine(0.3)}
+                                  << QList<Step>{Step::Failed, Step::Pending, Step::Pending, Step::Pending};
+        QTest::newRow("registration, after the encode")
+            << QStringList{stage("transcode"), QStringLiteral("out {\"event\":\"encoded\",\"bytes\":1000}"),
+                           stage("init")}
+            << QList<Step>{Step::Done, Step::Failed, Step::Pending, Step::Pending};
+        QTest::newRow("verification") << QStringList{stage("transcode"), stage("init"), stage("upload"),
+                                                     stage("verify")}
+                                      << QList<Step>{Step::Done, Step::Done, Step::Failed, Step::Pending};
+    }
+    void failedStepIsMarked()
+    {
+        QFETCH(QStringList, stages);
+        QFETCH(QList<Step>, shown);
+        m_fx->script(QStringLiteral("a.mp4"),
+                     stages + QStringList{"out {\"event\":\"error\",\"msg\":\"服务器返回 502\"}", "exit 1"});
+        m_fx->queue().add({m_fx->video(QStringLiteral("a.mp4"))}, {});
+        Job *job = m_fx->queue().jobs().first();
+        QTRY_COMPARE_WITH_TIMEOUT(job->state().kind(), JobState::Failed, kWait);
+        JobCard *card = m_fx->card(job);
+        QVERIFY(card);
+        QCOMPARE(card->stageLine()->shownStates(), shown);
+        QVERIFY(card->stageLine()->accessibleName().contains(QStringLiteral("（失败）")));
     }
 
     // Outside texts are shown as they are, never as markup.

@@ -23,10 +23,28 @@ using namespace tavo::test;
 
 namespace {
 
-struct Window {
-    Window()
+// A fake browser with a page that takes the focus by Tab, as the engine's view does.
+class PagedBrowser : public FakeBrowser
+{
+public:
+    QWidget *view() override
     {
-        auto browser = std::make_unique<FakeBrowser>();
+        if (!m_view) {
+            m_view = std::make_unique<QWidget>();
+            m_view->setFocusPolicy(Qt::StrongFocus);
+        }
+        return m_view.get();
+    }
+
+private:
+    std::unique_ptr<QWidget> m_view;
+};
+
+struct Window {
+    explicit Window(bool withPage = false)
+    {
+        std::unique_ptr<FakeBrowser> browser =
+            withPage ? std::make_unique<PagedBrowser>() : std::make_unique<FakeBrowser>();
         web = browser.get();
         auto model = std::make_unique<DoubanModel>(std::move(browser), std::make_unique<FakeImages>());
         model->setPacing({2000, 0, 0, 0, 0});
@@ -102,6 +120,7 @@ private slots:
     void everyControlHasAName();
     void symbolsAreDrawnNotTyped();
     void aPageThatDidNotLoadShowsTheNotice();
+    void theFocusInThePageIsShown();
 };
 
 void DoubanCollectViewTest::init() { QSettings().clear(); }
@@ -433,6 +452,29 @@ void DoubanCollectViewTest::aPageThatDidNotLoadShowsTheNotice()
     QVERIFY(w.labelWith(QStringLiteral("网络连不上豆瓣，或者页面太久没有响应。检查网络后，点左上角的刷新按钮再试。")));
     w.web->setLoadState(true, false);
     QVERIFY(!w.view->failedNotice()->isVisible());
+}
+
+// Tab goes from the search button into the page and on to the panel: while the page holds the focus, the frame
+// around it shows the ring.
+void DoubanCollectViewTest::theFocusInThePageIsShown()
+{
+    Window w(true);
+    w.view->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(w.view.get()));
+    QWidget *frame = w.view->pageFrame();
+    const QPoint corner = frame->mapTo(w.view.get(), QPoint(frame->width() / 2, 0));
+    const QColor before = w.view->grab().toImage().pixelColor(corner);
+    w.button(QStringLiteral("搜索"))->setFocus(Qt::TabFocusReason);
+    QVERIFY(!w.view->showsPageFocus());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), w.web->view());
+    QVERIFY(w.view->showsPageFocus());
+    const QColor ring = w.view->grab().toImage().pixelColor(corner);
+    QCOMPARE(ring, w.view->palette().color(QPalette::Highlight));
+    QVERIFY(ring != before);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QVERIFY(!w.view->showsPageFocus());
+    QCOMPARE(w.view->grab().toImage().pixelColor(corner), before);
 }
 
 int main(int argc, char **argv)
