@@ -36,6 +36,8 @@ public:
     int contentHeight() const { return m_total; }
     // Top of row index in content coordinates, where it settles.
     int rowTop(int index) const { return m_tops.value(index); }
+    // Where it is drawn now, on its way there.
+    int drawnTop(int index) const { return index >= 0 && index < m_rows.size() ? shownTop(index) : 0; }
 
     // Widgets alive now, spares included.
     int cardWidgets() const;
@@ -45,6 +47,8 @@ public:
     HistoryHeader *historyHeader() const;
     RowTransitions *transitions() const { return m_transitions; }
     void scrollToRow(int index);
+    // Scrolls the job's row into view and gives its card the focus.
+    void focusJob(const Job *job);
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
@@ -56,6 +60,7 @@ protected:
 private:
     struct Measured {
         QString signature;
+        quint64 revision = 0;  // the job's, when it was measured
         int width = -1;
         int height = 0;
     };
@@ -68,8 +73,12 @@ private:
     bool measureExactly(int from, int to);
     void place();
     QWidget *widgetFor(const ListRow &row);
+    JobCard *newJobCard();
     void release(QWidget *widget);
     int shownTop(int index) const;
+    // Gives the rows that are in view, or come into it, their glide from where they were drawn.
+    void glide(const QList<ListRow> &oldRows, const QHash<QString, int> &oldIndex, const QVector<int> &oldTops,
+               const QHash<QString, int> &oldOffsets, double oldProgress, int oldScroll);
     // The row whose widget holds w; -1 when none does.
     int rowOf(QWidget *w) const;
     void ensureFocusVisible(QWidget *focused);
@@ -81,6 +90,7 @@ private:
 
     AppModel *m_model;
     QList<ListRow> m_rows;
+    QHash<QString, int> m_index;  // row key → index in m_rows
     QHash<QString, int> m_taskIndex;
     QVector<int> m_tops;
     QVector<int> m_heights;

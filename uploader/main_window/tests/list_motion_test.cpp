@@ -98,6 +98,33 @@ private slots:
         QCOMPARE(motion->leavingCount(), 0);
     }
 
+    // A new job moves every history row down; those near the view glide, the rest of a long history jumps to its
+    // new place at once.
+    void onlyRowsNearTheViewGlide()
+    {
+        QList<QUrl> files;
+        for (int i = 0; i < 40; ++i)
+            files.append(m_fx->video(QStringLiteral("h%1.mp4").arg(i)));
+        m_fx->queue().add(files, {});
+        for (Job *job : m_fx->queue().jobs()) {
+            if (job->url().contains(QStringLiteral("/h")))
+                m_fx->queue().cancel(job);
+        }
+        m_driver.step(2000);
+        CardList &list = m_fx->list();
+        QCOMPARE(list.rows().size(), 42);
+        const int last = int(list.rows().size()) - 1;
+        QVERIFY(list.rowTop(last) > list.viewport()->height() * 3);
+
+        m_fx->queue().add({m_fx->video(QStringLiteral("new.mp4"))}, {});
+        const int header = 2;
+        QCOMPARE(list.rows()[header].kind, ListRow::Kind::HistoryHeader);
+        QVERIFY(list.drawnTop(header) < list.rowTop(header));
+        QCOMPARE(list.drawnTop(last), list.rowTop(last));
+        m_driver.step(2000);
+        QCOMPARE(list.drawnTop(header), list.rowTop(header));
+    }
+
     void reducedMotionChangesTheListAtOnce()
     {
         ReducedMotion::override(true);
