@@ -76,12 +76,8 @@ void CardList::rebuild()
     const bool animate = !m_rows.isEmpty() && MotionGate::open(viewport());
     const QHash<QString, QWidget *> shownBefore = m_alive;
     // Where the rows were drawn, read before they are replaced.
-    const QList<ListRow> oldRows = m_rows;
-    const QHash<QString, int> oldIndex = m_index;
-    const QVector<int> oldTops = m_tops;
-    const QHash<QString, int> oldOffsets = m_offsets;
-    const double oldProgress = m_motion->value();
-    const int oldScroll = verticalScrollBar()->value();
+    const Drawn before{
+        m_rows, m_index, m_tops, m_heights, m_offsets, m_heightsFrom, m_motion->value(), verticalScrollBar()->value()};
     m_transitions->finish();
 
     Queue *queue = m_model->queue();
@@ -99,9 +95,10 @@ void CardList::rebuild()
     watchActiveJobs();
 
     m_offsets.clear();
+    m_heightsFrom.clear();
     m_entering.clear();
     if (animate) {
-        glide(oldRows, oldIndex, oldTops, oldOffsets, oldProgress, oldScroll);
+        glide(before);
         // Cards that go leave a picture of themselves where they were.
         const int scroll = verticalScrollBar()->value();
         for (auto it = shownBefore.constBegin(); it != shownBefore.constEnd(); ++it) {
@@ -111,7 +108,7 @@ void CardList::rebuild()
     }
     m_header->setCount(ListRows::historyCount(m_rows));
     m_header->refresh();
-    if (!m_offsets.isEmpty() || m_transitions->leavingCount() > 0) {
+    if (!m_offsets.isEmpty() || !m_heightsFrom.isEmpty() || m_transitions->leavingCount() > 0) {
         m_transitions->setProgress(0);
         m_motion->jumpTo(0);
         m_motion->animateTo(1);
@@ -121,15 +118,11 @@ void CardList::rebuild()
     place();
 }
 
-void CardList::glide(const QList<ListRow> &oldRows, const QHash<QString, int> &oldIndex, const QVector<int> &oldTops,
-                     const QHash<QString, int> &oldOffsets, double oldProgress, int oldScroll)
+void CardList::glide(const Drawn &before)
 {
-    const auto drawnAt = [&](const QString &key) -> std::optional<int> {
-        const auto at = oldIndex.constFind(key);
-        if (at == oldIndex.constEnd())
-            return std::nullopt;
-        const auto offset = oldOffsets.constFind(key);
-        return oldTops[*at] + (offset == oldOffsets.constEnd() ? 0 : int(std::lround(*offset * (1 - oldProgress))));
+    const auto eased = [&](const QHash<QString, int> &from, const QString &key, int settled) {
+        const auto it = from.constFind(key);
+        return it == from.constEnd() ? settled : settled + int(std::lround((*it - settled) * (1 - before.progress)));
     };
     // Only rows near the view, before or after the change, move; a long history further down jumps to its
     // place, so a change costs the same whatever the length of the list.
@@ -137,24 +130,31 @@ void CardList::glide(const QList<ListRow> &oldRows, const QHash<QString, int> &o
     const auto [from, to] = nearRange(m_tops, verticalScrollBar()->value(), viewport()->height());
     for (int i = from; i < to; ++i)
         moving.insert(i);
-    const auto [oldFrom, oldTo] = nearRange(oldTops, oldScroll, viewport()->height());
+    const auto [oldFrom, oldTo] = nearRange(before.tops, before.scroll, viewport()->height());
     const auto addOld = [&](const QString &key) {
         if (const auto at = m_index.constFind(key); at != m_index.constEnd())
             moving.insert(*at);
     };
     for (int i = oldFrom; i < oldTo; ++i)
-        addOld(oldRows[i].key);
+        addOld(before.rows[i].key);
     // Rows that were still gliding through the view.
     for (auto it = m_alive.constBegin(); it != m_alive.constEnd(); ++it)
         addOld(it.key());
     for (const int i : std::as_const(moving)) {
         const ListRow &row = m_rows[i];
-        const std::optional<int> was = drawnAt(row.key);
-        const int offset = was ? *was - m_tops[i] : -kEnterTravel;
-        if (offset != 0)
-            m_offsets.insert(row.key, offset);
-        if (!was && row.kind == ListRow::Kind::Job)
-            m_entering.insert(row.key);
+        const auto at = before.index.constFind(row.key);
+        if (at == before.index.constEnd()) {
+            m_offsets.insert(row.key, -kEnterTravel);
+            if (row.kind == ListRow::Kind::Job)
+                m_entering.insert(row.key);
+            continue;
+        }
+        const int drawnTop = before.tops[*at] + eased(before.offsets, row.key, 0);
+        const int drawnHeight = eased(before.heightsFrom, row.key, before.heights[*at]);
+        if (drawnTop != m_tops[i])
+            m_offsets.insert(row.key, drawnTop - m_tops[i]);
+        if (drawnHeight != m_heights[i])
+            m_heightsFrom.insert(row.key, drawnHeight);
     }
 }
 
@@ -296,6 +296,15 @@ int CardList::shownTop(int index) const
     return top + int(std::lround(*it * (1 - m_motion->value())));
 }
 
+int CardList::shownHeight(int index) const
+{
+    const int height = m_heights.value(index);
+    const auto it = m_heightsFrom.constFind(m_rows[index].key);
+    if (it == m_heightsFrom.constEnd())
+        return height;
+    return height + int(std::lround((*it - height) * (1 - m_motion->value())));
+}
+
 void CardList::place()
 {
     // Rows measured for real as they come near may change the stack; a second pass places them.
@@ -318,7 +327,7 @@ void CardList::place()
         if (i < 0)
             continue;
         const int top = shownTop(i);
-        if (top + m_heights[i] > scroll && top < scroll + viewHeight)
+        if (top + shownHeight(i) > scroll && top < scroll + viewHeight)
             wanted.insert(it.key(), i);
     }
 
@@ -332,6 +341,11 @@ void CardList::place()
         const int i = it.value();
         QWidget *widget = widgetFor(m_rows[i]);
         widget->setGeometry(0, shownTop(i) - scroll, width, m_heights[i]);
+        // A row that grew is uncovered with the glide (masked, not resized: every size would be drawn anew).
+        if (const int shown = shownHeight(i); shown < m_heights[i])
+            widget->setMask(QRegion(0, 0, width, shown));
+        else if (!widget->mask().isEmpty())
+            widget->clearMask();
         // A card that comes in fades in; a running one shows at once, as its bar's glow cannot be drawn
         // inside a fade.
         if (m_entering.contains(m_rows[i].key) && m_rows[i].job->state().kind() != JobState::Running)
@@ -414,6 +428,7 @@ void CardList::release(QWidget *widget)
 {
     m_transitions->forget(widget);
     widget->hide();
+    widget->clearMask();
     if (widget == m_header)
         return;
     if (auto *card = qobject_cast<JobCard *>(widget)) {

@@ -38,6 +38,8 @@ public:
     int rowTop(int index) const { return m_tops.value(index); }
     // Where it is drawn now, on its way there.
     int drawnTop(int index) const { return index >= 0 && index < m_rows.size() ? shownTop(index) : 0; }
+    // How much of it shows now: a row that grew is uncovered as the rows below glide away.
+    int drawnHeight(int index) const { return index >= 0 && index < m_rows.size() ? shownHeight(index) : 0; }
 
     // Widgets alive now, spares included.
     int cardWidgets() const;
@@ -75,10 +77,24 @@ private:
     QWidget *widgetFor(const ListRow &row);
     JobCard *newJobCard();
     void release(QWidget *widget);
+    // The rows as they were drawn before a change.
+    struct Drawn {
+        QList<ListRow> rows;
+        QHash<QString, int> index;
+        QVector<int> tops;
+        QVector<int> heights;
+        QHash<QString, int> offsets;
+        QHash<QString, int> heightsFrom;
+        double progress = 1;
+        int scroll = 0;
+    };
+
     int shownTop(int index) const;
+    // A row whose height changed grows or shrinks with the glide, so the rows below meet it on the way.
+    int shownHeight(int index) const;
+
     // Gives the rows that are in view, or come into it, their glide from where they were drawn.
-    void glide(const QList<ListRow> &oldRows, const QHash<QString, int> &oldIndex, const QVector<int> &oldTops,
-               const QHash<QString, int> &oldOffsets, double oldProgress, int oldScroll);
+    void glide(const Drawn &before);
     // The row whose widget holds w; -1 when none does.
     int rowOf(QWidget *w) const;
     void ensureFocusVisible(QWidget *focused);
@@ -102,7 +118,8 @@ private:
     QList<JobCard *> m_spareJobs;
     QList<RemoteTaskCard *> m_spareTasks;
     HistoryHeader *m_header;
-    QHash<QString, int> m_offsets;  // key → where the row glides from, relative to its place
+    QHash<QString, int> m_offsets;      // key → where the row glides from, relative to its place
+    QHash<QString, int> m_heightsFrom;  // key → the height a row glides from, where it changed
     SpringAnimation *m_motion;
     RowTransitions *m_transitions;
     QSet<QString> m_entering;             // keys of the job cards that came in with the last change

@@ -125,6 +125,31 @@ private slots:
         QCOMPARE(list.drawnTop(header), list.rowTop(header));
     }
 
+    // A card that starts running grows (its stage row and bar): the cards below glide down, and the grown card is
+    // uncovered with them, never lying over the next one on the way.
+    void aGrowingCardDoesNotOverlapTheNext()
+    {
+        m_fx->queue().add({m_fx->video(QStringLiteral("b.mp4"))}, {});
+        m_driver.step(2000);
+        CardList &list = m_fx->list();
+        Job *a = WindowFixture::find(m_fx->queue(), QStringLiteral("a.mp4"));
+        QCOMPARE(list.rows()[0].job, a);
+        const int before = list.rowTop(1);
+        tavo::test::makeRunning(a, QStringLiteral("transcode"), QStringLiteral("转码"), 0.5);
+        QVERIFY(list.rowTop(1) > before);
+        for (int frame = 0; frame < 30; ++frame) {
+            const int bottom = list.drawnTop(0) + list.drawnHeight(0);
+            QVERIFY2(bottom + CardList::kSpacing <= list.drawnTop(1) + 1,
+                     qPrintable(QStringLiteral("frame %1: %2 over %3").arg(frame).arg(bottom).arg(list.drawnTop(1))));
+            const QRegion mask = m_fx->card(a)->mask();
+            QCOMPARE(mask.isEmpty() ? m_fx->card(a)->height() : mask.boundingRect().height(), list.drawnHeight(0));
+            m_driver.step(16);
+        }
+        m_driver.step(2000);
+        QCOMPARE(list.drawnHeight(0), m_fx->card(a)->height());
+        QVERIFY(m_fx->card(a)->mask().isEmpty());
+    }
+
     void reducedMotionChangesTheListAtOnce()
     {
         ReducedMotion::override(true);
