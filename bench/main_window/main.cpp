@@ -2,8 +2,10 @@
 // changes every frame. Prints the card widgets alive (target under 40), the time from building the window to
 // its first painted frame (target under 300 ms) and the frame time while scrolling through the history
 // (budget 33 ms, the kit clock's frame; target median 16 ms). Like kit-bench it runs on one core and counts the
-// process's CPU time, so other work on the machine does not blur the figures. Run offscreen:
+// process's CPU time, so other work on the machine does not blur the figures. Then it measures one job's finish
+// with a history of 100 and of 5 000 entries and prints their ratio. Run offscreen:
 //   QT_QPA_PLATFORM=offscreen main-window-bench
+#include "bench/main_window/finish.h"
 #include "bench/support/cpu_clock.h"
 #include "uploader/core/history.h"
 #include "uploader/main_window/testing/window_fixture.h"
@@ -82,14 +84,9 @@ void print(const char *what, const Figures &f)
                 p90 <= kBudgetMs && median <= kTargetMs ? "OK" : "MISSED");
 }
 
-}  // namespace
-
-int main(int argc, char **argv)
+// Cards alive, first show and frame times over the long history.
+int scrollFigures(int frames)
 {
-    bench::pinToOneCore("main-window-bench");
-    QApplication app(argc, argv);
-    const int frames = argc > 1 ? std::max(10, atoi(argv[1])) : 300;
-
     tavo::test::WindowFixture f;
     History::save(tavo::test::sampleHistory(kHistory, QDateTime::currentDateTimeUtc()));
     f.model = f.start(QStringLiteral("tok-ann"), f.http.base());
@@ -130,5 +127,18 @@ int main(int argc, char **argv)
                 firstShowMs < 300 ? "OK" : "MISSED");
     print("frame while scrolling the history", scrolling);
     print("frame at the top, 20 running cards changing", top);
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char **argv)
+{
+    bench::pinToOneCore("main-window-bench");
+    QApplication app(argc, argv);
+    const int frames = argc > 1 ? std::max(10, atoi(argv[1])) : 300;
+    if (const int failed = scrollFigures(frames))
+        return failed;
+    FinishBench::run();
     return 0;
 }

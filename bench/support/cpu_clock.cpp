@@ -7,11 +7,22 @@
 #include <ctime>
 
 namespace bench {
+namespace {
+
+double secondsOf(clockid_t clock) {
+  timespec ts{};
+  clock_gettime(clock, &ts);
+  return double(ts.tv_sec) + double(ts.tv_nsec) / 1e9;
+}
+
+}  // namespace
 
 double processCpuSeconds() {
-  timespec ts{};
-  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
-  return double(ts.tv_sec) + double(ts.tv_nsec) / 1e9;
+  return secondsOf(CLOCK_PROCESS_CPUTIME_ID);
+}
+
+double threadCpuSeconds() {
+  return secondsOf(CLOCK_THREAD_CPUTIME_ID);
 }
 
 bool pinToOneCore(const char* program) {

@@ -6,6 +6,8 @@
 namespace bench {
 
 double processCpuSeconds();
+// The calling thread's own CPU time.
+double threadCpuSeconds();
 // Pins the process to the first core it may use (taskset chooses); false (and said on stderr) when it cannot.
 bool pinToOneCore(const char* program);
 

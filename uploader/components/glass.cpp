@@ -46,7 +46,12 @@ bool Glass::eventFilter(QObject *watched, QEvent *event)
         QPainter p(m_target);
         GlassLook look;
         look.tint = Theme::withOpacity(Theme::accent(), 0.1 * highlightAmount());
-        GlassPainter::paintRounded(p, QRectF(m_target->rect()), m_radius, look);
+        // Each step of a fade is drawn once: kept, the steps of every card size would fill the picture cache
+        // for good (a few hundred kilobytes each). Only the surfaces at rest are kept.
+        if (m_fade->isMoving())
+            GlassPainter::paint(p, GlassPainter::roundedRect(QRectF(m_target->rect()), m_radius), look);
+        else
+            GlassPainter::paintRounded(p, QRectF(m_target->rect()), m_radius, look);
     }
     return QObject::eventFilter(watched, event);
 }

@@ -11,6 +11,8 @@ inline constexpr int kMaxRecords = 5000;
 
 // Reading it creates the folder.
 QString fileURL();
+// The file's bytes for records: the first kMaxRecords of them.
+QByteArray encode(const QList<HistoryRecord> &records);
 void save(const QList<HistoryRecord> &records);
 QList<HistoryRecord> load();
 

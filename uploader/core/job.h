@@ -56,6 +56,9 @@ public:
     QString stageKey() const { return m_stageKey; }
     qint64 fileSize() const;
     QString displayTitle() const;
+    // Counts the changes of the observed fields, so a view that keeps what it made of a job can tell whether
+    // the job changed since.
+    quint64 revision() const { return m_revision; }
 
     void setTitle(const QString &value) { set(m_title, value); }
     void setState(const JobState &value) { set(m_state, value); }
@@ -103,6 +106,7 @@ private:
         if (field == value)
             return;
         field = value;
+        ++m_revision;
         emit changed();
     }
 
@@ -129,4 +133,5 @@ private:
     bool m_suspended = false;
     bool m_restored = false;
     std::optional<QString> m_startTitle;
+    quint64 m_revision = 0;
 };

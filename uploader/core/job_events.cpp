@@ -108,7 +108,7 @@ void applyDone(Job &job, const QJsonObject &event)
     job.setStageKey(name(stages::kDone));
     job.setSpeed(QString());
     if (job.startedAt().isValid())
-        job.setDetail(QStringLiteral("用时 ") + fmtDuration(secondsSince(job.startedAt())));
+        job.setDetail(fmtTimeTaken(secondsSince(job.startedAt())));
     if (!job.warning().isEmpty())
         job.setDetail(job.detail() + QStringLiteral("  ·  ⚠ ") + job.warning());
 }

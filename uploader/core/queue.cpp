@@ -21,6 +21,7 @@
 #include <QTimer>
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -110,11 +111,18 @@ void Queue::setConcurrency(int value)
 
 QList<Job *> Queue::finishedNewestFirst() const
 {
+    // Each job's time is read once: a history of thousands is sorted on every change.
+    std::vector<std::pair<qint64, Job *>> keyed;
+    keyed.reserve(m_jobs.size());
+    for (Job *job : m_jobs) {
+        if (job->state().isFinished())
+            keyed.emplace_back(finishKey(job), job);
+    }
+    std::stable_sort(keyed.begin(), keyed.end(), [](const auto &a, const auto &b) { return a.first > b.first; });
     QList<Job *> finished;
-    std::copy_if(m_jobs.begin(), m_jobs.end(), std::back_inserter(finished),
-                 [](const Job *job) { return job->state().isFinished(); });
-    std::stable_sort(finished.begin(), finished.end(),
-                     [](const Job *a, const Job *b) { return finishKey(a) > finishKey(b); });
+    finished.reserve(qsizetype(keyed.size()));
+    for (const auto &[key, job] : keyed)
+        finished.append(job);
     return finished;
 }
 
@@ -196,11 +204,13 @@ void Queue::finish(Job *job)
 void Queue::saveHistory()
 {
     QList<HistoryRecord> records;
-    for (const Job *job : finishedNewestFirst()) {
+    const QList<Job *> finished = finishedNewestFirst();
+    records.reserve(finished.size());
+    for (const Job *job : finished) {
         if (auto record = HistoryRecord::fromJob(*job))
-            records.append(*record);
+            records.append(std::move(*record));
     }
-    History::save(records);
+    m_files.save(History::fileURL(), [records] { return History::encode(records); });
 }
 
 void Queue::savePending()
@@ -210,8 +220,10 @@ void Queue::savePending()
         if (job->state().isActive())
             records.append({job->id(), job->url(), job->title(), job->options(), job->referer(), job->startTitle()});
     }
-    Pending::save(records);
+    m_files.save(Pending::fileURL(), [records] { return Pending::encode(records); });
 }
+
+void Queue::flushSaves() { m_files.flush(); }
 
 void Queue::start(Job *job)
 {
@@ -451,4 +463,5 @@ void Queue::shutdown()
         QTimer::singleShot(100, &slice, &QEventLoop::quit);
         slice.exec();
     }
+    flushSaves();
 }

@@ -3,6 +3,7 @@
 #include "uploader/core/desktop/sleep_inhibitor.h"
 #include "uploader/core/encoder_run.h"
 #include "uploader/core/job.h"
+#include "uploader/core/records/file_writer.h"
 
 #include <QHash>
 #include <QList>
@@ -69,6 +70,8 @@ public:
     // after the wait.
     void shutdown();
     void setShutdownWait(int ms) { m_shutdownWait = ms; }
+    // Returns once the files saved so far are on disk; they are written on a thread of their own.
+    void flushSaves();
 
 signals:
     void changed();
@@ -93,4 +96,6 @@ private:
     bool m_activity = false;
     bool m_shuttingDown = false;
     int m_shutdownWait = kShutdownWaitMs;
+    // Its end writes what is still asked for.
+    FileWriter m_files;
 };

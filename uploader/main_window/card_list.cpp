@@ -5,6 +5,7 @@
 #include "qt/kit/spring_animation.h"
 #include "qt/widgets/tab_chain.h"
 #include "uploader/core/app_model.h"
+#include "uploader/main_window/card_list_accessible.h"
 #include "uploader/main_window/history_header.h"
 #include "uploader/main_window/job_card.h"
 #include "uploader/main_window/job_card_text.h"
@@ -14,6 +15,7 @@
 #include <QPainter>
 #include <QScrollBar>
 #include <algorithm>
+#include <optional>
 
 namespace {
 // Spare cards kept for reuse while scrolling; beyond this they are deleted.
@@ -25,12 +27,23 @@ constexpr int kOverscan = 400;
 
 // Whether Tab may stop at w now.
 bool takesTab(const QWidget *w) { return w->isVisible() && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus); }
+
+// The indexes of the rows (tops ascending) whose settled place lies within a view of height at scroll, or
+// within the overscan around it.
+std::pair<int, int> nearRange(const QVector<int> &tops, int scroll, int height)
+{
+    const auto first = std::upper_bound(tops.begin(), tops.end(), scroll - kOverscan);
+    const int from = std::max(0, int(first - tops.begin()) - 1);
+    const auto end = std::lower_bound(tops.begin(), tops.end(), scroll + height + kOverscan);
+    return {from, std::max(from, int(end - tops.begin()))};
+}
 }  // namespace
 
 CardList::CardList(AppModel *model, QWidget *parent)
     : QAbstractScrollArea(parent), m_model(model), m_header(new HistoryHeader(model, viewport())),
       m_motion(new SpringAnimation(0.45, 0.85, 1, this)), m_transitions(new RowTransitions(this))
 {
+    CardListAccessible::install();
     setFrameShape(QFrame::NoFrame);
     // It takes the focus (keys scroll it): named after the window's title over it.
     setAccessibleName(QStringLiteral("任务队列"));
@@ -60,16 +73,20 @@ CardList::CardList(AppModel *model, QWidget *parent)
 
 void CardList::rebuild()
 {
-    QHash<QString, int> before;
-    for (int i = 0; i < m_rows.size(); ++i)
-        before.insert(m_rows[i].key, shownTop(i));
     const bool animate = !m_rows.isEmpty() && MotionGate::open(viewport());
     const QHash<QString, QWidget *> shownBefore = m_alive;
+    // Where the rows were drawn, read before they are replaced.
+    const Drawn before{
+        m_rows, m_index, m_tops, m_heights, m_offsets, m_heightsFrom, m_motion->value(), verticalScrollBar()->value()};
     m_transitions->finish();
 
     Queue *queue = m_model->queue();
     Remote *remote = m_model->remote();
     m_rows = ListRows::build(queue->ordered(), remote->tasks());
+    m_index.clear();
+    m_index.reserve(m_rows.size());
+    for (int i = 0; i < m_rows.size(); ++i)
+        m_index.insert(m_rows[i].key, i);
     m_taskIndex.clear();
     const QList<RemoteTask> &tasks = remote->tasks();
     for (int i = int(tasks.size()) - 1; i >= 0; --i)
@@ -78,28 +95,20 @@ void CardList::rebuild()
     watchActiveJobs();
 
     m_offsets.clear();
+    m_heightsFrom.clear();
     m_entering.clear();
     if (animate) {
-        QSet<QString> present;
-        for (int i = 0; i < m_rows.size(); ++i) {
-            present.insert(m_rows[i].key);
-            const auto it = before.constFind(m_rows[i].key);
-            const int offset = it != before.constEnd() ? *it - m_tops[i] : -kEnterTravel;
-            if (offset != 0)
-                m_offsets.insert(m_rows[i].key, offset);
-            if (it == before.constEnd() && m_rows[i].kind == ListRow::Kind::Job)
-                m_entering.insert(m_rows[i].key);
-        }
+        glide(before);
         // Cards that go leave a picture of themselves where they were.
         const int scroll = verticalScrollBar()->value();
         for (auto it = shownBefore.constBegin(); it != shownBefore.constEnd(); ++it) {
-            if (!present.contains(it.key()) && qobject_cast<JobCard *>(it.value()) && it.value()->isVisible())
+            if (!m_index.contains(it.key()) && qobject_cast<JobCard *>(it.value()) && it.value()->isVisible())
                 m_transitions->leave(it.value(), it.value()->geometry().translated(0, scroll));
         }
     }
     m_header->setCount(ListRows::historyCount(m_rows));
     m_header->refresh();
-    if (!m_offsets.isEmpty() || m_transitions->leavingCount() > 0) {
+    if (!m_offsets.isEmpty() || !m_heightsFrom.isEmpty() || m_transitions->leavingCount() > 0) {
         m_transitions->setProgress(0);
         m_motion->jumpTo(0);
         m_motion->animateTo(1);
@@ -107,6 +116,46 @@ void CardList::rebuild()
         m_motion->jumpTo(1);
     }
     place();
+}
+
+void CardList::glide(const Drawn &before)
+{
+    const auto eased = [&](const QHash<QString, int> &from, const QString &key, int settled) {
+        const auto it = from.constFind(key);
+        return it == from.constEnd() ? settled : settled + int(std::lround((*it - settled) * (1 - before.progress)));
+    };
+    // Only rows near the view, before or after the change, move; a long history further down jumps to its
+    // place, so a change costs the same whatever the length of the list.
+    QSet<int> moving;
+    const auto [from, to] = nearRange(m_tops, verticalScrollBar()->value(), viewport()->height());
+    for (int i = from; i < to; ++i)
+        moving.insert(i);
+    const auto [oldFrom, oldTo] = nearRange(before.tops, before.scroll, viewport()->height());
+    const auto addOld = [&](const QString &key) {
+        if (const auto at = m_index.constFind(key); at != m_index.constEnd())
+            moving.insert(*at);
+    };
+    for (int i = oldFrom; i < oldTo; ++i)
+        addOld(before.rows[i].key);
+    // Rows that were still gliding through the view.
+    for (auto it = m_alive.constBegin(); it != m_alive.constEnd(); ++it)
+        addOld(it.key());
+    for (const int i : std::as_const(moving)) {
+        const ListRow &row = m_rows[i];
+        const auto at = before.index.constFind(row.key);
+        if (at == before.index.constEnd()) {
+            m_offsets.insert(row.key, -kEnterTravel);
+            if (row.kind == ListRow::Kind::Job)
+                m_entering.insert(row.key);
+            continue;
+        }
+        const int drawnTop = before.tops[*at] + eased(before.offsets, row.key, 0);
+        const int drawnHeight = eased(before.heightsFrom, row.key, before.heights[*at]);
+        if (drawnTop != m_tops[i])
+            m_offsets.insert(row.key, drawnTop - m_tops[i]);
+        if (drawnHeight != m_heights[i])
+            m_heightsFrom.insert(row.key, drawnHeight);
+    }
 }
 
 void CardList::watchActiveJobs()
@@ -122,15 +171,10 @@ void CardList::watchActiveJobs()
 
 void CardList::jobChanged(const QString &key)
 {
-    // Active rows lead the list, so the search is short.
-    for (int i = 0; i < m_rows.size(); ++i) {
-        if (m_rows[i].key != key)
-            continue;
-        // A job that starts running gains its stage row and bar: the row grows with it, gliding like any change.
-        if (measure(m_rows[i], viewport()->width(), true) != m_heights[i])
-            rebuild();
-        return;
-    }
+    const int i = m_index.value(key, -1);
+    // A job that starts running gains its stage row and bar: the row grows with it, gliding like any change.
+    if (i >= 0 && measure(m_rows[i], viewport()->width(), true) != m_heights[i])
+        rebuild();
 }
 
 int CardList::measure(const ListRow &row, int width, bool exact)
@@ -142,16 +186,24 @@ int CardList::measure(const ListRow &row, int width, bool exact)
     case ListRow::Kind::Job: break;
     }
     const Job &job = *row.job;
-    // A card's height follows its state and status text: the same text at the same width needs no new
-    // measurement, and a row out of sight takes the height of a one-line status until it comes near.
+    // A card's height follows its state and status text: a job unchanged since, or the same text at the same
+    // width, needs no new measurement, and a row out of sight takes the height of a one-line status until it
+    // comes near.
+    Measured &known = m_measured[job.id()];
+    if (known.width == width && known.revision == job.revision())
+        return known.height;
+    if (!exact && known.width != width)
+        return -JobCard::estimatedHeight(job.state().kind(), width);
     const QString signature =
         QString::number(int(job.state().kind())) + QLatin1Char('|') + JobCardText::status(job).text;
-    Measured &known = m_measured[job.id()];
-    if (known.width == width && known.signature == signature)
+    if (known.width == width && known.signature == signature) {
+        known.revision = job.revision();
         return known.height;
+    }
     if (!exact)
         return -JobCard::estimatedHeight(job.state().kind(), width);
     known.signature = signature;
+    known.revision = job.revision();
     known.width = width;
     known.height = JobCard::heightFor(job, width);
     return known.height;
@@ -162,17 +214,23 @@ void CardList::measureAll()
     const int width = viewport()->width();
     m_heights.resize(m_rows.size());
     m_estimated.fill(false, m_rows.size());
-    QSet<QUuid> present;
+    int jobs = 0;
     for (int i = 0; i < m_rows.size(); ++i) {
         const ListRow &row = m_rows[i];
         const int height = measure(row, width, false);
         m_estimated[i] = height < 0;
         m_heights[i] = std::abs(height);
-        if (row.kind == ListRow::Kind::Job)
-            present.insert(row.job->id());
+        jobs += row.kind == ListRow::Kind::Job ? 1 : 0;
     }
-    for (auto it = m_measured.begin(); it != m_measured.end();) {
-        it = present.contains(it.key()) ? std::next(it) : m_measured.erase(it);
+    // The measurements of jobs that went are dropped now and then, not on every change.
+    if (m_measured.size() > jobs + kSpares * 16) {
+        QSet<QUuid> present;
+        for (const ListRow &row : std::as_const(m_rows)) {
+            if (row.kind == ListRow::Kind::Job)
+                present.insert(row.job->id());
+        }
+        for (auto it = m_measured.begin(); it != m_measured.end();)
+            it = present.contains(it.key()) ? std::next(it) : m_measured.erase(it);
     }
     stack();
 }
@@ -238,16 +296,20 @@ int CardList::shownTop(int index) const
     return top + int(std::lround(*it * (1 - m_motion->value())));
 }
 
+int CardList::shownHeight(int index) const
+{
+    const int height = m_heights.value(index);
+    const auto it = m_heightsFrom.constFind(m_rows[index].key);
+    if (it == m_heightsFrom.constEnd())
+        return height;
+    return height + int(std::lround((*it - height) * (1 - m_motion->value())));
+}
+
 void CardList::place()
 {
     // Rows measured for real as they come near may change the stack; a second pass places them.
     for (int pass = 0; pass < 3; ++pass) {
-        const int scroll = verticalScrollBar()->value();
-        const auto first = std::upper_bound(m_tops.begin(), m_tops.end(), scroll - kOverscan);
-        const int from = std::max(0, int(first - m_tops.begin()) - 1);
-        int to = from;
-        while (to < m_rows.size() && m_tops[to] < scroll + viewport()->height() + kOverscan)
-            ++to;
+        const auto [from, to] = nearRange(m_tops, verticalScrollBar()->value(), viewport()->height());
         if (!measureExactly(from, to))
             break;
     }
@@ -261,15 +323,12 @@ void CardList::place()
     for (int i = from; i < m_rows.size() && m_tops[i] < scroll + viewHeight; ++i)
         wanted.insert(m_rows[i].key, i);
     for (auto it = m_offsets.constBegin(); it != m_offsets.constEnd(); ++it) {
-        // Only a few rows move at once; find each one's index lazily.
-        for (int i = 0; i < m_rows.size(); ++i) {
-            if (m_rows[i].key != it.key())
-                continue;
-            const int top = shownTop(i);
-            if (top + m_heights[i] > scroll && top < scroll + viewHeight)
-                wanted.insert(it.key(), i);
-            break;
-        }
+        const int i = m_index.value(it.key(), -1);
+        if (i < 0)
+            continue;
+        const int top = shownTop(i);
+        if (top + shownHeight(i) > scroll && top < scroll + viewHeight)
+            wanted.insert(it.key(), i);
     }
 
     const QList<QString> alive = m_alive.keys();
@@ -282,6 +341,11 @@ void CardList::place()
         const int i = it.value();
         QWidget *widget = widgetFor(m_rows[i]);
         widget->setGeometry(0, shownTop(i) - scroll, width, m_heights[i]);
+        // A row that grew is uncovered with the glide (masked, not resized: every size would be drawn anew).
+        if (const int shown = shownHeight(i); shown < m_heights[i])
+            widget->setMask(QRegion(0, 0, width, shown));
+        else if (!widget->mask().isEmpty())
+            widget->clearMask();
         // A card that comes in fades in; a running one shows at once, as its bar's glow cannot be drawn
         // inside a fade.
         if (m_entering.contains(m_rows[i].key) && m_rows[i].job->state().kind() != JobState::Running)
@@ -319,7 +383,7 @@ QWidget *CardList::widgetFor(const ListRow &row)
     case ListRow::Kind::Job: {
         auto *card = static_cast<JobCard *>(widget);
         if (!card) {
-            card = m_spareJobs.isEmpty() ? new JobCard(m_model->queue(), m_model, viewport()) : m_spareJobs.takeLast();
+            card = m_spareJobs.isEmpty() ? newJobCard() : m_spareJobs.takeLast();
             widget = card;
         }
         if (card->job() == row.job)
@@ -342,10 +406,29 @@ QWidget *CardList::widgetFor(const ListRow &row)
     return widget;
 }
 
+JobCard *CardList::newJobCard()
+{
+    auto *card = new JobCard(m_model->queue(), m_model, viewport());
+    connect(card, &JobCard::focusWanted, this, &CardList::focusJob);
+    return card;
+}
+
+void CardList::focusJob(const Job *job)
+{
+    const int row = job ? m_index.value(ListRow::jobKey(job), -1) : -1;
+    if (row < 0)
+        return;
+    scrollToRow(row);
+    place();
+    if (QWidget *card = m_alive.value(m_rows[row].key))
+        card->setFocus(Qt::OtherFocusReason);
+}
+
 void CardList::release(QWidget *widget)
 {
     m_transitions->forget(widget);
     widget->hide();
+    widget->clearMask();
     if (widget == m_header)
         return;
     if (auto *card = qobject_cast<JobCard *>(widget)) {
@@ -369,7 +452,7 @@ int CardList::cardWidgets() const
 
 JobCard *CardList::cardFor(const Job *job) const
 {
-    return job ? qobject_cast<JobCard *>(m_alive.value(QStringLiteral("j:") + job->id().toString())) : nullptr;
+    return job ? qobject_cast<JobCard *>(m_alive.value(ListRow::jobKey(job))) : nullptr;
 }
 
 RemoteTaskCard *CardList::cardFor(const QString &taskId) const
@@ -398,13 +481,7 @@ int CardList::rowOf(QWidget *w) const
         if (w->parentWidget() != viewport())
             continue;
         const QString key = m_alive.key(w);
-        if (key.isEmpty())
-            return -1;
-        for (int i = 0; i < m_rows.size(); ++i) {
-            if (m_rows[i].key == key)
-                return i;
-        }
-        return -1;
+        return key.isEmpty() ? -1 : m_index.value(key, -1);
     }
     return -1;
 }

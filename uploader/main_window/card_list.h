@@ -36,6 +36,10 @@ public:
     int contentHeight() const { return m_total; }
     // Top of row index in content coordinates, where it settles.
     int rowTop(int index) const { return m_tops.value(index); }
+    // Where it is drawn now, on its way there.
+    int drawnTop(int index) const { return index >= 0 && index < m_rows.size() ? shownTop(index) : 0; }
+    // How much of it shows now: a row that grew is uncovered as the rows below glide away.
+    int drawnHeight(int index) const { return index >= 0 && index < m_rows.size() ? shownHeight(index) : 0; }
 
     // Widgets alive now, spares included.
     int cardWidgets() const;
@@ -45,6 +49,8 @@ public:
     HistoryHeader *historyHeader() const;
     RowTransitions *transitions() const { return m_transitions; }
     void scrollToRow(int index);
+    // Scrolls the job's row into view and gives its card the focus.
+    void focusJob(const Job *job);
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
@@ -56,6 +62,7 @@ protected:
 private:
     struct Measured {
         QString signature;
+        quint64 revision = 0;  // the job's, when it was measured
         int width = -1;
         int height = 0;
     };
@@ -68,8 +75,26 @@ private:
     bool measureExactly(int from, int to);
     void place();
     QWidget *widgetFor(const ListRow &row);
+    JobCard *newJobCard();
     void release(QWidget *widget);
+    // The rows as they were drawn before a change.
+    struct Drawn {
+        QList<ListRow> rows;
+        QHash<QString, int> index;
+        QVector<int> tops;
+        QVector<int> heights;
+        QHash<QString, int> offsets;
+        QHash<QString, int> heightsFrom;
+        double progress = 1;
+        int scroll = 0;
+    };
+
     int shownTop(int index) const;
+    // A row whose height changed grows or shrinks with the glide, so the rows below meet it on the way.
+    int shownHeight(int index) const;
+
+    // Gives the rows that are in view, or come into it, their glide from where they were drawn.
+    void glide(const Drawn &before);
     // The row whose widget holds w; -1 when none does.
     int rowOf(QWidget *w) const;
     void ensureFocusVisible(QWidget *focused);
@@ -81,6 +106,7 @@ private:
 
     AppModel *m_model;
     QList<ListRow> m_rows;
+    QHash<QString, int> m_index;  // row key → index in m_rows
     QHash<QString, int> m_taskIndex;
     QVector<int> m_tops;
     QVector<int> m_heights;
@@ -92,7 +118,8 @@ private:
     QList<JobCard *> m_spareJobs;
     QList<RemoteTaskCard *> m_spareTasks;
     HistoryHeader *m_header;
-    QHash<QString, int> m_offsets;  // key → where the row glides from, relative to its place
+    QHash<QString, int> m_offsets;      // key → where the row glides from, relative to its place
+    QHash<QString, int> m_heightsFrom;  // key → the height a row glides from, where it changed
     SpringAnimation *m_motion;
     RowTransitions *m_transitions;
     QSet<QString> m_entering;             // keys of the job cards that came in with the last change

@@ -17,6 +17,7 @@
 #include "uploader/main_window/job_card_text.h"
 #include "uploader/main_window/stage_line.h"
 
+#include <QApplication>
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QLabel>
@@ -345,8 +346,15 @@ void JobCard::copy(const QString &text) const { QGuiApplication::clipboard()->se
 
 void JobCard::retry()
 {
-    if (m_job && m_model->loggedIn())
-        m_queue->retry(m_job);
+    if (!m_job || !m_model->loggedIn())
+        return;
+    const QWidget *focused = QApplication::focusWidget();
+    const bool hadFocus = focused && (focused == this || isAncestorOf(focused));
+    // The copy takes the old job's place in the queue.
+    const qsizetype place = m_queue->jobs().indexOf(m_job.data());
+    m_queue->retry(m_job);
+    if (hadFocus && place >= 0 && place < m_queue->jobs().size())
+        emit focusWanted(m_queue->jobs().at(place));
 }
 
 void JobCard::remove()

@@ -51,6 +51,10 @@ public:
     QStringList actionTexts() const;
     StyledButton *action(const QString &text) const;
 
+signals:
+    // A retry took the focus from this card: it belongs on the card of job, the copy that came in its place.
+    void focusWanted(const Job *job);
+
 protected:
     void fillMenu(QMenu &menu) override;
     void resizeEvent(QResizeEvent *event) override;

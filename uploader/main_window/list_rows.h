@@ -18,6 +18,7 @@ struct ListRow {
 
     static ListRow task(const QString &id);
     static ListRow forJob(Job *job);
+    static QString jobKey(const Job *job);
     static ListRow history();
 };
 

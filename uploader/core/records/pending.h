@@ -8,6 +8,8 @@
 namespace Pending {
 
 QString fileURL();
+// The file's bytes for records.
+QByteArray encode(const QList<PendingRecord> &records);
 void save(const QList<PendingRecord> &records);
 QList<PendingRecord> load();
 

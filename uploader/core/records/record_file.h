@@ -40,13 +40,18 @@ template <typename Record> QList<Record> load(const QString &path)
     return {};
 }
 
-template <typename Record>
-void save(const QString &path, const QList<Record> &records, QJsonDocument::JsonFormat format)
+template <typename Record> QByteArray encode(const QList<Record> &records, QJsonDocument::JsonFormat format)
 {
     QJsonArray array;
     for (const Record &record : records)
         array.append(record.toJson());
-    DataFile::write(path, QJsonDocument(array).toJson(format));
+    return QJsonDocument(array).toJson(format);
+}
+
+template <typename Record>
+void save(const QString &path, const QList<Record> &records, QJsonDocument::JsonFormat format)
+{
+    DataFile::write(path, encode(records, format));
 }
 
 }  // namespace RecordFile

@@ -107,6 +107,7 @@ private slots:
         // The encoded outcome reached the job, and the finished job its history record.
         QCOMPARE(job->stageKey(), QStringLiteral("done"));
         QVERIFY(job->outBytes() > 0);
+        f.model->queue()->flushSaves();
         const auto record = EndToEndFixture::saved(*job);
         QVERIFY(record);
         QCOMPARE(record->status, QStringLiteral("done"));
@@ -183,6 +184,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!job->process(), kJobWaitMs);
         QCOMPARE(f.video(QString::fromStdString(vid))->Status, std::string("aborted"));
         QCOMPARE(f.jobFolders(), QStringList());
+        f.model->queue()->flushSaves();
         const auto record = EndToEndFixture::saved(*job);
         QVERIFY(record);
         QCOMPARE(record->status, QStringLiteral("cancelled"));

@@ -67,6 +67,7 @@ private slots:
         QVERIFY(QFile::link(m_fx->videos() + QStringLiteral("/outside"), root + QStringLiteral("/link")));
         m_queue->add({QUrl::fromLocalFile(root)}, {});
         QCOMPARE(names(*m_queue), QStringList({"b2.MKV", "b10.mp4", "a1.mov"}));
+        m_queue->flushSaves();
         QCOMPARE(Pending::load().size(), 3);
     }
 
@@ -171,9 +172,11 @@ private slots:
         QCOMPARE(m_queue->jobs().at(0)->title(), QString());
 
         // Already active: nothing added, the pending file is still written.
+        m_queue->flushSaves();
         QFile::remove(Pending::fileURL());
         QCOMPARE(m_queue->add(QStringLiteral("http://e.com/x#frag"), QString(), {}), 0);
         QCOMPARE(m_queue->add(QStringLiteral("nothing here"), QString(), {}), 0);
+        m_queue->flushSaves();
         QVERIFY(QFile::exists(Pending::fileURL()));
     }
 

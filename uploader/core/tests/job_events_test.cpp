@@ -198,6 +198,14 @@ private slots:
         QVERIFY(m_job->detail().endsWith(QStringLiteral("  ·  ⚠ 注意")));
     }
 
+    // A job of less than a second took no "0 秒".
+    void doneWithinASecond()
+    {
+        m_job->setStartedAt(QDateTime::currentDateTimeUtc().addMSecs(-300));
+        JobEvents::apply(*m_job, q("{'event':'done','vid':'v43'}"));
+        QCOMPARE(m_job->detail(), QStringLiteral("用时不到 1 秒"));
+    }
+
     void endingEvents_data()
     {
         QTest::addColumn<int>("before");

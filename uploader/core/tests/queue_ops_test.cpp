@@ -90,6 +90,7 @@ private slots:
             m_fx->release(QStringLiteral("go-v%1.mp4").arg(i));
         QTRY_COMPARE_WITH_TIMEOUT(queue->running(), 0, kWait);
         QTRY_COMPARE_WITH_TIMEOUT(*m_fx->inhibitions, 0, kWait);  // released when the last child has ended
+        queue->flushSaves();
         QCOMPARE(History::load().size(), 5);
         QVERIFY(Pending::load().isEmpty());
     }
@@ -124,6 +125,7 @@ private slots:
             queue->pump();
             QCOMPARE(queue->running(), 0);
         }
+        // The queue's end wrote what it had saved.
         QCOMPARE(Pending::load().size(), 3);
         QVERIFY(History::load().isEmpty());
 
@@ -206,6 +208,7 @@ private slots:
         QVERIFY(copy->id() != oldId);
         QCOMPARE(copy->title(), QStringLiteral("手改"));
         QCOMPARE(copy->state(), JobState::running());
+        queue->flushSaves();
         QCOMPARE(History::load().size(), 1);  // the old record left the history
         QCOMPARE(Pending::load().first().id, copy->id());
 
@@ -215,6 +218,7 @@ private slots:
 
         queue->remove(b);
         QCOMPARE(queue->jobs().size(), 1);
+        queue->flushSaves();
         QVERIFY(History::load().isEmpty());
         queue->cancel(copy);
         QTRY_COMPARE_WITH_TIMEOUT(copy->state(), JobState::cancelled(), kWait);
@@ -262,6 +266,7 @@ private slots:
         queue->clearHistory();
         QCOMPARE(queue->jobs().size(), 1);
         QCOMPARE(queue->jobs().first()->state(), JobState::waiting());
+        queue->flushSaves();
         QVERIFY(History::load().isEmpty());
     }
 
@@ -276,6 +281,7 @@ private slots:
                 QCOMPARE(job->state(), JobState::cancelled());
                 QVERIFY(job->finishedAt().isValid());
             }
+            queue->flushSaves();
             QCOMPARE(History::load().size(), 2);
             QCOMPARE(Pending::load().size(), 2);  // rewritten only at the next pending save
         }

@@ -62,6 +62,13 @@ QString fmtDuration(double seconds)
            QStringLiteral(" 分");
 }
 
+QString fmtTimeTaken(double seconds)
+{
+    if (wholePartClamped(seconds) < 1)
+        return QStringLiteral("用时不到 1 秒");
+    return QStringLiteral("用时 ") + fmtDuration(seconds);
+}
+
 QString fmtMinutes(double seconds)
 {
     if (!(seconds >= 60))

@@ -89,7 +89,7 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(job->state().kind(), JobState::Done, kWait);
         card = m_fx->card(job);
         QVERIFY(card);
-        QVERIFY(card->statusText().startsWith(QStringLiteral("已入库  ·  ID v-77  ·  用时 ")));
+        QVERIFY(card->statusText().startsWith(QStringLiteral("已入库  ·  ID v-77  ·  用时")));
         QVERIFY(card->metaText().startsWith(QStringLiteral("今天 ")));
         QCOMPARE(card->iconSymbol(), QStringLiteral("checkmark"));
         QCOMPARE(card->stageLine()->shownStates(), (QList<Step>{Step::Done, Step::Done, Step::Done, Step::Done}));

@@ -98,6 +98,58 @@ private slots:
         QCOMPARE(motion->leavingCount(), 0);
     }
 
+    // A new job moves every history row down; those near the view glide, the rest of a long history jumps to its
+    // new place at once.
+    void onlyRowsNearTheViewGlide()
+    {
+        QList<QUrl> files;
+        for (int i = 0; i < 40; ++i)
+            files.append(m_fx->video(QStringLiteral("h%1.mp4").arg(i)));
+        m_fx->queue().add(files, {});
+        for (Job *job : m_fx->queue().jobs()) {
+            if (job->url().contains(QStringLiteral("/h")))
+                m_fx->queue().cancel(job);
+        }
+        m_driver.step(2000);
+        CardList &list = m_fx->list();
+        QCOMPARE(list.rows().size(), 42);
+        const int last = int(list.rows().size()) - 1;
+        QVERIFY(list.rowTop(last) > list.viewport()->height() * 3);
+
+        m_fx->queue().add({m_fx->video(QStringLiteral("new.mp4"))}, {});
+        const int header = 2;
+        QCOMPARE(list.rows()[header].kind, ListRow::Kind::HistoryHeader);
+        QVERIFY(list.drawnTop(header) < list.rowTop(header));
+        QCOMPARE(list.drawnTop(last), list.rowTop(last));
+        m_driver.step(2000);
+        QCOMPARE(list.drawnTop(header), list.rowTop(header));
+    }
+
+    // A card that starts running grows (its stage row and bar): the cards below glide down, and the grown card is
+    // uncovered with them, never lying over the next one on the way.
+    void aGrowingCardDoesNotOverlapTheNext()
+    {
+        m_fx->queue().add({m_fx->video(QStringLiteral("b.mp4"))}, {});
+        m_driver.step(2000);
+        CardList &list = m_fx->list();
+        Job *a = WindowFixture::find(m_fx->queue(), QStringLiteral("a.mp4"));
+        QCOMPARE(list.rows()[0].job, a);
+        const int before = list.rowTop(1);
+        tavo::test::makeRunning(a, QStringLiteral("transcode"), QStringLiteral("转码"), 0.5);
+        QVERIFY(list.rowTop(1) > before);
+        for (int frame = 0; frame < 30; ++frame) {
+            const int bottom = list.drawnTop(0) + list.drawnHeight(0);
+            QVERIFY2(bottom + CardList::kSpacing <= list.drawnTop(1) + 1,
+                     qPrintable(QStringLiteral("frame %1: %2 over %3").arg(frame).arg(bottom).arg(list.drawnTop(1))));
+            const QRegion mask = m_fx->card(a)->mask();
+            QCOMPARE(mask.isEmpty() ? m_fx->card(a)->height() : mask.boundingRect().height(), list.drawnHeight(0));
+            m_driver.step(16);
+        }
+        m_driver.step(2000);
+        QCOMPARE(list.drawnHeight(0), m_fx->card(a)->height());
+        QVERIFY(m_fx->card(a)->mask().isEmpty());
+    }
+
     void reducedMotionChangesTheListAtOnce()
     {
         ReducedMotion::override(true);

@@ -10,6 +10,7 @@
 #include "uploader/main_window/main_header.h"
 #include "uploader/main_window/testing/window_fixture.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
 #include <QDir>
@@ -221,6 +222,78 @@ private slots:
         }
         QCOMPARE(reached.size(), 24);
         QVERIFY(m_fx->window->linkBar()->isAncestorOf(QApplication::focusWidget()));
+    }
+
+    // "重试" by keyboard on a card down in the history: the focus follows the job to its new card at the head
+    // of the list, with its mark, rather than falling to whichever card came next.
+    void retryKeepsTheFocusOnTheJob()
+    {
+        History::save(tavo::test::sampleHistory(12, QDateTime::currentDateTimeUtc()));
+        QVERIFY(m_fx->open());
+        m_fx->window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(m_fx->window.get()));
+        m_fx->queue().setConcurrency(0);
+        QTRY_VERIFY_WITH_TIMEOUT(m_fx->model->loggedIn(), kWait);
+        CardList &list = m_fx->list();
+        const QList<Job *> retryable = m_fx->queue().retryableJobs();
+        QVERIFY(retryable.size() >= 2);
+        Job *failed = retryable.last();
+        const QString url = failed->url();
+        int row = 0;
+        while (row < list.rows().size() && list.rows()[row].job != failed)
+            ++row;
+        list.scrollToRow(row);
+        QVERIFY(list.verticalScrollBar()->value() > 0);
+        StyledButton *retry = m_fx->card(failed)->action(QStringLiteral("重试"));
+        QVERIFY(retry);
+        retry->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(retry, Qt::Key_Space);
+
+        const QList<Job *> jobs = m_fx->queue().jobs();
+        const auto copy = std::find_if(jobs.begin(), jobs.end(),
+                                       [&](const Job *j) { return j->url() == url && j->state().isActive(); });
+        QVERIFY(copy != jobs.end());
+        JobCard *card = m_fx->card(*copy);
+        QVERIFY(card);
+        QCOMPARE(QApplication::focusWidget(), card);
+        QVERIFY(tavo::test::showsFocusMark(card));
+        QVERIFY(list.viewport()->rect().contains(card->geometry()));
+    }
+
+    // Over accessibility the list is a list whose items are its cards, named by their titles, in the order they
+    // stand; the history header is a group among them and each card's buttons lie within its item.
+    void listAndCardsOverAccessibility()
+    {
+        History::save(tavo::test::sampleHistory(4, QDateTime::currentDateTimeUtc()));
+        QVERIFY(m_fx->open());
+        CardList &list = m_fx->list();
+        QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(&list);
+        QVERIFY(iface);
+        QCOMPARE(iface->role(), QAccessible::List);
+        QCOMPARE(iface->text(QAccessible::Name), QStringLiteral("任务队列"));
+
+        QStringList expected;
+        for (const ListRow &row : list.rows())
+            expected << (row.kind == ListRow::Kind::Job ? row.job->displayTitle() : QStringLiteral("历史记录"));
+        QStringList read;
+        for (int i = 0; i < iface->childCount(); ++i) {
+            QAccessibleInterface *child = iface->child(i);
+            QVERIFY(child);
+            QCOMPARE(child->parent(), iface);
+            QCOMPARE(iface->indexOfChild(child), i);
+            QCOMPARE(child->role(), i == 0 ? QAccessible::Grouping : QAccessible::ListItem);
+            read << child->text(QAccessible::Name);
+        }
+        QCOMPARE(read, expected);
+
+        const Job *failed = m_fx->queue().retryableJobs().first();
+        QAccessibleInterface *card = QAccessible::queryAccessibleInterface(m_fx->card(failed));
+        QStringList buttons;
+        for (int i = 0; i < card->childCount(); ++i) {
+            if (card->child(i)->role() == QAccessible::PushButton && !card->child(i)->state().invisible)
+                buttons << card->child(i)->text(QAccessible::Name);
+        }
+        QCOMPARE(buttons, (QStringList{QStringLiteral("重试"), QStringLiteral("删除")}));
     }
 
     void loadErrorAndRetry()

@@ -1,5 +1,6 @@
 # Reads the main window of the smoke host over AT-SPI: waits for the dropped clip's card and for its
-# status to reach "已入库", printing the card's texts. Exit 0 on success.
+# status to reach "已入库", printing the card's texts; the card must read as an item of the list "任务队列".
+# Exit 0 on success.
 import os
 import sys
 import time
@@ -7,7 +8,7 @@ import time
 import pyatspi
 
 
-def texts(node, depth=0, out=None):
+def texts(node, depth=0, out=None, items=None, parent=("", "")):
     if out is None:
         out = []
     if depth > 40:
@@ -18,13 +19,15 @@ def texts(node, depth=0, out=None):
     except Exception:
         return out
     out.append((role, name))
+    if items is not None and role == "list item":
+        items.append((name, parent))
     for i in range(node.childCount):
         try:
             child = node.getChildAtIndex(i)
         except Exception:
             continue
         if child is not None:
-            texts(child, depth + 1, out)
+            texts(child, depth + 1, out, items, (role, name))
     return out
 
 
@@ -47,12 +50,16 @@ def main():
             return 1
         app = find_app(sys.argv[1])
         if app is not None:
-            seen = texts(app)
+            items = []
+            seen = texts(app, items=items)
             labels = [n for r, n in seen if r == "label"]
             if any(n.startswith("已入库  ·  ID ") for n in labels):
                 print("card texts:", [n for n in labels if n])
                 if "clip" not in labels:
                     print("the card's title is missing")
+                    return 1
+                if ("clip", ("list", "任务队列")) not in items:
+                    print("the card is no item of the list 任务队列:", items)
                     return 1
                 return 0
             failed = [n for n in labels if n.startswith("转码失败") or n.startswith("失败")]

@@ -33,26 +33,34 @@ private slots:
         QCOMPARE(fmtBytes(value), text);
     }
 
+    // The time taken reads the same, except that less than a second is said so.
     void duration_data()
     {
         QTest::addColumn<double>("value");
         QTest::addColumn<QString>("text");
-        QTest::newRow("0") << 0.0 << QStringLiteral("0 秒");
-        QTest::newRow("59.999") << 59.999 << QStringLiteral("59 秒");
-        QTest::newRow("60") << 60.0 << QStringLiteral("1 分 0 秒");
-        QTest::newRow("61") << 61.0 << QStringLiteral("1 分 1 秒");
-        QTest::newRow("3599.9") << 3599.9 << QStringLiteral("59 分 59 秒");
-        QTest::newRow("3600") << 3600.0 << QStringLiteral("1 小时 0 分");
-        QTest::newRow("3661") << 3661.0 << QStringLiteral("1 小时 1 分");
-        QTest::newRow("86400 no days") << 86400.0 << QStringLiteral("24 小时 0 分");
-        QTest::newRow("negative") << -5.0 << QStringLiteral("0 秒");
-        QTest::newRow("infinite") << std::numeric_limits<double>::infinity() << QStringLiteral("0 秒");
+        QTest::addColumn<QString>("taken");
+        QTest::newRow("0") << 0.0 << QStringLiteral("0 秒") << QStringLiteral("用时不到 1 秒");
+        QTest::newRow("0.999") << 0.999 << QStringLiteral("0 秒") << QStringLiteral("用时不到 1 秒");
+        QTest::newRow("1") << 1.0 << QStringLiteral("1 秒") << QStringLiteral("用时 1 秒");
+        QTest::newRow("59.999") << 59.999 << QStringLiteral("59 秒") << QStringLiteral("用时 59 秒");
+        QTest::newRow("60") << 60.0 << QStringLiteral("1 分 0 秒") << QStringLiteral("用时 1 分 0 秒");
+        QTest::newRow("61") << 61.0 << QStringLiteral("1 分 1 秒") << QStringLiteral("用时 1 分 1 秒");
+        QTest::newRow("3599.9") << 3599.9 << QStringLiteral("59 分 59 秒") << QStringLiteral("用时 59 分 59 秒");
+        QTest::newRow("3600") << 3600.0 << QStringLiteral("1 小时 0 分") << QStringLiteral("用时 1 小时 0 分");
+        QTest::newRow("3661") << 3661.0 << QStringLiteral("1 小时 1 分") << QStringLiteral("用时 1 小时 1 分");
+        QTest::newRow("86400 no days") << 86400.0 << QStringLiteral("24 小时 0 分")
+                                       << QStringLiteral("用时 24 小时 0 分");
+        QTest::newRow("negative") << -5.0 << QStringLiteral("0 秒") << QStringLiteral("用时不到 1 秒");
+        QTest::newRow("infinite") << std::numeric_limits<double>::infinity() << QStringLiteral("0 秒")
+                                  << QStringLiteral("用时不到 1 秒");
     }
     void duration()
     {
         QFETCH(double, value);
         QFETCH(QString, text);
+        QFETCH(QString, taken);
         QCOMPARE(fmtDuration(value), text);
+        QCOMPARE(fmtTimeTaken(value), taken);
     }
 
     void minutes_data()
