@@ -14,10 +14,9 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
-#include "cmd/tavo-encoder/tests/spawn.h"
+#include "cmd/tavo-encoder/tests/watch_fixture.h"
 #include "internal/app/contract/encoder_contract.h"
 #include "internal/platform/process/run.h"
-#include "tools/devserver/dev_server.h"
 
 namespace tavo::cmd {
 namespace {
@@ -26,61 +25,7 @@ namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 using Json = nlohmann::json;
 
-const std::string kEncoder = TAVO_ENCODER_BIN;
-constexpr const char* kSession = "watch-session-5d1e";
-constexpr const char* kDevice = "bindevice0001";
-
-class WatchAgentTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    root_ = fs::path(::testing::TempDir()) / ("watch-agent-" + std::to_string(::getpid()));
-    fs::remove_all(root_);
-    fs::create_directories(folder());
-    fs::create_directories(work());
-    devserver::DevConfig c;
-    c.Accounts = {{"dev", kSession, "", {"video.media"}, ""}};
-    c.Verify = false;
-    ASSERT_FALSE(devserver::checkDevConfig(c));
-    server_ = std::make_unique<devserver::DevServer>(std::move(c));
-    ASSERT_FALSE(server_->start());
-  }
-  void TearDown() override {
-    server_.reset();
-    fs::remove_all(root_);
-  }
-
-  std::string folder() const { return root_ / "watched"; }
-  std::string work() const { return root_ / "work"; }
-  devserver::DevState& state() { return server_->state(); }
-
-  // `launcher` goes before the program (a shell that sets a limit, say).
-  test::Child startWatch(const std::string& ffmpeg = "/usr/bin/ffmpeg",
-                         std::vector<std::string> launcher = {}) {
-    std::vector<std::string> argv = std::move(launcher);
-    for (std::string a :
-         {kEncoder, std::string("watch"), std::string("-server"), server_->apiURL(), std::string("-id"),
-          std::string(kDevice), std::string("-name"), std::string("构建机"), std::string("-folder"), folder(),
-          std::string("-work"), work(), std::string("-ffmpeg"), ffmpeg, std::string("-ffprobe"),
-          std::string("/usr/bin/ffprobe")})
-      argv.push_back(std::move(a));
-    return test::start(argv, {{"TAVO_SESSION", kSession}});
-  }
-
-  // Reads lines until one matches; every line read is kept.
-  bool readUntil(const test::Child& c, const std::function<bool(const Json&)>& match) {
-    for (std::string line; !(line = test::readLine(c.out)).empty();) {
-      seen_.push_back(Json::parse(line));
-      if (match(seen_.back())) return true;
-    }
-    return false;
-  }
-
-  std::vector<Json> seen_;
-
- private:
-  fs::path root_;
-  std::unique_ptr<devserver::DevServer> server_;
-};
+class WatchAgentTest : public test::WatchFixture {};
 
 TEST_F(WatchAgentTest, ServerEndsTheAgentWithItsOwnCode) {
   struct Case {
