@@ -42,7 +42,8 @@ class WatchResumeTest : public test::WatchFixture {
   // until `until` and stopped with SIGTERM. Uploads go one at a time.
   void runUntil(const std::function<bool(const Json&)>& until) {
     seen_.clear();
-    state().devices.queueTask(kDevice, {{"id", "s1"}, {"kind", "source"}, {"src_vid", kSource}, {"ext", ".mp4"}});
+    state().devices.queueTask(kDevice,
+                              {{"id", "s1"}, {"kind", "source"}, {"src_vid", kSource}, {"ext", ".mp4"}});
     auto child = startWatch(ffmpeg(), {}, {"-workers", "1"});
     ASSERT_TRUE(readUntil(child, until));
     EXPECT_EQ(stop(child), 0);
@@ -52,8 +53,9 @@ class WatchResumeTest : public test::WatchFixture {
   // The real ffmpeg; the encoding run reads its input no faster than it plays.
   std::string ffmpeg() {
     const std::string path = root() + "/ffmpeg";
-    std::ofstream(path) << "#!/bin/sh\ncase \"$*\" in *\"-progress pipe:1\"*) exec /usr/bin/ffmpeg -readrate 1 "
-                           "\"$@\";; esac\nexec /usr/bin/ffmpeg \"$@\"\n";
+    std::ofstream(path)
+        << "#!/bin/sh\ncase \"$*\" in *\"-progress pipe:1\"*) exec /usr/bin/ffmpeg -readrate 1 "
+           "\"$@\";; esac\nexec /usr/bin/ffmpeg \"$@\"\n";
     fs::permissions(path, fs::perms::owner_all);
     return path;
   }
