@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <chrono>
+#include <ctime>
 #include <fstream>
 #include <memory>
 #include <thread>
@@ -35,6 +36,15 @@ std::int64_t rangeFrom(const Request& req) {
   } catch (...) {
     return -1;
   }
+}
+
+// An HTTP date (IMF-fixdate) of a Unix time.
+std::string httpDate(std::time_t t) {
+  std::tm utc{};
+  char text[40];
+  if (!::gmtime_r(&t, &utc) || std::strftime(text, sizeof text, "%a, %d %b %Y %H:%M:%S GMT", &utc) == 0)
+    return {};
+  return text;
 }
 
 void heartbeat(DevState& s, const Request& req, Response& res) {
@@ -73,6 +83,8 @@ void source(DevState& s, const Request& req, Response& res) {
   struct stat st {};
   if (!src || ::stat(src->Path.c_str(), &st) != 0) return sendError(res, 404, "没有这个原片");
   const std::int64_t size = st.st_size;
+  // As file servers do: the time of the original, which a client may give its copy.
+  res.set_header("Last-Modified", httpDate(st.st_mtime));
   std::int64_t start = 0;
   if (from > 0 && !src->IgnoreRange) {
     if (from >= size) return sendError(res, 416, "范围不对");

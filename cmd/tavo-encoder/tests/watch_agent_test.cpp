@@ -9,15 +9,16 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <map>
 #include <thread>
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
-#include "cmd/tavo-encoder/tests/spawn.h"
+#include "cmd/tavo-encoder/tests/watch_fixture.h"
 #include "internal/app/contract/encoder_contract.h"
+#include "internal/encoder/testing/clip.h"
 #include "internal/platform/process/run.h"
-#include "tools/devserver/dev_server.h"
 
 namespace tavo::cmd {
 namespace {
@@ -26,61 +27,7 @@ namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 using Json = nlohmann::json;
 
-const std::string kEncoder = TAVO_ENCODER_BIN;
-constexpr const char* kSession = "watch-session-5d1e";
-constexpr const char* kDevice = "bindevice0001";
-
-class WatchAgentTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    root_ = fs::path(::testing::TempDir()) / ("watch-agent-" + std::to_string(::getpid()));
-    fs::remove_all(root_);
-    fs::create_directories(folder());
-    fs::create_directories(work());
-    devserver::DevConfig c;
-    c.Accounts = {{"dev", kSession, "", {"video.media"}, ""}};
-    c.Verify = false;
-    ASSERT_FALSE(devserver::checkDevConfig(c));
-    server_ = std::make_unique<devserver::DevServer>(std::move(c));
-    ASSERT_FALSE(server_->start());
-  }
-  void TearDown() override {
-    server_.reset();
-    fs::remove_all(root_);
-  }
-
-  std::string folder() const { return root_ / "watched"; }
-  std::string work() const { return root_ / "work"; }
-  devserver::DevState& state() { return server_->state(); }
-
-  // `launcher` goes before the program (a shell that sets a limit, say).
-  test::Child startWatch(const std::string& ffmpeg = "/usr/bin/ffmpeg",
-                         std::vector<std::string> launcher = {}) {
-    std::vector<std::string> argv = std::move(launcher);
-    for (std::string a :
-         {kEncoder, std::string("watch"), std::string("-server"), server_->apiURL(), std::string("-id"),
-          std::string(kDevice), std::string("-name"), std::string("构建机"), std::string("-folder"), folder(),
-          std::string("-work"), work(), std::string("-ffmpeg"), ffmpeg, std::string("-ffprobe"),
-          std::string("/usr/bin/ffprobe")})
-      argv.push_back(std::move(a));
-    return test::start(argv, {{"TAVO_SESSION", kSession}});
-  }
-
-  // Reads lines until one matches; every line read is kept.
-  bool readUntil(const test::Child& c, const std::function<bool(const Json&)>& match) {
-    for (std::string line; !(line = test::readLine(c.out)).empty();) {
-      seen_.push_back(Json::parse(line));
-      if (match(seen_.back())) return true;
-    }
-    return false;
-  }
-
-  std::vector<Json> seen_;
-
- private:
-  fs::path root_;
-  std::unique_ptr<devserver::DevServer> server_;
-};
+class WatchAgentTest : public test::WatchFixture {};
 
 TEST_F(WatchAgentTest, ServerEndsTheAgentWithItsOwnCode) {
   struct Case {
@@ -158,6 +105,52 @@ TEST_F(WatchAgentTest, SigtermDuringATaskPausesItAndEndsItsChildren) {
   }
   EXPECT_TRUE(gone);
   EXPECT_FALSE(fs::exists(work() + "/src-orig00000001.mp4"));
+}
+
+TEST_F(WatchAgentTest, SigtermRightAfterTasksSendsTheReportsStillOwed) {
+  // One task runs to its end, the next hangs in its encode when the agent is stopped.
+  ASSERT_TRUE(test::makeClip(folder() + "/quick.mp4", 1));
+  ASSERT_TRUE(test::makeClip(folder() + "/slow.mp4", 2));  // not the same file: no duplicate
+  const std::string ffmpeg = root() + "/ffmpeg";
+  std::ofstream(ffmpeg) << "#!/bin/sh\ncase \"$*\" in *slow.mp4*) exec sleep 300;; esac\n"
+                           "exec /usr/bin/ffmpeg \"$@\"\n";
+  fs::permissions(ffmpeg, fs::perms::owner_all);
+  state().devices.queueTasks(
+      kDevice, {{{"id", "quick"}, {"file", "quick.mp4"}}, {{"id", "slow"}, {"file", "slow.mp4"}}});
+
+  auto child = startWatch(ffmpeg);
+  ASSERT_TRUE(readUntil(child, [](const Json& e) {
+    return e.value("id", "") == "slow" &&
+           (e.value("stage", "") == "transcode" || e.value("state", "") == "failed");
+  }));
+  EXPECT_EQ(stop(child), 0);
+  const std::vector<Json> quick = taskLines("quick");
+  ASSERT_FALSE(quick.empty());
+  ASSERT_EQ(quick.back()["state"], "done") << quick.back();
+  ASSERT_EQ(taskLines("slow").back()["state"], "paused");
+
+  // The stand-in heard of both ends, though the agent beats only every few seconds while busy.
+  const auto beat = state().devices.lastBeat(kDevice);
+  ASSERT_TRUE(beat["tasks"].is_array()) << beat;
+  std::map<std::string, nlohmann::ordered_json> reports;
+  for (const auto& r : beat["tasks"]) reports[r["id"]] = r;
+  EXPECT_EQ(reports["quick"]["state"], "done");
+  EXPECT_EQ(reports["quick"]["progress"], 1);
+  EXPECT_EQ(reports["quick"]["vid"], quick.back()["vid"].get<std::string>());
+  EXPECT_EQ(reports["slow"]["state"], "paused");
+  EXPECT_EQ(reports["slow"]["msg"], "电脑端已停止，已转好的部分保留");
+  EXPECT_EQ(beat["keep_files"], true);  // the server keeps the list it has
+
+  // A restarted agent knows no reports, and stopping it when it owes none sends no last beat.
+  seen_.clear();
+  auto again = startWatch(ffmpeg);
+  ASSERT_TRUE(readUntil(again, [](const Json& e) { return e["event"] == "beat"; }));
+  EXPECT_EQ(seen_.back()["ok"], true);
+  const int beats = state().devices.beats(kDevice);
+  const auto first = state().devices.lastBeat(kDevice);
+  EXPECT_TRUE(first["tasks"].is_array() && first["tasks"].empty()) << first;
+  EXPECT_EQ(stop(again), 0);
+  EXPECT_EQ(state().devices.beats(kDevice), beats);
 }
 
 // A heartbeat reply of `count` empty tasks, three bytes each.

@@ -1,5 +1,7 @@
 #include "internal/encoder/device/report_store.h"
 
+#include "internal/app/contract/encoder_contract.h"
+
 namespace tavo::encoder {
 
 void ReportStore::set(const std::string& id, const std::function<void(app::DeviceTaskReport&)>& change) {
@@ -18,6 +20,7 @@ void ReportStore::set(const std::string& id, const std::function<void(app::Devic
     }
   }
   change(it->second);
+  ++changes_;
 }
 
 std::vector<app::DeviceTaskReport> ReportStore::reports() const {
@@ -26,6 +29,21 @@ std::vector<app::DeviceTaskReport> ReportStore::reports() const {
   out.reserve(ord_.size());
   for (const std::string& id : ord_) out.push_back(rep_.at(id));
   return out;
+}
+
+std::uint64_t ReportStore::changes() const {
+  std::lock_guard lock(mu_);
+  return changes_;
+}
+
+void ReportStore::pauseRunning(const std::string& msg) {
+  std::lock_guard lock(mu_);
+  for (auto& [id, r] : rep_) {
+    if (r.State != contract::task_state::kRunning) continue;
+    r.State = contract::task_state::kPaused;
+    r.Msg = msg;
+    ++changes_;
+  }
 }
 
 }  // namespace tavo::encoder

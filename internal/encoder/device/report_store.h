@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <deque>
 #include <functional>
 #include <map>
@@ -21,11 +22,16 @@ class ReportStore {
   void set(const std::string& id, const std::function<void(app::DeviceTaskReport&)>& change);
   // Copies of all reports, oldest first.
   std::vector<app::DeviceTaskReport> reports() const;
+  // Counts the changes so far: reports sent at one count owe the server nothing until it moves.
+  std::uint64_t changes() const;
+  // Every report still running becomes paused with `msg`.
+  void pauseRunning(const std::string& msg);
 
  private:
   mutable std::mutex mu_;
   std::map<std::string, app::DeviceTaskReport> rep_;
   std::deque<std::string> ord_;
+  std::uint64_t changes_ = 0;
 };
 
 }  // namespace tavo::encoder

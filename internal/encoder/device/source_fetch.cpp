@@ -9,6 +9,7 @@
 #include <charconv>
 #include <chrono>
 #include <filesystem>
+#include <optional>
 
 #include "internal/app/contract/encoder_contract.h"
 #include "internal/platform/base/ascii.h"
@@ -17,12 +18,17 @@
 #include "internal/platform/base/stall_watch.h"
 #include "internal/platform/base/unique_fd.h"
 #include "internal/platform/base/write_all.h"
+#include "internal/platform/http/http_date.h"
 
 namespace tavo::encoder {
 namespace {
 
 constexpr int kAttempts = 8;
 constexpr std::size_t kMaxExtension = 10;
+// The file's time when the server names none. A job's folder is found by its input's path, size
+// and modification time, so every download of one source must carry the same time, or a task
+// stopped and run again would start over and register its video a second time.
+constexpr std::int64_t kNoServerTime = 0;
 
 // Marks a failure to write the file: no further attempt can help.
 struct WriteFailed {};
@@ -64,6 +70,9 @@ class SourceDownload {
     return last;
   }
 
+  // The server's time of the source, as its last reply named it.
+  std::int64_t modified() const { return modified_.value_or(kNoServerTime); }
+
  private:
   Error once() {
     http::HttpRequest req;
@@ -86,6 +95,7 @@ class SourceDownload {
       } else {
         return Error("服务器返回 " + std::to_string(head.status));
       }
+      modified_ = http::parseHttpDate(head.headers.get("Last-Modified"));
       if (!sized_) {
         sized_ = true;
         int64_t length = parseInt(head.headers.get("Content-Length"));
@@ -134,6 +144,7 @@ class SourceDownload {
   int64_t total_ = 0;
   bool sized_ = false;
   bool gone_ = false;
+  std::optional<std::int64_t> modified_;
   std::chrono::steady_clock::time_point last_report_;
 };
 
@@ -174,7 +185,13 @@ Result<std::string> fetchSource(const Context::Ptr& ctx, AgentCore& core, const 
   UniqueFd fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
   if (!fd.valid()) return errnoError(errno, "open", path);
 
-  Error err = SourceDownload(ctx, core, task, fd.get()).run();
+  SourceDownload download(ctx, core, task, fd.get());
+  Error err = download.run();
+  if (!err) {
+    // A failure only costs the resume of a stopped task.
+    const struct timespec times[2] = {{0, UTIME_NOW}, {static_cast<time_t>(download.modified()), 0}};
+    (void)::futimens(fd.get(), times);
+  }
   if (fd.close() != 0 && !err) err = writeFailed(errnoError(errno, "close", path));
   if (err) {
     ::unlink(path.c_str());

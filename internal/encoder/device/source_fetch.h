@@ -18,7 +18,9 @@ std::string sourceExtension(std::string_view ext);
 std::string sourceFolder(const JobOptions& base);
 
 // Downloads the source file of a "source" task into the work folder, resuming with ranges over
-// up to 8 attempts; the path of the finished file. A failed download leaves no file behind.
+// up to 8 attempts; the path of the finished file, whose modification time is the server's
+// Last-Modified (a fixed time without one), the same on every download of the same source.
+// A failed download leaves no file behind.
 Result<std::string> fetchSource(const Context::Ptr& ctx, AgentCore& core, const app::DeviceTask& task);
 
 }  // namespace tavo::encoder

@@ -60,6 +60,8 @@ Error Watch(const Context::Ptr& ctx, const WatchOptions& options, const WatchTim
   // Every way out stops the running task and lets it report its pause.
   agent->cancel();
   loops.finish(timings.shutdownWait);
+  // The server ended the agent itself: it takes no more heartbeats.
+  if (!err) w->sendOwedReports();
   return err;
 }
 

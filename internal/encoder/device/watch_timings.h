@@ -33,6 +33,8 @@ struct WatchTimings {
   ms taskProgressGap{1000};
   // How long the way out waits for the running task's last line.
   ms shutdownWait{10000};
+  // How long the last heartbeat on the way out may take.
+  ms lastBeatLimit{3000};
   PipelineTimings pipeline;
 };
 

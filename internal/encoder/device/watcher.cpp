@@ -137,17 +137,9 @@ Error watcher::beat(const Context::Ptr& ctx, DirWatcher::Time t) {
     last_full_ = t;
     if (!list.empty()) files = json::toJson(list);
   }
-  nlohmann::ordered_json body = {
-      {"id", core_.o.ID},
-      {"name", core_.o.Name},
-      {"os", systemName()},
-      {"version", kVersion},
-      {"folder", folderLabel(core_.o.Folder)},
-      {"busy", static_cast<int64_t>(q_.size()) + run_.load()},
-      {"files", files},
-      {"tasks", json::toJson(core_.reports.reports())},
-      {"keep_files", keepFiles},
-  };
+  // Counted first: a change that slips in between is sent and still counted as owed.
+  const std::uint64_t changes = core_.reports.changes();
+  nlohmann::ordered_json body = beatBody(std::move(files), keepFiles, core_.reports.reports());
   heartbeatResp reply;
   std::size_t offeredTasks = 0;
   std::size_t offeredPreviews = 0;
@@ -169,6 +161,7 @@ Error watcher::beat(const Context::Ptr& ctx, DirWatcher::Time t) {
     if (status == 401) return Error::typed(std::string(contract::kLoginExpired), LoginExpiredError{});
     return err;
   }
+  sent_changes_ = changes;
   if (offeredTasks > kTasksPerReply) core_.logf(refusedText(offeredTasks, "个任务", kTasksPerReply));
   if (offeredPreviews > kPreviewsPerReply)
     core_.logf(refusedText(offeredPreviews, "个预览请求", kPreviewsPerReply));
@@ -186,6 +179,33 @@ Error watcher::beat(const Context::Ptr& ctx, DirWatcher::Time t) {
     }
   }
   return {};
+}
+
+nlohmann::ordered_json watcher::beatBody(nlohmann::ordered_json files, bool keepFiles,
+                                         const std::vector<app::DeviceTaskReport>& reports) const {
+  return {
+      {"id", core_.o.ID},
+      {"name", core_.o.Name},
+      {"os", systemName()},
+      {"version", kVersion},
+      {"folder", folderLabel(core_.o.Folder)},
+      {"busy", static_cast<int64_t>(q_.size()) + run_.load()},
+      {"files", std::move(files)},
+      {"tasks", json::toJson(reports)},
+      {"keep_files", keepFiles},
+  };
+}
+
+void watcher::sendOwedReports() {
+  // A task that has not ended by now goes no further either.
+  core_.reports.pauseRunning(std::string(contract::kTaskPausedHere));
+  const std::uint64_t changes = core_.reports.changes();
+  if (changes == sent_changes_) return;
+  // No scan on the way out: the server keeps the list it has. What the reply hands over is left,
+  // as nothing is left to run it.
+  nlohmann::ordered_json body = beatBody(nullptr, true, core_.reports.reports());
+  auto call = Context::withTimeout(Context::background(), core_.timings.lastBeatLimit);
+  if (!hb_.Do(call, "POST", "/api/device/heartbeat", body, nullptr)) sent_changes_ = changes;
 }
 
 void watcher::listen(const Context::Ptr& ctx) {

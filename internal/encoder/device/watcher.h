@@ -36,6 +36,9 @@ class watcher {
   Error heartbeats(const Context::Ptr& ctx);
   // One heartbeat round trip at time t with its hand-over of tasks and previews.
   Error beat(const Context::Ptr& ctx, DirWatcher::Time t);
+  // On the way out, after the loops: the reports the server has not had yet, in one last
+  // heartbeat within a short limit.
+  void sendOwedReports();
   // The long-poll loop.
   void listen(const Context::Ptr& ctx);
   // The task runner and the preview maker: one item at a time until ctx ends.
@@ -49,6 +52,9 @@ class watcher {
   int running() const { return run_.load(); }
 
  private:
+  nlohmann::ordered_json beatBody(nlohmann::ordered_json files, bool keepFiles,
+                                  const std::vector<app::DeviceTaskReport>& reports) const;
+
   AgentCore core_;
   std::shared_ptr<DirWatcher> dw_;
   FolderScan scan_;
@@ -58,6 +64,8 @@ class watcher {
   BoundedQueue<std::string> pq_{kPreviewQueue};
   BoundedQueue<bool> kick_{1};
   std::optional<DirWatcher::Time> last_full_;
+  // The report store's change count that the last heartbeat the server took carried.
+  std::uint64_t sent_changes_ = 0;
   std::atomic<int> run_{0};
 };
 

@@ -36,6 +36,30 @@ TEST(ReportStoreTest, KeepsTheLatest200InOrderOfFirstReport) {
   EXPECT_EQ(store.reports().front().ID, "t2");
 }
 
+TEST(ReportStoreTest, CountsChangesAndPausesWhatStillRuns) {
+  ReportStore store;
+  EXPECT_EQ(store.changes(), 0u);
+  store.set("done", [](app::DeviceTaskReport& r) { r.State = "done"; });
+  store.set("busy", [](app::DeviceTaskReport& r) {
+    r.State = "running";
+    r.Stage = "upload";
+  });
+  store.set("busy", [](app::DeviceTaskReport& r) { r.Progress = 0.5; });
+  EXPECT_EQ(store.changes(), 3u);
+  store.pauseRunning("停了");
+  EXPECT_EQ(store.changes(), 4u);
+  auto reports = store.reports();
+  EXPECT_EQ(reports[0].State, "done");
+  EXPECT_EQ(reports[0].Msg, "");
+  EXPECT_EQ(reports[1].State, "paused");
+  EXPECT_EQ(reports[1].Msg, "停了");
+  EXPECT_EQ(reports[1].Stage, "upload");
+  EXPECT_EQ(reports[1].Progress, 0.5);
+  // Nothing left running: nothing changes.
+  store.pauseRunning("停了");
+  EXPECT_EQ(store.changes(), 4u);
+}
+
 TEST(BeatMessageTest, TextByStatus) {
   auto api = [](int status, std::string msg) { return APIError{status, std::move(msg), {}}.error(); };
   struct Case {

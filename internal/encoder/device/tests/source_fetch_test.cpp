@@ -139,6 +139,35 @@ TEST_F(SourceFetchTest, FailuresAndTheirTexts) {
   EXPECT_EQ(requests(), 3);
 }
 
+TEST_F(SourceFetchTest, EveryDownloadOfOneSourceCarriesTheSameTime) {
+  // A stopped task finds its kept job again only by the file's path, size and time.
+  const std::string original = original_.path() + "/src.bin";
+  test::setMTime(original, 1700000000);
+  state().devices.addSource(kVid, {original});
+  struct Case {
+    const char* name;
+    bool withoutDate;
+    int64_t mtime;
+  };
+  const Case cases[] = {
+      {"the server's Last-Modified", false, 1700000000},
+      {"a reply without one", true, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (int download = 0; download < 2; ++download) {
+      if (c.withoutDate) fault("/api/device/source/*", "fail", 200, 1, 0, expected_);
+      auto got = fetch(task());
+      ASSERT_TRUE(got.ok()) << got.error().message();
+      EXPECT_TRUE(readFile(*got) == expected_);
+      struct stat st {};
+      ASSERT_EQ(::stat(got->c_str(), &st), 0);
+      EXPECT_EQ(st.st_mtim.tv_sec, c.mtime);
+      EXPECT_EQ(st.st_mtim.tv_nsec, 0);
+    }
+  }
+}
+
 TEST_F(SourceFetchTest, ReplacesAnOldFileAndNeverFollowsALink) {
   state().devices.addSource(kVid, {original_.path() + "/src.bin"});
   TempDir elsewhere;

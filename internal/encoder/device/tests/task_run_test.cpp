@@ -241,6 +241,9 @@ TEST_F(TaskRunTest, StopDuringAJobPausesTheTask) {
   EXPECT_EQ(last["state"], "paused");
   EXPECT_EQ(last["msg"], "电脑端已停止，已转好的部分保留");
   EXPECT_TRUE(last.contains("src_bytes"));
+  // The way out carried the pause to the server.
+  EXPECT_EQ(report("p1")["state"], "paused");
+  EXPECT_EQ(report("p1")["msg"], "电脑端已停止，已转好的部分保留");
   // The job folder stays for a later resume; the video is not given up.
   EXPECT_EQ(state().store.all().size(), 1u);
   EXPECT_NE(state().store.all().front().Status, "aborted");
