@@ -186,12 +186,17 @@ private slots:
         QVERIFY2(fromAccent(focused) < 30 && fromAccent(unfocused) > 100,
                  qPrintable(focused.name() + " " + unfocused.name()));
 
-        const QString before = Pending::load().value(0).title;
+        // The pending file is written off the window's thread: wait for it before reading it.
+        const auto saved = [this] {
+            m_fx->queue().flushSaves();
+            return Pending::load().value(0).title;
+        };
+        const QString before = saved();
         QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
         QTest::keyClicks(field, QStringLiteral("My film"));
-        QCOMPARE(Pending::load().value(0).title, before);
+        QCOMPARE(saved(), before);
         QTest::keyClick(field, Qt::Key(key));
-        QCOMPARE(Pending::load().value(0).title, QStringLiteral("My film"));
+        QCOMPARE(saved(), QStringLiteral("My film"));
         if (key == Qt::Key_Tab) {
             QVERIFY(!field->hasFocus());
             QVERIFY(card->titlePlate().isEmpty());
@@ -199,7 +204,7 @@ private slots:
         // An assistive tool sets the text whole, from outside the field: that is the edit made.
         field->clearFocus();
         field->setText(QStringLiteral("别的片名"));
-        QCOMPARE(Pending::load().value(0).title, QStringLiteral("别的片名"));
+        QCOMPARE(saved(), QStringLiteral("别的片名"));
     }
 
     // A failed job's row marks the step it failed at, and what it got through as done.
