@@ -1,7 +1,7 @@
 // main-window-bench [frames]: the main window over 5 000 history entries and 20 running jobs whose progress
 // changes every frame. Prints the card widgets alive (target under 40), the time from building the window to
 // its first painted frame (target under 300 ms) and the frame time while scrolling through the history
-// (budget 33 ms, the kit clock's frame; target median 16 ms). Like kit-bench it runs on one core and counts the
+// (budget 33 ms, the kit clock's frame; target median 16 ms). Like components-bench it runs on one core and counts the
 // process's CPU time, so other work on the machine does not blur the figures. Then it measures one job's finish
 // with a history of 100 and of 5 000 entries and prints their ratio. Run offscreen:
 //   QT_QPA_PLATFORM=offscreen main-window-bench

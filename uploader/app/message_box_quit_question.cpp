@@ -1,6 +1,6 @@
 #include "uploader/app/message_box_quit_question.h"
 
-#include "qt/widgets/dialog_fit.h"
+#include "uploader/components/dialog_fit.h"
 
 #include <QAbstractButton>
 #include <QMessageBox>

@@ -3,7 +3,7 @@
 #include "qt/kit/motion_gate.h"
 #include "qt/kit/row_transitions.h"
 #include "qt/kit/spring_animation.h"
-#include "qt/widgets/tab_chain.h"
+#include "uploader/components/tab_chain.h"
 #include "uploader/core/app_model.h"
 #include "uploader/main_window/card_list_accessible.h"
 #include "uploader/main_window/history_header.h"

@@ -2,15 +2,15 @@
 
 #include "qt/kit/fonts.h"
 #include "qt/kit/theme.h"
-#include "qt/widgets/dialog_fit.h"
 #include "qt/widgets/plain_label.h"
 #include "qt/widgets/styled_button.h"
+#include "uploader/components/dialog_fit.h"
+#include "uploader/components/symbol_view.h"
 #include "uploader/components/theme_line.h"
 #include "uploader/core/app_model.h"
 #include "uploader/main_window/card_buttons.h"
 #include "uploader/main_window/card_fonts.h"
 #include "uploader/main_window/card_frame.h"
-#include "uploader/main_window/symbol_view.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

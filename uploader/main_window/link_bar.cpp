@@ -12,9 +12,9 @@
 #include "qt/widgets/styled_button.h"
 #include "uploader/components/glass.h"
 #include "uploader/components/reveal_box.h"
+#include "uploader/components/symbol_view.h"
 #include "uploader/core/app_model.h"
 #include "uploader/main_window/card_frame.h"
-#include "uploader/main_window/symbol_view.h"
 
 #include <QClipboard>
 #include <QEvent>

@@ -2,9 +2,9 @@
 
 #include "qt/kit/fonts.h"
 #include "qt/kit/theme.h"
-#include "qt/widgets/eliding_label.h"
 #include "qt/widgets/plain_label.h"
 #include "qt/widgets/styled_button.h"
+#include "uploader/components/eliding_label.h"
 #include "uploader/components/flow_progress.h"
 #include "uploader/core/remote.h"
 #include "uploader/core/text/contract_text.h"

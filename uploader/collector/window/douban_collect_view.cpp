@@ -2,13 +2,13 @@
 
 #include "qt/kit/symbol_icon.h"
 #include "qt/kit/theme.h"
-#include "qt/widgets/eliding_label.h"
 #include "qt/widgets/plain_label.h"
 #include "qt/widgets/text_color.h"
 #include "uploader/collector/engine/web_engine_browser.h"
 #include "uploader/collector/model/douban_model.h"
 #include "uploader/collector/model/douban_sites.h"
 #include "uploader/collector/model/image_download.h"
+#include "uploader/components/eliding_label.h"
 #include "uploader/components/flow_progress.h"
 #include "uploader/core/app_model.h"
 

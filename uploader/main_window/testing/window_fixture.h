@@ -1,6 +1,6 @@
 #pragma once
 
-#include "qt/widgets/file_picker.h"
+#include "uploader/components/file_picker.h"
 #include "uploader/core/testing/model_fixture.h"
 #include "uploader/main_window/card_list.h"
 #include "uploader/main_window/job_card.h"

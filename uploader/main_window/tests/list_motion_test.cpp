@@ -11,10 +11,10 @@
 #include "uploader/components/drop_overlay.h"
 #include "uploader/components/flow_progress.h"
 #include "uploader/components/glass.h"
+#include "uploader/components/symbol_view.h"
 #include "uploader/main_window/empty_state.h"
 #include "uploader/main_window/link_bar.h"
 #include "uploader/main_window/stage_line.h"
-#include "uploader/main_window/symbol_view.h"
 #include "uploader/main_window/testing/window_fixture.h"
 
 #include <QHoverEvent>

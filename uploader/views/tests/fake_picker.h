@@ -1,6 +1,6 @@
 #pragma once
 
-#include "qt/widgets/file_picker.h"
+#include "uploader/components/file_picker.h"
 
 #include <QStringList>
 

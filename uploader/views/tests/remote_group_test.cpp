@@ -1,7 +1,7 @@
 // The remote-agent section: switch, name, folder, status line and heartbeat dot over a real Remote.
 #include "qt/kit/theme.h"
-#include "qt/widgets/eliding_label.h"
 #include "qt/widgets/styled_button.h"
+#include "uploader/components/eliding_label.h"
 #include "uploader/components/heartbeat_dot.h"
 #include "uploader/components/switch_toggle.h"
 #include "uploader/core/remote.h"

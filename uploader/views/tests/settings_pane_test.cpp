@@ -1,7 +1,7 @@
 // The settings pane's bindings to the model's options and the queue's concurrency.
 #include "qt/kit/theme.h"
-#include "qt/widgets/eliding_label.h"
 #include "qt/widgets/styled_button.h"
+#include "uploader/components/eliding_label.h"
 #include "uploader/components/reveal_box.h"
 #include "uploader/components/segmented_choice.h"
 #include "uploader/components/stepper.h"

@@ -1,9 +1,9 @@
 #include "uploader/collector/window/douban_collect_view.h"
 
-#include "qt/widgets/eliding_label.h"
 #include "uploader/collector/model/douban_model.h"
 #include "uploader/collector/testing/fake_browser.h"
 #include "uploader/collector/testing/meta_stand_in.h"
+#include "uploader/components/eliding_label.h"
 
 #include <QAccessible>
 #include <QApplication>

@@ -1,6 +1,6 @@
-// kit-bench [seconds]: measures the backdrop's frame time on one core against the 33 ms frame budget
+// components-bench [seconds]: measures the backdrop's frame time on one core against the 33 ms frame budget
 // (target ≤ 8 ms median) and how busy a window full of animated widgets keeps its one core at 30 frames
-// a second (target under half). Run offscreen: QT_QPA_PLATFORM=offscreen kit-bench
+// a second (target under half). Run offscreen: QT_QPA_PLATFORM=offscreen components-bench
 #include "bench/support/cpu_clock.h"
 #include "qt/kit/frame_clock.h"
 #include "qt/kit/theme.h"
@@ -92,7 +92,7 @@ void benchWindow(int seconds)
 
 int main(int argc, char **argv)
 {
-    bench::pinToOneCore("kit-bench");
+    bench::pinToOneCore("components-bench");
     QApplication app(argc, argv);
     const int seconds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
     benchBackdrop();

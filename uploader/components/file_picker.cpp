@@ -1,7 +1,7 @@
-#include "qt/widgets/file_picker.h"
+#include "uploader/components/file_picker.h"
 
-#include "qt/widgets/chinese_file_model.h"
-#include "qt/widgets/dialog_fit.h"
+#include "uploader/components/chinese_file_model.h"
+#include "uploader/components/dialog_fit.h"
 
 #include <QAbstractItemView>
 #include <QDialogButtonBox>

@@ -1,4 +1,5 @@
-// kit-shots <folder>: one PNG per kit component, drawn at a frozen moment, for looking at without the app.
+// components-shots <folder>: one PNG per widget of the uploader and of both programs, drawn at a frozen moment, for
+// looking at without the app.
 #include "tools/shots/shot_sheet.h"
 
 #include "qt/kit/fonts.h"
@@ -150,7 +151,7 @@ void darkLook(QApplication &app)
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
-    ShotSheet sheet(QStringLiteral("kit-shots"));
+    ShotSheet sheet(QStringLiteral("components-shots"));
     if (const int status = sheet.open(app.arguments()))
         return status;
     darkLook(app);

@@ -1,4 +1,4 @@
-#include "qt/widgets/dialog_fit.h"
+#include "uploader/components/dialog_fit.h"
 
 #include <QApplication>
 #include <QFontMetricsF>

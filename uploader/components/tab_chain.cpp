@@ -1,4 +1,4 @@
-#include "qt/widgets/tab_chain.h"
+#include "uploader/components/tab_chain.h"
 
 #include <QWidget>
 

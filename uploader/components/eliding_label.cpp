@@ -1,4 +1,4 @@
-#include "qt/widgets/eliding_label.h"
+#include "uploader/components/eliding_label.h"
 
 #include <QFontMetricsF>
 

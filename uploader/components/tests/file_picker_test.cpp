@@ -1,5 +1,5 @@
 #include "qt/base/qt_chinese.h"
-#include "qt/widgets/file_picker.h"
+#include "uploader/components/file_picker.h"
 
 #include <QApplication>
 #include <QDialogButtonBox>

@@ -1,4 +1,4 @@
-#include "qt/widgets/chinese_file_model.h"
+#include "uploader/components/chinese_file_model.h"
 
 #include <QDateTime>
 #include <QFileSystemModel>

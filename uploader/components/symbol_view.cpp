@@ -1,4 +1,4 @@
-#include "uploader/main_window/symbol_view.h"
+#include "uploader/components/symbol_view.h"
 
 #include "qt/kit/icon_set.h"
 #include "qt/kit/theme.h"

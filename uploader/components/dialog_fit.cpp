@@ -1,6 +1,6 @@
-#include "qt/widgets/dialog_fit.h"
+#include "uploader/components/dialog_fit.h"
 
-#include "qt/widgets/chinese_file_model.h"
+#include "uploader/components/chinese_file_model.h"
 
 #include <QFileDialog>
 #include <QFontMetricsF>
