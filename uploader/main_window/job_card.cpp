@@ -190,7 +190,7 @@ void JobCard::refresh()
     m_meta->setFullText(JobCardText::meta(job));
 
     m_stages->setVisible(kind != JobState::Waiting);
-    m_stages->setJob(link, job.stageKey(), kind == JobState::Running, same,
+    m_stages->setJob(link, StageLine::currentStep(job.stageKey(), job.stage()), kind == JobState::Running, same,
                      kind == JobState::Failed ? StageLine::failedStep(link, job.stageKey(), job.stage()) : QString());
     m_progress->setVisible(kind == JobState::Running);
     m_progress->setIndeterminate(job.progress() <= 0);

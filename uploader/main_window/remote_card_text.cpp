@@ -30,7 +30,7 @@ QString meta(const RemoteTask &task, const QDateTime &now)
         parts << series;
     }
     if (task.startedAt && task.finishedAt && is(task.state, taskState::kDone))
-        parts << QStringLiteral("用时 ") + fmtDuration(double(task.startedAt->secsTo(*task.finishedAt)));
+        parts << fmtTimeTaken(double(task.startedAt->secsTo(*task.finishedAt)));
     return CardText::join(parts);
 }
 

@@ -70,11 +70,6 @@ StageLine::StageLine(QWidget *parent)
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     connect(m_pulse, &LoopAnimation::valueChanged, this, qOverload<>(&QWidget::update));
     connect(m_change, &Transition::progressed, this, qOverload<>(&QWidget::update));
-    // A ring that only faded out stops once the change is over.
-    connect(m_change, &Transition::ended, this, [this] {
-        if (!m_states.contains(Step::Active))
-            m_pulse->stop();
-    });
 }
 
 QList<StageLine::Item> StageLine::steps(bool link)
@@ -115,15 +110,27 @@ QList<StageLine::Step> StageLine::states(bool link, const QString &stageKey, boo
     return list;
 }
 
+QString StageLine::currentStep(const QString &stageKey, const QString &stageLabel)
+{
+    const QHash<QString, QString> &labels = StageLabels::jobTable();
+    for (auto it = labels.cbegin(); it != labels.cend(); ++it) {
+        if (it.value() != stageLabel)
+            continue;
+        if (ContractText::is(it.key(), stage::kInit))
+            return ContractText::name(stage::kUpload);
+        if (ContractText::is(it.key(), stage::kConfig))
+            return {};
+        return it.key();
+    }
+    return stageKey;
+}
+
 QString StageLine::failedStep(bool link, const QString &stageKey, const QString &stageLabel)
 {
     if (stageLabel.isEmpty())
         return {};
-    if (stageLabel == StageLabels::job(ContractText::name(stage::kInit)))
-        return ContractText::name(stage::kUpload);
-    if (stageKey.isEmpty())
-        return steps(link).constFirst().first;
-    return stageKey;
+    const QString step = currentStep(stageKey, stageLabel);
+    return step.isEmpty() ? steps(link).constFirst().first : step;
 }
 
 void StageLine::setJob(bool link, const QString &stageKey, bool running, bool animate, const QString &failedAt)
@@ -155,7 +162,7 @@ void StageLine::setJob(bool link, const QString &stageKey, bool running, bool an
         m_change->play(this);
     else
         m_change->finish();
-    if (next.contains(Step::Active) || (m_change->isMoving() && m_from.contains(Step::Active))) {
+    if (next.contains(Step::Active)) {
         if (m_pulse->state() != QAbstractAnimation::Running)
             m_pulse->start();
     } else {
@@ -169,7 +176,18 @@ double StageLine::progress() const { return m_change->isMoving() ? m_change->val
 
 StageLine::Step StageLine::fromState(int i) const
 {
-    return m_change->isMoving() && i < m_from.size() ? m_from[i] : m_states.value(i);
+    // The step the status names shows as active from the start: only the old look fades.
+    if (!m_change->isMoving() || i >= m_from.size() || m_states.value(i) == Step::Active)
+        return m_states.value(i);
+    return m_from[i];
+}
+
+QList<StageLine::Step> StageLine::fromStates() const
+{
+    QList<Step> list;
+    for (int i = 0; i < m_states.size(); ++i)
+        list.append(fromState(i));
+    return list;
 }
 
 QColor StageLine::dotColor(int i) const
@@ -208,6 +226,8 @@ QList<double> StageLine::lefts(const QList<Step> &states) const
     return list;
 }
 
+double StageLine::ringShare(int i) const { return m_states.value(i) == Step::Active ? 1 : 0; }
+
 double StageLine::ringScale() const { return 1 + (kRingScale - 1) * m_pulse->value(); }
 double StageLine::ringOpacity() const { return 1 - m_pulse->value(); }
 
@@ -241,15 +261,15 @@ void StageLine::paintEvent(QPaintEvent *)
     const double t = progress();
     // A title that turns semibold grows wider; the steps after it glide to their new places.
     const QList<double> to = lefts(m_states);
-    const QList<double> from = t < 1 ? lefts(m_from.size() == m_states.size() ? m_from : m_states) : to;
+    const QList<double> from = t < 1 ? lefts(fromStates()) : to;
     for (int i = 0; i < all.size() && i < m_states.size(); ++i) {
         const double x = from[i] + (to[i] - from[i]) * t;
         const QRectF dot(x, mid - kDot / 2, kDot, kDot);
         p.setPen(Qt::NoPen);
         p.setBrush(dotColor(i));
         p.drawEllipse(dot);
-        // The ring pulses on the active step, fading in as a step turns active and out as it stops being so.
-        const double ring = titleWeight(i);
+        // The ring pulses on the active step alone: a step that stops being active gives it up at once.
+        const double ring = ringShare(i);
         if (ring > 0) {
             const double s = ringScale();
             const QRectF box(dot.center() - QPointF(kDot * s / 2, kDot * s / 2), QSizeF(kDot * s, kDot * s));

@@ -24,6 +24,11 @@ public:
     // How each step stands for a job at stageKey, running or not; failedAt: the key of the step a failed job
     // failed at (empty: none is marked).
     static QList<Step> states(bool link, const QString &stageKey, bool running, const QString &failedAt = {});
+    // The step a job at stageKey whose status reads stageLabel is at: the step its label names, so that the row
+    // never lights another step than the status line; the registration counts as the upload's start (it hands
+    // out the upload addresses), reading the settings as before every step. A label of no stage (preparing,
+    // cancelling) leaves the key's step.
+    static QString currentStep(const QString &stageKey, const QString &stageLabel);
     // The step a failed job failed at, from where it stood (its stage key and stage label): the step of its
     // key, the first step before it reached any, and the upload after a failed registration, which follows the
     // encode and hands out the upload addresses. Empty for a job that did not run in this session.
@@ -39,6 +44,8 @@ public:
     QColor connectorColor(int i) const;
     // 0 regular … 1 semibold: how far the title has crossed to the active weight.
     double titleWeight(int i) const;
+    // How much of the pulsing ring step i carries now: only the active step has it, from the moment it is so.
+    double ringShare(int i) const;
     // Scale and opacity of the active step's ring now.
     double ringScale() const;
     double ringOpacity() const;
@@ -51,7 +58,9 @@ protected:
 
 private:
     double progress() const;
+    // How step i looked when the change began; a step that turns active is lit at once.
     Step fromState(int i) const;
+    QList<Step> fromStates() const;
     // Left edge of each step's dot for a set of states (titles of the active weight are wider).
     QList<double> lefts(const QList<Step> &states) const;
 

@@ -263,6 +263,9 @@ private slots:
         QCOMPARE(RemoteCardText::meta(bare, kNow), QStringLiteral("后台下发  ·  今天 14:00"));
         bare.startedAt = QDateTime(QDate(2026, 12, 16), QTime(13, 58, 30));
         QCOMPARE(RemoteCardText::meta(bare, kNow), QStringLiteral("后台下发  ·  今天 14:00  ·  用时 1 分 30 秒"));
+        // A task done within its first second does not read "用时 0 秒".
+        bare.startedAt = bare.finishedAt;
+        QCOMPARE(RemoteCardText::meta(bare, kNow), QStringLiteral("后台下发  ·  今天 14:00  ·  用时不到 1 秒"));
         // Elapsed time only for a finished one that is done.
         bare.state = QStringLiteral("failed");
         QCOMPARE(RemoteCardText::meta(bare, kNow), QStringLiteral("后台下发  ·  今天 14:00"));

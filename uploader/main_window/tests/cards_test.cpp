@@ -24,6 +24,11 @@ QString progressLine(double p)
     return QStringLiteral("out {\"event\":\"progress\",\"stage\":\"transcode\",\"p\":%1}").arg(p);
 }
 
+QString stage(const char *key)
+{
+    return QStringLiteral("out {\"event\":\"stage\",\"stage\":\"%1\"}").arg(QLatin1String(key));
+}
+
 }  // namespace
 
 class CardsTest : public QObject
@@ -207,14 +212,55 @@ private slots:
         QCOMPARE(saved(), QStringLiteral("别的片名"));
     }
 
+    // A job of about a second runs through its stages in one burst: at every change of the job the row lights
+    // the step its status line names (the registration opens the upload), lit in full from the start, and no
+    // other step carries the ring; a status that names no step lights none.
+    void rowFollowsTheStatusThroughQuickStages()
+    {
+        m_fx->script(QStringLiteral("a.mp4"),
+                     {stage("config"), stage("transcode"), progressLine(0.5),
+                      QStringLiteral("out {\"event\":\"encoded\",\"bytes\":1000}"), stage("init"), stage("upload"),
+                      stage("verify"), stage("poster"), QStringLiteral("out {\"event\":\"done\",\"vid\":\"v-1\"}")});
+        m_fx->queue().setConcurrency(0);
+        m_fx->queue().add({m_fx->video(QStringLiteral("a.mp4"))}, {});
+        Job *job = m_fx->queue().jobs().first();
+        JobCard *card = m_fx->card(job);
+        StageLine *line = card->stageLine();
+        const QHash<QString, QString> named = {{QStringLiteral("转码"), QStringLiteral("转码")},
+                                               {QStringLiteral("登记"), QStringLiteral("上传")},
+                                               {QStringLiteral("上传"), QStringLiteral("上传")},
+                                               {QStringLiteral("核对"), QStringLiteral("核对")}};
+        const QList<StageLine::Item> steps = StageLine::steps(false);
+        QStringList seen;
+        QStringList wrong;
+        connect(job, &Job::changed, card, [&] {
+            if (job->state().kind() != JobState::Running)
+                return;
+            const QString label = card->statusText().section(QStringLiteral("  "), 0, 0);
+            if (!label.isEmpty() && (seen.isEmpty() || seen.constLast() != label))
+                seen.append(label);
+            for (int i = 0; i < steps.size(); ++i) {
+                const bool lit = steps[i].second == named.value(label);
+                const bool shownLit = line->shownStates().value(i) == Step::Active && line->titleWeight(i) == 1 &&
+                                      line->dotColor(i) == Theme::accent() && line->ringShare(i) == 1;
+                const bool ring = line->ringShare(i) > 0;
+                if (lit != shownLit || (!lit && ring))
+                    wrong.append(label + QStringLiteral(" / ") + steps[i].second);
+            }
+        });
+        m_fx->queue().setConcurrency(1);
+        QTRY_COMPARE_WITH_TIMEOUT(job->state().kind(), JobState::Done, kWait);
+        QCOMPARE(seen, (QStringList{QStringLiteral("准备"), QStringLiteral("读取设置"), QStringLiteral("转码"),
+                                    QStringLiteral("登记"), QStringLiteral("上传"), QStringLiteral("核对"),
+                                    QStringLiteral("上传海报")}));
+        QVERIFY2(wrong.isEmpty(), qPrintable(wrong.join(QStringLiteral(", "))));
+    }
+
     // A failed job's row marks the step it failed at, and what it got through as done.
     void failedStepIsMarked_data()
     {
         QTest::addColumn<QStringList>("stages");
         QTest::addColumn<QList<Step>>("shown");
-        const auto stage = [](const char *key) {
-            return QStringLiteral("out {\"event\":\"stage\",\"stage\":\"%1\"}").arg(QLatin1String(key));
-        };
         QTest::newRow("reading the settings")
             << QStringList{stage("config")} << QList<Step>{Step::Failed, Step::Pending, Step::Pending, Step::Pending};
         QTest::newRow("encoding") << QStringList{stage("config"), stage("transcode"), progressLine(0.3)}

@@ -186,8 +186,8 @@ private slots:
         QVERIFY(!card->pointerLight()->hoverPoint());
     }
 
-    // transcode → upload: the first step turns green and the second lights up, with ease-out over 0.3 s; the
-    // accessible name is the new one at once.
+    // transcode → upload: the first step turns green with ease-out over 0.3 s, while the second, the one the
+    // status now names, is lit at once and alone carries the ring; the accessible name is the new one at once.
     void stageChangeEasesToTheNewLook()
     {
         Job *a = WindowFixture::find(m_fx->queue(), QStringLiteral("a.mp4"));
@@ -197,20 +197,24 @@ private slots:
         QVERIFY(!line->change()->isMoving());
         QVERIFY(near(line->dotColor(0), Theme::accent()));
 
+        a->setStage(QStringLiteral("上传"));
         a->setStageKey(QStringLiteral("upload"));
         QVERIFY(line->change()->isMoving());
         QVERIFY(line->accessibleName().startsWith(QStringLiteral("转码（已完成）、上传（进行中）")));
         QVERIFY(near(line->dotColor(0), Theme::accent()));
-        QCOMPARE(line->titleWeight(1), 0.0);
+        QCOMPARE(line->ringShare(0), 0.0);
+        QCOMPARE(line->ringShare(1), 1.0);
+        QCOMPARE(line->titleWeight(1), 1.0);
         m_driver.step(100);
         const double p = line->change()->value();
         const double expected = Easing::easeOut().valueForProgress(0.1 / 0.3);
         QVERIFY2(std::abs(p - expected) < 0.08, qPrintable(QStringLiteral("%1 against %2").arg(p).arg(expected)));
         QVERIFY(near(line->dotColor(0), between(Theme::accent(), Theme::ok(), p)));
-        QVERIFY(near(line->dotColor(1), between(Theme::white(0.12), Theme::accent(), p)));
+        QVERIFY(near(line->dotColor(1), Theme::accent()));
+        QVERIFY(near(line->titleColor(1), Qt::white));
         QVERIFY(near(line->connectorColor(0), between(Theme::white(0.1), Theme::withOpacity(Theme::ok(), 0.6), p)));
         QVERIFY(std::abs(line->titleWeight(0) - (1 - p)) < 1e-9);
-        QVERIFY(std::abs(line->titleWeight(1) - p) < 1e-9);
+        QCOMPARE(line->titleWeight(1), 1.0);
 
         m_driver.step(400);
         QVERIFY(!line->change()->isMoving());
@@ -230,6 +234,7 @@ private slots:
         m_driver.step(1000);
         StageLine *line = m_fx->card(a)->stageLine();
         a->setState(JobState::done(QStringLiteral("v-1")));
+        a->setStage(QStringLiteral("完成"));
         a->setStageKey(QStringLiteral("done"));
         QVERIFY(line->change()->isMoving());
         m_driver.step(100);
@@ -300,6 +305,7 @@ private slots:
         tavo::test::makeRunning(a, QStringLiteral("transcode"), QStringLiteral("转码"), 0.5);
         m_driver.step(100);
         JobCard *card = m_fx->card(a);
+        a->setStage(QStringLiteral("上传"));
         a->setStageKey(QStringLiteral("upload"));
         QVERIFY(!card->stageLine()->change()->isMoving());
         QVERIFY(near(card->stageLine()->dotColor(0), Theme::ok()));
