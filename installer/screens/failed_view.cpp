@@ -39,8 +39,8 @@ FailedView::FailedView(Installer *installer, const QString &message, QWidget *pa
     makeDefaultButton(this, m_retry);
     column->addWidget(m_retry, 0, Qt::AlignHCenter);
     column->addSpacing(12);
-    m_quit = new StyledButton(QStringLiteral("退出"), GhostButtonStyle(Qt::white).look(), this);
-    connect(m_quit, &QAbstractButton::clicked, QCoreApplication::instance(), &QCoreApplication::quit);
-    column->addWidget(m_quit, 0, Qt::AlignHCenter);
+    auto *quit = new StyledButton(QStringLiteral("退出"), GhostButtonStyle(Qt::white).look(), this);
+    connect(quit, &QAbstractButton::clicked, QCoreApplication::instance(), &QCoreApplication::quit);
+    column->addWidget(quit, 0, Qt::AlignHCenter);
     column->addSpacing(30);
 }

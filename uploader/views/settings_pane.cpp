@@ -49,7 +49,7 @@ QWidget *rule(QWidget *parent)
     line->setFixedHeight(1);
     line->setAutoFillBackground(true);
     QPalette pal = line->palette();
-    pal.setColor(QPalette::Window, Theme::line());
+    pal.setColor(QPalette::Window, ThemeLine::color());
     line->setPalette(pal);
     return line;
 }
@@ -223,8 +223,8 @@ QWidget *SettingsPane::options()
     column->addWidget(seriesSection());
     column->addWidget(posterSection());
 
-    m_remote = new RemoteGroup(m_model->remote(), area);
-    column->addWidget(group(QStringLiteral("在线电脑"), QStringLiteral("desktopcomputer"), {m_remote}));
+    auto *remote = new RemoteGroup(m_model->remote(), area);
+    column->addWidget(group(QStringLiteral("在线电脑"), QStringLiteral("desktopcomputer"), {remote}));
 
     m_concurrency = new Stepper(1, 4, area);
     m_concurrency->setAccessibleDescription(QStringLiteral("同时处理"));
