@@ -8,17 +8,15 @@
 #include "qt/kit/ghost_button_style.h"
 #include "qt/kit/glow_button_style.h"
 #include "qt/kit/theme.h"
+#include "qt/widgets/bare_layout.h"
 #include "qt/widgets/styled_button.h"
 
 #include <QCoreApplication>
 #include <QLabel>
-#include <QVBoxLayout>
 
 FailedView::FailedView(Installer *installer, const QString &message, QWidget *parent) : QWidget(parent)
 {
-    auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
+    auto *column = BareLayout::vbox(this, 0);
     column->addStretch(1);
     column->addWidget(new StatusBadge(StatusBadge::Kind::Failed, this), 0, Qt::AlignHCenter);
     column->addSpacing(24);
