@@ -3,10 +3,10 @@
 #include "installer/core/installer.h"
 #include "installer/screens/installer_view.h"
 #include "qt/kit/theme.h"
+#include "qt/widgets/bare_layout.h"
 #include "qt/widgets/window_fit.h"
 
 #include <QMouseEvent>
-#include <QVBoxLayout>
 #include <QWindow>
 
 InstallerWindow::InstallerWindow(Installer *installer, QWidget *parent) : QWidget(parent)
@@ -19,8 +19,7 @@ InstallerWindow::InstallerWindow(Installer *installer, QWidget *parent) : QWidge
     QPalette palette = this->palette();
     palette.setColor(QPalette::Window, Theme::bg());
     setPalette(palette);
-    auto *fill = new QVBoxLayout(this);
-    fill->setContentsMargins(0, 0, 0, 0);
+    auto *fill = BareLayout::vbox(this);
     fill->addWidget(new InstallerView(installer, this));
 }
 

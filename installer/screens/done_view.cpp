@@ -8,18 +8,16 @@
 #include "qt/kit/ghost_button_style.h"
 #include "qt/kit/glow_button_style.h"
 #include "qt/kit/theme.h"
+#include "qt/widgets/bare_layout.h"
 #include "qt/widgets/styled_button.h"
 
 #include <QCoreApplication>
 #include <QLabel>
 #include <QTimer>
-#include <QVBoxLayout>
 
 DoneView::DoneView(Installer *installer, QWidget *parent) : QWidget(parent)
 {
-    auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
+    auto *column = BareLayout::vbox(this, 0);
     column->addStretch(1);
     m_badge = new StatusBadge(StatusBadge::Kind::Done, this);
     column->addWidget(m_badge, 0, Qt::AlignHCenter);

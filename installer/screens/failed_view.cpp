@@ -8,17 +8,15 @@
 #include "qt/kit/ghost_button_style.h"
 #include "qt/kit/glow_button_style.h"
 #include "qt/kit/theme.h"
+#include "qt/widgets/bare_layout.h"
 #include "qt/widgets/styled_button.h"
 
 #include <QCoreApplication>
 #include <QLabel>
-#include <QVBoxLayout>
 
 FailedView::FailedView(Installer *installer, const QString &message, QWidget *parent) : QWidget(parent)
 {
-    auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
+    auto *column = BareLayout::vbox(this, 0);
     column->addStretch(1);
     column->addWidget(new StatusBadge(StatusBadge::Kind::Failed, this), 0, Qt::AlignHCenter);
     column->addSpacing(24);
@@ -39,8 +37,8 @@ FailedView::FailedView(Installer *installer, const QString &message, QWidget *pa
     makeDefaultButton(this, m_retry);
     column->addWidget(m_retry, 0, Qt::AlignHCenter);
     column->addSpacing(12);
-    m_quit = new StyledButton(QStringLiteral("退出"), GhostButtonStyle(Qt::white).look(), this);
-    connect(m_quit, &QAbstractButton::clicked, QCoreApplication::instance(), &QCoreApplication::quit);
-    column->addWidget(m_quit, 0, Qt::AlignHCenter);
+    auto *quit = new StyledButton(QStringLiteral("退出"), GhostButtonStyle(Qt::white).look(), this);
+    connect(quit, &QAbstractButton::clicked, QCoreApplication::instance(), &QCoreApplication::quit);
+    column->addWidget(quit, 0, Qt::AlignHCenter);
     column->addSpacing(30);
 }

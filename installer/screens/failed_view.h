@@ -13,9 +13,7 @@ class FailedView : public QWidget
 public:
     FailedView(Installer *installer, const QString &message, QWidget *parent = nullptr);
     StyledButton *retryButton() const { return m_retry; }
-    StyledButton *quitButton() const { return m_quit; }
 
 private:
     StyledButton *m_retry;
-    StyledButton *m_quit;
 };

@@ -7,12 +7,12 @@
 #include "installer/screens/ready_view.h"
 #include "qt/kit/widget_picture.h"
 #include "qt/widgets/aurora_background.h"
+#include "qt/widgets/bare_layout.h"
 #include "qt/widgets/swap_transition.h"
 
 #include <QPointer>
 #include <QStackedLayout>
 #include <QTimer>
-#include <QVBoxLayout>
 
 namespace {
 
@@ -31,11 +31,9 @@ QWidget *firstControl(QWidget *screen)
 InstallerView::InstallerView(Installer *installer, QWidget *parent)
     : QWidget(parent), m_installer(installer), m_backdrop(new AuroraBackground(0.5, this))
 {
-    auto *fill = new QVBoxLayout(this);
-    fill->setContentsMargins(0, 0, 0, 0);
+    auto *fill = BareLayout::vbox(this);
     fill->addWidget(m_backdrop);
-    new QVBoxLayout(m_backdrop);
-    m_backdrop->layout()->setContentsMargins(0, 0, 0, 0);
+    BareLayout::vbox(m_backdrop);
     m_shown = Phase{Phase::Kind::Failed, QStringLiteral("\x01")};  // differs from every phase
     showPhase();
     // Created after the first screen, so the launch shows the ready screen without a swap.

@@ -7,6 +7,7 @@
 #include "installer/screens/step_row.h"
 #include "qt/kit/fonts.h"
 #include "qt/kit/theme.h"
+#include "qt/widgets/bare_layout.h"
 #include "qt/widgets/text_swap.h"
 
 #include <QLabel>
@@ -17,9 +18,7 @@ QString InstallingView::detailText(const QString &detail) { return detail.isEmpt
 
 InstallingView::InstallingView(Installer *installer, QWidget *parent) : QWidget(parent), m_installer(installer)
 {
-    auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
+    auto *column = BareLayout::vbox(this, 0);
     column->addStretch(1);
     column->addSpacing(22);
     m_ring = new ProgressRing(this);

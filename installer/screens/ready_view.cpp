@@ -9,6 +9,7 @@
 #include "qt/kit/glow_button_style.h"
 #include "qt/kit/theme.h"
 #include "qt/widgets/app_mark.h"
+#include "qt/widgets/bare_layout.h"
 #include "qt/widgets/shine_text.h"
 #include "qt/widgets/styled_button.h"
 #include "qt/widgets/text_color.h"
@@ -17,7 +18,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QResizeEvent>
-#include <QVBoxLayout>
 
 QString ReadyView::destinationLine(bool isDefaultDest, const QString &destDir)
 {
@@ -30,15 +30,12 @@ ReadyView::ReadyView(Installer *installer, QWidget *parent)
     : QWidget(parent), m_column(new QWidget(this)),
       m_entrance(new Entrance(Timing::spring(kEntranceResponse, kEntranceDamping, kEntranceDelay), this))
 {
-    auto *column = new QVBoxLayout(m_column);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
+    auto *column = BareLayout::vbox(m_column, 0);
     column->addStretch(1);
     column->addSpacing(24);
     // The mark draws its glow through an effect of its own, so the entrance goes on a host around it.
     auto *markHost = new QWidget(this);
-    auto *markRow = new QHBoxLayout(markHost);
-    markRow->setContentsMargins(0, 0, 0, 0);
+    auto *markRow = BareLayout::hbox(markHost);
     markRow->addWidget(new AppMark(74, true, markHost), 0, Qt::AlignCenter);
     m_entrance->add(markHost, 0, 0.6);
     column->addWidget(markHost, 0, Qt::AlignHCenter);

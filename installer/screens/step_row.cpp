@@ -5,11 +5,11 @@
 #include "qt/kit/frame_clock.h"
 #include "qt/kit/theme.h"
 #include "qt/kit/transition.h"
+#include "qt/widgets/bare_layout.h"
 #include "qt/widgets/swap_transition.h"
 #include "qt/widgets/text_color.h"
 
 #include <QFontMetricsF>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
 #include <QStyle>
@@ -73,9 +73,7 @@ StepRow::StepRow(Step step, Step current, QWidget *parent)
     : QWidget(parent), m_step(step), m_state(stateOf(step, current)), m_leaving(m_state),
       m_motion(new Transition(Timing::spring(kResponse, kDamping), this))
 {
-    auto *row = new QHBoxLayout(this);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(12);
+    auto *row = BareLayout::hbox(this, 12);
     row->addSpacing(kMark + 12);  // a spacer gets no layout spacing of its own
     m_title = new StepTitle(stepTitle(step), this, this);
     row->addWidget(m_title);

@@ -23,16 +23,6 @@ std::optional<IpAddress> IpAddress::parse(std::string_view text) {
   return ip;
 }
 
-IpAddress IpAddress::fromV4(std::uint8_t a, std::uint8_t b, std::uint8_t c, std::uint8_t d) {
-  IpAddress ip;
-  ip.v4 = true;
-  ip.bytes[0] = a;
-  ip.bytes[1] = b;
-  ip.bytes[2] = c;
-  ip.bytes[3] = d;
-  return ip;
-}
-
 std::string IpAddress::text() const {
   char buf[INET6_ADDRSTRLEN] = {};
   inet_ntop(v4 ? AF_INET : AF_INET6, bytes.data(), buf, sizeof buf);

@@ -17,7 +17,6 @@ struct IpAddress {
 
   // Dotted quads without leading zeros, or IPv6 text with an optional "%zone"; nothing else.
   static std::optional<IpAddress> parse(std::string_view text);
-  static IpAddress fromV4(std::uint8_t a, std::uint8_t b, std::uint8_t c, std::uint8_t d);
 
   std::string text() const;
 };

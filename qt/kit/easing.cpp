@@ -14,11 +14,6 @@ QEasingCurve bezier(double x1, double y1, double x2, double y2)
 }  // namespace
 
 QEasingCurve linear() { return QEasingCurve(QEasingCurve::Linear); }
-QEasingCurve easeIn()
-{
-    static const QEasingCurve c = bezier(0.42, 0, 1, 1);
-    return c;
-}
 QEasingCurve easeOut()
 {
     static const QEasingCurve c = bezier(0, 0, 0.58, 1);

@@ -6,7 +6,6 @@
 namespace Easing {
 
 QEasingCurve linear();
-QEasingCurve easeIn();
 QEasingCurve easeOut();
 QEasingCurve easeInOut();
 

@@ -40,7 +40,6 @@ public:
 
     int duration() const override { return -1; }
     const Timing &timing() const { return m_timing; }
-    void setTiming(Timing timing) { m_timing = timing; }
     double value() const { return m_value; }
     bool isMoving() const { return state() == Running; }
 

@@ -84,13 +84,6 @@ AuroraBackground::AuroraBackground(double intensity, QWidget *parent)
     FrameClock::instance().attach(this, {}, [this](double t) { onFrame(t); });
 }
 
-void AuroraBackground::setIntensity(double intensity)
-{
-    m_intensity = intensity;
-    m_fieldDue = true;
-    update();
-}
-
 bool AuroraBackground::pointerMoving() const
 {
     if (!m_tracker.target)

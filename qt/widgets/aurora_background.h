@@ -29,7 +29,6 @@ public:
     explicit AuroraBackground(double intensity, QWidget *parent = nullptr);
 
     double intensity() const { return m_intensity; }
-    void setIntensity(double intensity);
     MouseTracker &tracker() { return m_tracker; }
 
     // The process-wide particle table from the fixed generator (seed 42).

@@ -24,7 +24,6 @@ public:
     void setSymbol(const QString &symbol);
     double scale() const;
     bool isHovered() const { return m_hover; }
-    const FocusRing *focusRing() const { return m_ring; }
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }

@@ -10,6 +10,7 @@
 #include "qt/kit/tilt.h"
 #include "qt/widgets/app_mark.h"
 #include "qt/widgets/aurora_background.h"
+#include "qt/widgets/bare_layout.h"
 #include "qt/widgets/shine_text.h"
 #include "qt/widgets/styled_button.h"
 #include "qt/widgets/typing_text.h"
@@ -24,7 +25,6 @@
 #include "uploader/components/stat.h"
 
 #include <QApplication>
-#include <QHBoxLayout>
 #include <QHoverEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -55,9 +55,7 @@ QWidget *column(std::initializer_list<QWidget *> widgets, int spacing = 16, QMar
 QWidget *row(std::initializer_list<QWidget *> widgets, int spacing = 16)
 {
     auto *box = new QWidget;
-    auto *layout = new QHBoxLayout(box);
-    layout->setSpacing(spacing);
-    layout->setContentsMargins(0, 0, 0, 0);
+    auto *layout = BareLayout::hbox(box, spacing);
     for (QWidget *w : widgets)
         layout->addWidget(w, 0, Qt::AlignVCenter);
     layout->addStretch();

@@ -1,5 +1,6 @@
 #include "uploader/app/uploader_shell.h"
 
+#include "qt/widgets/bare_layout.h"
 #include "qt/widgets/window_fit.h"
 #include "uploader/app/collector_window.h"
 #include "uploader/core/app_delegate.h"
@@ -12,7 +13,6 @@
 #include <QCloseEvent>
 #include <QShortcut>
 #include <QTimer>
-#include <QVBoxLayout>
 
 UploaderShell::UploaderShell(std::unique_ptr<AppModel> model, std::unique_ptr<QuitQuestion> question, QObject *parent)
     : QObject(parent), m_model(std::move(model)), m_delegate(std::make_unique<AppDelegate>(std::move(question))),
@@ -31,8 +31,7 @@ UploaderShell::UploaderShell(std::unique_ptr<AppModel> model, std::unique_ptr<Qu
             return window;
         },
         m_main);
-    auto *layout = new QVBoxLayout(m_main);
-    layout->setContentsMargins(0, 0, 0, 0);
+    auto *layout = BareLayout::vbox(m_main);
     layout->addWidget(m_root);
     WindowFit::place(m_main, kPreferredSize);
     // The guard learns of the model once the logged-in screen has been shown.

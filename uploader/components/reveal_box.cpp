@@ -1,8 +1,9 @@
 #include "uploader/components/reveal_box.h"
 
+#include "qt/widgets/bare_layout.h"
+
 #include <QEvent>
 #include <QGraphicsOpacityEffect>
-#include <QVBoxLayout>
 #include <algorithm>
 #include <cmath>
 
@@ -11,8 +12,7 @@ RevealBox::RevealBox(QWidget *content, Timing timing, Look look, QWidget *parent
       m_transition(new Transition(std::move(timing), this)), m_look(look)
 {
     // The fade goes on a holder of its own, so the content keeps whatever effect it has.
-    auto *fill = new QVBoxLayout(m_holder);
-    fill->setContentsMargins(0, 0, 0, 0);
+    auto *fill = BareLayout::vbox(m_holder);
     fill->addWidget(content);
     m_holder->installEventFilter(this);
     QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Fixed);

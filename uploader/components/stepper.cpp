@@ -4,13 +4,13 @@
 #include "qt/kit/fonts.h"
 #include "qt/kit/ghost_button_style.h"
 #include "qt/kit/theme.h"
+#include "qt/widgets/bare_layout.h"
 #include "qt/widgets/plain_label.h"
 #include "qt/widgets/styled_button.h"
 
 #include <QAccessible>
 #include <QAccessibleValueInterface>
 #include <QAccessibleWidget>
-#include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
@@ -77,9 +77,7 @@ Stepper::Stepper(int minimum, int maximum, QWidget *parent)
     static const bool installed = (QAccessible::installFactory(accessibleFactory), true);
     Q_UNUSED(installed);
     setFocusPolicy(Qt::StrongFocus);
-    auto *row = new QHBoxLayout(this);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(6);
+    auto *row = BareLayout::hbox(this, 6);
     row->addWidget(m_label, 1);
     row->addWidget(m_down);
     row->addWidget(m_up);

@@ -2,12 +2,12 @@
 
 #include "qt/kit/theme.h"
 
-namespace Theme {
+namespace ThemeLine {
 
-QColor line()
+QColor color()
 {
-    static const QColor c = white(0.08);
+    static const QColor c = Theme::white(0.08);
     return c;
 }
 
-}  // namespace Theme
+}  // namespace ThemeLine

@@ -2,10 +2,10 @@
 
 #include <QColor>
 
-// The uploader's addition to the shared palette.
-namespace Theme {
+// The uploader's hairline colour, beside the shared palette.
+namespace ThemeLine {
 
 // Hairlines and dividers: white at opacity 0.08.
-QColor line();
+QColor color();
 
-}  // namespace Theme
+}  // namespace ThemeLine

@@ -32,8 +32,6 @@ public:
 
     // Set by the shell when the main window appears.
     void setModel(AppModel *model) { m_model = model; }
-    // Closing the last window quits, through the guard below.
-    static bool quitAfterLastWindowClosed() { return true; }
     // True: quit now (the jobs are paused and the remote agent stopped); false: the quit is cancelled.
     bool shouldTerminate();
     // SIGTERM and SIGHUP quit like the answer "暂停并退出".

@@ -2,6 +2,7 @@
 
 #include "qt/kit/fonts.h"
 #include "qt/kit/theme.h"
+#include "qt/widgets/bare_layout.h"
 #include "qt/widgets/plain_label.h"
 #include "uploader/components/glass.h"
 #include "uploader/components/pulsing_icon.h"
@@ -38,8 +39,7 @@ EmptyState::EmptyState(AppModel *model, QWidget *parent)
 {
     auto *area = new BorderedArea;
     Glass::apply(area, 20);
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
+    auto *outer = BareLayout::vbox(this);
     outer->addWidget(area);
 
     auto *title = new QLabel(QStringLiteral("拖入视频、文件夹或链接"));

@@ -30,7 +30,7 @@ public:
     }
 
 protected:
-    void paintEvent(QPaintEvent *) override { QPainter(this).fillRect(rect(), Theme::line()); }
+    void paintEvent(QPaintEvent *) override { QPainter(this).fillRect(rect(), ThemeLine::color()); }
 };
 
 }  // namespace

@@ -290,7 +290,6 @@ void JobCard::paintEvent(QPaintEvent *event)
 
 QString JobCard::titleText() const { return titleEditable() ? m_titleEdit->text() : m_title->fullText(); }
 bool JobCard::titleEditable() const { return !m_titleEdit->isHidden(); }
-QString JobCard::speedText() const { return m_speed->isHidden() ? QString() : m_speed->text(); }
 QString JobCard::metaText() const { return m_meta->fullText(); }
 QString JobCard::statusText() const { return m_status->text(); }
 

@@ -41,7 +41,6 @@ public:
     QLineEdit *titleEdit() const { return m_titleEdit; }
     // The plate that shows the title as a field while it has the focus; empty otherwise.
     QRect titlePlate() const;
-    QString speedText() const;
     QString metaText() const;
     QString statusText() const;
     StageLine *stageLine() const { return m_stages; }

@@ -8,6 +8,7 @@
 #include "qt/kit/shadow_cache.h"
 #include "qt/kit/theme.h"
 #include "qt/kit/transition.h"
+#include "qt/widgets/bare_layout.h"
 #include "qt/widgets/plain_label.h"
 #include "qt/widgets/styled_button.h"
 #include "uploader/components/glass.h"
@@ -87,9 +88,7 @@ LinkBar::LinkBar(AppModel *model, OptionsSource options, QWidget *parent)
     top->addWidget(m_download);
 
     auto *refererContent = new QWidget;
-    auto *refererLayout = new QHBoxLayout(refererContent);
-    refererLayout->setContentsMargins(0, 0, 0, 0);
-    refererLayout->setSpacing(10);
+    auto *refererLayout = BareLayout::hbox(refererContent, 10);
     refererLayout->addWidget(new SymbolView(QStringLiteral("arrow.turn.down.right"), 12, Theme::text3()));
     refererLayout->addWidget(m_referer, 1);
     m_refererRow = new RevealBox(refererContent, Timing::spring(0.35, 0.825), RevealBox::Look{true, true, true, true});

@@ -3,6 +3,7 @@
 #include "qt/kit/easing.h"
 #include "qt/kit/widget_picture.h"
 #include "qt/widgets/aurora_background.h"
+#include "qt/widgets/bare_layout.h"
 #include "qt/widgets/swap_transition.h"
 #include "uploader/components/drop_overlay.h"
 #include "uploader/components/file_picker.h"
@@ -57,18 +58,14 @@ MainWindow::MainWindow(AppModel *model, QWidget *parent)
 {
     setAcceptDrops(true);
     AuroraBackground *backdrop = m_backdrop;
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
+    auto *outer = BareLayout::vbox(this);
     outer->addWidget(backdrop);
 
     m_paneSlot->setFixedWidth(kPaneWidth);
     Glass::apply(m_paneSlot, 20);
-    auto *paneLayout = new QVBoxLayout(m_paneSlot);
-    paneLayout->setContentsMargins(0, 0, 0, 0);
+    BareLayout::vbox(m_paneSlot);
 
-    auto *listColumn = new QVBoxLayout(m_listPage);
-    listColumn->setContentsMargins(0, 0, 0, 0);
-    listColumn->setSpacing(CardList::kSpacing);
+    auto *listColumn = BareLayout::vbox(m_listPage, CardList::kSpacing);
     listColumn->addWidget(m_listError);
     listColumn->addWidget(m_list, 1);
     m_stack->addWidget(m_empty);

@@ -7,6 +7,7 @@
 #include "qt/kit/theme.h"
 #include "qt/widgets/app_mark.h"
 #include "qt/widgets/aurora_background.h"
+#include "qt/widgets/bare_layout.h"
 #include "qt/widgets/plain_label.h"
 #include "qt/widgets/shine_text.h"
 #include "qt/widgets/text_color.h"
@@ -27,7 +28,6 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QTimer>
-#include <QVBoxLayout>
 
 namespace {
 
@@ -61,14 +61,6 @@ QLineEdit *loginField(const QString &name, const QString &prompt)
     return edit;
 }
 
-QVBoxLayout *column(QWidget *box, int spacing)
-{
-    auto *layout = new QVBoxLayout(box);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(spacing);
-    return layout;
-}
-
 }  // namespace
 
 LoginView::LoginView(AppModel *model, QWidget *parent)
@@ -77,18 +69,15 @@ LoginView::LoginView(AppModel *model, QWidget *parent)
       m_editServer(model->server().isEmpty()), m_entrance(new Entrance(Timing::spring(0.7, 0.8, kEntranceDelay), this))
 {
     auto *backdrop = new AuroraBackground(0.45, this);
-    auto *whole = new QVBoxLayout(this);
-    whole->setContentsMargins(0, 0, 0, 0);
+    auto *whole = BareLayout::vbox(this);
     whole->addWidget(backdrop);
 
-    auto *page = new QVBoxLayout(backdrop);
-    page->setContentsMargins(0, 0, 0, 0);
-    page->setSpacing(0);
+    auto *page = BareLayout::vbox(backdrop, 0);
     page->addStretch(1);
     page->addSpacing(20);
     auto *card = new QWidget(backdrop);
     card->setFixedWidth(kCardWidth + 2 * kShakeTravel);
-    auto *cardColumn = column(card, 30);
+    auto *cardColumn = BareLayout::vbox(card, 30);
     cardColumn->addWidget(header());
     cardColumn->addWidget(form());
     page->addWidget(card, 0, Qt::AlignHCenter);
@@ -104,17 +93,16 @@ LoginView::LoginView(AppModel *model, QWidget *parent)
 QWidget *LoginView::header()
 {
     auto *box = new QWidget;
-    auto *layout = column(box, 18);
+    auto *layout = BareLayout::vbox(box, 18);
 
     auto *markHost = new QWidget(box);
-    auto *markRow = new QHBoxLayout(markHost);
-    markRow->setContentsMargins(0, 0, 0, 0);
+    auto *markRow = BareLayout::hbox(markHost);
     markRow->addWidget(new AppMark(62, true, markHost), 0, Qt::AlignCenter);
     m_entrance->add(markHost, 0, 0.6);
     layout->addWidget(markHost);
 
     auto *titles = new QWidget(box);
-    auto *titleColumn = column(titles, 8);
+    auto *titleColumn = BareLayout::vbox(titles, 8);
     titleColumn->addWidget(new ShineText(QStringLiteral("Velmora Tavo"), 36, titles), 0, Qt::AlignHCenter);
     auto *tagline = new TypingText(QStringLiteral("本机转码 · 直传存储 · 链接下载"), titles);
     QFont mono = Fonts::system(14, Fonts::Weight::Medium);
@@ -132,15 +120,15 @@ QWidget *LoginView::header()
 QWidget *LoginView::form()
 {
     auto *host = new QWidget;
-    auto *hostColumn = column(host, 0);
+    auto *hostColumn = BareLayout::vbox(host, 0);
     hostColumn->setContentsMargins(kFormPadding + kShakeTravel, 0, kFormPadding + kShakeTravel, 0);
     auto *box = new QWidget(host);
     hostColumn->addWidget(box);
-    auto *layout = column(box, 12);
+    auto *layout = BareLayout::vbox(box, 12);
 
     // The two forms of the server row share one slot, so one can fade out while the other comes in.
     auto *serverSlot = new QWidget(box);
-    auto *slotColumn = column(serverSlot, 0);
+    auto *slotColumn = BareLayout::vbox(serverSlot, 0);
     m_serverRow = new ServerRowButton;
     connect(m_serverRow, &QAbstractButton::clicked, this, &LoginView::editAddress);
     m_serverRowBox = new RevealBox(m_serverRow, Timing::spring(kRowResponse, kRowDamping), RevealBox::Look{});
@@ -148,9 +136,7 @@ QWidget *LoginView::form()
     layout->addWidget(serverSlot);
 
     auto *serverContent = new QWidget;
-    auto *serverLine = new QHBoxLayout(serverContent);
-    serverLine->setContentsMargins(0, 0, 0, 0);
-    serverLine->setSpacing(8);
+    auto *serverLine = BareLayout::hbox(serverContent, 8);
     m_server = loginField(kAddressName, kAddressPrompt);
     serverLine->addWidget(m_server, 1);
     // Made once the field is in the row, so Tab reaches the button after the field, as they stand.

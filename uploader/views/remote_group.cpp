@@ -3,6 +3,7 @@
 #include "qt/kit/fonts.h"
 #include "qt/kit/ghost_button_style.h"
 #include "qt/kit/theme.h"
+#include "qt/widgets/bare_layout.h"
 #include "qt/widgets/plain_label.h"
 #include "qt/widgets/styled_button.h"
 #include "uploader/components/eliding_label.h"
@@ -13,58 +14,40 @@
 #include "uploader/core/remote.h"
 
 #include <QFileInfo>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QVBoxLayout>
-
-namespace {
-
-QWidget *hbox(QWidget *parent, int spacing)
-{
-    auto *box = new QWidget(parent);
-    auto *row = new QHBoxLayout(box);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(spacing);
-    return box;
-}
-
-}  // namespace
 
 RemoteGroup::RemoteGroup(Remote *remote, QWidget *parent)
     : QWidget(parent), m_remote(remote),
       m_toggle(new SwitchToggle(QStringLiteral("desktopcomputer"), QStringLiteral("接受后台远程转码"), this)),
       m_details(new QWidget(this)), m_name(inlineField(QStringLiteral("这台电脑的名字"), m_details))
 {
-    auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(8);
+    auto *column = BareLayout::vbox(this, 8);
     column->addWidget(m_toggle, 0, Qt::AlignLeft);
 
-    auto *details = new QVBoxLayout(m_details);
-    details->setContentsMargins(0, 0, 0, 0);
-    details->setSpacing(8);
+    auto *details = BareLayout::vbox(m_details, 8);
     details->addWidget(m_name);
 
-    QWidget *folderRow = hbox(m_details, 8);
+    auto *folderRow = new QWidget(m_details);
+    auto *folderLayout = BareLayout::hbox(folderRow, 8);
     m_folderButton = new StyledButton(QString(), GhostButtonStyle(Qt::white).look(), folderRow);
     m_folderButton->setFont(Fonts::system(12.5));
     m_folderButton->setSymbol(QStringLiteral("folder"));
     m_folder = new ElidingLabel(Qt::ElideMiddle, folderRow);
     PlainLabel::dress(m_folder, Fonts::system(12), Theme::text2());
-    auto *folderLayout = static_cast<QHBoxLayout *>(folderRow->layout());
     folderLayout->addWidget(m_folderButton);
     folderLayout->addWidget(m_folder, 1);
     // Without a folder name the button stays leading instead of being centred in the row.
     folderLayout->addStretch(0);
     details->addWidget(folderRow);
 
-    m_statusRow = hbox(m_details, 6);
+    m_statusRow = new QWidget(m_details);
+    auto *statusLayout = BareLayout::hbox(m_statusRow, 6);
     m_dot = new HeartbeatDot(m_statusRow);
     m_status = PlainLabel::wrapping(QString(), Fonts::system(11), Theme::text2(), m_statusRow);
-    m_statusRow->layout()->addWidget(m_dot);
-    m_statusRow->layout()->addWidget(m_status);
-    static_cast<QHBoxLayout *>(m_statusRow->layout())->setStretch(1, 1);
+    statusLayout->addWidget(m_dot);
+    statusLayout->addWidget(m_status);
+    statusLayout->setStretch(1, 1);
     details->addWidget(m_statusRow);
     column->addWidget(m_details);
 

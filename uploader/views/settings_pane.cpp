@@ -5,6 +5,7 @@
 #include "qt/kit/ghost_button_style.h"
 #include "qt/kit/theme.h"
 #include "qt/widgets/app_mark.h"
+#include "qt/widgets/bare_layout.h"
 #include "qt/widgets/plain_label.h"
 #include "qt/widgets/styled_button.h"
 #include "uploader/components/eliding_label.h"
@@ -22,14 +23,12 @@
 
 #include <QComboBox>
 #include <QFileInfo>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
 #include <QScrollArea>
 #include <QSignalBlocker>
 #include <QTextBoundaryFinder>
-#include <QVBoxLayout>
 
 namespace {
 
@@ -49,16 +48,9 @@ QWidget *rule(QWidget *parent)
     line->setFixedHeight(1);
     line->setAutoFillBackground(true);
     QPalette pal = line->palette();
-    pal.setColor(QPalette::Window, Theme::line());
+    pal.setColor(QPalette::Window, ThemeLine::color());
     line->setPalette(pal);
     return line;
-}
-
-QBoxLayout *bare(QBoxLayout *layout, int spacing)
-{
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(spacing);
-    return layout;
 }
 
 QString firstCharacterUpper(const QString &name)
@@ -110,7 +102,7 @@ QComboBox *picker(const QString &name, QWidget *parent)
 
 SettingsPane::SettingsPane(AppModel *model, QWidget *parent) : QWidget(parent), m_model(model)
 {
-    auto *column = bare(new QVBoxLayout(this), 0);
+    auto *column = BareLayout::vbox(this, 0);
     QWidget *top = header();
     top->setContentsMargins(18, 18, 18, 14);
     column->addWidget(top);
@@ -146,9 +138,9 @@ SettingsPane::SettingsPane(AppModel *model, QWidget *parent) : QWidget(parent), 
 QWidget *SettingsPane::header()
 {
     auto *box = new QWidget(this);
-    auto *row = bare(new QHBoxLayout(box), 10);
+    auto *row = BareLayout::hbox(box, 10);
     row->addWidget(new AppMark(28, false, box));
-    auto *texts = bare(new QVBoxLayout, 1);
+    auto *texts = BareLayout::vbox(nullptr, 1);
     texts->addWidget(
         PlainLabel::make(QStringLiteral("Velmora Tavo"), Fonts::rounded(15, Fonts::Weight::Heavy), Qt::white, box));
     m_version = PlainLabel::make(kConnecting, Fonts::system(11), Theme::text3(), box);
@@ -160,7 +152,7 @@ QWidget *SettingsPane::header()
 QWidget *SettingsPane::group(const QString &title, const QString &symbol, std::initializer_list<QWidget *> content)
 {
     auto *box = new QWidget;
-    auto *column = bare(new QVBoxLayout(box), 8);
+    auto *column = BareLayout::vbox(box, 8);
     auto *label = new SymbolLabel(symbol, title, Fonts::system(12, Fonts::Weight::Medium), Theme::text2(), box);
     column->addWidget(label);
     for (QWidget *w : content)
@@ -174,7 +166,7 @@ QWidget *SettingsPane::group(const QString &title, const QString &symbol, std::i
 QWidget *SettingsPane::options()
 {
     auto *area = new QWidget;
-    auto *column = bare(new QVBoxLayout(area), 20);
+    auto *column = BareLayout::vbox(area, 20);
     area->setContentsMargins(18, 0, 18, 16);
 
     QLabel *caption = PlainLabel::make(QStringLiteral("新任务使用的选项"), Fonts::system(11, Fonts::Weight::Semibold),
@@ -223,8 +215,8 @@ QWidget *SettingsPane::options()
     column->addWidget(seriesSection());
     column->addWidget(posterSection());
 
-    m_remote = new RemoteGroup(m_model->remote(), area);
-    column->addWidget(group(QStringLiteral("在线电脑"), QStringLiteral("desktopcomputer"), {m_remote}));
+    auto *remote = new RemoteGroup(m_model->remote(), area);
+    column->addWidget(group(QStringLiteral("在线电脑"), QStringLiteral("desktopcomputer"), {remote}));
 
     m_concurrency = new Stepper(1, 4, area);
     m_concurrency->setAccessibleDescription(QStringLiteral("同时处理"));
@@ -246,7 +238,7 @@ QWidget *SettingsPane::seriesSection()
             edit([text](JobOptions &o) { o.seriesTitle = text; });
     });
     auto *rowsContent = new QWidget;
-    auto *rows = bare(new QVBoxLayout(rowsContent), 8);
+    auto *rows = BareLayout::vbox(rowsContent, 8);
     m_season = new Stepper(0, 99, rowsContent);
     m_season->setAccessibleDescription(QStringLiteral("季"));
     connect(m_season, &Stepper::valueEdited, this, [this](int v) { edit([v](JobOptions &o) { o.season = v; }); });
@@ -269,7 +261,7 @@ QWidget *SettingsPane::seriesSection()
 QWidget *SettingsPane::posterSection()
 {
     auto *row = new QWidget;
-    auto *line = bare(new QHBoxLayout(row), 8);
+    auto *line = BareLayout::hbox(row, 8);
     m_posterButton = new StyledButton(QString(), GhostButtonStyle(Qt::white).look(), row);
     m_posterButton->setFont(Fonts::system(12.5));
     m_posterButton->setSymbol(QStringLiteral("photo.badge.plus"));
@@ -297,10 +289,10 @@ QWidget *SettingsPane::posterSection()
 QWidget *SettingsPane::footer()
 {
     auto *box = new QWidget(this);
-    auto *row = bare(new QHBoxLayout(box), 10);
+    auto *row = BareLayout::hbox(box, 10);
     m_badge = new Badge(box);
     row->addWidget(m_badge);
-    auto *texts = bare(new QVBoxLayout, 1);
+    auto *texts = BareLayout::vbox(nullptr, 1);
     m_account = PlainLabel::make(QString(), Fonts::system(12.5, Fonts::Weight::Semibold), Qt::white, box);
     m_accountState = PlainLabel::make(kConnecting, Fonts::system(10.5), Theme::text3(), box);
     texts->addWidget(m_account);

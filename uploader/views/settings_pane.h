@@ -9,7 +9,6 @@ class ElidingLabel;
 class QComboBox;
 class QLabel;
 class QLineEdit;
-class RemoteGroup;
 class RevealBox;
 class SegmentedChoice;
 class Stepper;
@@ -47,7 +46,6 @@ public:
     ElidingLabel *posterName() const { return m_posterName; }
     StyledButton *posterClear() const { return m_posterClear; }
     QLabel *posterNote() const { return m_posterNote; }
-    RemoteGroup *remoteGroup() const { return m_remote; }
     Stepper *concurrencyStepper() const { return m_concurrency; }
     QLabel *accountName() const { return m_account; }
     QLabel *accountState() const { return m_accountState; }
@@ -87,7 +85,6 @@ private:
     ElidingLabel *m_posterName = nullptr;
     StyledButton *m_posterClear = nullptr;
     QLabel *m_posterNote = nullptr;
-    RemoteGroup *m_remote = nullptr;
     Stepper *m_concurrency = nullptr;
     QWidget *m_badge = nullptr;
     QLabel *m_account = nullptr;

@@ -16,6 +16,7 @@
 #include "qt/kit/testing/spring_law.h"
 #include "qt/kit/transition.h"
 #include "qt/widgets/app_mark.h"
+#include "qt/widgets/bare_layout.h"
 #include "qt/widgets/styled_button.h"
 #include "qt/widgets/swap_transition.h"
 #include "qt/widgets/text_swap.h"
@@ -26,7 +27,6 @@
 #include <QLabel>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QVBoxLayout>
 #include <cmath>
 
 using tavo::test::springAt;
@@ -181,8 +181,7 @@ void ScreensTest::readyScreenDrawsTheMarkWhole()
     auto ins = installer({}, info);
     QWidget window;
     window.setFixedSize(620, 500);
-    auto *fill = new QVBoxLayout(&window);
-    fill->setContentsMargins(0, 0, 0, 0);
+    auto *fill = BareLayout::vbox(&window);
     auto *view = new ReadyView(ins.get());
     fill->addWidget(view);
     window.show();
@@ -362,8 +361,7 @@ void ScreensTest::failedScreenShowsTheMessage()
     const QString longer = QStringLiteral("安装时出错：/tmp/install-here/afile/apps: Not a directory（错误码 20）");
     QWidget window;
     window.setFixedSize(620, 500);
-    auto *fill = new QVBoxLayout(&window);
-    fill->setContentsMargins(0, 0, 0, 0);
+    auto *fill = BareLayout::vbox(&window);
     auto *failed = new FailedView(ins.get(), longer);
     fill->addWidget(failed);
     window.show();

@@ -1,6 +1,7 @@
 // Where windows open, on screens of the sizes people have: a laptop's 1366 × 768, 1920 × 1080 at 150 %
 // (1280 × 720 points, with a panel), a large screen, one smaller than the window may become, and a
 // second screen beside the first.
+#include "qt/widgets/bare_layout.h"
 #include "qt/widgets/window_fit.h"
 
 #include <QApplication>
@@ -8,7 +9,6 @@
 #include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QVBoxLayout>
 #include <QWidget>
 
 class WindowFitTest : public QObject
@@ -68,8 +68,7 @@ void WindowFitTest::opensOnItsOwnScreen()
     QVERIFY(small);
     QCOMPARE(small->availableGeometry(), QRect(1366, 0, 1024, 600));
     QWidget window;
-    auto *layout = new QVBoxLayout(&window);
-    layout->setContentsMargins(0, 0, 0, 0);
+    auto *layout = BareLayout::vbox(&window);
     auto *inner = new QWidget(&window);
     inner->setMinimumSize(1100, 500);
     layout->addWidget(inner);

@@ -75,17 +75,8 @@ void FilmCollection::checkLibrary()
 void FilmCollection::readPage()
 {
     const QJsonObject args{{QStringLiteral("opts"), QJsonObject{{QStringLiteral("maxPeople"), m_model->maxPeople()}}}};
-    m_model->runPageScript(PageScript::kCollectFilm, args,
-                           [self = shared_from_this()](const std::optional<QJsonObject> &result, const QString &error) {
-                               if (!self->m_model)
-                                   return;
-                               if (!error.isEmpty())
-                                   return self->fail(Failure{std::nullopt, error});
-                               if (!result)
-                                   return self->end(QStringLiteral("没有读到内容（页面还没加载完？请稍等再点）"),
-                                                    DoubanModel::Failure);
-                               self->takeResult(*result);
-                           });
+    readOpenPage(shared_from_this(), PageScript::kCollectFilm, args,
+                 QStringLiteral("没有读到内容（页面还没加载完？请稍等再点）"));
 }
 
 void FilmCollection::takeResult(const QJsonObject &result)

@@ -25,6 +25,10 @@ public:
     FilmCollection(DoubanModel *model, std::shared_ptr<API> api, bool force, std::function<void()> done);
 
 private:
+    template <typename Flow>
+    friend void FlowSupport::readOpenPage(const std::shared_ptr<Flow> &flow, const QString &body,
+                                          const QJsonObject &args, const QString &nothing);
+
     void checkLibrary();
     void readPage();
     void takeResult(const QJsonObject &result);

@@ -31,17 +31,8 @@ PersonCollection::PersonCollection(DoubanModel *model, std::shared_ptr<API> api,
 
 void PersonCollection::read()
 {
-    m_model->runPageScript(PageScript::kCollectPerson, {},
-                           [self = shared_from_this()](const std::optional<QJsonObject> &result, const QString &error) {
-                               if (!self->m_model)
-                                   return;
-                               if (!error.isEmpty())
-                                   return self->fail(Failure{std::nullopt, error});
-                               if (!result)
-                                   return self->end(QStringLiteral("没有读到内容（页面还没加载完？）"),
-                                                    DoubanModel::Failure);
-                               self->takeResult(*result);
-                           });
+    readOpenPage(shared_from_this(), PageScript::kCollectPerson, {},
+                 QStringLiteral("没有读到内容（页面还没加载完？）"));
 }
 
 void PersonCollection::takeResult(const QJsonObject &result)

@@ -21,6 +21,10 @@ public:
     PersonCollection(DoubanModel *model, std::shared_ptr<API> api, std::function<void()> done);
 
 private:
+    template <typename Flow>
+    friend void FlowSupport::readOpenPage(const std::shared_ptr<Flow> &flow, const QString &body,
+                                          const QJsonObject &args, const QString &nothing);
+
     void read();
     void takeResult(const QJsonObject &result);
     void save(const QJsonObject &person);

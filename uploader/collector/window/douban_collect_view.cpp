@@ -2,6 +2,7 @@
 
 #include "qt/kit/symbol_icon.h"
 #include "qt/kit/theme.h"
+#include "qt/widgets/bare_layout.h"
 #include "qt/widgets/plain_label.h"
 #include "qt/widgets/text_color.h"
 #include "uploader/collector/engine/web_engine_browser.h"
@@ -145,9 +146,7 @@ DoubanCollectView::DoubanCollectView(ApiSource api, std::unique_ptr<DoubanModel>
 {
     setWindowTitle(QStringLiteral("豆瓣采集"));
     setMinimumSize(kMinWidth, kMinHeight);
-    auto *root = new QVBoxLayout(this);
-    root->setContentsMargins(0, 0, 0, 0);
-    root->setSpacing(0);
+    auto *root = BareLayout::vbox(this, 0);
 
     auto *toolbar = new QHBoxLayout;
     toolbar->setContentsMargins(10, 10, 10, 10);
@@ -291,8 +290,7 @@ QHBoxLayout *DoubanCollectView::collectRow()
 QWidget *DoubanCollectView::progressSection()
 {
     m_progressRow = new QWidget;
-    auto *progress = new QVBoxLayout(m_progressRow);
-    progress->setContentsMargins(0, 0, 0, 0);
+    auto *progress = BareLayout::vbox(m_progressRow);
     m_progress = new FlowProgress(0, false);
     m_progress->setAccessibleName(QStringLiteral("采集进度"));
     m_progressText = PlainLabel::make();
@@ -306,9 +304,7 @@ QWidget *DoubanCollectView::progressSection()
 QWidget *DoubanCollectView::missingSection()
 {
     m_missing = new QWidget;
-    auto *missing = new QVBoxLayout(m_missing);
-    missing->setContentsMargins(0, 0, 0, 0);
-    missing->setSpacing(4);
+    auto *missing = BareLayout::vbox(m_missing, 4);
     auto *heading = new QHBoxLayout;
     heading->setSpacing(10);
     m_missingHeading = PlainLabel::make();
@@ -340,8 +336,7 @@ QWidget *DoubanCollectView::missingSection()
 QWidget *DoubanCollectView::outlineSection()
 {
     m_outlineRow = new QWidget;
-    auto *outline = new QHBoxLayout(m_outlineRow);
-    outline->setContentsMargins(0, 0, 0, 0);
+    auto *outline = BareLayout::hbox(m_outlineRow);
     auto *outlineText = PlainLabel::make(QStringLiteral("有页面没认出内容"));
     setPointSize(outlineText, 12);
     TextColor::set(outlineText, Theme::accent());
