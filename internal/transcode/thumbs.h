@@ -32,7 +32,7 @@ struct Thumbs {
   // The filter that turns the video of `source` into sheets: "fps=1/2,scale=160:90,tile=10x10",
   // and square pixels on the sheet when the source's are not (a picture reader ignores the
   // pixel shape a JPEG names).
-  std::string filter(const Probe& source = {}) const;
+  std::string filter(const Probe& source) const;
 };
 
 // Sheets of 10 × 10 tiles, at most about 300 tiles; none for a source shorter than 4 seconds.

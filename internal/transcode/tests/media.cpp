@@ -10,6 +10,7 @@
 
 #include "internal/platform/process/find_executable.h"
 #include "internal/platform/process/run.h"
+#include "internal/transcode/content_key.h"
 
 namespace tavo::test {
 
@@ -63,10 +64,9 @@ int countFrames(const std::string& playlist) {
 
 std::string servePlaylist(const transcode::EncodeResult& r, const std::string& name) {
   const std::string dir = r.Dir + "/" + name;
-  std::string key;
-  for (std::size_t i = 0; i < r.KeyHex.size(); i += 2)
-    key += static_cast<char>(std::stoi(r.KeyHex.substr(i, 2), nullptr, 16));
-  writeText(dir + "/key", key);
+  auto key = transcode::hexDecode(r.KeyHex);
+  EXPECT_TRUE(key.ok()) << r.KeyHex;
+  writeText(dir + "/key", key.ok() ? *key : std::string());
   for (const auto& v : r.Variants)
     if (v.Name == name) writeText(dir + "/served.m3u8", v.M3U8);
   return dir + "/served.m3u8";

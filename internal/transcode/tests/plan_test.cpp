@@ -316,7 +316,8 @@ TEST(PlanTest, SpritePlans) {
   Probe shortClip = source(1920, 1080, 0);
   shortClip.Duration = 3.9;
   EXPECT_FALSE(PlanThumbs(shortClip));
-  EXPECT_EQ(PlanThumbs(source(1920, 1080, 0))->filter(), "fps=1/2,scale=160:90,tile=10x10");
+  const Probe square = source(1920, 1080, 0);
+  EXPECT_EQ(PlanThumbs(square)->filter(square), "fps=1/2,scale=160:90,tile=10x10");
 }
 
 }  // namespace
