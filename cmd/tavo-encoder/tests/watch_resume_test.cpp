@@ -1,6 +1,6 @@
-// A source task of the built tavo-encoder's `watch`, stopped with SIGTERM in its encode and again
-// in its upload and run again by a restarted agent: it goes on as one video, registered once,
-// every file sent once, verified by the stand-in.
+// A source task of the built tavo-encoder's `watch`, stopped with SIGTERM in its download, in its
+// encode and again in its upload and run again by a restarted agent: it goes on as one video,
+// registered once, every file sent once, verified by the stand-in.
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -103,11 +103,23 @@ bool eventually(const std::function<bool()>& pred) {
   return pred();
 }
 
-TEST_F(WatchResumeTest, SourceTaskStoppedInItsEncodeAndItsUploadGoesOnAsOneVideo) {
+TEST_F(WatchResumeTest, SourceTaskStoppedInEachStageGoesOnAsOneVideo) {
   ASSERT_TRUE(test::makeClip(root() + "/orig.mp4", 6));
-  state().devices.addSource(kSource, {root() + "/orig.mp4"});
+  // The first reply goes silent after a few bytes, so the download is stopped in the middle.
+  state().devices.addSource(kSource, {.Path = root() + "/orig.mp4", .CutAfter = 4096, .Stalls = 1});
 
-  // Stopped in the encode, with segments kept.
+  // Stopped in the download: nothing of a job is left behind.
+  runUntil([&](const Json& e) {
+    return task(e, "stage", "download") && eventually([&] {
+             std::error_code ec;
+             return fs::file_size(work() + "/src-" + kSource + ".mp4", ec) >= 4096 && !ec;
+           });
+  });
+  ASSERT_EQ(taskLines("s1").back()["state"], "paused");
+  EXPECT_TRUE(jobFolders().empty());
+  EXPECT_EQ(registrations(), 0);
+
+  // Run again: stopped in the encode, with segments kept.
   runUntil([&](const Json& e) {
     return task(e, "stage", "transcode") && eventually([&] { return segmentsSoFar() >= 2; });
   });
