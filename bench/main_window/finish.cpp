@@ -22,6 +22,9 @@ constexpr int kGlideFrames = 60;
 struct Cost {
     double process = 0;
     double main = 0;
+    // The window's thread until the job has finished and its child ended, before any frame of the glide: the
+    // part a long history can weigh on, which the frames' painting would hide.
+    double finish = 0;
 };
 
 double median(std::vector<double> values)
@@ -76,25 +79,28 @@ std::vector<Cost> finishes(int history, tavo::test::ManualAnimationDriver &drive
             std::fprintf(stderr, "main-window-bench: a job did not finish\n");
             return {};
         }
+        const double finish = (bench::threadCpuSeconds() - main) * 1000;
         for (int frame = 0; frame < kGlideFrames; ++frame) {
             driver.step(1000 / 60);
             QApplication::processEvents();
             f.list().grab();
         }
         f.queue().flushSaves();
-        costs.push_back({(bench::processCpuSeconds() - process) * 1000, (bench::threadCpuSeconds() - main) * 1000});
+        costs.push_back(
+            {(bench::processCpuSeconds() - process) * 1000, (bench::threadCpuSeconds() - main) * 1000, finish});
     }
     return costs;
 }
 
 Cost medianOf(const std::vector<Cost> &costs)
 {
-    std::vector<double> process, main;
+    std::vector<double> process, main, finish;
     for (const Cost &c : costs) {
         process.push_back(c.process);
         main.push_back(c.main);
+        finish.push_back(c.finish);
     }
-    return {median(process), median(main)};
+    return {median(process), median(main), median(finish)};
 }
 
 }  // namespace
@@ -114,8 +120,9 @@ void FinishBench::run()
     std::printf("one job's finish (done line, end of the child, %d painted frames of the glide, files written), "
                 "median of %d, one core:\n",
                 kGlideFrames, kFinishes);
-    std::printf("  history %d: %.0f ms of CPU, %.0f ms of it on the window's thread\n", kShort, a.process, a.main);
-    std::printf("  history %d: %.0f ms of CPU, %.0f ms of it on the window's thread\n", kLong, b.process, b.main);
+    for (const auto &[history, c] : {std::pair{kShort, a}, std::pair{kLong, b}})
+        std::printf("  history %d: %.0f ms of CPU, %.0f ms of it on the window's thread (%.1f ms before the glide)\n",
+                    history, c.process, c.main, c.finish);
     // The window's thread is what must not feel the history; the file's writer works beside it.
     const double ratio = b.main / std::max(a.main, 0.001);
     std::printf("  long against short on the window's thread: %.2f x (target <= 1.3) %s; whole process %.2f x\n", ratio,

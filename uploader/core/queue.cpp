@@ -283,6 +283,8 @@ void Queue::ended(Job *job, EncoderRun *run, const EncoderRun::Exit &exit)
     // Lines reach this thread before the end is reported, so no wait is needed here.
     job->setProcess(nullptr);
     const bool listed = m_jobs.contains(job);
+    // A job its own line finished was shown and saved then: with a long history, doing it again costs the window.
+    const bool finishedByLine = job->state().isFinished();
     if (job->suspended()) {
         job->setState(JobState::waiting());
         emit changed();
@@ -306,7 +308,7 @@ void Queue::ended(Job *job, EncoderRun *run, const EncoderRun::Exit &exit)
         else
             job->setState(JobState::cancelled());
     }
-    if (job->state().isFinished())
+    if (job->state().isFinished() && !finishedByLine)
         finish(job);
     if (!listed)
         job->deleteLater();

@@ -4,6 +4,7 @@
 
 #include <QElapsedTimer>
 #include <QSettings>
+#include <QSignalSpy>
 
 using namespace tavo::test;
 
@@ -93,6 +94,26 @@ private slots:
         queue->flushSaves();
         QCOMPARE(History::load().size(), 5);
         QVERIFY(Pending::load().isEmpty());
+    }
+
+    // A job finished by its own line is shown and saved then; its child's end afterwards tells no one again, as
+    // each telling rebuilds a list that may hold a long history.
+    void childEndAfterItsLastLineChangesNothing()
+    {
+        m_fx->script(QStringLiteral("a.mp4"), {"out {\"event\":\"done\",\"vid\":\"v-a\"}", "waitfile go", "exit 0"});
+        auto queue = m_fx->makeQueue();
+        queue->add({m_fx->video(QStringLiteral("a.mp4"))}, {});
+        Job *a = QueueFixture::find(*queue, QStringLiteral("a.mp4"));
+        QTRY_COMPARE_WITH_TIMEOUT(a->state().kind(), JobState::Done, kWait);
+        queue->flushSaves();
+        QCOMPARE(History::load().size(), 1);
+        QVERIFY(Pending::load().isEmpty());
+
+        QSignalSpy changes(queue.get(), &Queue::changed);
+        m_fx->release(QStringLiteral("go"));
+        QTRY_VERIFY_WITH_TIMEOUT(!a->process(), kWait);
+        QCOMPARE(changes.count(), 0);
+        QCOMPARE(a->state(), JobState::done(QStringLiteral("v-a")));
     }
 
     // Pausing at quit: every child gets SIGTERM, the jobs go back to waiting without starting
