@@ -53,4 +53,8 @@ type_into("password text", "密码", PASSWORD)
 button = wait_for("push button", "登录")
 button.queryAction().doAction(0)
 wait_for("push button", "退出登录")
+# A screen reader announces the window as a window.
+roles = [app().getChildAtIndex(i).getRoleName() for i in range(app().childCount)]
+if roles != ["frame"]:
+    sys.exit("窗口的角色是 %s，不是 frame" % roles)
 print("logged in through AT-SPI")
