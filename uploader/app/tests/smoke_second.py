@@ -37,7 +37,7 @@ def wait_for(role, name):
 
 label = wait_for("label", TEXT)
 dialog = label.parent
-while dialog is not None and dialog.getRoleName() != "dialog":
+while dialog is not None and dialog.getRoleName() not in ("dialog", "alert"):
     dialog = dialog.parent
 if dialog is None or dialog.name != "Velmora Tavo":
     sys.exit("提示框不在标题为 Velmora Tavo 的对话框里")
