@@ -19,7 +19,7 @@ if [ "${1:-}" = "--inside" ]; then
   if [ "$status" = 0 ]; then
     QT_QPA_PLATFORM=xcb QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 QT_ACCESSIBILITY=1 "$app" &
     second=$!
-    /usr/bin/python3 "$here/smoke_second.py" || status=$?
+    /usr/bin/python3 "$here/smoke_login.py" --second || status=$?
     [ "$status" = 0 ] || kill "$second" 2>/dev/null || true
     second_status=0
     wait "$second" || second_status=$?

@@ -45,6 +45,15 @@ template <typename T> T *withText(QWidget *root, const QString &text)
     return nullptr;
 }
 
+// The stepper a screen reader describes as `description`.
+Stepper *stepper(QWidget *root, const QString &description)
+{
+    for (Stepper *s : root->findChildren<Stepper *>())
+        if (s->accessibleDescription() == description)
+            return s;
+    return nullptr;
+}
+
 QString describe(const QWidget *w)
 {
     const QString name = w->accessibleName().isEmpty() ? w->accessibleDescription() : w->accessibleName();
@@ -184,10 +193,7 @@ private slots:
         f.putAtTheBottom(series);
         // As an input method types it.
         series->insert(QStringLiteral("剧"));
-        Stepper *episode = nullptr;
-        for (Stepper *s : f.pane->findChildren<Stepper *>())
-            if (s->accessibleDescription() == QStringLiteral("集"))
-                episode = s;
+        Stepper *episode = stepper(f.pane, QStringLiteral("集"));
         QVERIFY(episode);
         QTRY_VERIFY_WITH_TIMEOUT(f.inView(episode) && f.inView(series), kWait);
     }
@@ -200,10 +206,7 @@ private slots:
         QVERIFY(f.open());
         auto *series = named<QLineEdit>(f.pane, QStringLiteral("剧名，留空为单独影片"));
         QVERIFY(series);
-        Stepper *season = nullptr;
-        for (Stepper *s : f.pane->findChildren<Stepper *>())
-            if (s->accessibleDescription() == QStringLiteral("季"))
-                season = s;
+        Stepper *season = stepper(f.pane, QStringLiteral("季"));
         QVERIFY(season);
         series->setFocus(Qt::TabFocusReason);
         QTest::keyClick(series, Qt::Key_Space);
