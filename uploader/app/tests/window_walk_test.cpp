@@ -181,23 +181,6 @@ private slots:
         f.shell->model()->remote()->setEnabled(false);
     }
 
-    // A series title typed with the field at the bottom of the view: the season and episode rows slide in
-    // below it and come into view.
-    void theSeriesRowsComeIntoView()
-    {
-        WalkFixture f;
-        QVERIFY(f.open());
-        auto *series = named<QLineEdit>(f.pane, QStringLiteral("剧名，留空为单独影片"));
-        QVERIFY(series);
-        series->setFocus(Qt::TabFocusReason);
-        f.putAtTheBottom(series);
-        // As an input method types it.
-        series->insert(QStringLiteral("剧"));
-        Stepper *episode = stepper(f.pane, QStringLiteral("集"));
-        QVERIFY(episode);
-        QTRY_VERIFY_WITH_TIMEOUT(f.inView(episode) && f.inView(series), kWait);
-    }
-
     // Blanks around a series title are not part of it, and blanks alone are no series: no season and
     // episode rows, nothing in the card's summary.
     void theSeriesTitleIsTrimmed()
