@@ -12,7 +12,7 @@ namespace {
 constexpr double kOpacity = 0.9;
 // The dark band inside the ring: on the dark ground it merges with what lies within, and on the lit orange
 // capsule, where amber hardly differs from the capsule's own colour, it is what marks the focus.
-constexpr double kBand = 2;
+constexpr double kBand = FocusRing::kDepth - FocusRing::kWidth;
 constexpr double kBandOpacity = 0.85;
 }  // namespace
 

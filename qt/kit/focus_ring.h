@@ -16,6 +16,9 @@ class FocusRing : public QObject
 
 public:
     static constexpr double kWidth = 2;
+    // How far in from the control's edge the ring and the dark band within it reach: what lies inside a
+    // control stands clear of that.
+    static constexpr double kDepth = 4;
 
     // Follows widget's focus (widget owns the ring) and repaints it as the mark comes and goes.
     explicit FocusRing(QWidget *widget);

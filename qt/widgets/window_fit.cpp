@@ -1,5 +1,7 @@
 #include "qt/widgets/window_fit.h"
 
+#include "qt/widgets/window_role.h"
+
 #include <QGuiApplication>
 #include <QScreen>
 #include <QWidget>
@@ -20,6 +22,8 @@ QRect placed(const QRect &available, const QSize &preferred, const QSize &minimu
 
 void place(QWidget *window, const QSize &preferred)
 {
+    // Every program's windows open here: they are announced as windows too.
+    WindowRole::install();
     const QScreen *screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
     if (!screen)
         return;

@@ -11,9 +11,9 @@ int main(int argc, char** argv) {
   std::string configPath;
   int apiPort = 0, storagePort = 0;
   flags::FlagSet set("tavo-devserver");
-  set.addString("config", &configPath, "", "配置文件（JSON，格式见下）");
-  set.addInt("api-port", &apiPort, 0, "API 端口，0 = 随便一个空闲端口");
-  set.addInt("storage-port", &storagePort, 0, "存储端口，0 = 随便一个空闲端口");
+  set.addString("config", &configPath, "", "`配置文件`（JSON，格式见下）");
+  set.addInt("api-port", &apiPort, 0, "API 的`端口`，0 = 随便一个空闲端口");
+  set.addInt("storage-port", &storagePort, 0, "存储的`端口`，0 = 随便一个空闲端口");
   std::vector<std::string> args(argv + 1, argv + argc);
   flags::FlagSet::Outcome outcome = set.parse(args);
   auto usage = [&] {

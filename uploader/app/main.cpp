@@ -1,6 +1,7 @@
 // TavoUploader: one instance per user, the dark look, and the shell around the one model.
 #include "qt/base/qt_chinese.h"
 #include "qt/widgets/dark_look.h"
+#include "qt/widgets/window_role.h"
 #include "uploader/app/message_box_quit_question.h"
 #include "uploader/app/uploader_shell.h"
 #include "uploader/core/app_model.h"
@@ -24,6 +25,7 @@ int main(int argc, char **argv)
     QCoreApplication::setApplicationName(QStringLiteral("TavoUploader"));
     QGuiApplication::setApplicationDisplayName(UploaderShell::kTitle);
     DarkLook::apply(app);
+    WindowRole::install();
 
     InstanceLock lock;
     if (!lock.acquire()) {

@@ -90,6 +90,15 @@ void SegmentedAccessible::install()
 
 SegmentedChoice *SegmentedAccessible::choice() const { return static_cast<SegmentedChoice *>(widget()); }
 
+QString SegmentedAccessible::text(QAccessible::Text t) const
+{
+    if (t == QAccessible::Value || t == QAccessible::Description) {
+        const int index = choice()->index();
+        return index >= 0 && index < choice()->items().size() ? choice()->items().at(index).second : QString();
+    }
+    return QAccessibleWidget::text(t);
+}
+
 int SegmentedAccessible::childCount() const { return int(choice()->items().size()); }
 
 QAccessibleInterface *SegmentedAccessible::child(int index) const

@@ -15,6 +15,8 @@ SegmentedChoice::SegmentedChoice(const QString &selection, const QList<Item> &it
     connect(this, &Segmented::selectionWritten, this, [this] {
         QAccessibleEvent change(this, QAccessible::StateChanged);
         QAccessible::updateAccessibility(&change);
+        QAccessibleEvent said(this, QAccessible::DescriptionChanged);
+        QAccessible::updateAccessibility(&said);
     });
 }
 

@@ -18,6 +18,10 @@
 
 namespace {
 
+// The ring and its dark band, with a pixel to spare.
+constexpr int kClearOfRing = int(FocusRing::kDepth) + 1;
+constexpr int kLabelInset = 10;
+
 class StepperAccessible : public QAccessibleWidget, public QAccessibleValueInterface
 {
 public:
@@ -78,6 +82,9 @@ Stepper::Stepper(int minimum, int maximum, QWidget *parent)
     Q_UNUSED(installed);
     setFocusPolicy(Qt::StrongFocus);
     auto *row = BareLayout::hbox(this, 6);
+    // The focus ring runs inside the edge: the label and the buttons stand clear of it (the label where a
+    // field's text starts).
+    row->setContentsMargins(kLabelInset, kClearOfRing, kClearOfRing, kClearOfRing);
     row->addWidget(m_label, 1);
     row->addWidget(m_down);
     row->addWidget(m_up);

@@ -17,6 +17,12 @@ namespace {
 constexpr double kLabelGap = 6;
 constexpr double kSwitchGap = 10;
 constexpr double kLabelSize = 13;
+// The focus ring stands around the track with a gap of the ground between them: hugging the lit orange
+// track it would read as part of it.
+constexpr double kFocusRingGap = 2;
+constexpr double kFocusRingWidth = 1.5;
+// With a pixel to spare, so the ring's smoothed outer edge stays inside the control.
+constexpr double kFocusRingRoom = kFocusRingGap + kFocusRingWidth + 1;
 }  // namespace
 
 SwitchToggle::SwitchToggle(const QString &symbol, const QString &text, QWidget *parent)
@@ -69,13 +75,14 @@ QSize SwitchToggle::sizeHint() const
 {
     const QFontMetricsF fm(font());
     const double label = fm.height() + kLabelGap + fm.horizontalAdvance(text());
-    return QSize(int(std::ceil(label + kSwitchGap + kTrackWidth)),
-                 int(std::ceil(std::max(kTrackHeight, fm.height()))) + 4);
+    return QSize(int(std::ceil(label + kSwitchGap + kTrackWidth + kFocusRingRoom)),
+                 int(std::ceil(std::max(kTrackHeight + 2 * kFocusRingRoom, fm.height() + 4))));
 }
 
 QRectF SwitchToggle::trackRect() const
 {
-    return QRectF(width() - kTrackWidth - 1, (height() - kTrackHeight) / 2, kTrackWidth, kTrackHeight);
+    return QRectF(width() - kTrackWidth - std::ceil(kFocusRingRoom), (height() - kTrackHeight) / 2, kTrackWidth,
+                  kTrackHeight);
 }
 
 void SwitchToggle::paintEvent(QPaintEvent *)
@@ -98,10 +105,16 @@ void SwitchToggle::paintEvent(QPaintEvent *)
     QColor fill =
         QColor::fromRgbF(off.redF() + (on.redF() - off.redF()) * k, off.greenF() + (on.greenF() - off.greenF()) * k,
                          off.blueF() + (on.blueF() - off.blueF()) * k, off.alphaF() + (on.alphaF() - off.alphaF()) * k);
-    // Its focus mark is the track's own outline, shown as the kit's ring is.
-    p.setPen(m_ring->shown() ? QPen(Theme::accent2(), 1.5) : QPen(Theme::white(0.12), 1));
+    p.setPen(QPen(Theme::white(0.12), 1));
     p.setBrush(fill);
     p.drawRoundedRect(track, r, r);
+    // Its focus mark rings the track, shown as the kit's ring is.
+    if (m_ring->shown()) {
+        const double out = kFocusRingGap + kFocusRingWidth / 2;
+        p.setPen(QPen(Theme::accent2(), kFocusRingWidth));
+        p.setBrush(Qt::NoBrush);
+        p.drawRoundedRect(track.adjusted(-out, -out, out, out), r + out, r + out);
+    }
     const double d = track.height() - 4;
     const QRectF thumb(track.left() + 2 + (track.width() - 4 - d) * k, track.top() + 2, d, d);
     p.setPen(Qt::NoPen);

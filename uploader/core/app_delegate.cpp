@@ -5,6 +5,7 @@
 
 #include <QCoreApplication>
 #include <QTimer>
+#include <algorithm>
 
 AppDelegate::AppDelegate(std::unique_ptr<QuitQuestion> question, std::function<void()> quit, QObject *parent)
     : QObject(parent), m_question(std::move(question)),
@@ -30,7 +31,8 @@ bool AppDelegate::requestLogout()
 {
     if (!m_model)
         return false;
-    if (askWhileRunning(kLogoutInformative, {kKeepButton, kLogoutButton}).value_or(1) == 0)
+    // Logging out cancels the waiting jobs too, so they count; a quit keeps them for the next launch.
+    if (askWhileRunning(kLogoutInformative, {kKeepButton, kLogoutButton}, true).value_or(1) == 0)
         return false;
     // The session may have expired while the question was up; the jobs then go on.
     if (!m_model || !m_model->loggedIn())
@@ -39,27 +41,41 @@ bool AppDelegate::requestLogout()
     return true;
 }
 
-std::optional<int> AppDelegate::askWhileRunning(const QString &informative, const QStringList &buttons)
+namespace {
+
+int waitingJobs(const Queue &queue)
+{
+    const QList<Job *> jobs = queue.jobs();
+    return int(std::count_if(jobs.begin(), jobs.end(),
+                             [](const Job *job) { return job->state().kind() == JobState::Waiting; }));
+}
+
+}  // namespace
+
+std::optional<int> AppDelegate::askWhileRunning(const QString &informative, const QStringList &buttons,
+                                                bool countWaiting)
 {
     Queue *queue = m_model->queue();
+    const auto text = [countWaiting](const Queue &q) {
+        return message(q.running(), countWaiting ? waitingJobs(q) : 0);
+    };
     for (;;) {
-        const int running = queue->running();
-        if (running == 0)
+        if (text(*queue).isEmpty())
             return std::nullopt;
         // Jobs go on while the question waits: it follows their count, and goes when the last one ends
         // (checked once the queue has started what it starts next).
-        const QMetaObject::Connection watch = connect(queue, &Queue::changed, this, [this] {
-            QTimer::singleShot(0, this, [this] {
+        const QMetaObject::Connection watch = connect(queue, &Queue::changed, this, [this, text] {
+            QTimer::singleShot(0, this, [this, text] {
                 if (!m_asking || !m_model)
                     return;
-                if (const int now = m_model->queue()->running(); now == 0)
+                if (const QString now = text(*m_model->queue()); now.isEmpty())
                     m_question->withdraw();
                 else
-                    m_question->setMessage(message(now));
+                    m_question->setMessage(now);
             });
         });
         m_asking = true;
-        const int answer = m_question->ask(message(running), informative, buttons);
+        const int answer = m_question->ask(text(*queue), informative, buttons);
         m_asking = false;
         disconnect(watch);
         if (answer != QuitQuestion::kWithdrawn)
@@ -67,7 +83,16 @@ std::optional<int> AppDelegate::askWhileRunning(const QString &informative, cons
     }
 }
 
-QString AppDelegate::message(int running) { return QStringLiteral("还有 %1 个视频正在处理").arg(running); }
+QString AppDelegate::message(int running, int waiting)
+{
+    if (running > 0 && waiting > 0)
+        return QStringLiteral("还有 %1 个视频正在处理，%2 个在排队").arg(running).arg(waiting);
+    if (running > 0)
+        return QStringLiteral("还有 %1 个视频正在处理").arg(running);
+    if (waiting > 0)
+        return QStringLiteral("还有 %1 个视频在排队").arg(waiting);
+    return {};
+}
 
 void AppDelegate::pauseAndStop()
 {

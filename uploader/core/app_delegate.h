@@ -40,10 +40,12 @@ public:
     bool requestLogout();
 
 private:
-    static QString message(int running);
-    // While jobs run: the chosen button's index (0, the first, keeps them running); nothing when none
-    // runs or none is left once the question has gone.
-    std::optional<int> askWhileRunning(const QString &informative, const QStringList &buttons);
+    // How many jobs the answer concerns; empty when none.
+    static QString message(int running, int waiting);
+    // While jobs run (or wait, with countWaiting): the chosen button's index (0, the first, keeps them); nothing
+    // when there are none or none are left once the question has gone.
+    std::optional<int> askWhileRunning(const QString &informative, const QStringList &buttons,
+                                       bool countWaiting = false);
     void pauseAndStop();
 
     std::unique_ptr<QuitQuestion> m_question;

@@ -32,6 +32,12 @@ QString Job::displayTitle() const
 {
     if (!m_title.isEmpty())
         return m_title;
+    // A cleared title falls back to what the encoder names the video by: the file's name without its
+    // extension (the URL would show percent-encoded).
+    if (isFileUrl()) {
+        const QFileInfo file(localPath());
+        return file.completeBaseName().isEmpty() ? file.fileName() : file.completeBaseName();
+    }
     const QString host = QUrl(m_url).host();
     return host.isEmpty() ? m_url : host;
 }

@@ -98,10 +98,12 @@ JobCard::JobCard(Queue *queue, AppModel *model, QWidget *parent)
         button->hide();
     }
 
-    // textChanged, not textEdited: assistive tools set the text as a whole.
+    // textChanged, not textEdited: assistive tools set the text as a whole. The job gets the title without
+    // surrounding blanks (blanks alone are no title); the field keeps what is typed.
     connect(m_titleEdit, &QLineEdit::textChanged, this, [this](const QString &text) {
-        if (m_job && m_job->state().kind() == JobState::Waiting && m_job->title() != text) {
-            m_job->setTitle(text);
+        const QString title = text.trimmed();
+        if (m_job && m_job->state().kind() == JobState::Waiting && m_job->title() != title) {
+            m_job->setTitle(title);
             m_titleEdited = true;
             // Set whole from outside the field (an assistive tool): the edit is made.
             if (!m_titleEdit->hasFocus())
@@ -182,7 +184,7 @@ void JobCard::refresh()
     const bool editable = kind == JobState::Waiting && !link;
     m_titleEdit->setVisible(editable);
     m_title->setVisible(!editable);
-    if (editable && m_titleEdit->text() != job.title())
+    if (editable && m_titleEdit->text().trimmed() != job.title())
         m_titleEdit->setText(job.title());
     m_title->setFullText(job.displayTitle());
     m_speed->setText(kind == JobState::Running ? job.speed() : QString());

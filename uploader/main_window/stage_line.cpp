@@ -149,6 +149,8 @@ void StageLine::setJob(bool link, const QString &stageKey, bool running, bool an
     m_link = link;
     m_states = next;
     QStringList names;
+    // The step under way or failed leads the name, so a screen reader says it first.
+    QString lead;
     const QList<Item> all = steps(link);
     for (int i = 0; i < all.size(); ++i) {
         const QString mark = next[i] == Step::Done     ? QStringLiteral("（已完成）")
@@ -156,8 +158,12 @@ void StageLine::setJob(bool link, const QString &stageKey, bool running, bool an
                              : next[i] == Step::Failed ? QStringLiteral("（失败）")
                                                        : QString();
         names.append(all[i].second + mark);
+        if (next[i] == Step::Active)
+            lead = QStringLiteral("正在%1：").arg(all[i].second);
+        else if (next[i] == Step::Failed)
+            lead = QStringLiteral("%1失败：").arg(all[i].second);
     }
-    setAccessibleName(names.join(QStringLiteral("、")));
+    setAccessibleName(lead + names.join(QStringLiteral("、")));
     if (moves)
         m_change->play(this);
     else

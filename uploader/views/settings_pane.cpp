@@ -10,6 +10,7 @@
 #include "qt/widgets/styled_button.h"
 #include "uploader/components/eliding_label.h"
 #include "uploader/components/file_picker.h"
+#include "uploader/components/focus_follower.h"
 #include "uploader/components/inline_field.h"
 #include "uploader/components/pop_up_picker.h"
 #include "uploader/components/reveal_box.h"
@@ -114,12 +115,13 @@ SettingsPane::SettingsPane(AppModel *model, QWidget *parent) : QWidget(parent), 
     scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setWidgetResizable(true);
     // A click gives it the keys that scroll it, but Tab passes it by, as it shows no mark of its own: each
-    // option scrolls into view as Tab reaches it. Focusable still, so assistive tools need a name for it:
-    // the options' heading.
+    // option scrolls into view as the focus reaches it, from wherever it comes. Focusable still, so assistive
+    // tools need a name for it: the options' heading.
     scroll->setFocusPolicy(Qt::ClickFocus);
     scroll->setAccessibleName(QStringLiteral("新任务使用的选项"));
     QWidget *body = options();
     scroll->setWidget(body);
+    new FocusFollower(scroll);
     // The pane's glass shows through; setWidget turned the body's own fill on.
     scroll->viewport()->setAutoFillBackground(false);
     body->setAutoFillBackground(false);
@@ -233,9 +235,11 @@ QWidget *SettingsPane::options()
 QWidget *SettingsPane::seriesSection()
 {
     m_series = inlineField(QStringLiteral("剧名，留空为单独影片"));
+    // Blanks alone (a slip of the space bar) are no series; the field keeps what is typed.
     connect(m_series, &QLineEdit::textChanged, this, [this](const QString &text) {
-        if (text != m_model->options().seriesTitle)
-            edit([text](JobOptions &o) { o.seriesTitle = text; });
+        const QString title = text.trimmed();
+        if (title != m_model->options().seriesTitle)
+            edit([title](JobOptions &o) { o.seriesTitle = title; });
     });
     auto *rowsContent = new QWidget;
     auto *rows = BareLayout::vbox(rowsContent, 8);
@@ -374,7 +378,7 @@ void SettingsPane::sync()
     m_watermark->setVisible(config && config->has_watermark_image);
     m_watermark->setCheckedQuietly(options.watermark);
 
-    if (m_series->text() != options.seriesTitle) {
+    if (m_series->text().trimmed() != options.seriesTitle) {
         const QSignalBlocker block(m_series);
         m_series->setText(options.seriesTitle);
     }

@@ -218,15 +218,32 @@ void FlagSet::parseOrExit(const std::vector<std::string>& args) {
   std::exit(outcome == Outcome::kHelp ? 0 : 2);
 }
 
+namespace {
+
+// As Go's flag.UnquoteUsage: a word in back quotes in the help names the value (and loses its quotes);
+// without one a value is named by its type.
+std::pair<std::string, std::string> valueNameAndHelp(const std::string& help, std::string typeName) {
+  size_t open = help.find('`');
+  size_t close = open == std::string::npos ? open : help.find('`', open + 1);
+  if (close == std::string::npos) return {std::move(typeName), help};
+  std::string name = help.substr(open + 1, close - open - 1);
+  return {name, help.substr(0, open) + name + help.substr(close + 1)};
+}
+
+}  // namespace
+
 std::string FlagSet::usage() const {
   std::string out = "用法: " + name_ + " [参数]\n";
   for (const Flag& f : flags_) {
     out += "  -" + f.name;
-    if (std::holds_alternative<std::string*>(f.target)) out += " string";
+    std::string typeName;
+    if (std::holds_alternative<std::string*>(f.target)) typeName = "string";
     if (std::holds_alternative<int*>(f.target) || std::holds_alternative<std::int64_t*>(f.target))
-      out += " int";
+      typeName = "int";
+    auto [valueName, help] = valueNameAndHelp(f.help, typeName);
+    if (!valueName.empty() && !std::holds_alternative<bool*>(f.target)) out += " " + valueName;
     out += "\n    \t";
-    for (char c : f.help) out += c == '\n' ? std::string("\n    \t") : std::string(1, c);
+    for (char c : help) out += c == '\n' ? std::string("\n    \t") : std::string(1, c);
     if (!f.defaultText.empty()) out += "（默认 " + f.defaultText + "）";
     out += '\n';
   }

@@ -34,23 +34,28 @@ inline bool showsFocusMark(QWidget *widget)
     return distance < 40 && edge.lightness() - within.lightness() > 30;
 }
 
-// How plainly the ring stands out from what the control shows in its place without the focus: for each of
-// the outermost columns at the middle of the left edge, the contrast ratio of the two pictures' colours
-// (relative luminance, as accessibility guides reckon it: 1 to 21, and a focus mark wants 3 or more). A ring
-// counts as clear where at least two pixels across it reach that.
-inline QList<double> focusMarkContrast(const QImage &focused, const QImage &unfocused, int columns = 4)
+// The contrast ratio of two opaque colours by their relative luminance, as accessibility guides reckon it: 1 to
+// 21; a focus mark or a control's edge wants 3 or more.
+inline double contrastRatio(const QColor &first, const QColor &second)
 {
     const auto luminance = [](const QColor &c) {
         const auto channel = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
         return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
     };
+    const double a = luminance(first);
+    const double b = luminance(second);
+    return (std::max(a, b) + 0.05) / (std::min(a, b) + 0.05);
+}
+
+// How plainly the ring stands out from what the control shows in its place without the focus: for each of
+// the outermost columns at the middle of the left edge, the contrast ratio of the two pictures' colours. A ring
+// counts as clear where at least two pixels across it reach 3.
+inline QList<double> focusMarkContrast(const QImage &focused, const QImage &unfocused, int columns = 4)
+{
     QList<double> ratios;
     const int y = focused.height() / 2;
-    for (int x = 0; x < columns; ++x) {
-        const double a = luminance(focused.pixelColor(x, y));
-        const double b = luminance(unfocused.pixelColor(x, y));
-        ratios.append((std::max(a, b) + 0.05) / (std::min(a, b) + 0.05));
-    }
+    for (int x = 0; x < columns; ++x)
+        ratios.append(contrastRatio(focused.pixelColor(x, y), unfocused.pixelColor(x, y)));
     return ratios;
 }
 

@@ -32,7 +32,13 @@ TEST(HelpTest, TheRealProgramExplainsItselfInChinese) {
                              "/dev/faults", "\"verify\": true"})
       EXPECT_NE(text.find(part), std::string::npos) << part;
     std::istringstream lines(text);
-    for (std::string line; std::getline(lines, line);) EXPECT_FALSE(readsAsEnglish(line)) << line;
+    for (std::string line; std::getline(lines, line);) {
+      EXPECT_FALSE(readsAsEnglish(line)) << line;
+      // A flag's value is named in words, not by its type.
+      EXPECT_FALSE(std::regex_search(line, std::regex(R"(^\s+-\S+ (string|int)$)"))) << line;
+    }
+    EXPECT_NE(text.find("  -config 配置文件\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("  -api-port 端口\n"), std::string::npos) << text;
   }
   // The check itself finds what it is for.
   EXPECT_TRUE(readsAsEnglish("The configuration file is one JSON object. Only \"accounts\" is required:"));

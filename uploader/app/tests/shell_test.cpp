@@ -15,6 +15,7 @@
 #include "uploader/views/settings_pane.h"
 
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QApplication>
 #include <QJsonObject>
 #include <QLineEdit>
@@ -172,6 +173,7 @@ private slots:
         QWidget *collector = f.shell->collectorWindow();
         QVERIFY(collector);
         QCOMPARE(collector->windowTitle(), QStringLiteral("豆瓣采集"));
+        QCOMPARE(QAccessible::queryAccessibleInterface(collector)->role(), QAccessible::Window);
         QVERIFY(collector->isVisible());
         QVERIFY(f.shell->openWindow(QStringLiteral("douban")));
         QCOMPARE(f.shell->collectorWindow(), collector);

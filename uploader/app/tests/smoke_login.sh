@@ -1,6 +1,7 @@
 #!/bin/sh
 # Runs the real TavoUploader under Xvfb on a private session bus with AT-SPI, starts the stand-in
-# server with one account, and logs in through the accessibility tree as an assistive tool would.
+# server with one account, and logs in through the accessibility tree as an assistive tool would; then a
+# second one is started and turned away.
 #   smoke_login.sh TAVO_UPLOADER TAVO_DEVSERVER
 set -eu
 here=$(cd "$(dirname "$0")" && pwd)
@@ -14,6 +15,19 @@ if [ "${1:-}" = "--inside" ]; then
   uploader=$!
   status=0
   /usr/bin/python3 "$here/smoke_login.py" "$api" "$user" "$password" || status=$?
+  # A second one while the first runs: it says so and ends with 1.
+  if [ "$status" = 0 ]; then
+    QT_QPA_PLATFORM=xcb QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 QT_ACCESSIBILITY=1 "$app" &
+    second=$!
+    /usr/bin/python3 "$here/smoke_login.py" --second || status=$?
+    [ "$status" = 0 ] || kill "$second" 2>/dev/null || true
+    second_status=0
+    wait "$second" || second_status=$?
+    if [ "$status" = 0 ] && [ "$second_status" != 1 ]; then
+      echo "the second instance ended with $second_status" >&2
+      status=1
+    fi
+  fi
   kill -TERM "$uploader" 2>/dev/null || true
   wait "$uploader" 2>/dev/null || true
   kill "$launcher" 2>/dev/null || true

@@ -22,9 +22,12 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
+#include <QProxyStyle>
 #include <QPushButton>
+#include <QShortcut>
 #include <QSpinBox>
 #include <QStackedWidget>
+#include <QStyleOption>
 #include <QTextDocument>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -90,6 +93,34 @@ QString buttonText(const QString &text)
     QString out = text;
     return out.replace(QLatin1Char('&'), QStringLiteral("&&"));
 }
+
+// Fusion edges an unchecked box in the window colour made darker, which on a dark window is all but
+// invisible; the edge is drawn again in the text colour made fainter, which stands out from the window by
+// 3:1 or more, light or dark. A keyboard-focused box keeps Fusion's highlighted edge.
+class VisibleBoxStyle : public QProxyStyle
+{
+public:
+    static constexpr double kEdgeOpacity = 0.55;
+
+    void drawPrimitive(PrimitiveElement element, const QStyleOption *option, QPainter *painter,
+                       const QWidget *widget) const override
+    {
+        QProxyStyle::drawPrimitive(element, option, painter, widget);
+        const bool focusEdge =
+            option->state.testFlag(State_HasFocus) && option->state.testFlag(State_KeyboardFocusChange);
+        if (element != PE_IndicatorCheckBox || focusEdge)
+            return;
+        QColor edge = option->palette.color(QPalette::WindowText);
+        edge.setAlphaF(kEdgeOpacity);
+        painter->save();
+        painter->setRenderHint(QPainter::Antialiasing, true);
+        painter->translate(0.5, 0.5);
+        painter->setBrush(Qt::NoBrush);
+        painter->setPen(QPen(edge, 1));
+        painter->drawRect(option->rect.adjusted(0, 0, -1, -1));
+        painter->restore();
+    }
+};
 
 // Holds the page. The page draws no mark of its own when the keyboard focus comes into it by Tab (only a
 // focused field or link inside it shows one), so the frame shows where the focus is: a ring in the system's
@@ -169,6 +200,10 @@ DoubanCollectView::DoubanCollectView(ApiSource api, std::unique_ptr<DoubanModel>
 
     connect(m_model.get(), &DoubanModel::changed, this, &DoubanCollectView::refresh);
     refresh();
+
+    // Closed from the keyboard as other windows are; it only hides, and opening it again brings it back as it was.
+    for (const QKeySequence &keys : {QKeySequence(Qt::CTRL | Qt::Key_W), QKeySequence(Qt::Key_Escape)})
+        connect(new QShortcut(keys, this), &QShortcut::activated, this, &QWidget::close);
 }
 
 DoubanCollectView::~DoubanCollectView()
@@ -261,6 +296,9 @@ QHBoxLayout *DoubanCollectView::collectRow()
     m_maxPeople->setToolTip(QStringLiteral("导演、编剧排在前面，然后是演员。人越多，读取越慢（每位约 2 秒）"));
     m_maxPeople->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     m_recollect = new QCheckBox(QStringLiteral("已采集过的也重新采集"));
+    auto *boxStyle = new VisibleBoxStyle;
+    boxStyle->setParent(m_recollect);
+    m_recollect->setStyle(boxStyle);
     m_recollect->setToolTip(QStringLiteral("默认已经采集过的会跳过，不重复读取和上传"));
     m_collectPerson = new QPushButton(QStringLiteral("采集这位"));
     m_collectPerson->setIcon(SymbolIcon::make(QStringLiteral("person.crop.circle.badge.plus"), buttonText()));

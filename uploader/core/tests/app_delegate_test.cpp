@@ -108,6 +108,40 @@ private slots:
 
     // Logging out cancels running jobs (their work goes): it asks first, as quitting does, and keeps them
     // on the first answer.
+    // Logging out cancels the waiting jobs as well: the question counts them, alone or beside running ones.
+    void logoutCountsWaitingJobs_data()
+    {
+        QTest::addColumn<int>("running");
+        QTest::addColumn<int>("waiting");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("waiting only") << 0 << 2 << QStringLiteral("还有 2 个视频在排队");
+        QTest::newRow("running and waiting") << 1 << 2 << QStringLiteral("还有 1 个视频正在处理，2 个在排队");
+    }
+    void logoutCountsWaitingJobs()
+    {
+        QFETCH(int, running);
+        QFETCH(int, waiting);
+        QFETCH(QString, message);
+        DelegateFixture f(running);
+        // Nothing more starts: the rest wait.
+        f.model->queue()->setConcurrency(running);
+        for (int i = 0; i < waiting; ++i)
+            f.model->queue()->add({f.video(QStringLiteral("w%1.mp4").arg(i))}, f.model->options());
+        QCOMPARE(f.model->queue()->running(), running);
+        f.question->answer = 0;
+        QVERIFY(!f.delegate->requestLogout());
+        QCOMPARE(f.question->asked.value(0), message);
+        // A quit keeps waiting jobs for the next launch: only running ones are asked about.
+        f.question->asked.clear();
+        QCOMPARE(f.delegate->shouldTerminate(), running == 0);
+        QCOMPARE(f.question->asked.isEmpty(), running == 0);
+        f.question->answer = 1;
+        QVERIFY(f.delegate->requestLogout());
+        QTRY_COMPARE(f.model->queue()->running(), 0);
+        for (const Job *job : f.model->queue()->jobs())
+            QCOMPARE(job->state().kind(), JobState::Cancelled);
+    }
+
     void logoutAsksWhileJobsRun_data()
     {
         QTest::addColumn<int>("jobs");

@@ -66,9 +66,12 @@ private slots:
         const Job link(QStringLiteral("https://Example.com/x"), {}, {}, QUuid::createUuid());
         QCOMPARE(link.title(), QString());
         QCOMPARE(link.displayTitle(), QStringLiteral("example.com"));
-        const Job hostless(QStringLiteral("file:///v/a.mp4"), {}, {}, QUuid::createUuid());
+        // A cleared title shows the name the encoder gives the video, never the percent-encoded address.
+        const Job hostless(QStringLiteral("file:///v/%E7%89%87%20a.mp4"), {}, {}, QUuid::createUuid());
         const_cast<Job &>(hostless).setTitle(QString());
-        QCOMPARE(hostless.displayTitle(), QStringLiteral("file:///v/a.mp4"));
+        QCOMPARE(hostless.displayTitle(), QStringLiteral("片 a"));
+        const Job hostlessLink(QStringLiteral("data:,x"), {}, {}, QUuid::createUuid());
+        QCOMPARE(hostlessLink.displayTitle(), QStringLiteral("data:,x"));
     }
 
     void historyFileForm()

@@ -200,7 +200,7 @@ private slots:
         a->setStage(QStringLiteral("上传"));
         a->setStageKey(QStringLiteral("upload"));
         QVERIFY(line->change()->isMoving());
-        QVERIFY(line->accessibleName().startsWith(QStringLiteral("转码（已完成）、上传（进行中）")));
+        QVERIFY(line->accessibleName().startsWith(QStringLiteral("正在上传：转码（已完成）、上传（进行中）")));
         QVERIFY(near(line->dotColor(0), Theme::accent()));
         QCOMPARE(line->ringShare(0), 0.0);
         QCOMPARE(line->ringShare(1), 1.0);

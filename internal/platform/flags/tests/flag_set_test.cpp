@@ -202,5 +202,20 @@ TEST(FlagSetDeathTest, ParseOrExitEndsTheProcess) {
   EXPECT_EQ(ok.workers, 4);
 }
 
+TEST(FlagSetTest, AQuotedWordInTheHelpNamesTheValue) {
+  std::string path;
+  int port = 0;
+  bool quiet = false;
+  FlagSet set("x");
+  set.addString("config", &path, "", "`配置文件`（JSON）");
+  set.addInt("port", &port, 0, "监听的`端口`");
+  set.addBool("quiet", &quiet, false, "不打印`任何`东西");
+  std::string u = set.usage();
+  EXPECT_NE(u.find("  -config 配置文件\n    \t配置文件（JSON）\n"), std::string::npos) << u;
+  EXPECT_NE(u.find("  -port 端口\n    \t监听的端口\n"), std::string::npos) << u;
+  // A boolean takes no value, so it names none.
+  EXPECT_NE(u.find("  -quiet\n    \t不打印任何东西\n"), std::string::npos) << u;
+}
+
 }  // namespace
 }  // namespace tavo::flags

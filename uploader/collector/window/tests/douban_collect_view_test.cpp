@@ -1,5 +1,7 @@
 #include "uploader/collector/window/douban_collect_view.h"
 
+#include "qt/kit/testing/focus_mark.h"
+#include "qt/widgets/dark_look.h"
 #include "uploader/collector/model/douban_model.h"
 #include "uploader/collector/testing/fake_browser.h"
 #include "uploader/collector/testing/meta_stand_in.h"
@@ -16,6 +18,8 @@
 #include <QSettings>
 #include <QSpinBox>
 #include <QStandardPaths>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <QTest>
 #include <QToolButton>
 
@@ -121,6 +125,10 @@ private slots:
     void symbolsAreDrawnNotTyped();
     void aPageThatDidNotLoadShowsTheNotice();
     void theFocusInThePageIsShown();
+    void theUncheckedBoxStandsOut_data();
+    void theUncheckedBoxStandsOut();
+    void theKeyboardClosesTheWindow_data();
+    void theKeyboardClosesTheWindow();
 };
 
 void DoubanCollectViewTest::init() { QSettings().clear(); }
@@ -475,6 +483,62 @@ void DoubanCollectViewTest::theFocusInThePageIsShown()
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
     QVERIFY(!w.view->showsPageFocus());
     QCOMPARE(w.view->grab().toImage().pixelColor(corner), before);
+}
+
+void DoubanCollectViewTest::theUncheckedBoxStandsOut_data()
+{
+    QTest::addColumn<bool>("dark");
+    QTest::newRow("the program's dark look") << true;
+    QTest::newRow("a light system look") << false;
+}
+
+void DoubanCollectViewTest::theUncheckedBoxStandsOut()
+{
+    QFETCH(bool, dark);
+    const QPalette before = QApplication::palette();
+    if (dark)
+        DarkLook::apply(*qApp);
+    {
+        Window w;
+        QCheckBox *box = w.view->findChild<QCheckBox *>();
+        QVERIFY(box);
+        QCOMPARE(box->text(), QStringLiteral("已采集过的也重新采集"));
+        QVERIFY(!box->isChecked());
+        QStyleOptionButton option;
+        option.initFrom(box);
+        const QRect indicator = box->style()->subElementRect(QStyle::SE_CheckBoxIndicator, &option, box);
+        const QImage picture = box->grab().toImage();
+        const QColor ground = box->palette().color(QPalette::Window);
+        const int mid = indicator.center().y();
+        for (const QPoint edge : {QPoint(indicator.left(), mid), QPoint(indicator.right(), mid),
+                                  QPoint(indicator.center().x(), indicator.top())}) {
+            const QColor seen = picture.pixelColor(edge * picture.devicePixelRatio());
+            QVERIFY2(contrastRatio(seen, ground) >= 3, qPrintable(QStringLiteral("%1 against %2: %3")
+                                                                      .arg(seen.name(), ground.name())
+                                                                      .arg(contrastRatio(seen, ground))));
+        }
+    }
+    QApplication::setPalette(before);
+}
+
+void DoubanCollectViewTest::theKeyboardClosesTheWindow_data()
+{
+    QTest::addColumn<QKeyCombination>("keys");
+    QTest::newRow("Ctrl+W") << QKeyCombination(Qt::ControlModifier, Qt::Key_W);
+    QTest::newRow("Escape") << QKeyCombination(Qt::Key_Escape);
+}
+
+void DoubanCollectViewTest::theKeyboardClosesTheWindow()
+{
+    QFETCH(QKeyCombination, keys);
+    Window w;
+    w.view->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(w.view.get()));
+    QLineEdit *search = w.view->findChild<QLineEdit *>();
+    QVERIFY(search);
+    search->setFocus();
+    QTest::keyClick(search, keys.key(), keys.keyboardModifiers());
+    QTRY_VERIFY(!w.view->isVisible());
 }
 
 int main(int argc, char **argv)
