@@ -18,11 +18,6 @@
 class Queue : public QObject
 {
     Q_OBJECT
-    Q_PROPERTY(QList<Job *> jobs READ jobs NOTIFY changed)
-    Q_PROPERTY(QList<Job *> ordered READ ordered NOTIFY changed)
-    Q_PROPERTY(QList<Job *> retryableJobs READ retryableJobs NOTIFY changed)
-    Q_PROPERTY(int concurrency READ concurrency WRITE setConcurrency NOTIFY changed)
-    Q_PROPERTY(int running READ running NOTIFY changed)
 
 public:
     static constexpr int kShutdownWaitMs = 8000;
