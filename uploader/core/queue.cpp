@@ -10,13 +10,13 @@
 #include "uploader/core/settings_keys.h"
 #include "uploader/core/text/contract_text.h"
 #include "uploader/core/text/link_extractor.h"
-#include "uploader/core/text/stage_labels.h"
 #include "uploader/core/video_files.h"
 #include "uploader/core/work_cleanup.h"
 
 #include <QDeadlineTimer>
 #include <QEventLoop>
 #include <QFileInfo>
+#include <QSet>
 #include <QSettings>
 #include <QTimer>
 #include <algorithm>
@@ -76,10 +76,6 @@ Queue::Queue(std::unique_ptr<SleepInhibitor> inhibitor, QObject *parent)
 Queue::~Queue() = default;
 
 QString Queue::helperURL() { return EncoderCommand::helperPath(); }
-
-const QHash<QString, QString> &Queue::stageNames() { return StageLabels::jobTable(); }
-
-const QSet<QString> &Queue::videoExtensions() { return VideoFiles::extensions(); }
 
 QStringList Queue::extractLinks(const QString &text) { return LinkExtractor::extract(text); }
 

@@ -5,10 +5,8 @@
 #include "uploader/core/job.h"
 #include "uploader/core/records/file_writer.h"
 
-#include <QHash>
 #include <QList>
 #include <QObject>
-#include <QSet>
 #include <QUrl>
 #include <functional>
 #include <memory>
@@ -41,8 +39,6 @@ public:
     void setOnSessionExpired(std::function<void()> callback) { m_onSessionExpired = std::move(callback); }
 
     static QString helperURL();
-    static const QHash<QString, QString> &stageNames();
-    static const QSet<QString> &videoExtensions();
     static QStringList extractLinks(const QString &text);
     static JobOptions numbered(const JobOptions &options, int index);
     // Prunes the work folder; touches no queue state, so it may run on any thread.
