@@ -33,6 +33,9 @@ namespace tavo::encoder {
 namespace fs = std::filesystem;
 namespace {
 
+// Times the complete call is sent again after uploading the files its answer names as missing.
+constexpr int kCompleteExtraPasses = 3;
+
 int64_t fileSize(const std::string& path) {
   struct stat st {};
   return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) ? static_cast<int64_t>(st.st_size) : 0;
@@ -372,7 +375,7 @@ Error JobRun::verify() {
       return {};
     }
     const auto* api = reply.error().find<APIError>();
-    if (!api || api->Missing.empty() || extraPasses >= 3) return reply.error();
+    if (!api || api->Missing.empty() || extraPasses >= kCompleteExtraPasses) return reply.error();
     const std::vector<std::string> missing = api->Missing;
     emit_(retryEvent(missing.size()));
     int64_t bytes = 0;
