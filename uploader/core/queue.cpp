@@ -10,6 +10,7 @@
 #include "uploader/core/settings_keys.h"
 #include "uploader/core/text/contract_text.h"
 #include "uploader/core/text/link_extractor.h"
+#include "uploader/core/text/stage_labels.h"
 #include "uploader/core/video_files.h"
 #include "uploader/core/work_cleanup.h"
 
@@ -247,7 +248,7 @@ void Queue::start(Job *job)
     });
 
     job->setState(JobState::running());
-    job->setStage(QStringLiteral("准备"));
+    job->setStage(StageLabels::kPrepare);
     job->setProgress(0);
     job->setDetail(QString());
     job->setStartedAt(QDateTime::currentDateTimeUtc());

@@ -457,7 +457,7 @@ JobCard *CardList::cardFor(const Job *job) const
 
 RemoteTaskCard *CardList::cardFor(const QString &taskId) const
 {
-    return qobject_cast<RemoteTaskCard *>(m_alive.value(QStringLiteral("t:") + taskId));
+    return qobject_cast<RemoteTaskCard *>(m_alive.value(ListRow::taskKey(taskId)));
 }
 
 HistoryHeader *CardList::historyHeader() const { return m_header->isHidden() ? nullptr : m_header; }

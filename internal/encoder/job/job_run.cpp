@@ -35,6 +35,8 @@ namespace {
 
 // Times the complete call is sent again after uploading the files its answer names as missing.
 constexpr int kCompleteExtraPasses = 3;
+// The encoded package's folder inside the job's folder.
+constexpr const char* kOutFolder = "out";
 
 int64_t fileSize(const std::string& path) {
   struct stat st {};
@@ -264,7 +266,7 @@ Error JobRun::encode() {
   auto progress = [this, &throttle](double p) {
     if (throttle.allow()) emit_(progressEvent(contract::stage::kTranscode, p));
   };
-  std::string outDir = (fs::path(job_dir_) / "out").string();
+  std::string outDir = (fs::path(job_dir_) / kOutFolder).string();
   auto result = transcode::Encode(ctx_, o_.Input, outDir, progress, eo);
   if (!result.ok()) {
     if (!ctx_->done()) {
@@ -408,7 +410,7 @@ void JobRun::wayOut(const Error& outcome) {
       state_.KeyHex.clear();
       state_.Phase.clear();
       std::error_code ec;
-      fs::remove_all(fs::path(job_dir_) / "out", ec);
+      fs::remove_all(fs::path(job_dir_) / kOutFolder, ec);
     }
   }
   if (release_action_ && claim_) claim_->release();
