@@ -28,6 +28,9 @@ namespace {
 
 namespace exit_code = tavo::contract::exit_code;
 
+// Characters of the encoder's last words a failed job shows as its reason.
+constexpr int kReasonTail = 300;
+
 // Starts with the duplicate prefix, so the job is not offered for a retry.
 const QString kDuplicateExitText = ContractText::text(tavo::contract::kDuplicatePrefix) +
                                    QStringLiteral("，已自动停止（别的电脑正在处理同一部，或影片库里已经有了）");
@@ -295,13 +298,13 @@ void Queue::ended(Job *job, EncoderRun *run, const EncoderRun::Exit &exit)
             job->setState(JobState::failed(kDuplicateExitText));
         else if (!exit.bySignal && exit.code != exit_code::kStopped)
             job->setState(JobState::failed(!errorText.isEmpty()
-                                               ? Graphemes::tail(errorText, 300)
+                                               ? Graphemes::tail(errorText, kReasonTail)
                                                : QStringLiteral("转码程序异常退出（") + QString::number(exit.code) +
                                                      QStringLiteral("）")));
         else if (exit.bySignal && !run->interruptRequested())
             // A crash must not pass for the user's cancel.
-            job->setState(
-                JobState::failed(!errorText.isEmpty() ? Graphemes::tail(errorText, 300) : signalText(exit.code)));
+            job->setState(JobState::failed(!errorText.isEmpty() ? Graphemes::tail(errorText, kReasonTail)
+                                                                : signalText(exit.code)));
         else
             job->setState(JobState::cancelled());
     }
