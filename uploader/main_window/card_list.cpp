@@ -43,6 +43,7 @@ CardList::CardList(AppModel *model, QWidget *parent)
     : QAbstractScrollArea(parent), m_model(model), m_header(new HistoryHeader(model, viewport())),
       m_motion(new SpringAnimation(0.45, 0.85, 1, this)), m_transitions(new RowTransitions(this))
 {
+    m_transitions->setObjectName(QStringLiteral("transitions"));
     CardListAccessible::install();
     setFrameShape(QFrame::NoFrame);
     // It takes the focus (keys scroll it): named after the window's title over it.
