@@ -1,6 +1,6 @@
 // Range download speed against aria2c -x6 -s6 on the same loopback server, whose connections are
 // each held to a fixed rate (as many CDNs do): the parallel ranges should reach >= 0.9 of aria2c.
-// Usage: bench_fetch [size MiB = 1024] [rate per connection MiB/s = 40]
+// Usage: fetch-bench [size MiB = 1024] [rate per connection MiB/s = 40]
 #include <unistd.h>
 
 #include <chrono>

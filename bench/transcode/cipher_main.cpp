@@ -1,5 +1,5 @@
 // AES-128-CBC of our segment encryption against `openssl speed` on this machine, one core and
-// then a folder of segments across cores. Usage: bench_segment_cipher [MiB per segment] [segments]
+// then a folder of segments across cores. Usage: segment-cipher-bench [MiB per segment] [segments]
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>

@@ -1,5 +1,5 @@
 // The whole encode (one ffmpeg run, encryption, package walk) against the bare ffmpeg command it
-// runs, on the same clip in the same process. Usage: bench_transcode_overhead [seconds] [--hevc]
+// runs, on the same clip in the same process. Usage: transcode-overhead-bench [seconds] [--hevc]
 #include <cstdio>
 #include <cstring>
 #include <filesystem>

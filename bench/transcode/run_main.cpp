@@ -1,6 +1,6 @@
 // The whole `tavo-encoder run` (probe, encode, register, upload, verify off) against an in-process
 // stand-in, next to the bare ffmpeg encode of the same three renditions, with the encoder's peak
-// resident memory. Usage: bench_transcode_run [seconds] [rounds]
+// resident memory. Usage: transcode-run-bench [seconds] [rounds]
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>

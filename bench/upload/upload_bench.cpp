@@ -93,7 +93,7 @@ int main(int argc, char** argv) {
   std::int64_t sizeMiB = 2048;
   int workers = 12;
   std::string devserver = TAVO_DEVSERVER_PATH;
-  flags::FlagSet set("upload_bench");
+  flags::FlagSet set("upload-bench");
   set.addInt64("size-mib", &sizeMiB, 2048, "fake package size in MiB");
   set.addInt("workers", &workers, 12, "upload workers and curl connections");
   set.addString("devserver", &devserver, TAVO_DEVSERVER_PATH, "tavo-devserver program");

@@ -12,6 +12,8 @@ int encoderMain(const std::vector<std::string>& args, const Commands& commands) 
   process::withholdFromChildren(
       {std::string(contract::kSessionVariable), std::string(contract::kApiKeyVariable)});
   if (args.empty()) {
+    // `watch` is left out on purpose: the service's usage line names only what a person runs by
+    // hand, and the uploader's remote mode starts `watch` itself.
     std::cerr << "用法: tavo-encoder run|probe|version ..." << std::endl;
     return contract::exit_code::kUsage;
   }

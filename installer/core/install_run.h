@@ -32,6 +32,7 @@ private:
     // Where the new copy was put: the target, or its physical path after an administrator copy.
     QString installed() const;
 
+    // m_s: the install settings, in the service's own short name.
     InstallSettings m_s;
     InstallSink &m_sink;
     double m_progress = 0;

@@ -2,6 +2,7 @@
 
 #include "installer/core/install_error.h"
 #include "internal/platform/base/unique_fd.h"
+#include "internal/platform/base/write_all.h"
 
 #include <QFile>
 
@@ -10,6 +11,7 @@
 #include <fcntl.h>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -48,14 +50,9 @@ void copyFile(const std::string &from, const std::string &to, const struct stat 
             fail(from);
         if (n == 0)
             break;
-        for (ssize_t done = 0; done < n;) {
-            const ssize_t w = ::write(out.get(), buf.data() + done, size_t(n - done));
-            if (w < 0 && errno == EINTR)
-                continue;
-            if (w < 0)
-                fail(to);
-            done += w;
-        }
+        // The failed write's errno is still set when writeAll returns.
+        if (tavo::writeAll(out.get(), std::string_view(buf.data(), size_t(n))))
+            fail(to);
     }
     if (::fchmod(out.get(), st.st_mode & 07777) != 0)
         fail(to);

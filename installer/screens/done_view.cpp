@@ -20,6 +20,7 @@ DoneView::DoneView(Installer *installer, QWidget *parent) : QWidget(parent)
     auto *column = BareLayout::vbox(this, 0);
     column->addStretch(1);
     m_badge = new StatusBadge(StatusBadge::Kind::Done, this);
+    m_badge->setObjectName(QStringLiteral("badge"));
     column->addWidget(m_badge, 0, Qt::AlignHCenter);
     column->addSpacing(30);
     column->addWidget(
@@ -35,6 +36,7 @@ DoneView::DoneView(Installer *installer, QWidget *parent) : QWidget(parent)
     column->addStretch(1);
 
     m_open = new StyledButton(QStringLiteral("打开 ") + installer->brand.display, GlowButtonStyle(true).look(), this);
+    m_open->setObjectName(QStringLiteral("openButton"));
     m_open->setSymbol(QStringLiteral("play.fill"));
     m_open->setFixedWidth(std::max(270, m_open->sizeHint().width()));
     connect(m_open, &QAbstractButton::clicked, installer, [installer] {
@@ -45,6 +47,7 @@ DoneView::DoneView(Installer *installer, QWidget *parent) : QWidget(parent)
     column->addWidget(m_open, 0, Qt::AlignHCenter);
     column->addSpacing(12);
     m_finish = new StyledButton(QStringLiteral("完成"), GhostButtonStyle(Qt::white).look(), this);
+    m_finish->setObjectName(QStringLiteral("finishButton"));
     connect(m_finish, &QAbstractButton::clicked, QCoreApplication::instance(), &QCoreApplication::quit);
     column->addWidget(m_finish, 0, Qt::AlignHCenter);
     column->addSpacing(30);

@@ -17,9 +17,6 @@ public:
     explicit DoneView(Installer *installer, QWidget *parent = nullptr);
     // Where the application went: the Applications wording for the default destination, else the folder.
     static QString locationLine(const QString &display, bool isDefaultDest, const QString &destDir);
-    StyledButton *openButton() const { return m_open; }
-    StyledButton *finishButton() const { return m_finish; }
-    StatusBadge *badge() const { return m_badge; }
 
 protected:
     void showEvent(QShowEvent *event) override;

@@ -38,6 +38,7 @@ InstallerView::InstallerView(Installer *installer, QWidget *parent)
     showPhase();
     // Created after the first screen, so the launch shows the ready screen without a swap.
     m_swap = new SwapTransition(Timing::spring(kSwapResponse, kSwapDamping), m_backdrop);
+    m_swap->setObjectName(QStringLiteral("swap"));
     connect(installer, &Installer::phaseChanged, this, &InstallerView::showPhase);
     if (installer->autoStart)
         QTimer::singleShot(kAutoStartMs, installer, &Installer::start);

@@ -19,7 +19,6 @@ public:
     static constexpr double kSwapDamping = 0.82;
     explicit InstallerView(Installer *installer, QWidget *parent = nullptr);
     QWidget *screen() const { return m_screen; }
-    SwapTransition *swap() const { return m_swap; }
     // The scale a phase's screen comes in from and goes out to.
     static double swapScale(Phase::Kind kind);
 

@@ -22,6 +22,7 @@ InstallingView::InstallingView(Installer *installer, QWidget *parent) : QWidget(
     column->addStretch(1);
     column->addSpacing(22);
     m_ring = new ProgressRing(this);
+    m_ring->setObjectName(QStringLiteral("ring"));
     column->addWidget(m_ring, 0, Qt::AlignHCenter);
     column->addSpacing(26);
     // A new step's title comes up from below while the old one leaves upwards.

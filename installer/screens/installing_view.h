@@ -19,7 +19,6 @@ public:
     static constexpr double kStepDamping = 0.85;
 
     explicit InstallingView(Installer *installer, QWidget *parent = nullptr);
-    ProgressRing *ring() const { return m_ring; }
     TextSwap *title() const { return m_title; }
     QLabel *detail() const { return m_detail; }
     const QList<StepRow *> &rows() const { return m_rows; }

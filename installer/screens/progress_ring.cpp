@@ -21,6 +21,8 @@ ProgressRing::ProgressRing(QWidget *parent)
     : QProgressBar(parent), m_arc(new Transition(Timing::eased(Easing::easeOut(), kMotionSeconds), this)),
       m_number(new Transition(Timing::eased(Easing::easeOut(), kMotionSeconds), this))
 {
+    m_arc->setObjectName(QStringLiteral("arcMotion"));
+    m_number->setObjectName(QStringLiteral("numberMotion"));
     setFixedSize(kSide, kSide);
     setRange(0, 100);
     setValue(0);

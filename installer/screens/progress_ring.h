@@ -19,8 +19,6 @@ public:
     void setProgress(double progress, bool animate = true);
     // The progress the arc shows now.
     double shownProgress() const;
-    Transition *arcMotion() const { return m_arc; }
-    Transition *numberMotion() const { return m_number; }
     // The percents rolling out and in while the number changes; a change that comes while one rolls waits for
     // it, so each digit rolls whole.
     int leavingPercent() const { return m_leaving; }

@@ -30,6 +30,7 @@ ReadyView::ReadyView(Installer *installer, QWidget *parent)
     : QWidget(parent), m_column(new QWidget(this)),
       m_entrance(new Entrance(Timing::spring(kEntranceResponse, kEntranceDamping, kEntranceDelay), this))
 {
+    m_entrance->setObjectName(QStringLiteral("entrance"));
     auto *column = BareLayout::vbox(m_column, 0);
     column->addStretch(1);
     column->addSpacing(24);
@@ -78,6 +79,7 @@ ReadyView::ReadyView(Installer *installer, QWidget *parent)
     column->addStretch(1);
     column->addSpacing(20);
     m_install = new StyledButton(QStringLiteral("一键安装"), GlowButtonStyle(true).look(), this);
+    m_install->setObjectName(QStringLiteral("installButton"));
     m_install->setSymbol(QStringLiteral("arrow.down.circle.fill"));
     m_install->setMinimumWidth(270);
     m_install->setFixedWidth(std::max(270, m_install->sizeHint().width()));

@@ -18,8 +18,6 @@ public:
     static constexpr double kEntranceDelay = 0.05;
 
     explicit ReadyView(Installer *installer, QWidget *parent = nullptr);
-    StyledButton *installButton() const { return m_install; }
-    Entrance *entrance() const { return m_entrance; }
     // The destination line for the installer's destination.
     static QString destinationLine(bool isDefaultDest, const QString &destDir);
 

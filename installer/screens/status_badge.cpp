@@ -13,6 +13,7 @@ StatusBadge::StatusBadge(Kind kind, QWidget *parent)
     : QWidget(parent), m_kind(kind), m_pop(new Transition(Timing::spring(kPopResponse, kPopDamping), this)),
       m_popped(kind == Kind::Failed)
 {
+    m_pop->setObjectName(QStringLiteral("popMotion"));
     setFixedSize(kind == Kind::Done ? QSize(150, 150) : QSize(90, 80));
     connect(m_pop, &Transition::progressed, this, qOverload<>(&QWidget::update));
 }

@@ -19,7 +19,6 @@ public:
     explicit StatusBadge(Kind kind, QWidget *parent = nullptr);
     // How far the done badge has popped: 0 before, 1 once it is in (a spring, so it passes 1 on the way).
     double pop() const;
-    Transition *popMotion() const { return m_pop; }
     // The badge's scale and opacity at pop p.
     static double scaleAt(double p) { return kPopScaleFrom + (1 - kPopScaleFrom) * p; }
     static double opacityAt(double p);

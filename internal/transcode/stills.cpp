@@ -12,6 +12,10 @@
 namespace tavo::transcode {
 namespace {
 
+// Bytes of ffmpeg's last output kept in the error of a failed sheet or cover.
+constexpr std::size_t kSheetTail = 400;
+constexpr std::size_t kCoverTail = 300;
+
 // At most 640 pixels wide, in the source's shape. Pixels that are not square are made square at
 // the display size: a picture reader ignores the pixel shape a JPEG names.
 std::string coverScale(const Probe& probe) {
@@ -46,7 +50,7 @@ Error ThumbsOnly(const Context::Ptr& ctx, const std::string& source, const std::
   cmd.args.insert(cmd.args.begin(), {"-hide_banner", "-nostdin", "-y"});
   cmd.args.insert(cmd.args.end(), {"-map", probe.videoMap(), "-vf", vf, "-c:v", "mjpeg", "-q:v", "5",
                                    "-start_number", "0", "-f", "image2", "./thumbs/%03d.jpg"});
-  auto outcome = ToolRun{"生成预览图失败", "生成预览图失败", 400}(ctx, cmd);
+  auto outcome = ToolRun{"生成预览图失败", "生成预览图失败", kSheetTail}(ctx, cmd);
   return outcome.ok() ? Error() : outcome.error();
 }
 
@@ -69,7 +73,7 @@ Error Cover(const Context::Ptr& ctx, const std::string& source, const std::strin
   part.replace_extension(".part" + cover.extension().string());
   cmd.args.insert(cmd.args.end(),
                   {"-frames:v", "1", "-vf", coverScale(probe), "-q:v", "3", "./" + part.filename().string()});
-  auto outcome = ToolRun{"截图失败", "截图失败", 300}(ctx, cmd);
+  auto outcome = ToolRun{"截图失败", "截图失败", kCoverTail}(ctx, cmd);
   std::error_code ec;
   if (outcome.ok()) {
     std::filesystem::rename(part, cover, ec);

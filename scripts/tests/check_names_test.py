@@ -20,7 +20,7 @@ TIDY = {
     "qt/card.cpp": "int Card::scale() { return 1; }\nclass CardTest : public QObject {\n    Q_OBJECT\n"
                    "private slots:\n    void paints();\nprivate:\n    static int helper();\n};\n"
                    "struct Entry {\n    const char *const name;\n};\nconst char *current = nullptr;\n",
-    "enc/job_2.cpp": "const char* const kHelp = \"x\";\n",
+    "enc/job_2.cpp": "const char* const kHelp = \"x\";\nstd::string const kTitle = \"x\";\n",
 }
 
 # One breach a row: the file, its text, and what the checker must say of it.
@@ -38,6 +38,7 @@ BREACHES = [
     ("qt/h.cpp", "namespace {\nclass Local {\npublic:\n    static int one() { return 1; }\n};\n}\n",
      "Local' has only static members"),
     ("enc/i.cpp", "const char* const helpText = \"x\";\n", "constant not named kName: 'helpText'"),
+    ("qt/k.cpp", "static QString const idleText = QStringLiteral(\"x\");\n", "constant not named kName: 'idleText'"),
     ("qt/j.h", "class J {\npublic:\n    static const char *const idle;\n    void paint();\n};\n",
      "constant not named kName: 'idle'"),
     ("enc/JobRun.cpp", "int jobs();\n", "enc/JobRun.cpp: file name not snake_case"),

@@ -15,6 +15,11 @@
 namespace tavo::devserver {
 namespace {
 
+// Worker threads of each listener: the API one also holds the device agents' long polls, the
+// storage one takes several jobs' parallel uploads and the playback reads at once.
+constexpr int kApiThreads = 32;
+constexpr int kStorageThreads = 64;
+
 std::string makeTempRoot() {
   std::string pattern = tempFolder() + "/tavo-devserver-XXXXXX";
   if (!::mkdtemp(pattern.data())) return {};
@@ -38,14 +43,14 @@ DevServer::DevServer(DevConfig config) {
         installDeviceRoutes(server, s);
         installDeviceControlRoutes(server, s);
       },
-      32);
+      kApiThreads);
   storage_ = std::make_unique<Listener>(
       [&s](httplib::Server& server) {
         installStorageRoutes(server, s);
         installPlaybackRoutes(server, s);
         if (!s.config.MediaDir.empty()) server.set_mount_point("/media", s.config.MediaDir);
       },
-      64, s.config.StorageRecvBuffer);
+      kStorageThreads, s.config.StorageRecvBuffer);
   s.api = api_.get();
   s.storage = storage_.get();
 }

@@ -1,6 +1,7 @@
 // app-shots <folder>: one PNG per state of the uploader's screens, drawn at a frozen moment,
 // against a small in-process account stub (no network beyond loopback).
 #include "qt/kit/frame_clock.h"
+#include "qt/kit/testing/named_child.h"
 #include "qt/widgets/dark_look.h"
 #include "tools/shots/app_strips.h"
 #include "tools/shots/settle.h"
@@ -92,12 +93,12 @@ int main(int argc, char **argv)
         auto model = makeModel(stub.base(), QStringLiteral("ann"), QString());
         loginShot(sheet, QStringLiteral("login-saved-address"), model.get());
         loginShot(sheet, QStringLiteral("login-refused"), model.get(), [](LoginView *v) {
-            v->passwordField()->setText(QStringLiteral("wrong"));
+            namedChild<QLineEdit>(v, QStringLiteral("passwordField"))->setText(QStringLiteral("wrong"));
             v->submit();
             runUntil([v] { return !v->isBusy(); }, 5000);
         });
         loginShot(sheet, QStringLiteral("login-editing-address"), model.get(), [](LoginView *v) {
-            v->serverRow()->click();
+            namedChild<ServerRowButton>(v, QStringLiteral("serverRow"))->click();
             runUntil([] { return false; }, LoginView::kEditFocusDelayMs + 50);
         });
     }
@@ -108,7 +109,7 @@ int main(int argc, char **argv)
         auto model =
             makeModel(QStringLiteral("http://127.0.0.1:%1").arg(silent.serverPort()), QStringLiteral("ann"), QString());
         loginShot(sheet, QStringLiteral("login-busy"), model.get(), [](LoginView *v) {
-            v->passwordField()->setText(QStringLiteral("pw"));
+            namedChild<QLineEdit>(v, QStringLiteral("passwordField"))->setText(QStringLiteral("pw"));
             v->submit();
         });
     }

@@ -2,6 +2,7 @@
 
 #include "qt/kit/testing/manual_animation_driver.h"
 #include "qt/kit/testing/motion_strip.h"
+#include "qt/kit/testing/named_child.h"
 #include "uploader/components/server_row_button.h"
 #include "uploader/core/app_model.h"
 #include "uploader/views/login_view.h"
@@ -14,6 +15,8 @@
 #include <QTextStream>
 #include <functional>
 #include <memory>
+
+using tavo::test::namedChild;
 
 namespace {
 
@@ -38,7 +41,7 @@ bool strip(const QDir &out, const char *name, QWidget *widget, QSize size, const
 // Sends a wrong password; returns once the account server's refusal has arrived.
 void refuse(LoginView *login)
 {
-    login->passwordField()->setText(QStringLiteral("wrong"));
+    namedChild<QLineEdit>(login, QStringLiteral("passwordField"))->setText(QStringLiteral("wrong"));
     login->submit();
     QElapsedTimer waited;
     waited.start();
@@ -60,7 +63,8 @@ bool renderAppStrips(const QDir &out, AppModel *model)
     if (ok)
         QTextStream(stdout) << entrance << '\n';
     auto *login = new LoginView(model);
-    ok = ok && strip(out, "login-server-row", login, QSize(900, 600), [login] { login->serverRow()->click(); });
+    ok = ok && strip(out, "login-server-row", login, QSize(900, 600),
+                     [login] { namedChild<ServerRowButton>(login, QStringLiteral("serverRow"))->click(); });
     auto *expired = new LoginView(model);
     // The refusal arrives from the account server; the strip starts when it does.
     ok = ok && strip(out, "login-message", expired, QSize(900, 600), [expired] { refuse(expired); });
@@ -70,7 +74,8 @@ bool renderAppStrips(const QDir &out, AppModel *model)
                    out, "login-shake", shaking, QSize(900, 600), [shaking] { refuse(shaking); },
                    {0, 0.056, 0.17, 0.28, 0.45}, 900);
     auto *pane = new SettingsPane(model);
-    ok = ok && strip(out, "settings-series-rows", pane, QSize(262, 900),
-                     [pane] { pane->seriesField()->setText(QStringLiteral("山海经")); });
+    ok = ok && strip(out, "settings-series-rows", pane, QSize(262, 900), [pane] {
+             namedChild<QLineEdit>(pane, QStringLiteral("seriesField"))->setText(QStringLiteral("山海经"));
+         });
     return ok;
 }

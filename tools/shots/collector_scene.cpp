@@ -2,6 +2,7 @@
 // stand-in; saves one PNG per step (start page, film page, after collecting the film, a person page, the site's
 // check met on collecting a person). --show keeps the window open afterwards to try it by hand. collector-shots --live
 // <server>: the window on the real film site, posting to that server with the session in TAVO_SESSION.
+#include "internal/app/contract/encoder_contract.h"
 #include "tools/shots/settle.h"
 #include "tools/shots/shot_sheet.h"
 #include "uploader/collector/engine/web_engine_browser.h"
@@ -15,6 +16,7 @@
 
 #include <QApplication>
 #include <QTextStream>
+#include <string>
 
 #include <unistd.h>
 
@@ -27,7 +29,7 @@ constexpr int kPaintMs = 800;
 
 int live(const QString &server)
 {
-    const QString session = qEnvironmentVariable("TAVO_SESSION");
+    const QString session = qEnvironmentVariable(std::string(tavo::contract::kSessionVariable).c_str());
     auto api = std::make_shared<API>(server, session);
     auto model = std::make_unique<DoubanModel>(std::make_unique<WebEngineBrowser>(&DoubanSites::isAllowed),
                                                std::make_unique<ImageDownload>());

@@ -1,6 +1,7 @@
 // mainwindow-shots <folder>: renders the main window with a realistic list (running, waiting, done and
 // failed jobs, remote tasks), its empty state and a drag over it, at a frozen time, into PNG files.
 #include "qt/kit/frame_clock.h"
+#include "qt/kit/testing/named_child.h"
 #include "qt/kit/theme.h"
 #include "tools/shots/mainwindow_strips.h"
 #include "tools/shots/shot_sheet.h"
@@ -93,8 +94,8 @@ int main(int argc, char **argv)
         fill(f);
         ok = ok && sheet.grab(QStringLiteral("main-list"), f.window.get(), kSettleMs);
 
-        f.window->linkBar()->linkField()->setText(QStringLiteral("ftp://nothing"));
-        f.window->linkBar()->addLinks();
+        namedChild<LinkBar>(f.window, QStringLiteral("linkBar"))->linkField()->setText(QStringLiteral("ftp://nothing"));
+        namedChild<LinkBar>(f.window, QStringLiteral("linkBar"))->addLinks();
         f.window->list()->verticalScrollBar()->setValue(f.window->list()->verticalScrollBar()->maximum());
         ok = ok && sheet.grab(QStringLiteral("main-history-hint"), f.window.get(), kSettleMs);
 

@@ -2,6 +2,7 @@
 
 #include "qt/kit/testing/manual_animation_driver.h"
 #include "qt/kit/testing/motion_strip.h"
+#include "qt/kit/testing/named_child.h"
 #include "qt/widgets/styled_button.h"
 #include "uploader/core/history.h"
 #include "uploader/main_window/link_bar.h"
@@ -13,6 +14,8 @@
 #include <QMimeData>
 #include <QTextStream>
 #include <functional>
+
+using tavo::test::namedChild;
 
 namespace {
 
@@ -83,11 +86,16 @@ bool renderMainWindowStrips(const QDir &out)
              if (Job *job = firstFinished(f.queue()))
                  f.queue().remove(job);
          });
-    ok = ok &&
-         strip(out, "referer-row", [](tavo::test::WindowFixture &f) { f.window->linkBar()->refererToggle()->click(); });
+    ok = ok && strip(out, "referer-row", [](tavo::test::WindowFixture &f) {
+             namedChild<StyledButton>(namedChild<LinkBar>(f.window, QStringLiteral("linkBar")),
+                                      QStringLiteral("refererToggle"))
+                 ->click();
+         });
     ok = ok && strip(out, "link-hint", [](tavo::test::WindowFixture &f) {
-             f.window->linkBar()->linkField()->setText(QStringLiteral("ftp://nothing"));
-             f.window->linkBar()->addLinks();
+             namedChild<LinkBar>(f.window, QStringLiteral("linkBar"))
+                 ->linkField()
+                 ->setText(QStringLiteral("ftp://nothing"));
+             namedChild<LinkBar>(f.window, QStringLiteral("linkBar"))->addLinks();
          });
     ok = ok && strip(
                    out, "pointer-light",
@@ -145,7 +153,7 @@ bool renderMainWindowStrips(const QDir &out)
          });
     // The link field taking the focus: the bar's glow, tint and symbol light up.
     ok = ok && strip(out, "link-focus", [](tavo::test::WindowFixture &f) {
-             QLineEdit *field = f.window->linkBar()->linkField();
+             QLineEdit *field = namedChild<LinkBar>(f.window, QStringLiteral("linkBar"))->linkField();
              QFocusEvent away(QEvent::FocusOut);
              QCoreApplication::sendEvent(field, &away);
              tavo::test::ManualAnimationDriver().step(500);

@@ -41,6 +41,11 @@ FlowProgress::FlowProgress(double value, bool indeterminate, QGradientStops colo
         if (graphicsEffect())
             graphicsEffect()->update();
     });
+    // Taken out of sight while it grows, the fill stands at its new width.
+    MotionGate::endWhenClosed(m_width, this, [this] {
+        update();
+        graphicsEffect()->update();
+    });
     const double reach = ShadowCache::reach(6);
     setGraphicsEffect(new OverflowEffect(
         QMarginsF(reach, reach, reach, reach), [this](QPainter &p) { paintShadow(p); }, this));

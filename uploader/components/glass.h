@@ -18,7 +18,6 @@ public:
     bool highlight() const { return m_highlight; }
     // 0…1, eased over 0.25 s after each change of highlight (at once with reduced motion or unseen).
     double highlightAmount() const;
-    Transition *fade() const { return m_fade; }
     void setHighlight(bool highlight);
 
 protected:

@@ -12,7 +12,6 @@ class QWidget;
 class Shake : public QObject
 {
     Q_OBJECT
-    Q_PROPERTY(double animatableData READ animatableData WRITE setAnimatableData)
 
 public:
     // Moves target, which owns the returned object; its parent should leave travel of room on both sides.

@@ -17,12 +17,6 @@
 class AppModel : public QObject
 {
     Q_OBJECT
-    Q_PROPERTY(QString server READ server WRITE setServer NOTIFY changed)
-    Q_PROPERTY(QString username READ username WRITE setUsername NOTIFY changed)
-    Q_PROPERTY(bool loggedIn READ loggedIn NOTIFY changed)
-    Q_PROPERTY(QString loadError READ loadError NOTIFY changed)
-    Q_PROPERTY(Queue *queue READ queue CONSTANT)
-    Q_PROPERTY(Remote *remote READ remote CONSTANT)
 
 public:
     static inline const QString kExpiredText = ContractText::text(tavo::contract::kLoginExpired);

@@ -15,22 +15,6 @@ class EncoderRun;
 class Job : public QObject
 {
     Q_OBJECT
-    Q_PROPERTY(QUuid id READ id CONSTANT)
-    Q_PROPERTY(QString url READ url CONSTANT)
-    Q_PROPERTY(JobOptions options READ options CONSTANT)
-    Q_PROPERTY(QString referer READ referer CONSTANT)
-    Q_PROPERTY(QString title READ title WRITE setTitle NOTIFY changed)
-    Q_PROPERTY(JobState state READ state NOTIFY changed)
-    Q_PROPERTY(QString stage READ stage NOTIFY changed)
-    Q_PROPERTY(double progress READ progress NOTIFY changed)
-    Q_PROPERTY(QString detail READ detail NOTIFY changed)
-    Q_PROPERTY(QString speed READ speed NOTIFY changed)
-    Q_PROPERTY(double duration READ duration NOTIFY changed)
-    Q_PROPERTY(qint64 outBytes READ outBytes NOTIFY changed)
-    Q_PROPERTY(qint64 srcBytes READ srcBytes NOTIFY changed)
-    Q_PROPERTY(QString stageKey READ stageKey NOTIFY changed)
-    Q_PROPERTY(qint64 fileSize READ fileSize NOTIFY changed)
-    Q_PROPERTY(QString displayTitle READ displayTitle NOTIFY changed)
 
 public:
     // url is the source's absolute text: a file URL or an http(s) link as given.

@@ -17,6 +17,7 @@
 #include <QDeadlineTimer>
 #include <QEventLoop>
 #include <QFileInfo>
+#include <QSet>
 #include <QSettings>
 #include <QTimer>
 #include <algorithm>
@@ -26,6 +27,9 @@
 namespace {
 
 namespace exit_code = tavo::contract::exit_code;
+
+// Characters of the encoder's last words a failed job shows as its reason.
+constexpr int kReasonTail = 300;
 
 // Starts with the duplicate prefix, so the job is not offered for a retry.
 const QString kDuplicateExitText = ContractText::text(tavo::contract::kDuplicatePrefix) +
@@ -76,10 +80,6 @@ Queue::Queue(std::unique_ptr<SleepInhibitor> inhibitor, QObject *parent)
 Queue::~Queue() = default;
 
 QString Queue::helperURL() { return EncoderCommand::helperPath(); }
-
-const QHash<QString, QString> &Queue::stageNames() { return StageLabels::jobTable(); }
-
-const QSet<QString> &Queue::videoExtensions() { return VideoFiles::extensions(); }
 
 QStringList Queue::extractLinks(const QString &text) { return LinkExtractor::extract(text); }
 
@@ -251,7 +251,7 @@ void Queue::start(Job *job)
     });
 
     job->setState(JobState::running());
-    job->setStage(QStringLiteral("准备"));
+    job->setStage(StageLabels::kPrepare);
     job->setProgress(0);
     job->setDetail(QString());
     job->setStartedAt(QDateTime::currentDateTimeUtc());
@@ -298,13 +298,13 @@ void Queue::ended(Job *job, EncoderRun *run, const EncoderRun::Exit &exit)
             job->setState(JobState::failed(kDuplicateExitText));
         else if (!exit.bySignal && exit.code != exit_code::kStopped)
             job->setState(JobState::failed(!errorText.isEmpty()
-                                               ? Graphemes::tail(errorText, 300)
+                                               ? Graphemes::tail(errorText, kReasonTail)
                                                : QStringLiteral("转码程序异常退出（") + QString::number(exit.code) +
                                                      QStringLiteral("）")));
         else if (exit.bySignal && !run->interruptRequested())
             // A crash must not pass for the user's cancel.
-            job->setState(
-                JobState::failed(!errorText.isEmpty() ? Graphemes::tail(errorText, 300) : signalText(exit.code)));
+            job->setState(JobState::failed(!errorText.isEmpty() ? Graphemes::tail(errorText, kReasonTail)
+                                                                : signalText(exit.code)));
         else
             job->setState(JobState::cancelled());
     }

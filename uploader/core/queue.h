@@ -5,10 +5,8 @@
 #include "uploader/core/job.h"
 #include "uploader/core/records/file_writer.h"
 
-#include <QHash>
 #include <QList>
 #include <QObject>
-#include <QSet>
 #include <QUrl>
 #include <functional>
 #include <memory>
@@ -18,11 +16,6 @@
 class Queue : public QObject
 {
     Q_OBJECT
-    Q_PROPERTY(QList<Job *> jobs READ jobs NOTIFY changed)
-    Q_PROPERTY(QList<Job *> ordered READ ordered NOTIFY changed)
-    Q_PROPERTY(QList<Job *> retryableJobs READ retryableJobs NOTIFY changed)
-    Q_PROPERTY(int concurrency READ concurrency WRITE setConcurrency NOTIFY changed)
-    Q_PROPERTY(int running READ running NOTIFY changed)
 
 public:
     static constexpr int kShutdownWaitMs = 8000;
@@ -46,8 +39,6 @@ public:
     void setOnSessionExpired(std::function<void()> callback) { m_onSessionExpired = std::move(callback); }
 
     static QString helperURL();
-    static const QHash<QString, QString> &stageNames();
-    static const QSet<QString> &videoExtensions();
     static QStringList extractLinks(const QString &text);
     static JobOptions numbered(const JobOptions &options, int index);
     // Prunes the work folder; touches no queue state, so it may run on any thread.

@@ -18,11 +18,6 @@ class EncoderRun;
 class Remote : public QObject
 {
     Q_OBJECT
-    Q_PROPERTY(bool enabled READ enabled WRITE setEnabled NOTIFY changed)
-    Q_PROPERTY(QString folder READ folder WRITE setFolder NOTIFY changed)
-    Q_PROPERTY(QString name READ name WRITE setName NOTIFY changed)
-    Q_PROPERTY(QString status READ status NOTIFY changed)
-    Q_PROPERTY(QDateTime lastBeat READ lastBeatOrNull NOTIFY changed)
 
 public:
     static constexpr int kFirstRetry = 10;
@@ -44,7 +39,6 @@ public:
     void setName(const QString &value);
     QString status() const { return m_status; }
     std::optional<QDateTime> lastBeat() const { return m_lastBeat; }
-    QDateTime lastBeatOrNull() const { return m_lastBeat.value_or(QDateTime()); }
     const QList<RemoteTask> &tasks() const { return m_tasks; }
     bool isRunning() const;
 

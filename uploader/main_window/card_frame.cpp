@@ -27,13 +27,18 @@ CardFrame::CardFrame(QWidget *parent)
     : QWidget(parent), m_glass(Glass::apply(this, kRadius)), m_border(new RotatingBorder(kRadius, 1.2, 3, this)),
       m_icon(new SymbolSwap(this)), m_ring(new FocusRing(this))
 {
+    m_icon->setObjectName(QStringLiteral("icon"));
     connect(m_icon, &SymbolSwap::changed, this, [this] { update(QRect(kPadding, kPadding, kIcon, kIcon)); });
     setFocusPolicy(Qt::TabFocus);
     setAttribute(Qt::WA_Hover);
     m_border->hide();
 }
 
-void CardFrame::addPointerLight() { m_tilt = Tilt::apply(this, kRadius); }
+void CardFrame::addPointerLight()
+{
+    m_tilt = Tilt::apply(this, kRadius);
+    m_tilt->setObjectName(QStringLiteral("pointerLight"));
+}
 
 int CardFrame::columnWidth(int width, int actionsWidth)
 {

@@ -29,13 +29,9 @@ public:
 
     bool isHovered() const { return m_hover; }
     bool isLit() const { return m_lit; }
-    // The light under the pointer; none on cards without one.
-    Tilt *pointerLight() const { return m_tilt; }
     QString iconSymbol() const;
     // The icon's colour; none means the accent gradient.
     std::optional<QColor> iconColor() const;
-    // The icon's symbol and its change from one symbol to the next.
-    SymbolSwap *icon() const { return m_icon; }
     // The items the context menu offers now.
     QStringList menuTexts();
     // Runs the context menu's item with that text, as a click on it would; false when there is none.

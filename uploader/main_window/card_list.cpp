@@ -43,6 +43,7 @@ CardList::CardList(AppModel *model, QWidget *parent)
     : QAbstractScrollArea(parent), m_model(model), m_header(new HistoryHeader(model, viewport())),
       m_motion(new SpringAnimation(0.45, 0.85, 1, this)), m_transitions(new RowTransitions(this))
 {
+    m_transitions->setObjectName(QStringLiteral("transitions"));
     CardListAccessible::install();
     setFrameShape(QFrame::NoFrame);
     // It takes the focus (keys scroll it): named after the window's title over it.
@@ -457,7 +458,7 @@ JobCard *CardList::cardFor(const Job *job) const
 
 RemoteTaskCard *CardList::cardFor(const QString &taskId) const
 {
-    return qobject_cast<RemoteTaskCard *>(m_alive.value(QStringLiteral("t:") + taskId));
+    return qobject_cast<RemoteTaskCard *>(m_alive.value(ListRow::taskKey(taskId)));
 }
 
 HistoryHeader *CardList::historyHeader() const { return m_header->isHidden() ? nullptr : m_header; }

@@ -47,7 +47,6 @@ public:
     RemoteTaskCard *cardFor(const QString &taskId) const;
     // The history header when it is in view.
     HistoryHeader *historyHeader() const;
-    RowTransitions *transitions() const { return m_transitions; }
     void scrollToRow(int index);
     // Scrolls the job's row into view and gives its card the focus.
     void focusJob(const Job *job);

@@ -41,6 +41,9 @@ HistoryHeader::HistoryHeader(AppModel *model, QWidget *parent)
       m_clearFailed(CardFrame::ghostButton(QStringLiteral("清除失败的"), Qt::white, QStringLiteral("xmark.bin"))),
       m_clear(CardFrame::ghostButton(QStringLiteral("清空历史"), Theme::bad(), QStringLiteral("trash")))
 {
+    m_retryAll->setObjectName(QStringLiteral("retryAllButton"));
+    m_clearFailed->setObjectName(QStringLiteral("clearFailedButton"));
+    m_clear->setObjectName(QStringLiteral("clearButton"));
     auto *title = new QLabel(QStringLiteral("历史记录"));
     PlainLabel::dress(title, Fonts::system(13, Fonts::Weight::Semibold), Theme::text2());
     PlainLabel::dress(m_countLabel, CardFonts::mono(12), Theme::text3());
@@ -114,5 +117,6 @@ void HistoryHeader::confirmClear()
         model->remote()->clearTaskHistory();
     });
     m_confirm = box;
+    m_confirm->setObjectName(QStringLiteral("confirmation"));
     box->open();
 }

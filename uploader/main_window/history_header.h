@@ -24,11 +24,6 @@ public:
 
     static int rowHeight();
     QString countText() const;
-    StyledButton *retryAllButton() const { return m_retryAll; }
-    StyledButton *clearFailedButton() const { return m_clearFailed; }
-    StyledButton *clearButton() const { return m_clear; }
-    // The open confirmation, while there is one.
-    QMessageBox *confirmation() const { return m_confirm; }
 
 private:
     void retryAll();

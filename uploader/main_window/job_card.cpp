@@ -76,6 +76,9 @@ JobCard::JobCard(Queue *queue, AppModel *model, QWidget *parent)
       m_retry(ghostButton(kRetry, Theme::accent2())),
       m_trash(ghostButton({}, Qt::white, QStringLiteral("trash"), QStringLiteral("删除")))
 {
+    m_titleEdit->setObjectName(QStringLiteral("titleEdit"));
+    m_stages->setObjectName(QStringLiteral("stageLine"));
+    m_status->setObjectName(QStringLiteral("statusLabel"));
     addPointerLight();
     m_titleEdit->setPlaceholderText(QStringLiteral("标题"));
     m_titleEdit->setAccessibleName(QStringLiteral("标题"));

@@ -38,14 +38,11 @@ public:
     // Parts tests and assistive tools read.
     QString titleText() const;
     bool titleEditable() const;
-    QLineEdit *titleEdit() const { return m_titleEdit; }
     // The plate that shows the title as a field while it has the focus; empty otherwise.
     QRect titlePlate() const;
     QString metaText() const;
     QString statusText() const;
-    StageLine *stageLine() const { return m_stages; }
     FlowProgress *progress() const { return m_progress; }
-    QLabel *statusLabel() const { return m_status; }
     // The visible buttons' texts (icon-only ones by their accessible name).
     QStringList actionTexts() const;
     StyledButton *action(const QString &text) const;

@@ -74,6 +74,10 @@ LinkBar::LinkBar(AppModel *model, OptionsSource options, QWidget *parent)
       m_download(new StyledButton(QStringLiteral("下载"), GlowButtonStyle(false).look())),
       m_focusFade(new Transition(Timing::eased(Easing::easeOut(), kFocusSeconds), this))
 {
+    m_referer->setObjectName(QStringLiteral("refererField"));
+    m_download->setObjectName(QStringLiteral("downloadButton"));
+    m_toggle->setObjectName(QStringLiteral("refererToggle"));
+    m_symbol->setObjectName(QStringLiteral("linkSymbol"));
     m_toggle->setToolTip(QStringLiteral("设置来源页（Referer），有防盗链的网站需要"));
     m_toggle->setAccessibleName(m_toggle->toolTip());
     PlainLabel::dress(m_hint, Fonts::system(12), Theme::text2());

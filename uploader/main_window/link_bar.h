@@ -34,14 +34,10 @@ public:
     void refresh();
 
     QLineEdit *linkField() const { return m_link; }
-    QLineEdit *refererField() const { return m_referer; }
-    StyledButton *downloadButton() const { return m_download; }
-    StyledButton *refererToggle() const { return m_toggle; }
     bool refererShown() const;
     QString hint() const;
     // 0 … 1: how far the bar has lit up for the focus of its field (ease-out over 0.2 s).
     double focusAmount() const;
-    SymbolView *linkSymbol() const { return m_symbol; }
 
 protected:
     void showEvent(QShowEvent *event) override;

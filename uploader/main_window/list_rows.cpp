@@ -5,9 +5,10 @@
 
 #include <algorithm>
 
-ListRow ListRow::task(const QString &id) { return {Kind::RemoteTask, id, nullptr, QStringLiteral("t:") + id}; }
+ListRow ListRow::task(const QString &id) { return {Kind::RemoteTask, id, nullptr, taskKey(id)}; }
 ListRow ListRow::forJob(Job *job) { return {Kind::Job, {}, job, jobKey(job)}; }
 QString ListRow::jobKey(const Job *job) { return QStringLiteral("j:") + job->id().toString(); }
+QString ListRow::taskKey(const QString &id) { return QStringLiteral("t:") + id; }
 ListRow ListRow::history() { return {Kind::HistoryHeader, {}, nullptr, QStringLiteral("history")}; }
 
 QList<ListRow> ListRows::build(const QList<Job *> &ordered, const QList<RemoteTask> &tasks)

@@ -19,6 +19,7 @@ struct ListRow {
     static ListRow task(const QString &id);
     static ListRow forJob(Job *job);
     static QString jobKey(const Job *job);
+    static QString taskKey(const QString &id);
     static ListRow history();
 };
 

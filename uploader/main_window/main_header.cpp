@@ -30,6 +30,10 @@ MainHeader::MainHeader(AppModel *model, QWidget *parent)
       m_collector(CardFrame::ghostButton(QStringLiteral("豆瓣采集"), Qt::white, QStringLiteral("film.stack"))),
       m_add(new StyledButton(QStringLiteral("添加视频"), GlowButtonStyle(false).look()))
 {
+    m_waiting->setObjectName(QStringLiteral("waiting"));
+    m_failed->setObjectName(QStringLiteral("failed"));
+    m_collector->setObjectName(QStringLiteral("collectorButton"));
+    m_add->setObjectName(QStringLiteral("addButton"));
     auto *title = new QLabel(QStringLiteral("任务队列"));
     PlainLabel::dress(title, Fonts::rounded(24, Fonts::Weight::Heavy), Qt::white);
     m_collector->setToolTip(QStringLiteral("用内置浏览器登录豆瓣、手动搜索，把影片、演员资料和海报采集到内部资料库"));

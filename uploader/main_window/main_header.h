@@ -18,11 +18,7 @@ public:
     void refresh();
 
     Stat *running() const { return m_running; }
-    Stat *waiting() const { return m_waiting; }
     Stat *done() const { return m_done; }
-    Stat *failed() const { return m_failed; }
-    StyledButton *collectorButton() const { return m_collector; }
-    StyledButton *addButton() const { return m_add; }
 
 signals:
     void collectorRequested();

@@ -56,6 +56,10 @@ MainWindow::MainWindow(AppModel *model, QWidget *parent)
       m_pageFade(new SwapTransition(Timing::eased(Easing::easeOut(), kPageFadeSeconds), m_content)),
       m_overlayFade(new Transition(Timing::eased(Easing::easeOut(), kOverlaySeconds), this))
 {
+    m_linkBar->setObjectName(QStringLiteral("linkBar"));
+    m_empty->setObjectName(QStringLiteral("emptyState"));
+    m_listError->setObjectName(QStringLiteral("listError"));
+    m_pageFade->setObjectName(QStringLiteral("pageFade"));
     setAcceptDrops(true);
     AuroraBackground *backdrop = m_backdrop;
     auto *outer = BareLayout::vbox(this);
@@ -109,8 +113,10 @@ void MainWindow::setSettingsPane(QWidget *pane)
         return;
     delete m_pane;
     m_pane = pane;
-    if (pane)
+    if (pane) {
+        pane->setObjectName(QStringLiteral("settingsPane"));
         m_paneSlot->layout()->addWidget(pane);
+    }
 }
 
 JobOptions MainWindow::currentOptions()

@@ -34,7 +34,6 @@ public:
 
     // Puts the settings pane beside the list (the window takes it over).
     void setSettingsPane(QWidget *pane);
-    QWidget *settingsPane() const { return m_pane; }
 
     // The options for the next batch: the settings' options with the category's name; the settings'
     // poster is used up by this call.
@@ -45,14 +44,9 @@ public:
     bool drop(const QMimeData *data);
 
     MainHeader *header() const { return m_header; }
-    LinkBar *linkBar() const { return m_linkBar; }
     CardList *list() const { return m_list; }
-    EmptyState *emptyState() const { return m_empty; }
-    // The failed start-up read above the list, while the list shows instead of the empty state.
-    LoadErrorView *listError() const { return m_listError; }
+    // Whether the list shows instead of the empty state.
     bool showsList() const;
-    // The fade between the empty state and the list.
-    SwapTransition *pageFade() const { return m_pageFade; }
     bool isDropping() const { return m_dropping; }
     // How far the drop overlay has faded in (0 … 1).
     double overlayAmount() const;

@@ -67,6 +67,7 @@ StageLine::StageLine(QWidget *parent)
     : QWidget(parent), m_change(new Transition(Timing::eased(Easing::easeOut(), kChangeSeconds), this)),
       m_pulse(new LoopAnimation(1200, Easing::easeOut(), false, 0, this))
 {
+    m_change->setObjectName(QStringLiteral("change"));
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     connect(m_pulse, &LoopAnimation::valueChanged, this, qOverload<>(&QWidget::update));
     connect(m_change, &Transition::progressed, this, qOverload<>(&QWidget::update));

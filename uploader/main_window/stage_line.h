@@ -37,7 +37,6 @@ public:
     // animate: a change of the stage key moves from the old look to the new (the same job as before).
     void setJob(bool link, const QString &stageKey, bool running, bool animate = false, const QString &failedAt = {});
     QList<Step> shownStates() const { return m_states; }
-    Transition *change() const { return m_change; }
     // How step i is drawn now, on the way from its old look to its new one.
     QColor dotColor(int i) const;
     QColor titleColor(int i) const;

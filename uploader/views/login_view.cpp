@@ -130,6 +130,7 @@ QWidget *LoginView::form()
     auto *serverSlot = new QWidget(box);
     auto *slotColumn = BareLayout::vbox(serverSlot, 0);
     m_serverRow = new ServerRowButton;
+    m_serverRow->setObjectName(QStringLiteral("serverRow"));
     connect(m_serverRow, &QAbstractButton::clicked, this, &LoginView::editAddress);
     m_serverRowBox = new RevealBox(m_serverRow, Timing::spring(kRowResponse, kRowDamping), RevealBox::Look{});
     slotColumn->addWidget(m_serverRowBox);
@@ -138,12 +139,15 @@ QWidget *LoginView::form()
     auto *serverContent = new QWidget;
     auto *serverLine = BareLayout::hbox(serverContent, 8);
     m_server = loginField(kAddressName, kAddressPrompt);
+    m_server->setObjectName(QStringLiteral("serverField"));
     serverLine->addWidget(m_server, 1);
     // Made once the field is in the row, so Tab reaches the button after the field, as they stand.
     m_done = new StyledButton(QStringLiteral("完成"), GhostButtonStyle(Theme::accent2()).look(), serverContent);
+    m_done->setObjectName(QStringLiteral("doneButton"));
     serverLine->addWidget(m_done);
     serverContent->setFocusProxy(m_server);
     m_serverNeon = new NeonField(QStringLiteral("server.rack"), serverContent);
+    m_serverNeon->setObjectName(QStringLiteral("serverNeon"));
     // The neon field styles its content; the inner line edit needs the same look.
     m_server->setFont(serverContent->font());
     m_server->setFrame(false);
@@ -163,6 +167,7 @@ QWidget *LoginView::form()
     connect(m_done, &QAbstractButton::clicked, this, &LoginView::finishServerEdit);
 
     m_username = loginField(QStringLiteral("用户名"), QStringLiteral("用户名"));
+    m_username->setObjectName(QStringLiteral("usernameField"));
     m_usernameNeon = new NeonField(QStringLiteral("person"), m_username, box);
     layout->addWidget(m_usernameNeon);
     connect(m_username, &QLineEdit::textChanged, this, [this](const QString &text) {
@@ -172,6 +177,7 @@ QWidget *LoginView::form()
     connect(m_username, &QLineEdit::returnPressed, this, [this] { setFocusTo(Field::password); });
 
     m_password = loginField(QStringLiteral("密码"), QStringLiteral("密码"));
+    m_password->setObjectName(QStringLiteral("passwordField"));
     // Password echo also refuses copy, cut and dragging the text out.
     m_password->setEchoMode(QLineEdit::Password);
     m_passwordNeon = new NeonField(QStringLiteral("lock"), m_password, box);
@@ -180,12 +186,14 @@ QWidget *LoginView::form()
     connect(m_password, &QLineEdit::returnPressed, this, &LoginView::submit);
 
     m_login = new LoginButton(box);
+    m_login->setObjectName(QStringLiteral("loginButton"));
     connect(m_login, &QAbstractButton::clicked, this, &LoginView::submit);
     layout->addSpacing(6);
     layout->addWidget(m_login);
 
     // A new message fades in over the old one.
     m_message = new TextSwap(Timing::eased(Easing::easeOut(), kMessageSeconds), 0, box);
+    m_message->setObjectName(QStringLiteral("messageLabel"));
     PlainLabel::dress(m_message, Fonts::system(13, Fonts::Weight::Medium), Theme::bad());
     m_message->setText(QStringLiteral(" "));
     m_message->setWordWrap(true);
@@ -198,7 +206,9 @@ QWidget *LoginView::form()
 
     // The form itself moves, so its fields stay live and draw in place while it swings.
     m_shake = new Shake(kShakeTravel, box);
+    m_shake->setObjectName(QStringLiteral("shake"));
     m_shaking = new Transition(Timing::eased(Easing::linear(), kShakeMs / 1000.0), this);
+    m_shaking->setObjectName(QStringLiteral("shaking"));
     connect(m_shaking, &Transition::progressed, m_shake,
             [this](double p) { m_shake->setAnimatableData(m_shakeFrom + (m_shakeTo - m_shakeFrom) * p); });
 

@@ -51,17 +51,6 @@ public:
     // The login button, Return in the password field, or Return anywhere else on the screen.
     void submit();
 
-    ServerRowButton *serverRow() const { return m_serverRow; }
-    NeonField *serverNeon() const { return m_serverNeon; }
-    QLineEdit *serverField() const { return m_server; }
-    StyledButton *doneButton() const { return m_done; }
-    QLineEdit *usernameField() const { return m_username; }
-    QLineEdit *passwordField() const { return m_password; }
-    LoginButton *loginButton() const { return m_login; }
-    QLabel *messageLabel() const { return m_message; }
-    Shake *shake() const { return m_shake; }
-    Transition *shaking() const { return m_shaking; }
-
 protected:
     void showEvent(QShowEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;

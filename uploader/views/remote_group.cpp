@@ -22,6 +22,9 @@ RemoteGroup::RemoteGroup(Remote *remote, QWidget *parent)
       m_toggle(new SwitchToggle(QStringLiteral("desktopcomputer"), QStringLiteral("接受后台远程转码"), this)),
       m_details(new QWidget(this)), m_name(inlineField(QStringLiteral("这台电脑的名字"), m_details))
 {
+    m_toggle->setObjectName(QStringLiteral("toggle"));
+    m_details->setObjectName(QStringLiteral("details"));
+    m_name->setObjectName(QStringLiteral("nameField"));
     auto *column = BareLayout::vbox(this, 8);
     column->addWidget(m_toggle, 0, Qt::AlignLeft);
 
@@ -31,9 +34,11 @@ RemoteGroup::RemoteGroup(Remote *remote, QWidget *parent)
     auto *folderRow = new QWidget(m_details);
     auto *folderLayout = BareLayout::hbox(folderRow, 8);
     m_folderButton = new StyledButton(QString(), GhostButtonStyle(Qt::white).look(), folderRow);
+    m_folderButton->setObjectName(QStringLiteral("folderButton"));
     m_folderButton->setFont(Fonts::system(12.5));
     m_folderButton->setSymbol(QStringLiteral("folder"));
     m_folder = new ElidingLabel(Qt::ElideMiddle, folderRow);
+    m_folder->setObjectName(QStringLiteral("folderLabel"));
     PlainLabel::dress(m_folder, Fonts::system(12), Theme::text2());
     folderLayout->addWidget(m_folderButton);
     folderLayout->addWidget(m_folder, 1);
@@ -42,9 +47,12 @@ RemoteGroup::RemoteGroup(Remote *remote, QWidget *parent)
     details->addWidget(folderRow);
 
     m_statusRow = new QWidget(m_details);
+    m_statusRow->setObjectName(QStringLiteral("statusRow"));
     auto *statusLayout = BareLayout::hbox(m_statusRow, 6);
     m_dot = new HeartbeatDot(m_statusRow);
+    m_dot->setObjectName(QStringLiteral("dot"));
     m_status = PlainLabel::wrapping(QString(), Fonts::system(11), Theme::text2(), m_statusRow);
+    m_status->setObjectName(QStringLiteral("statusLabel"));
     statusLayout->addWidget(m_dot);
     statusLayout->addWidget(m_status);
     statusLayout->setStretch(1, 1);

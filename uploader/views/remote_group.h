@@ -23,15 +23,6 @@ public:
 
     explicit RemoteGroup(Remote *remote, QWidget *parent = nullptr);
 
-    SwitchToggle *toggle() const { return m_toggle; }
-    QLineEdit *nameField() const { return m_name; }
-    StyledButton *folderButton() const { return m_folderButton; }
-    ElidingLabel *folderLabel() const { return m_folder; }
-    QWidget *statusRow() const { return m_statusRow; }
-    QLabel *statusLabel() const { return m_status; }
-    HeartbeatDot *dot() const { return m_dot; }
-    QWidget *details() const { return m_details; }
-
 private:
     void sync();
     void chooseFolder();

@@ -29,6 +29,7 @@ void RootView::swap(bool animate)
     delete m_current;
     m_showsMain = m_model->loggedIn();
     m_current = m_showsMain ? m_makeMain(m_model, this) : new LoginView(m_model, this);
+    m_current->setObjectName(QStringLiteral("current"));
     m_current->setGeometry(rect());
     m_current->show();
     m_current->lower();

@@ -23,8 +23,6 @@ public:
     using MainFactory = std::function<QWidget *(AppModel *model, QWidget *parent)>;
 
     RootView(AppModel *model, MainFactory makeMain, QWidget *parent = nullptr);
-
-    QWidget *current() const { return m_current; }
     bool showsMain() const { return m_showsMain; }
     SwapTransition *transition() const { return m_transition; }
 

@@ -146,6 +146,7 @@ QWidget *SettingsPane::header()
     texts->addWidget(
         PlainLabel::make(QStringLiteral("Velmora Tavo"), Fonts::rounded(15, Fonts::Weight::Heavy), Qt::white, box));
     m_version = PlainLabel::make(kConnecting, Fonts::system(11), Theme::text3(), box);
+    m_version->setObjectName(QStringLiteral("versionLabel"));
     texts->addWidget(m_version);
     row->addLayout(texts, 1);
     return box;
@@ -180,6 +181,7 @@ QWidget *SettingsPane::options()
     column->addWidget(caption);
 
     m_category = picker(QStringLiteral("分类"), area);
+    m_category->setObjectName(QStringLiteral("categoryPicker"));
     connect(m_category, &QComboBox::activated, this, [this](int index) {
         const qint64 id = m_category->itemData(index).toLongLong();
         edit([id](JobOptions &o) { o.categoryID = id; });
@@ -190,13 +192,16 @@ QWidget *SettingsPane::options()
                                     {{QStringLiteral("default"), QStringLiteral("按服务器")},
                                      {QStringLiteral("original"), QStringLiteral("原画质")}},
                                     area);
+    m_profile->setObjectName(QStringLiteral("profileChoice"));
     m_profile->setAccessibleName(QStringLiteral("转码方式"));
     connect(m_profile, &Segmented::selectionWritten, this,
             [this](const QString &value) { edit([value](JobOptions &o) { o.profile = value; }); });
     m_profileNote = PlainLabel::wrapping(QString(), Fonts::system(11), Theme::text3(), area);
+    m_profileNote->setObjectName(QStringLiteral("profileNoteLabel"));
     column->addWidget(group(QStringLiteral("转码方式"), QStringLiteral("dial.medium"), {m_profile, m_profileNote}));
 
     m_preset = picker(QStringLiteral("编码速度"), area);
+    m_preset->setObjectName(QStringLiteral("presetPicker"));
     const QList<std::pair<QString, QString>> presets = {{QStringLiteral("按服务器设置"), QString()},
                                                         {QStringLiteral("更快"), QStringLiteral("veryfast")},
                                                         {QStringLiteral("均衡"), QStringLiteral("medium")},
@@ -210,6 +215,7 @@ QWidget *SettingsPane::options()
     column->addWidget(group(QStringLiteral("编码速度"), QStringLiteral("speedometer"), {m_preset}));
 
     m_watermark = new SwitchToggle(QStringLiteral("drop.halffull"), QStringLiteral("加水印"), area);
+    m_watermark->setObjectName(QStringLiteral("watermarkSwitch"));
     connect(m_watermark, &QAbstractButton::toggled, this,
             [this](bool on) { edit([on](JobOptions &o) { o.watermark = on; }); });
     column->addWidget(m_watermark, 0, Qt::AlignLeft);
@@ -221,6 +227,7 @@ QWidget *SettingsPane::options()
     column->addWidget(group(QStringLiteral("在线电脑"), QStringLiteral("desktopcomputer"), {remote}));
 
     m_concurrency = new Stepper(1, 4, area);
+    m_concurrency->setObjectName(QStringLiteral("concurrencyStepper"));
     m_concurrency->setAccessibleDescription(QStringLiteral("同时处理"));
     connect(m_concurrency, &Stepper::valueEdited, m_model->queue(), &Queue::setConcurrency);
     m_concurrency->labelWidget()->setFont(Fonts::system(13));
@@ -235,6 +242,7 @@ QWidget *SettingsPane::options()
 QWidget *SettingsPane::seriesSection()
 {
     m_series = inlineField(QStringLiteral("剧名，留空为单独影片"));
+    m_series->setObjectName(QStringLiteral("seriesField"));
     // Blanks alone (a slip of the space bar) are no series; the field keeps what is typed.
     connect(m_series, &QLineEdit::textChanged, this, [this](const QString &text) {
         const QString title = text.trimmed();
@@ -244,20 +252,24 @@ QWidget *SettingsPane::seriesSection()
     auto *rowsContent = new QWidget;
     auto *rows = BareLayout::vbox(rowsContent, 8);
     m_season = new Stepper(0, 99, rowsContent);
+    m_season->setObjectName(QStringLiteral("seasonStepper"));
     m_season->setAccessibleDescription(QStringLiteral("季"));
     connect(m_season, &Stepper::valueEdited, this, [this](int v) { edit([v](JobOptions &o) { o.season = v; }); });
     m_episode = new Stepper(0, 9999, rowsContent);
+    m_episode->setObjectName(QStringLiteral("episodeStepper"));
     m_episode->setAccessibleDescription(QStringLiteral("集"));
     // 0 on the stepper is automatic numbering, stored as no episode.
     connect(m_episode, &Stepper::valueEdited, this,
             [this](int v) { edit([v](JobOptions &o) { o.episode = v == 0 ? std::nullopt : std::optional<int>(v); }); });
     m_episodeNote = PlainLabel::wrapping(QString(), Fonts::system(11), Theme::text3(), rowsContent);
+    m_episodeNote->setObjectName(QStringLiteral("episodeNote"));
     rows->addWidget(m_season);
     rows->addWidget(m_episode);
     rows->addWidget(m_episodeNote);
     // The rows slide in and out as a series title is typed or cleared.
     m_seriesRows = new RevealBox(rowsContent, Timing::eased(Easing::easeOut(), kSeriesRowsSeconds),
                                  RevealBox::Look{true, true, true, true});
+    m_seriesRows->setObjectName(QStringLiteral("seriesRows"));
     m_seriesRows->setShown(false, false);
     return group(QStringLiteral("放进剧集（可选）"), QStringLiteral("rectangle.stack"), {m_series, m_seriesRows});
 }
@@ -267,16 +279,19 @@ QWidget *SettingsPane::posterSection()
     auto *row = new QWidget;
     auto *line = BareLayout::hbox(row, 8);
     m_posterButton = new StyledButton(QString(), GhostButtonStyle(Qt::white).look(), row);
+    m_posterButton->setObjectName(QStringLiteral("posterButton"));
     m_posterButton->setFont(Fonts::system(12.5));
     m_posterButton->setSymbol(QStringLiteral("photo.badge.plus"));
     connect(m_posterButton, &QAbstractButton::clicked, this, &SettingsPane::choosePoster);
     m_posterName = new ElidingLabel(Qt::ElideMiddle, row);
+    m_posterName->setObjectName(QStringLiteral("posterName"));
     PlainLabel::dress(m_posterName, Fonts::system(12), Theme::text2());
     ButtonLook clearLook = GhostButtonStyle(Theme::text3()).look();
     clearLook.glass.kind = GlassLook::Kind::Clear;
     clearLook.glass.tint = QColor();
     clearLook.horizontalPadding = 2;
     m_posterClear = new StyledButton(QString(), clearLook, row);
+    m_posterClear->setObjectName(QStringLiteral("posterClear"));
     m_posterClear->setSymbol(QStringLiteral("xmark.circle.fill"));
     m_posterClear->setToolTip(QStringLiteral("清除海报"));
     m_posterClear->setAccessibleName(QStringLiteral("清除海报"));
@@ -287,6 +302,7 @@ QWidget *SettingsPane::posterSection()
     line->addWidget(m_posterClear);
     line->addStretch(0);
     m_posterNote = PlainLabel::wrapping(QString(), Fonts::system(11), Theme::text3());
+    m_posterNote->setObjectName(QStringLiteral("posterNote"));
     return group(QStringLiteral("海报（可选）"), QStringLiteral("photo"), {row, m_posterNote});
 }
 
@@ -298,12 +314,15 @@ QWidget *SettingsPane::footer()
     row->addWidget(m_badge);
     auto *texts = BareLayout::vbox(nullptr, 1);
     m_account = PlainLabel::make(QString(), Fonts::system(12.5, Fonts::Weight::Semibold), Qt::white, box);
+    m_account->setObjectName(QStringLiteral("accountName"));
     m_accountState = PlainLabel::make(kConnecting, Fonts::system(10.5), Theme::text3(), box);
+    m_accountState->setObjectName(QStringLiteral("accountState"));
     texts->addWidget(m_account);
     texts->addWidget(m_accountState);
     row->addLayout(texts);
     row->addStretch(1);
     m_logout = new StyledButton(QString(), GhostButtonStyle(Qt::white).look(), box);
+    m_logout->setObjectName(QStringLiteral("logoutButton"));
     m_logout->setSymbol(QStringLiteral("rectangle.portrait.and.arrow.right"));
     m_logout->setToolTip(QStringLiteral("退出登录"));
     m_logout->setAccessibleName(QStringLiteral("退出登录"));

@@ -30,27 +30,7 @@ public:
 
     // The note under the transcoding mode for the model's current options and settings.
     QString profileNote() const;
-
-    QLabel *versionLabel() const { return m_version; }
-    QComboBox *categoryPicker() const { return m_category; }
-    SegmentedChoice *profileChoice() const { return m_profile; }
-    QLabel *profileNoteLabel() const { return m_profileNote; }
-    QComboBox *presetPicker() const { return m_preset; }
-    SwitchToggle *watermarkSwitch() const { return m_watermark; }
-    QLineEdit *seriesField() const { return m_series; }
-    RevealBox *seriesRows() const { return m_seriesRows; }
-    Stepper *seasonStepper() const { return m_season; }
-    Stepper *episodeStepper() const { return m_episode; }
-    QLabel *episodeNote() const { return m_episodeNote; }
-    StyledButton *posterButton() const { return m_posterButton; }
-    ElidingLabel *posterName() const { return m_posterName; }
-    StyledButton *posterClear() const { return m_posterClear; }
-    QLabel *posterNote() const { return m_posterNote; }
-    Stepper *concurrencyStepper() const { return m_concurrency; }
-    QLabel *accountName() const { return m_account; }
-    QLabel *accountState() const { return m_accountState; }
     QString badgeText() const;
-    StyledButton *logoutButton() const { return m_logout; }
     // What the log-out button does instead of the model's logout (the shell asks first while jobs run).
     void setLogout(std::function<void()> logout) { m_logoutAction = std::move(logout); }
 

@@ -5,6 +5,7 @@
 
 #include "cmd/tavo-encoder/tests/road_fixture.h"
 #include "cmd/tavo-encoder/tests/spawn.h"
+#include "internal/platform/process/testing/media_tools.h"
 #include "internal/transcode/testing/picture_shape.h"
 
 namespace tavo::cmd {
@@ -32,8 +33,8 @@ TEST_F(PixelShapeRoadTest, DvdFrameIsRegisteredAndServedAtItsShownShape) {
   EXPECT_EQ(probe["width"], 1024) << probed.out;
   EXPECT_EQ(probe["height"], 576) << probed.out;
 
-  auto done = test::run({kEncoder, "run", "-server", apiURL(), "-work", work(), "-ffmpeg", "/usr/bin/ffmpeg",
-                         "-ffprobe", "/usr/bin/ffprobe", clip()},
+  auto done = test::run({kEncoder, "run", "-server", apiURL(), "-work", work(), "-ffmpeg", test::kFFmpegPath,
+                         "-ffprobe", test::kFFprobePath, clip()},
                         {{"TAVO_SESSION", kSession}});
   ASSERT_EQ(done.code, 0) << done.out << done.err;
   const auto lines = events(done.out);

@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include "cmd/tavo-encoder/tests/spawn.h"
+#include "internal/platform/process/testing/media_tools.h"
 
 namespace tavo::cmd {
 namespace {
@@ -15,12 +16,12 @@ TEST(ProbeCommandTest, RealFileGivesTheProbeEvent) {
   std::string dir = (std::filesystem::temp_directory_path() / "tavo-probe-XXXXXX").string();
   ASSERT_TRUE(::mkdtemp(dir.data()));
   const std::string plain = dir + "/plain.mp4", clip = dir + "/clip.mp4";
-  auto made = test::run({"/usr/bin/ffmpeg", "-v", "error", "-nostdin", "-f", "lavfi", "-i",
+  auto made = test::run({test::kFFmpegPath, "-v", "error", "-nostdin", "-f", "lavfi", "-i",
                          "testsrc2=size=320x180:duration=1.5", "-f", "lavfi", "-i", "sine=duration=1.5",
                          "-c:v", "libx264", "-preset", "ultrafast", "-c:a", "aac", plain});
   ASSERT_EQ(made.code, 0) << made.err;
   // The stored 320 × 180 stream turned a quarter (a copy writes the display matrix): shown as 180 × 320.
-  made = test::run({"/usr/bin/ffmpeg", "-v", "error", "-nostdin", "-i", plain, "-c", "copy",
+  made = test::run({test::kFFmpegPath, "-v", "error", "-nostdin", "-i", plain, "-c", "copy",
                     "-metadata:s:v:0", "rotate=90", clip});
   ASSERT_EQ(made.code, 0) << made.err;
 

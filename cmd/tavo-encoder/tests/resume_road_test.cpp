@@ -17,6 +17,7 @@
 #include "cmd/tavo-encoder/tests/spawn.h"
 #include "internal/encoder/testing/clip.h"
 #include "internal/platform/base/file_io.h"
+#include "internal/platform/process/testing/media_tools.h"
 #include "internal/transcode/playlist.h"
 #include "internal/transcode/testing/stream_walk.h"
 
@@ -53,7 +54,7 @@ class EncoderRoadTest : public test::RoadFixture {
   test::Child startRun() { return startRun(clip(), ffmpeg()); }
   test::Child startRun(const std::string& input, const std::string& ffmpegPath) {
     return test::start({kEncoder, "run", "-server", apiURL(), "-work", work(), "-ffmpeg", ffmpegPath,
-                        "-ffprobe", "/usr/bin/ffprobe", input},
+                        "-ffprobe", test::kFFprobePath, input},
                        {{"TAVO_SESSION", kSession}});
   }
 
@@ -73,7 +74,7 @@ class EncoderRoadTest : public test::RoadFixture {
 
   // A job with the real ffmpeg to its end: its exit code, and its events into `out`.
   int runToEnd(const std::string& input, std::vector<Json>* out) {
-    auto run = startRun(input, "/usr/bin/ffmpeg");
+    auto run = startRun(input, test::kFFmpegPath);
     *out = events(test::readAll(run.out));
     close(run.out);
     close(run.err);

@@ -4,6 +4,7 @@
 
 #include "cmd/tavo-encoder/tests/spawn.h"
 #include "internal/platform/process/run.h"
+#include "internal/platform/process/testing/media_tools.h"
 
 namespace tavo::test {
 
@@ -27,7 +28,7 @@ void RoadFixture::startRoad(const std::string& name, const std::string& session,
   devserver::DevConfig c;
   c.Accounts = {{"dev", session, "", {"video.media"}, ""}};
   c.Verify = true;
-  c.FFmpeg = "/usr/bin/ffmpeg";
+  c.FFmpeg = kFFmpegPath;
   c.StorageDir = root_ / "storage";
   c.Settings = nlohmann::ordered_json::parse(settings);
   ASSERT_FALSE(devserver::checkDevConfig(c));
@@ -37,7 +38,7 @@ void RoadFixture::startRoad(const std::string& name, const std::string& session,
   clip_ = root_ / clipName;
   const std::string length = std::to_string(seconds);
   process::Command make{
-      "/usr/bin/ffmpeg",
+      kFFmpegPath,
       {"-v", "error", "-y", "-f", "lavfi", "-i", "testsrc2=size=" + size + ":rate=25:duration=" + length,
        "-f", "lavfi", "-i", "sine=frequency=440:duration=" + length}};
   make.args.insert(make.args.end(), codec.begin(), codec.end());

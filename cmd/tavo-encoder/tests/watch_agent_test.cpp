@@ -19,6 +19,7 @@
 #include "internal/app/contract/encoder_contract.h"
 #include "internal/encoder/testing/clip.h"
 #include "internal/platform/process/run.h"
+#include "internal/platform/process/testing/media_tools.h"
 
 namespace tavo::cmd {
 namespace {
@@ -64,7 +65,7 @@ TEST_F(WatchAgentTest, SigtermDuringATaskPausesItAndEndsItsChildren) {
   // A clip the server keeps, and an ffmpeg that notes its pid and then waits for good.
   const std::string clip = fs::path(folder()).parent_path() / "orig.mp4";
   process::Command make{
-      "/usr/bin/ffmpeg",
+      test::kFFmpegPath,
       {"-v", "error", "-y", "-f", "lavfi", "-i", "testsrc2=size=160x90:rate=10:duration=1", clip}};
   auto made = process::run(Context::background(), make);
   ASSERT_TRUE(made.ok() && made->status.success());
@@ -174,7 +175,7 @@ TEST_F(WatchAgentTest, HostileHeartbeatRepliesCostBoundedMemory) {
   // heartbeat's own cap, to an agent with 1 GiB of address space.
   state().faults.add({"/api/device/heartbeat", "", 1, "fail", 200, emptyTasks(20'000'000)});
   state().faults.add({"/api/device/heartbeat", "", 1, "fail", 200, emptyTasks(((4u << 20) - 16) / 3)});
-  auto child = startWatch("/usr/bin/ffmpeg", {"/bin/sh", "-c", "ulimit -v 1048576 && exec \"$@\"", "sh"});
+  auto child = startWatch(test::kFFmpegPath, {"/bin/sh", "-c", "ulimit -v 1048576 && exec \"$@\"", "sh"});
   std::vector<Json> beats;
   bool refusedLogged = false;
   bool beatOn = readUntil(child, [&](const Json& e) {

@@ -15,6 +15,7 @@
 #include <nlohmann/json.hpp>
 
 #include "cmd/tavo-encoder/tests/spawn.h"
+#include "internal/platform/process/testing/media_tools.h"
 #include "tools/devserver/dev_server.h"
 
 namespace tavo::test {
@@ -51,14 +52,14 @@ class WatchFixture : public ::testing::Test {
   devserver::DevState& state() { return server_->state(); }
 
   // `launcher` goes before the program (a shell that sets a limit, say); `extra` after its flags.
-  Child startWatch(const std::string& ffmpeg = "/usr/bin/ffmpeg", std::vector<std::string> launcher = {},
+  Child startWatch(const std::string& ffmpeg = kFFmpegPath, std::vector<std::string> launcher = {},
                    const std::vector<std::string>& extra = {}) {
     std::vector<std::string> argv = std::move(launcher);
     for (std::string a :
          {std::string(TAVO_ENCODER_BIN), std::string("watch"), std::string("-server"), server_->apiURL(),
           std::string("-id"), std::string(kDevice), std::string("-name"), std::string("构建机"),
           std::string("-folder"), folder(), std::string("-work"), work(), std::string("-ffmpeg"), ffmpeg,
-          std::string("-ffprobe"), std::string("/usr/bin/ffprobe")})
+          std::string("-ffprobe"), std::string(kFFprobePath)})
       argv.push_back(std::move(a));
     argv.insert(argv.end(), extra.begin(), extra.end());
     return start(argv, {{"TAVO_SESSION", kSession}});

@@ -13,6 +13,7 @@
 
 #include "cmd/tavo-encoder/tests/watch_fixture.h"
 #include "internal/encoder/testing/clip.h"
+#include "internal/platform/process/testing/media_tools.h"
 
 namespace tavo::cmd {
 namespace {
@@ -28,7 +29,7 @@ class WatchResumeTest : public test::WatchFixture {
  protected:
   void configure(devserver::DevConfig& c) override {
     c.Verify = true;
-    c.FFmpeg = "/usr/bin/ffmpeg";
+    c.FFmpeg = test::kFFmpegPath;
     // One-second segments, so a few seconds of video make an encode to stop in the middle; both
     // renditions below the clip's 180 lines, so both are encoded, not copied.
     c.Settings = nlohmann::ordered_json::parse(R"({"version": "devserver",

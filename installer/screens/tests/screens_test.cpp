@@ -13,6 +13,7 @@
 #include "qt/kit/reduced_motion.h"
 #include "qt/kit/testing/focus_mark.h"
 #include "qt/kit/testing/manual_animation_driver.h"
+#include "qt/kit/testing/named_child.h"
 #include "qt/kit/testing/spring_law.h"
 #include "qt/kit/transition.h"
 #include "qt/widgets/app_mark.h"
@@ -29,9 +30,17 @@
 #include <QTest>
 #include <cmath>
 
+using tavo::test::namedChild;
 using tavo::test::springAt;
 
 namespace {
+
+// Whether the ring's arc or its number is still on its way.
+bool ringMoves(const ProgressRing *ring)
+{
+    return namedChild<Transition>(ring, QStringLiteral("arcMotion"))->isMoving() ||
+           namedChild<Transition>(ring, QStringLiteral("numberMotion"))->isMoving();
+}
 
 // Pixels of the row's mark box that are the done mark's green.
 int greenInMark(StepRow *row)
@@ -133,8 +142,8 @@ void ScreensTest::readyScreenTexts()
         for (const QString &shown : texts)
             QVERIFY2(!shown.startsWith(t), qPrintable(shown));
     }
-    QCOMPARE(view.installButton()->text(), QStringLiteral("一键安装"));
-    QVERIFY(view.installButton()->width() >= 270);
+    QCOMPARE(namedChild<StyledButton>(&view, QStringLiteral("installButton"))->text(), QStringLiteral("一键安装"));
+    QVERIFY(namedChild<StyledButton>(&view, QStringLiteral("installButton"))->width() >= 270);
 }
 
 void ScreensTest::chipsAreCentredAndSpaced()
@@ -222,7 +231,7 @@ void ScreensTest::installingScreenFollowsTheState()
     ins->raiseProgress(0.4);
     QCOMPARE(view.title()->text(), QStringLiteral("复制应用文件"));
     QCOMPARE(view.detail()->text(), QStringLiteral("正在复制 40%"));
-    QCOMPARE(view.ring()->value(), 40);
+    QCOMPARE(namedChild<ProgressRing>(&view, QStringLiteral("ring"))->value(), 40);
     using S = StepRow::State;
     QList<S> states;
     for (const StepRow *row : view.rows())
@@ -271,8 +280,9 @@ void ScreensTest::doneScreenNamesTheDestination()
     auto ins = installer(args);
     DoneView view(ins.get());
     QVERIFY2(labelTexts(&view).contains(line), qPrintable(labelTexts(&view).join('|')));
-    QCOMPARE(view.openButton()->text(), QStringLiteral("打开 Velmora Tavo"));
-    QCOMPARE(view.finishButton()->text(), QStringLiteral("完成"));
+    QCOMPARE(namedChild<StyledButton>(&view, QStringLiteral("openButton"))->text(),
+             QStringLiteral("打开 Velmora Tavo"));
+    QCOMPARE(namedChild<StyledButton>(&view, QStringLiteral("finishButton"))->text(), QStringLiteral("完成"));
 }
 
 // The open button draws its play symbol in white before its text.
@@ -283,7 +293,7 @@ void ScreensTest::openButtonShowsItsPlaySymbol()
     view.resize(620, 500);
     view.show();
     QVERIFY(QTest::qWaitForWindowExposed(&view));
-    StyledButton *open = view.openButton();
+    StyledButton *open = namedChild<StyledButton>(&view, QStringLiteral("openButton"));
     const QFontMetricsF fm(open->look().font);
     const double symbol = fm.height() * 0.9;
     const double content = symbol + 6 + fm.horizontalAdvance(open->text());
@@ -307,8 +317,8 @@ void ScreensTest::tabRingsTheDoneScreensButtons()
     view.show();
     view.activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(&view));
-    StyledButton *open = view.openButton();
-    StyledButton *finish = view.finishButton();
+    StyledButton *open = namedChild<StyledButton>(&view, QStringLiteral("openButton"));
+    StyledButton *finish = namedChild<StyledButton>(&view, QStringLiteral("finishButton"));
     open->setFocus(Qt::TabFocusReason);
     QVERIFY(tavo::test::showsFocusMark(open));
     QVERIFY(!tavo::test::showsFocusMark(finish));
@@ -423,19 +433,20 @@ void ScreensTest::phasesSwapWithTheirScales()
     view.resize(620, 500);
     view.show();
     QVERIFY(QTest::qWaitForWindowExposed(&view));
-    QVERIFY(!view.swap()->isRunning());  // the first screen is simply there
+    QVERIFY(
+        !namedChild<SwapTransition>(&view, QStringLiteral("swap"))->isRunning());  // the first screen is simply there
     ins->setPhase(Phase{Phase::Kind(to), QStringLiteral("坏了")});
-    QVERIFY(view.swap()->isRunning());
+    QVERIFY(namedChild<SwapTransition>(&view, QStringLiteral("swap"))->isRunning());
     driver.step(100);
     // A spring of 0.55 s and 0.82, about a third of the way after 0.1 s. A busy machine may let Qt's animation
     // clock hand a new run a few real milliseconds before the first step, so the value is checked at the run's
     // own time.
-    const double p = view.swap()->progress();
-    const Timing &timing = view.swap()->transition()->timing();
+    const double p = namedChild<SwapTransition>(&view, QStringLiteral("swap"))->progress();
+    const Timing &timing = namedChild<SwapTransition>(&view, QStringLiteral("swap"))->transition()->timing();
     QCOMPARE(int(timing.kind), int(Timing::Kind::Spring));
     QCOMPARE(timing.response, 0.55);
     QCOMPARE(timing.damping, 0.82);
-    const int ran = view.swap()->transition()->currentTime();
+    const int ran = namedChild<SwapTransition>(&view, QStringLiteral("swap"))->transition()->currentTime();
     QVERIFY2(ran >= 100 && ran < 200, qPrintable(QString::number(ran)));
     QCOMPARE(p, timing.valueAt(ran / 1000.0));
     QVERIFY2(p > 0.2 && p < 0.7, qPrintable(QString::number(p)));
@@ -446,8 +457,8 @@ void ScreensTest::phasesSwapWithTheirScales()
     // The new screen is in place and live underneath the whole time: its texts are there from the start.
     QVERIFY(view.screen()->isVisible());
     driver.step(2000);
-    QVERIFY(!view.swap()->isRunning());
-    QVERIFY(!view.swap()->isVisible());
+    QVERIFY(!namedChild<SwapTransition>(&view, QStringLiteral("swap"))->isRunning());
+    QVERIFY(!namedChild<SwapTransition>(&view, QStringLiteral("swap"))->isVisible());
 }
 
 void ScreensTest::stepTitleMovesUpAndReadyScreenEnters()
@@ -476,14 +487,15 @@ void ScreensTest::stepTitleMovesUpAndReadyScreenEnters()
     ready.resize(620, 500);
     ready.show();
     QVERIFY(QTest::qWaitForWindowExposed(&ready));
-    QCOMPARE(ready.entrance()->progress(), 0.0);
+    QCOMPARE(namedChild<Entrance>(&ready, QStringLiteral("entrance"))->progress(), 0.0);
     driver.step(40);
-    QCOMPARE(ready.entrance()->progress(), 0.0);  // 0.05 s of delay
+    QCOMPARE(namedChild<Entrance>(&ready, QStringLiteral("entrance"))->progress(), 0.0);  // 0.05 s of delay
     driver.step(200);
-    QVERIFY(ready.entrance()->progress() > 0.2 && ready.entrance()->progress() < 1);
-    QVERIFY(ready.installButton()->isEnabled());
+    QVERIFY(namedChild<Entrance>(&ready, QStringLiteral("entrance"))->progress() > 0.2 &&
+            namedChild<Entrance>(&ready, QStringLiteral("entrance"))->progress() < 1);
+    QVERIFY(namedChild<StyledButton>(&ready, QStringLiteral("installButton"))->isEnabled());
     driver.step(3000);
-    QCOMPARE(ready.entrance()->progress(), 1.0);
+    QCOMPARE(namedChild<Entrance>(&ready, QStringLiteral("entrance"))->progress(), 1.0);
 }
 
 void ScreensTest::stepRowsSpringBetweenStates_data()
@@ -580,17 +592,19 @@ void ScreensTest::percentRollsUpAsTheArcEasesOut()
     QVERIFY(a && a->valueInterface());
     QCOMPARE(a->valueInterface()->currentValue().toInt(), 42);
     QCOMPARE(ring.leavingPercent(), 38);
-    QVERIFY(ring.numberMotion()->isMoving());
+    QVERIFY(namedChild<Transition>(&ring, QStringLiteral("numberMotion"))->isMoving());
     driver.step(100);
     const double eased = Easing::easeOut().valueForProgress(0.4);
-    QVERIFY2(std::abs(ring.arcMotion()->value() - eased) < 0.05,
-             qPrintable(QString::number(ring.arcMotion()->value())));
-    QCOMPARE(ring.numberMotion()->value(), ring.arcMotion()->value());
-    QVERIFY(std::abs(ring.shownProgress() - (0.38 + 0.04 * ring.arcMotion()->value())) < 1e-9);
+    QVERIFY2(std::abs(namedChild<Transition>(&ring, QStringLiteral("arcMotion"))->value() - eased) < 0.05,
+             qPrintable(QString::number(namedChild<Transition>(&ring, QStringLiteral("arcMotion"))->value())));
+    QCOMPARE(namedChild<Transition>(&ring, QStringLiteral("numberMotion"))->value(),
+             namedChild<Transition>(&ring, QStringLiteral("arcMotion"))->value());
+    QVERIFY(std::abs(ring.shownProgress() -
+                     (0.38 + 0.04 * namedChild<Transition>(&ring, QStringLiteral("arcMotion"))->value())) < 1e-9);
     // The screen re-reads the progress whenever the detail changes: the same value does not start over.
-    const double before = ring.arcMotion()->value();
+    const double before = namedChild<Transition>(&ring, QStringLiteral("arcMotion"))->value();
     ring.setProgress(0.42);
-    QCOMPARE(ring.arcMotion()->value(), before);
+    QCOMPARE(namedChild<Transition>(&ring, QStringLiteral("arcMotion"))->value(), before);
     // A new percent while the digits roll is read at once and rolls in after them; the arc turns to it.
     ring.setProgress(0.45);
     QCOMPARE(ring.value(), 45);
@@ -599,9 +613,10 @@ void ScreensTest::percentRollsUpAsTheArcEasesOut()
     driver.step(180);
     QCOMPARE(ring.leavingPercent(), 42);
     QCOMPARE(ring.arrivingPercent(), 45);
-    QVERIFY(ring.numberMotion()->isMoving());
+    QVERIFY(namedChild<Transition>(&ring, QStringLiteral("numberMotion"))->isMoving());
     driver.step(300);
-    QVERIFY(!ring.arcMotion()->isMoving() && !ring.numberMotion()->isMoving());
+    QVERIFY(!namedChild<Transition>(&ring, QStringLiteral("arcMotion"))->isMoving() &&
+            !namedChild<Transition>(&ring, QStringLiteral("numberMotion"))->isMoving());
     QCOMPARE(ring.shownProgress(), 0.45);
 
     ReducedMotion::override(true);
@@ -619,11 +634,11 @@ void ScreensTest::doneBadgePopsOnce()
     auto ins = installer({});
     DoneView view(ins.get());
     view.resize(620, 500);
-    StatusBadge *badge = view.badge();
+    StatusBadge *badge = namedChild<StatusBadge>(&view, QStringLiteral("badge"));
     QCOMPARE(badge->pop(), 0.0);
     view.show();
     QVERIFY(QTest::qWaitForWindowExposed(&view));
-    QVERIFY(badge->popMotion()->isMoving());
+    QVERIFY(namedChild<Transition>(badge, QStringLiteral("popMotion"))->isMoving());
     driver.step(100);
     const double p = badge->pop();
     QVERIFY2(std::abs(p - springAt(StatusBadge::kPopResponse, StatusBadge::kPopDamping, 0.1)) < 0.05,
@@ -637,7 +652,7 @@ void ScreensTest::doneBadgePopsOnce()
     QCOMPARE(badge->pop(), 1.0);
     view.hide();
     view.show();
-    QVERIFY(!badge->popMotion()->isMoving());
+    QVERIFY(!namedChild<Transition>(badge, QStringLiteral("popMotion"))->isMoving());
     QCOMPARE(badge->pop(), 1.0);
 }
 
@@ -649,7 +664,7 @@ void ScreensTest::reducedMotionSwapsAtOnce()
     view.show();
     QVERIFY(QTest::qWaitForWindowExposed(&view));
     ins->setPhase(Phase{Phase::Kind::Installing, {}});
-    QVERIFY(!view.swap()->isRunning());
+    QVERIFY(!namedChild<SwapTransition>(&view, QStringLiteral("swap"))->isRunning());
     auto *title = view.screen()->findChild<TextSwap *>();
     QVERIFY(title);
     ins->setStep(Step::Verify);
@@ -659,8 +674,8 @@ void ScreensTest::reducedMotionSwapsAtOnce()
         QVERIFY(!row->transition()->isMoving());
     QCOMPARE(installing->rows()[2]->state(), StepRow::State::Done);
     ins->raiseProgress(0.5);
-    QVERIFY(!installing->ring()->arcMotion()->isMoving() && !installing->ring()->numberMotion()->isMoving());
-    QCOMPARE(installing->ring()->shownProgress(), 0.5);
+    QVERIFY(!ringMoves(namedChild<ProgressRing>(installing, QStringLiteral("ring"))));
+    QCOMPARE(namedChild<ProgressRing>(installing, QStringLiteral("ring"))->shownProgress(), 0.5);
     ins->setPhase(Phase::done());
     QCOMPARE(view.screen()->findChild<StatusBadge *>()->pop(), 1.0);
     ReducedMotion::override(std::nullopt);
@@ -676,8 +691,10 @@ void ScreensTest::unseenScreenShowsEndStates()
     for (StepRow *row : view.rows())
         QVERIFY(!row->transition()->isMoving());
     QCOMPARE(view.rows()[1]->leavingState(), StepRow::State::Done);
-    QVERIFY(!view.ring()->arcMotion()->isMoving());
-    QCOMPARE(view.ring()->shownProgress(), 0.3);
+    QVERIFY(
+        !namedChild<Transition>(namedChild<ProgressRing>(&view, QStringLiteral("ring")), QStringLiteral("arcMotion"))
+             ->isMoving());
+    QCOMPARE(namedChild<ProgressRing>(&view, QStringLiteral("ring"))->shownProgress(), 0.3);
     QVERIFY(!view.title()->transition()->isMoving());
 }
 
@@ -697,15 +714,16 @@ void ScreensTest::retryStartsFromTheFirstStepWithoutMotion()
     ins->start();
     auto *installing = qobject_cast<InstallingView *>(view.screen());
     QVERIFY(installing);
-    QCOMPARE(installing->ring()->shownProgress(), 0.0);
-    QVERIFY(!installing->ring()->arcMotion()->isMoving() && !installing->ring()->numberMotion()->isMoving());
+    QCOMPARE(namedChild<ProgressRing>(installing, QStringLiteral("ring"))->shownProgress(), 0.0);
+    QVERIFY(!ringMoves(namedChild<ProgressRing>(installing, QStringLiteral("ring"))));
     QCOMPARE(installing->title()->text(), stepTitle(Step::Check));
     QVERIFY(!installing->title()->transition()->isMoving());
     for (StepRow *row : installing->rows())
         QVERIFY(!row->transition()->isMoving());
     QCOMPARE(installing->rows()[0]->state(), StepRow::State::Current);
     QCOMPARE(installing->rows()[2]->state(), StepRow::State::Pending);
-    QVERIFY(view.swap()->isRunning());  // the screen itself still swaps in
+    QVERIFY(
+        namedChild<SwapTransition>(&view, QStringLiteral("swap"))->isRunning());  // the screen itself still swaps in
     QTRY_COMPARE(ins->phase().kind, Phase::Kind::Failed);
 }
 

@@ -1,4 +1,5 @@
 #include "internal/config/transcode.h"
+#include "internal/platform/process/testing/media_tools.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +8,7 @@ namespace {
 
 TEST(TranscodeTest, JSONFormKeepsFieldOrderAndChangesWithAnyValue) {
   Transcode t;
-  t.FFmpeg = "/usr/bin/ffmpeg";
+  t.FFmpeg = test::kFFmpegPath;
   t.Mode = "auto";
   t.CRF = 23;
   t.Preset = "veryfast";

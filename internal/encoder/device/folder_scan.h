@@ -20,6 +20,7 @@ class FolderScan {
 
  private:
   struct State;
+  // dw_: the dir watcher, in the service's own short name (as in Watcher).
   std::shared_ptr<DirWatcher> dw_;
   std::chrono::milliseconds wait_;
   std::shared_ptr<State> state_;

@@ -168,6 +168,7 @@ class TaskRun {
 
   const Context::Ptr& ctx_;
   AgentCore& core_;
+  // dw_: the dir watcher, in the service's own short name (as in Watcher).
   const DirWatcher& dw_;
   app::DeviceTask t_;
   std::string input_;

@@ -22,6 +22,8 @@ namespace {
 
 using std::chrono::milliseconds;
 
+// Every beat goes here, the last one on the way out too.
+constexpr const char* kHeartbeatRoute = "/api/device/heartbeat";
 constexpr auto kBeatLimit = std::chrono::seconds(20);
 constexpr auto kPollLimit = std::chrono::seconds(40);
 constexpr auto kShortConnect = std::chrono::seconds(10);
@@ -144,7 +146,7 @@ Error watcher::beat(const Context::Ptr& ctx, DirWatcher::Time t) {
   std::size_t offeredTasks = 0;
   std::size_t offeredPreviews = 0;
   auto call = Context::withTimeout(ctx, kBeatLimit);
-  Error err = hb_.Do(call, "POST", "/api/device/heartbeat", body, [&](std::string_view text) -> Error {
+  Error err = hb_.Do(call, "POST", kHeartbeatRoute, body, [&](std::string_view text) -> Error {
     // The lists are cut in the tree, before a single task record is made of them.
     Result<nlohmann::ordered_json> tree = json::parse(text);
     if (tree && tree->is_object()) {
@@ -205,7 +207,7 @@ void watcher::sendOwedReports() {
   // as nothing is left to run it.
   nlohmann::ordered_json body = beatBody(nullptr, true, core_.reports.reports());
   auto call = Context::withTimeout(Context::background(), core_.timings.lastBeatLimit);
-  if (!hb_.Do(call, "POST", "/api/device/heartbeat", body, nullptr)) sent_changes_ = changes;
+  if (!hb_.Do(call, "POST", kHeartbeatRoute, body, nullptr)) sent_changes_ = changes;
 }
 
 void watcher::listen(const Context::Ptr& ctx) {

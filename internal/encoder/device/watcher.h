@@ -56,6 +56,8 @@ class watcher {
                                   const std::vector<app::DeviceTaskReport>& reports) const;
 
   AgentCore core_;
+  // The short names dw_, hb_, q_ and pq_ are the service's own words for them: the folder's dir
+  // watcher, the heartbeat client, the task queue and the preview queue.
   std::shared_ptr<DirWatcher> dw_;
   FolderScan scan_;
   Client hb_;

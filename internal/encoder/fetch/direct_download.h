@@ -40,6 +40,7 @@ class DirectDownload {
   Error downloadRanges();
 
   Context::Ptr ctx_;
+  // o_: the options, in the service's own short name.
   FetchOptions o_;
   bool begun_ = false;
   Error begin_error_;

@@ -24,6 +24,8 @@ namespace tavo::encoder {
 namespace {
 
 constexpr std::size_t kMaxPageBytes = 8 << 20;
+// How deep page searching goes: a page this deep (the link's own page is 0) is not searched for a video.
+constexpr int kMaxPageDepth = 2;
 
 bool hasControl(const std::string& s) {
   return std::any_of(s.begin(), s.end(), [](char c) {
@@ -135,7 +137,7 @@ Result<FetchResult> fetch(const Context::Ptr& ctx, int depth, FetchOptions o) {
     if (ctx->done()) return ctx->err();
     ytdlp = got.error();
   }
-  if (depth < 2) {
+  if (depth < kMaxPageDepth) {
     std::string found = sniff(page, pageUrl);
     if (!found.empty()) {
       if (o.PublicOnly) {

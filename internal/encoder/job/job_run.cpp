@@ -33,6 +33,11 @@ namespace tavo::encoder {
 namespace fs = std::filesystem;
 namespace {
 
+// Times the complete call is sent again after uploading the files its answer names as missing.
+constexpr int kCompleteExtraPasses = 3;
+// The encoded package's folder inside the job's folder.
+constexpr const char* kOutFolder = "out";
+
 int64_t fileSize(const std::string& path) {
   struct stat st {};
   return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) ? static_cast<int64_t>(st.st_size) : 0;
@@ -261,7 +266,7 @@ Error JobRun::encode() {
   auto progress = [this, &throttle](double p) {
     if (throttle.allow()) emit_(progressEvent(contract::stage::kTranscode, p));
   };
-  std::string outDir = (fs::path(job_dir_) / "out").string();
+  std::string outDir = (fs::path(job_dir_) / kOutFolder).string();
   auto result = transcode::Encode(ctx_, o_.Input, outDir, progress, eo);
   if (!result.ok()) {
     if (!ctx_->done()) {
@@ -372,7 +377,7 @@ Error JobRun::verify() {
       return {};
     }
     const auto* api = reply.error().find<APIError>();
-    if (!api || api->Missing.empty() || extraPasses >= 3) return reply.error();
+    if (!api || api->Missing.empty() || extraPasses >= kCompleteExtraPasses) return reply.error();
     const std::vector<std::string> missing = api->Missing;
     emit_(retryEvent(missing.size()));
     int64_t bytes = 0;
@@ -405,7 +410,7 @@ void JobRun::wayOut(const Error& outcome) {
       state_.KeyHex.clear();
       state_.Phase.clear();
       std::error_code ec;
-      fs::remove_all(fs::path(job_dir_) / "out", ec);
+      fs::remove_all(fs::path(job_dir_) / kOutFolder, ec);
     }
   }
   if (release_action_ && claim_) claim_->release();

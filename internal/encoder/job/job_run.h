@@ -44,6 +44,7 @@ class JobRun {
 
   Context::Ptr ctx_;
   Emit emit_;
+  // o_: the options as the run changes them (the service's own short name); original_ as given.
   JobOptions o_;
   const JobOptions original_;
   PipelineTimings timings_;

@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "internal/platform/process/run.h"
+#include "internal/platform/process/testing/media_tools.h"
 
 namespace tavo::test {
 
@@ -11,7 +12,7 @@ bool makeClip(const std::string& path, int seconds) {
   std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ec);
   const std::string d = std::to_string(seconds);
   process::Command c;
-  c.program = "/usr/bin/ffmpeg";
+  c.program = kFFmpegPath;
   c.args = {"-v",
             "error",
             "-y",
@@ -37,7 +38,7 @@ bool makeClip(const std::string& path, int seconds) {
 
 bool makeCutCopies(const std::string& clip, const std::string& whole, const std::string& cut) {
   process::Command c;
-  c.program = "/usr/bin/ffmpeg";
+  c.program = kFFmpegPath;
   c.args = {"-v", "error", "-y", "-i", clip, "-c", "copy", "-movflags", "+faststart", whole};
   auto r = process::run(Context::background(), c);
   if (!r.ok() || !r->status.success()) return false;

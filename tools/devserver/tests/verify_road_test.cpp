@@ -12,6 +12,7 @@
 #include "internal/encoder/upload/uploader.h"
 #include "internal/platform/base/file_io.h"
 #include "internal/platform/json/record_writer.h"
+#include "internal/platform/process/testing/media_tools.h"
 #include "internal/transcode/content_key.h"
 #include "internal/transcode/encode.h"
 #include "internal/transcode/playlist.h"
@@ -30,8 +31,8 @@ const transcode::EncodeResult& package() {
   static transcode::EncodeResult made = [] {
     EXPECT_TRUE(test::makeClip(dir / "clip.mp4", 2));
     transcode::EncodeOptions o;
-    o.Transcode.FFmpeg = "/usr/bin/ffmpeg";
-    o.Transcode.FFprobe = "/usr/bin/ffprobe";
+    o.Transcode.FFmpeg = test::kFFmpegPath;
+    o.Transcode.FFprobe = test::kFFprobePath;
     o.Transcode.Mode = "encode";
     o.Transcode.CRF = 30;
     o.Transcode.Preset = "ultrafast";
@@ -51,7 +52,7 @@ class VerifyRoadTest : public test::DevFixture {
   void SetUp() override {
     auto config = baseConfig();
     config.Verify = true;
-    config.FFmpeg = "/usr/bin/ffmpeg";
+    config.FFmpeg = test::kFFmpegPath;
     startServer(config);
   }
 

@@ -1,5 +1,6 @@
 // The application shell: its windows, the collector by identifier, and the quit guard.
 #include "qt/kit/testing/focus_mark.h"
+#include "qt/kit/testing/named_child.h"
 #include "qt/widgets/styled_button.h"
 #include "uploader/app/message_box_quit_question.h"
 #include "uploader/app/uploader_shell.h"
@@ -81,7 +82,7 @@ private slots:
         ShellFixture f;
         f.open(false);
         QCOMPARE(f.shell->mainWindow()->windowTitle(), QStringLiteral("Velmora Tavo"));
-        QVERIFY(qobject_cast<LoginView *>(f.shell->rootView()->current()));
+        QVERIFY(qobject_cast<LoginView *>(namedChild<QWidget>(f.shell->rootView(), QStringLiteral("current"))));
         QVERIFY(f.shell->mainWindow()->minimumSize().width() >= 900);
         QVERIFY(f.shell->mainWindow()->minimumSize().height() >= 600);
         // Until the logged-in screen has appeared the guard has no model: quitting needs no question.
@@ -103,17 +104,18 @@ private slots:
         f.open(session);
         QVERIFY(QTest::qWaitForWindowActive(f.shell->mainWindow()));
         if (!session) {
-            auto *login = qobject_cast<LoginView *>(f.shell->rootView()->current());
+            auto *login =
+                qobject_cast<LoginView *>(namedChild<QWidget>(f.shell->rootView(), QStringLiteral("current")));
             QVERIFY(login);
             f.shell->model()->setServer(f.http.base());
             f.shell->model()->setUsername(QStringLiteral("ann"));
-            login->passwordField()->setText(QStringLiteral("pw"));
+            namedChild<QLineEdit>(login, QStringLiteral("passwordField"))->setText(QStringLiteral("pw"));
             login->submit();
             QTRY_VERIFY(f.shell->rootView()->showsMain());
         }
-        auto *main = qobject_cast<MainWindow *>(f.shell->rootView()->current());
+        auto *main = qobject_cast<MainWindow *>(namedChild<QWidget>(f.shell->rootView(), QStringLiteral("current")));
         QVERIFY(main);
-        QTRY_COMPARE(QApplication::focusWidget(), main->linkBar()->linkField());
+        QTRY_COMPARE(QApplication::focusWidget(), namedChild<LinkBar>(main, QStringLiteral("linkBar"))->linkField());
     }
 
     // Tab goes as the screen reads: the options pane on the left, then the header, the link bar and the list.
@@ -122,7 +124,7 @@ private slots:
         ShellFixture f;
         f.open(true);
         QVERIFY(QTest::qWaitForWindowActive(f.shell->mainWindow()));
-        auto *main = qobject_cast<MainWindow *>(f.shell->rootView()->current());
+        auto *main = qobject_cast<MainWindow *>(namedChild<QWidget>(f.shell->rootView(), QStringLiteral("current")));
         QVERIFY(main);
         f.shell->model()->remote()->applyTask(QJsonObject{{"event", "rtask"},
                                                           {"id", "t1"},
@@ -130,16 +132,18 @@ private slots:
                                                           {"state", "done"},
                                                           {"vid", "abc123def456"}});
         QTRY_VERIFY(main->showsList());
-        QTRY_VERIFY(main->header()->addButton()->isEnabled());
-        const QList<QWidget *> areas = {main->settingsPane(), static_cast<QWidget *>(main->header()),
-                                        static_cast<QWidget *>(main->linkBar()), static_cast<QWidget *>(main->list())};
+        QTRY_VERIFY(namedChild<StyledButton>(main->header(), QStringLiteral("addButton"))->isEnabled());
+        const QList<QWidget *> areas = {namedChild<QWidget>(main, QStringLiteral("settingsPane")),
+                                        static_cast<QWidget *>(main->header()),
+                                        static_cast<QWidget *>(namedChild<LinkBar>(main, QStringLiteral("linkBar"))),
+                                        static_cast<QWidget *>(main->list())};
         auto areaOf = [&](QWidget *w) {
             for (int i = 0; i < areas.size(); ++i)
                 if (areas[i] == w || areas[i]->isAncestorOf(w))
                     return i;
             return -1;
         };
-        main->settingsPane()->setFocus(Qt::TabFocusReason);
+        namedChild<QWidget>(main, QStringLiteral("settingsPane"))->setFocus(Qt::TabFocusReason);
         QList<int> visited = {areaOf(QApplication::focusWidget())};
         for (int i = 0; i < 60 && visited.size() < 5; ++i) {
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
@@ -159,7 +163,7 @@ private slots:
     {
         ShellFixture f;
         f.open(true);
-        QVERIFY(qobject_cast<MainWindow *>(f.shell->rootView()->current()));
+        QVERIFY(qobject_cast<MainWindow *>(namedChild<QWidget>(f.shell->rootView(), QStringLiteral("current"))));
         QCOMPARE(f.shell->rootView()->findChildren<LoginView *>().size(), 0);
     }
 
@@ -283,17 +287,17 @@ private slots:
         Queue *queue = f.shell->model()->queue();
         queue->add({f.video(QStringLiteral("long.mp4"))}, JobOptions{});
         QTRY_COMPARE(queue->running(), 1);
-        auto *main = qobject_cast<MainWindow *>(f.shell->rootView()->current());
+        auto *main = qobject_cast<MainWindow *>(namedChild<QWidget>(f.shell->rootView(), QStringLiteral("current")));
         QVERIFY(main);
-        auto *pane = qobject_cast<SettingsPane *>(main->settingsPane());
+        auto *pane = qobject_cast<SettingsPane *>(namedChild<QWidget>(main, QStringLiteral("settingsPane")));
         QVERIFY(pane);
 
-        pane->logoutButton()->setFocus(Qt::TabFocusReason);
-        QTest::keyClick(pane->logoutButton(), Qt::Key_Space);
+        namedChild<StyledButton>(pane, QStringLiteral("logoutButton"))->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(namedChild<StyledButton>(pane, QStringLiteral("logoutButton")), Qt::Key_Space);
         QCOMPARE(f.asked, QStringList{QStringLiteral("还有 1 个视频正在处理")});
         QCOMPARE(f.shell->model()->loggedIn(), !logOut);
         if (logOut) {
-            QTRY_VERIFY(qobject_cast<LoginView *>(f.shell->rootView()->current()));
+            QTRY_VERIFY(qobject_cast<LoginView *>(namedChild<QWidget>(f.shell->rootView(), QStringLiteral("current"))));
             QTRY_COMPARE(queue->jobs().constFirst()->state().kind(), JobState::Cancelled);
             return;
         }

@@ -47,8 +47,6 @@ public:
     void callAsync(const QString &script, const QString &body, const QJsonObject &args, CallDone done) override;
     void evaluate(const QString &expression, std::function<void(const QVariant &)> done) override;
     QWidget *view() override;
-
-    QWebEngineProfile *profile() const { return m_profile; }
     void setCallLimit(int ms) { m_callLimitMs = ms; }
     void setLoadLimit(int ms) { m_loadLimitMs = ms; }
 

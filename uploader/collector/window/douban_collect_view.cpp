@@ -192,8 +192,10 @@ DoubanCollectView::DoubanCollectView(ApiSource api, std::unique_ptr<DoubanModel>
     m_pageArea->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     m_pageArea->addWidget(m_page);
     m_failedNotice = buildFailedNotice();
+    m_failedNotice->setObjectName(QStringLiteral("failedNotice"));
     m_pageArea->addWidget(m_failedNotice);
     m_pageFrame = new PageFrame(m_pageArea);
+    m_pageFrame->setObjectName(QStringLiteral("pageFrame"));
     root->addWidget(m_pageFrame, 1);
     root->addWidget(divider());
     root->addWidget(buildPanel());
@@ -287,6 +289,7 @@ QHBoxLayout *DoubanCollectView::collectRow()
     auto *row = new QHBoxLayout;
     row->setSpacing(12);
     m_statusIcon = PlainLabel::make();
+    m_statusIcon->setObjectName(QStringLiteral("statusIcon"));
     m_status = new ElidingLabel(Qt::ElideRight);
     m_maxPeople = new QSpinBox;
     m_maxPeople->setRange(0, 60);

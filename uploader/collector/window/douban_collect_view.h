@@ -41,14 +41,10 @@ public:
     ~DoubanCollectView() override;
 
     DoubanModel *model() const { return m_model.get(); }
-    // The frame around the page, ringed while the keyboard focus is in the page.
-    QWidget *pageFrame() const { return m_pageFrame; }
+    // Whether the frame around the page is ringed, as it is while the keyboard focus is in the page.
     bool showsPageFocus() const;
-    // The notice that stands in for a page that did not load; shown instead of the page while it applies.
-    QWidget *failedNotice() const { return m_failedNotice; }
-    // The symbol of the status icon and the icon itself.
+    // The symbol of the status icon.
     QString statusSymbol() const { return m_statusSymbol; }
-    QLabel *statusIcon() const { return m_statusIcon; }
     // The status line as shown before it is cut to the width.
     QString statusText() const;
     static QString statusText(bool onMoviePage, bool onPersonPage, const QString &pageTitle);

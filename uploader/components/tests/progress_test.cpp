@@ -119,6 +119,12 @@ void ProgressTest::fillAnimatesWithEaseOut()
     bar.setValue(0.5);
     QCOMPARE(bar.shownFillWidth(), 150.0);
     ReducedMotion::override(std::nullopt);
+    // Hidden while it grows, it stands at its new width at once.
+    bar.setValue(0.9);
+    driver.step(100);
+    QVERIFY(bar.shownFillWidth() < 270);
+    bar.hide();
+    QTRY_COMPARE(bar.shownFillWidth(), 270.0);
 }
 
 void ProgressTest::fillPixelsMatchWidth()

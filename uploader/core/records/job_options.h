@@ -1,22 +1,12 @@
 #pragma once
 
 #include <QJsonObject>
-#include <QMetaType>
 #include <QString>
 #include <optional>
 
 // What the user chose for one local job; a plain value compared field by field.
 class JobOptions
 {
-    Q_GADGET
-    Q_PROPERTY(qint64 categoryID MEMBER categoryID)
-    Q_PROPERTY(QString categoryName MEMBER categoryName)
-    Q_PROPERTY(QString profile MEMBER profile)
-    Q_PROPERTY(bool watermark MEMBER watermark)
-    Q_PROPERTY(QString seriesTitle MEMBER seriesTitle)
-    Q_PROPERTY(int season MEMBER season)
-    Q_PROPERTY(QString preset MEMBER preset)
-
 public:
     qint64 categoryID = 0;
     QString categoryName = QStringLiteral("未分类");
@@ -34,5 +24,3 @@ public:
     // Nothing when a required key is missing or a value has the wrong type.
     static std::optional<JobOptions> fromJson(const QJsonObject &object);
 };
-
-Q_DECLARE_METATYPE(JobOptions)

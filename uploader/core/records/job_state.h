@@ -7,9 +7,6 @@
 class JobState
 {
     Q_GADGET
-    Q_PROPERTY(Kind kind READ kind)
-    Q_PROPERTY(QString vid READ vid)
-    Q_PROPERTY(QString reason READ reason)
 
 public:
     enum Kind { Done, Failed, Waiting, Running, Cancelled };

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "internal/platform/process/testing/media_tools.h"
 #include "tools/devserver/dev_server.h"
 #include "uploader/core/testing/model_fixture.h"
 
@@ -33,7 +34,7 @@ public:
     {
         QProcess ffmpeg;
         ffmpeg.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        ffmpeg.start(QStringLiteral("/usr/bin/ffmpeg"),
+        ffmpeg.start(QString::fromLatin1(kFFmpegPath),
                      {QStringLiteral("-nostdin"), QStringLiteral("-loglevel"), QStringLiteral("error"),
                       QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
                       QStringLiteral("testsrc2=size=320x180:rate=25:duration=2"), QStringLiteral("-f"),

@@ -29,7 +29,7 @@ QString job(const QString &key) { return jobTable().value(key, key); }
 QString remoteTask(const QString &key)
 {
     static const QHash<QString, QString> own = {
-        {name(task_stage::kPrepare), QStringLiteral("准备")},
+        {name(task_stage::kPrepare), kPrepare},
         {name(task_stage::kParse), QStringLiteral("解析链接")},
         {name(task_stage::kDownload), QStringLiteral("读取")},
     };

@@ -7,6 +7,9 @@
 // not in a table is shown as it is.
 namespace StageLabels {
 
+// What a job or remote task shows from its start until its first stage.
+inline const QString kPrepare = QStringLiteral("准备");
+
 // The stages of `run`, as a local job shows them.
 const QHash<QString, QString> &jobTable();
 QString job(const QString &key);

@@ -1,3 +1,4 @@
+#include "qt/kit/testing/named_child.h"
 #include "qt/kit/theme.h"
 #include "qt/widgets/styled_button.h"
 #include "uploader/components/flow_progress.h"
@@ -12,6 +13,7 @@
 #include <QLineEdit>
 #include <cmath>
 
+using tavo::test::namedChild;
 using tavo::test::WindowFixture;
 
 namespace {
@@ -57,10 +59,10 @@ private slots:
 
         // Waiting: an editable title bound to the job, no stage row, cancel only.
         QVERIFY(card->titleEditable());
-        QCOMPARE(card->titleEdit()->placeholderText(), QStringLiteral("标题"));
-        card->titleEdit()->setText(QStringLiteral("我的片子"));
+        QCOMPARE(namedChild<QLineEdit>(card, QStringLiteral("titleEdit"))->placeholderText(), QStringLiteral("标题"));
+        namedChild<QLineEdit>(card, QStringLiteral("titleEdit"))->setText(QStringLiteral("我的片子"));
         QCOMPARE(m_fx->find(m_fx->queue(), QStringLiteral("a.mp4"))->title(), QStringLiteral("我的片子"));
-        QVERIFY(card->stageLine()->isHidden());
+        QVERIFY(namedChild<StageLine>(card, QStringLiteral("stageLine"))->isHidden());
         QCOMPARE(card->statusText(), QStringLiteral("排队中"));
         QCOMPARE(card->actionTexts(), QStringList{QStringLiteral("取消")});
         QCOMPARE(card->iconSymbol(), QStringLiteral("film"));
@@ -75,7 +77,7 @@ private slots:
         QVERIFY(card->progress()->isIndeterminate());
         QVERIFY(card->isLit());
         QCOMPARE(card->iconColor(), std::nullopt);
-        QCOMPARE(card->stageLine()->shownStates(),
+        QCOMPARE(namedChild<StageLine>(card, QStringLiteral("stageLine"))->shownStates(),
                  (QList<Step>{Step::Active, Step::Pending, Step::Pending, Step::Pending}));
         QCOMPARE(card->menuTexts(), QStringList{QStringLiteral("在文件管理器中显示")});
 
@@ -86,7 +88,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(card->statusText().startsWith(QStringLiteral("转码  45%")), kWait);
 
         m_fx->release(QStringLiteral("up"));
-        QTRY_COMPARE_WITH_TIMEOUT(card->stageLine()->shownStates(),
+        QTRY_COMPARE_WITH_TIMEOUT(namedChild<StageLine>(card, QStringLiteral("stageLine"))->shownStates(),
                                   (QList<Step>{Step::Done, Step::Active, Step::Pending, Step::Pending}), kWait);
 
         m_fx->release(QStringLiteral("end"));
@@ -97,7 +99,8 @@ private slots:
         QVERIFY(card->statusText().startsWith(QStringLiteral("已入库  ·  ID v-77  ·  用时")));
         QVERIFY(card->metaText().startsWith(QStringLiteral("今天 ")));
         QCOMPARE(card->iconSymbol(), QStringLiteral("checkmark"));
-        QCOMPARE(card->stageLine()->shownStates(), (QList<Step>{Step::Done, Step::Done, Step::Done, Step::Done}));
+        QCOMPARE(namedChild<StageLine>(card, QStringLiteral("stageLine"))->shownStates(),
+                 (QList<Step>{Step::Done, Step::Done, Step::Done, Step::Done}));
         QCOMPARE(card->actionTexts(), QStringList{QStringLiteral("复制 ID")});
         QCOMPARE(card->menuTexts(), (QStringList{QStringLiteral("在文件管理器中显示"), QStringLiteral("复制视频 ID"),
                                                  QStringLiteral("删除这条记录")}));
@@ -173,9 +176,10 @@ private slots:
         m_fx->queue().add({m_fx->video(QStringLiteral("a.mp4"))}, {});
         JobCard *card = m_fx->card(QStringLiteral("a.mp4"));
         QVERIFY(card && card->titleEditable());
-        QLineEdit *field = card->titleEdit();
-        const QPoint edge =
-            card->titleEdit()->geometry().topLeft() - QPoint(6, 0) + QPoint(0, card->titleEdit()->height() / 2);
+        QLineEdit *field = namedChild<QLineEdit>(card, QStringLiteral("titleEdit"));
+        const QPoint edge = namedChild<QLineEdit>(card, QStringLiteral("titleEdit"))->geometry().topLeft() -
+                            QPoint(6, 0) +
+                            QPoint(0, namedChild<QLineEdit>(card, QStringLiteral("titleEdit"))->height() / 2);
         const QColor unfocused = card->grab().toImage().pixelColor(edge);
         QVERIFY(card->titlePlate().isEmpty());
 
@@ -225,7 +229,7 @@ private slots:
         m_fx->queue().add({m_fx->video(QStringLiteral("a.mp4"))}, {});
         Job *job = m_fx->queue().jobs().first();
         JobCard *card = m_fx->card(job);
-        StageLine *line = card->stageLine();
+        StageLine *line = namedChild<StageLine>(card, QStringLiteral("stageLine"));
         const QHash<QString, QString> named = {{QStringLiteral("转码"), QStringLiteral("转码")},
                                                {QStringLiteral("登记"), QStringLiteral("上传")},
                                                {QStringLiteral("上传"), QStringLiteral("上传")},
@@ -284,8 +288,10 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(job->state().kind(), JobState::Failed, kWait);
         JobCard *card = m_fx->card(job);
         QVERIFY(card);
-        QCOMPARE(card->stageLine()->shownStates(), shown);
-        QVERIFY(card->stageLine()->accessibleName().contains(QStringLiteral("（失败）")));
+        QCOMPARE(namedChild<StageLine>(card, QStringLiteral("stageLine"))->shownStates(), shown);
+        QVERIFY(namedChild<StageLine>(card, QStringLiteral("stageLine"))
+                    ->accessibleName()
+                    .contains(QStringLiteral("（失败）")));
     }
 
     // Outside texts are shown as they are, never as markup.
@@ -320,10 +326,11 @@ private slots:
         // A link job has the download step first: at "upload", download and transcode are done.
         job->setState(JobState::running());
         job->setStageKey(QStringLiteral("upload"));
-        QCOMPARE(card->stageLine()->shownStates(),
+        QCOMPARE(namedChild<StageLine>(card, QStringLiteral("stageLine"))->shownStates(),
                  (QList<Step>{Step::Done, Step::Done, Step::Active, Step::Pending, Step::Pending}));
         job->setStageKey(QStringLiteral("poster"));
-        QCOMPARE(card->stageLine()->shownStates(), QList<Step>(5, Step::Pending));
+        QCOMPARE(namedChild<StageLine>(card, QStringLiteral("stageLine"))->shownStates(),
+                 QList<Step>(5, Step::Pending));
     }
 
     void remoteTaskCards()

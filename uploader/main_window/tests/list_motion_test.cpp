@@ -5,6 +5,7 @@
 #include "qt/kit/row_transitions.h"
 #include "qt/kit/symbol_swap.h"
 #include "qt/kit/testing/manual_animation_driver.h"
+#include "qt/kit/testing/named_child.h"
 #include "qt/kit/theme.h"
 #include "qt/kit/tilt.h"
 #include "qt/widgets/swap_transition.h"
@@ -24,6 +25,7 @@
 #include <cmath>
 
 using tavo::test::ManualAnimationDriver;
+using tavo::test::namedChild;
 using tavo::test::WindowFixture;
 
 namespace {
@@ -65,7 +67,7 @@ private slots:
 
     void aCardComesInFadingAndGoesShrinking()
     {
-        RowTransitions *motion = m_fx->list().transitions();
+        RowTransitions *motion = namedChild<RowTransitions>(&m_fx->list(), QStringLiteral("transitions"));
         m_fx->queue().add({m_fx->video(QStringLiteral("b.mp4"))}, {});
         Job *b = WindowFixture::find(m_fx->queue(), QStringLiteral("b.mp4"));
         JobCard *card = m_fx->card(b);
@@ -156,7 +158,7 @@ private slots:
         m_fx->queue().add({m_fx->video(QStringLiteral("c.mp4"))}, {});
         JobCard *card = m_fx->card(QStringLiteral("c.mp4"));
         QVERIFY(card);
-        QCOMPARE(m_fx->list().transitions()->enteringOpacity(card), 1.0);
+        QCOMPARE(namedChild<RowTransitions>(&m_fx->list(), QStringLiteral("transitions"))->enteringOpacity(card), 1.0);
         QVERIFY(!card->graphicsEffect());
     }
 
@@ -166,7 +168,7 @@ private slots:
         tavo::test::makeRunning(a, QStringLiteral("transcode"), QStringLiteral("转码"), 0.5);
         m_driver.step(1000);
         JobCard *card = m_fx->card(a);
-        QVERIFY(card && card->pointerLight());
+        QVERIFY(card && namedChild<Tilt>(card, QStringLiteral("pointerLight")));
         auto *bar = card->findChild<FlowProgress *>();
         QVERIFY(bar && bar->isVisible());
         const QPoint barAt = bar->mapTo(card, QPoint(bar->width() / 4, bar->height() / 2));
@@ -174,7 +176,7 @@ private slots:
         const QPoint at(card->width() / 2, card->height() - 12);
         QHoverEvent move(QEvent::HoverMove, QPointF(at), QPointF(at), QPointF(-1, -1));
         QCoreApplication::sendEvent(card, &move);
-        QVERIFY(card->pointerLight()->hoverPoint());
+        QVERIFY(namedChild<Tilt>(card, QStringLiteral("pointerLight"))->hoverPoint());
         const QImage lit = card->grab().toImage();
         // The light brightens the card under the pointer, and the bar's fill still shows in the same place.
         const QColor plain = before.pixelColor(at), bright = lit.pixelColor(at);
@@ -183,7 +185,7 @@ private slots:
         QVERIFY(before.pixelColor(barAt).red() > 120);
         QHoverEvent leave(QEvent::HoverLeave, QPointF(-1, -1), QPointF(-1, -1), QPointF(-1, -1));
         QCoreApplication::sendEvent(card, &leave);
-        QVERIFY(!card->pointerLight()->hoverPoint());
+        QVERIFY(!namedChild<Tilt>(card, QStringLiteral("pointerLight"))->hoverPoint());
     }
 
     // transcode → upload: the first step turns green with ease-out over 0.3 s, while the second, the one the
@@ -193,20 +195,20 @@ private slots:
         Job *a = WindowFixture::find(m_fx->queue(), QStringLiteral("a.mp4"));
         tavo::test::makeRunning(a, QStringLiteral("transcode"), QStringLiteral("转码"), 0.5);
         m_driver.step(1000);
-        StageLine *line = m_fx->card(a)->stageLine();
-        QVERIFY(!line->change()->isMoving());
+        StageLine *line = namedChild<StageLine>(m_fx->card(a), QStringLiteral("stageLine"));
+        QVERIFY(!namedChild<Transition>(line, QStringLiteral("change"))->isMoving());
         QVERIFY(near(line->dotColor(0), Theme::accent()));
 
         a->setStage(QStringLiteral("上传"));
         a->setStageKey(QStringLiteral("upload"));
-        QVERIFY(line->change()->isMoving());
+        QVERIFY(namedChild<Transition>(line, QStringLiteral("change"))->isMoving());
         QVERIFY(line->accessibleName().startsWith(QStringLiteral("正在上传：转码（已完成）、上传（进行中）")));
         QVERIFY(near(line->dotColor(0), Theme::accent()));
         QCOMPARE(line->ringShare(0), 0.0);
         QCOMPARE(line->ringShare(1), 1.0);
         QCOMPARE(line->titleWeight(1), 1.0);
         m_driver.step(100);
-        const double p = line->change()->value();
+        const double p = namedChild<Transition>(line, QStringLiteral("change"))->value();
         const double expected = Easing::easeOut().valueForProgress(0.1 / 0.3);
         QVERIFY2(std::abs(p - expected) < 0.08, qPrintable(QStringLiteral("%1 against %2").arg(p).arg(expected)));
         QVERIFY(near(line->dotColor(0), between(Theme::accent(), Theme::ok(), p)));
@@ -217,7 +219,7 @@ private slots:
         QCOMPARE(line->titleWeight(1), 1.0);
 
         m_driver.step(400);
-        QVERIFY(!line->change()->isMoving());
+        QVERIFY(!namedChild<Transition>(line, QStringLiteral("change"))->isMoving());
         QVERIFY(near(line->dotColor(0), Theme::ok()));
         QVERIFY(near(line->dotColor(1), Theme::accent()));
         QVERIFY(near(line->titleColor(1), Qt::white));
@@ -232,13 +234,13 @@ private slots:
         Job *a = WindowFixture::find(m_fx->queue(), QStringLiteral("a.mp4"));
         tavo::test::makeRunning(a, QStringLiteral("verify"), QStringLiteral("核对"), 0.9);
         m_driver.step(1000);
-        StageLine *line = m_fx->card(a)->stageLine();
+        StageLine *line = namedChild<StageLine>(m_fx->card(a), QStringLiteral("stageLine"));
         a->setState(JobState::done(QStringLiteral("v-1")));
         a->setStage(QStringLiteral("完成"));
         a->setStageKey(QStringLiteral("done"));
-        QVERIFY(line->change()->isMoving());
+        QVERIFY(namedChild<Transition>(line, QStringLiteral("change"))->isMoving());
         m_driver.step(100);
-        const double p = line->change()->value();
+        const double p = namedChild<Transition>(line, QStringLiteral("change"))->value();
         QVERIFY(near(line->dotColor(2), between(Theme::accent(), Theme::ok(), p)));
         m_driver.step(400);
         for (int i = 0; i < 4; ++i)
@@ -257,7 +259,7 @@ private slots:
         a->setState(JobState::done(QStringLiteral("v-1")));
         a->setStageKey(QStringLiteral("done"));
         QCOMPARE(m_fx->card(a), card);
-        SymbolSwap *icon = card->icon();
+        SymbolSwap *icon = namedChild<SymbolSwap>(card, QStringLiteral("icon"));
         QCOMPARE(icon->symbol(), QStringLiteral("checkmark"));
         QCOMPARE(icon->outgoingSymbol(), QStringLiteral("film"));
         QVERIFY(icon->transition()->isMoving());
@@ -307,11 +309,13 @@ private slots:
         JobCard *card = m_fx->card(a);
         a->setStage(QStringLiteral("上传"));
         a->setStageKey(QStringLiteral("upload"));
-        QVERIFY(!card->stageLine()->change()->isMoving());
-        QVERIFY(near(card->stageLine()->dotColor(0), Theme::ok()));
+        QVERIFY(
+            !namedChild<Transition>(namedChild<StageLine>(card, QStringLiteral("stageLine")), QStringLiteral("change"))
+                 ->isMoving());
+        QVERIFY(near(namedChild<StageLine>(card, QStringLiteral("stageLine"))->dotColor(0), Theme::ok()));
         a->setState(JobState::done(QStringLiteral("v-1")));
-        QVERIFY(!card->icon()->transition()->isMoving());
-        QVERIFY(card->icon()->outgoingSymbol().isEmpty());
+        QVERIFY(!namedChild<SymbolSwap>(card, QStringLiteral("icon"))->transition()->isMoving());
+        QVERIFY(namedChild<SymbolSwap>(card, QStringLiteral("icon"))->outgoingSymbol().isEmpty());
     }
 
     // The empty state and the list cross-fade with ease-out over 0.3 s when the jobs run out or the first one
@@ -319,13 +323,13 @@ private slots:
     void emptyStateAndListCrossFade()
     {
         MainWindow *w = m_fx->window.get();
-        SwapTransition *fade = w->pageFade();
+        SwapTransition *fade = namedChild<SwapTransition>(w, QStringLiteral("pageFade"));
         Job *a = WindowFixture::find(m_fx->queue(), QStringLiteral("a.mp4"));
         m_fx->queue().cancel(a);
         m_driver.step(2000);
         m_fx->queue().remove(a);
         QVERIFY(!w->showsList());
-        QVERIFY(w->emptyState()->isVisible());
+        QVERIFY(namedChild<EmptyState>(w, QStringLiteral("emptyState"))->isVisible());
         QVERIFY(fade->isRunning());
         m_driver.step(100);
         const double p = fade->progress();
@@ -391,7 +395,7 @@ private slots:
     // follows on its own ease-out of 0.25 s.
     void linkBarLightsUpWithTheFocus()
     {
-        LinkBar *bar = m_fx->window->linkBar();
+        LinkBar *bar = namedChild<LinkBar>(m_fx->window, QStringLiteral("linkBar"));
         Glass *glass = bar->findChild<Glass *>();
         QVERIFY(glass);
         // The field may hold the window's first focus.
@@ -408,13 +412,13 @@ private slots:
         QVERIFY(glass->highlightAmount() > 0 && glass->highlightAmount() < f);
         m_driver.step(300);
         QCOMPARE(bar->focusAmount(), 1.0);
-        QCOMPARE(bar->linkSymbol()->lit(), 1.0);
+        QCOMPARE(namedChild<SymbolView>(bar, QStringLiteral("linkSymbol"))->lit(), 1.0);
         QCOMPARE(glass->highlightAmount(), 1.0);
         QCoreApplication::sendEvent(bar->linkField(), &out);
         m_driver.step(100);
         QVERIFY(bar->focusAmount() > 0 && bar->focusAmount() < 0.5);
         m_driver.step(300);
-        QCOMPARE(bar->linkSymbol()->lit(), 0.0);
+        QCOMPARE(namedChild<SymbolView>(bar, QStringLiteral("linkSymbol"))->lit(), 0.0);
     }
 
     void reducedMotionSwitchesPagesAndOverlayAtOnce()
@@ -425,7 +429,7 @@ private slots:
         m_fx->queue().cancel(a);
         m_fx->queue().remove(a);
         QVERIFY(!w->showsList());
-        QVERIFY(!w->pageFade()->isRunning());
+        QVERIFY(!namedChild<SwapTransition>(w, QStringLiteral("pageFade"))->isRunning());
         QMimeData data;
         data.setUrls({m_fx->video(QStringLiteral("c.mp4"))});
         QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);

@@ -1,4 +1,5 @@
 #include "qt/kit/testing/focus_mark.h"
+#include "qt/kit/testing/named_child.h"
 #include "qt/kit/testing/nameless_focus.h"
 #include "qt/widgets/styled_button.h"
 #include "uploader/components/stat.h"
@@ -24,6 +25,7 @@
 #include <QScrollBar>
 #include <QSignalSpy>
 
+using tavo::test::namedChild;
 using tavo::test::WindowFixture;
 
 namespace {
@@ -68,8 +70,8 @@ QMessageBox *openConfirmation(WindowFixture &f)
     HistoryHeader *header = f.list().historyHeader();
     if (!header)
         return nullptr;
-    QTest::mouseClick(header->clearButton(), Qt::LeftButton);
-    return header->confirmation();
+    QTest::mouseClick(namedChild<StyledButton>(header, QStringLiteral("clearButton")), Qt::LeftButton);
+    return namedChild<QMessageBox>(header, QStringLiteral("confirmation"));
 }
 
 // The shown controls of a row in the order they stand on screen: the card, its title field, its buttons from
@@ -115,7 +117,7 @@ private slots:
     {
         QVERIFY(m_fx->open());
         QVERIFY(!m_fx->window->showsList());
-        QVERIFY(m_fx->window->emptyState()->errorText().isEmpty());
+        QVERIFY(namedChild<EmptyState>(m_fx->window, QStringLiteral("emptyState"))->errorText().isEmpty());
 
         // One finished entry is enough for the list, which then starts with the history header at the top.
         m_fx->remote().applyTask(tavo::test::remoteTask(QStringLiteral("t1"), QStringLiteral("done")));
@@ -147,7 +149,8 @@ private slots:
         QVERIFY(QTest::qWaitForWindowActive(m_fx->window.get()));
         m_fx->script(QStringLiteral("c.mp4"), {"out {\"event\":\"error\",\"msg\":\"坏了\"}", "exit 1"});
         m_fx->queue().add({m_fx->video(QStringLiteral("c.mp4"))}, {});
-        QTRY_COMPARE_WITH_TIMEOUT(m_fx->window->header()->failed()->value(), 1, kWait);
+        QTRY_COMPARE_WITH_TIMEOUT(namedChild<Stat>(m_fx->window->header(), QStringLiteral("failed"))->value(), 1,
+                                  kWait);
         m_fx->queue().setConcurrency(0);
         m_fx->queue().add({m_fx->video(QStringLiteral("a.mp4")), m_fx->video(QStringLiteral("b.mp4"))}, {});
         m_fx->remote().applyTask(
@@ -221,7 +224,8 @@ private slots:
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
         }
         QCOMPARE(reached.size(), 24);
-        QVERIFY(m_fx->window->linkBar()->isAncestorOf(QApplication::focusWidget()));
+        QVERIFY(
+            namedChild<LinkBar>(m_fx->window, QStringLiteral("linkBar"))->isAncestorOf(QApplication::focusWidget()));
     }
 
     // "重试" by keyboard on a card down in the history: the focus follows the job to its new card at the head
@@ -301,17 +305,17 @@ private slots:
         m_fx->http.failWith.insert("/api/local/config", 500);
         QVERIFY(m_fx->open(QStringLiteral("tok-ann"), false));
         QTRY_VERIFY_WITH_TIMEOUT(!m_fx->model->loadError().isEmpty(), kWait);
-        EmptyState *empty = m_fx->window->emptyState();
+        EmptyState *empty = namedChild<EmptyState>(m_fx->window, QStringLiteral("emptyState"));
         QCOMPARE(empty->errorText(), m_fx->model->loadError());
         QVERIFY(empty->retryButton()->isVisible());
-        QVERIFY(!m_fx->window->header()->addButton()->isEnabled());
+        QVERIFY(!namedChild<StyledButton>(m_fx->window->header(), QStringLiteral("addButton"))->isEnabled());
 
         m_fx->http.failWith.clear();
         QTest::mouseClick(empty->retryButton(), Qt::LeftButton);
         QTRY_VERIFY_WITH_TIMEOUT(m_fx->model->config().has_value(), kWait);
         QVERIFY(empty->errorText().isEmpty());
         QVERIFY(!empty->retryButton()->isVisible());
-        QVERIFY(m_fx->window->header()->addButton()->isEnabled());
+        QVERIFY(namedChild<StyledButton>(m_fx->window->header(), QStringLiteral("addButton"))->isEnabled());
     }
 
     // The error wraps over as many lines as it needs and shows them all, in a narrow window too.
@@ -320,14 +324,15 @@ private slots:
         m_fx->http.failWith.insert("/api/local/config", 404);
         QVERIFY(m_fx->open(QStringLiteral("tok-ann"), false));
         QTRY_COMPARE_WITH_TIMEOUT(m_fx->model->loadError(), AppModel::kTooOldText, kWait);
-        QLabel *label = m_fx->window->emptyState()->errorLabel();
+        QLabel *label = namedChild<EmptyState>(m_fx->window, QStringLiteral("emptyState"))->errorLabel();
         const int line = label->fontMetrics().lineSpacing();
         for (const int width : {1100, 600}) {
-            m_fx->window->emptyState()->setFixedWidth(width - MainWindow::kPaneWidth - 200);
-            QTRY_VERIFY(label->width() <= m_fx->window->emptyState()->width());
+            namedChild<EmptyState>(m_fx->window, QStringLiteral("emptyState"))
+                ->setFixedWidth(width - MainWindow::kPaneWidth - 200);
+            QTRY_VERIFY(label->width() <= namedChild<EmptyState>(m_fx->window, QStringLiteral("emptyState"))->width());
             const int needed = label->heightForWidth(label->width());
             QVERIFY2(label->height() >= needed, qPrintable(QStringLiteral("%1 < %2").arg(label->height()).arg(needed)));
-            QVERIFY(label->width() >= m_fx->window->emptyState()->width() / 2);
+            QVERIFY(label->width() >= namedChild<EmptyState>(m_fx->window, QStringLiteral("emptyState"))->width() / 2);
             if (width == 600)
                 QVERIFY(needed >= 2 * line);
         }
@@ -342,21 +347,21 @@ private slots:
         QVERIFY(m_fx->open(QStringLiteral("tok-ann"), false));
         QTRY_COMPARE_WITH_TIMEOUT(m_fx->model->loadError(), AppModel::kTooOldText, kWait);
         QVERIFY(m_fx->window->showsList());
-        LoadErrorView *error = m_fx->window->listError();
+        LoadErrorView *error = namedChild<LoadErrorView>(m_fx->window, QStringLiteral("listError"));
         QVERIFY(error->isVisible());
         QCOMPARE(error->errorText(), AppModel::kTooOldText);
         QVERIFY(error->errorLabel()->height() >= error->errorLabel()->heightForWidth(error->errorLabel()->width()));
         QVERIFY(error->geometry().bottom() < m_fx->list().geometry().top());
         QVERIFY(error->retryButton()->isVisible());
         QCOMPARE(error->retryButton()->text(), QStringLiteral("重试"));
-        QVERIFY(!m_fx->window->header()->addButton()->isEnabled());
+        QVERIFY(!namedChild<StyledButton>(m_fx->window->header(), QStringLiteral("addButton"))->isEnabled());
 
         m_fx->http.failWith.clear();
         QTest::mouseClick(error->retryButton(), Qt::LeftButton);
         QTRY_VERIFY_WITH_TIMEOUT(m_fx->model->config().has_value(), kWait);
         QVERIFY(error->isHidden());
         QVERIFY(error->errorText().isEmpty());
-        QVERIFY(m_fx->window->header()->addButton()->isEnabled());
+        QVERIFY(namedChild<StyledButton>(m_fx->window->header(), QStringLiteral("addButton"))->isEnabled());
     }
 
     // The header counts a job as running from its start, not only once something else changes.
@@ -368,12 +373,12 @@ private slots:
         MainHeader *header = m_fx->window->header();
         QCOMPARE(header->running()->value(), 1);
         QVERIFY(header->running()->pulse());
-        QCOMPARE(header->waiting()->value(), 1);
+        QCOMPARE(namedChild<Stat>(header, QStringLiteral("waiting"))->value(), 1);
         QCOMPARE(header->running()->accessibleName(), QStringLiteral("处理中 1"));
         Job *a = m_fx->find(m_fx->queue(), QStringLiteral("a.mp4"));
         QTRY_COMPARE_WITH_TIMEOUT(a->stageKey(), QStringLiteral("transcode"), kWait);
         QCOMPARE(header->running()->value(), 1);
-        QCOMPARE(header->waiting()->value(), 1);
+        QCOMPARE(namedChild<Stat>(header, QStringLiteral("waiting"))->value(), 1);
     }
 
     // A duplicate stop counts as failed but is not retried; a cancelled job is in no counter.
@@ -398,29 +403,30 @@ private slots:
         MainHeader *header = m_fx->window->header();
         QCOMPARE(header->running()->value(), 1);
         QVERIFY(header->running()->pulse());
-        QCOMPARE(header->waiting()->value(), 1);
+        QCOMPARE(namedChild<Stat>(header, QStringLiteral("waiting"))->value(), 1);
         QCOMPARE(header->done()->value(), 1);
-        QCOMPARE(header->failed()->value(), 2);
-        QCOMPARE(header->failed()->accessibleName(), QStringLiteral("失败 2"));
+        QCOMPARE(namedChild<Stat>(header, QStringLiteral("failed"))->value(), 2);
+        QCOMPARE(namedChild<Stat>(header, QStringLiteral("failed"))->accessibleName(), QStringLiteral("失败 2"));
 
         HistoryHeader *history = m_fx->list().historyHeader();
         QVERIFY(history);
         QCOMPARE(history->countText(), QStringLiteral("4 条"));
-        QCOMPARE(history->retryAllButton()->text(), QStringLiteral("重试全部失败的（1）"));
-        QVERIFY(history->retryAllButton()->isVisible());
-        QVERIFY(history->clearFailedButton()->isVisible());
+        QCOMPARE(namedChild<StyledButton>(history, QStringLiteral("retryAllButton"))->text(),
+                 QStringLiteral("重试全部失败的（1）"));
+        QVERIFY(namedChild<StyledButton>(history, QStringLiteral("retryAllButton"))->isVisible());
+        QVERIFY(namedChild<StyledButton>(history, QStringLiteral("clearFailedButton"))->isVisible());
 
         m_fx->script(QStringLiteral("c.mp4"), {"wait"});
-        QTest::mouseClick(history->retryAllButton(), Qt::LeftButton);
+        QTest::mouseClick(namedChild<StyledButton>(history, QStringLiteral("retryAllButton")), Qt::LeftButton);
         QVERIFY(m_fx->find(m_fx->queue(), QStringLiteral("c.mp4"))->state().isActive());
-        QCOMPARE(header->waiting()->value(), 2);
+        QCOMPARE(namedChild<Stat>(header, QStringLiteral("waiting"))->value(), 2);
         // Only the duplicate stop is left failed: no retry-all, but it can still be cleared.
-        QVERIFY(!history->retryAllButton()->isVisible());
-        QVERIFY(history->clearFailedButton()->isVisible());
-        QTest::mouseClick(history->clearFailedButton(), Qt::LeftButton);
-        QCOMPARE(header->failed()->value(), 0);
+        QVERIFY(!namedChild<StyledButton>(history, QStringLiteral("retryAllButton"))->isVisible());
+        QVERIFY(namedChild<StyledButton>(history, QStringLiteral("clearFailedButton"))->isVisible());
+        QTest::mouseClick(namedChild<StyledButton>(history, QStringLiteral("clearFailedButton")), Qt::LeftButton);
+        QCOMPARE(namedChild<Stat>(header, QStringLiteral("failed"))->value(), 0);
         QVERIFY(!m_fx->find(m_fx->queue(), QStringLiteral("b.mp4")));
-        QVERIFY(!history->clearFailedButton()->isVisible());
+        QVERIFY(!namedChild<StyledButton>(history, QStringLiteral("clearFailedButton"))->isVisible());
     }
 
     void retryAllNeedsLogin()
@@ -428,10 +434,12 @@ private slots:
         QVERIFY(m_fx->open());
         m_fx->script(QStringLiteral("c.mp4"), {"out {\"event\":\"error\",\"msg\":\"坏了\"}", "exit 1"});
         m_fx->queue().add({m_fx->video(QStringLiteral("c.mp4"))}, {});
-        QTRY_COMPARE_WITH_TIMEOUT(m_fx->window->header()->failed()->value(), 1, kWait);
+        QTRY_COMPARE_WITH_TIMEOUT(namedChild<Stat>(m_fx->window->header(), QStringLiteral("failed"))->value(), 1,
+                                  kWait);
         m_fx->model->logout();
-        QTest::mouseClick(m_fx->list().historyHeader()->retryAllButton(), Qt::LeftButton);
-        QCOMPARE(m_fx->window->header()->failed()->value(), 1);
+        QTest::mouseClick(namedChild<StyledButton>(m_fx->list().historyHeader(), QStringLiteral("retryAllButton")),
+                          Qt::LeftButton);
+        QCOMPARE(namedChild<Stat>(m_fx->window->header(), QStringLiteral("failed"))->value(), 1);
     }
 
     void clearHistoryConfirmation()
@@ -453,7 +461,7 @@ private slots:
             box->informativeText(),
             QStringLiteral("只删除本机的记录，已经上传到服务器的视频不受影响。正在处理和排队的任务也不会被删除。"));
         QTest::mouseClick(button(box, QStringLiteral("取消")), Qt::LeftButton);
-        QTRY_VERIFY(!m_fx->list().historyHeader()->confirmation());
+        QTRY_VERIFY(!namedChild<QMessageBox>(m_fx->list().historyHeader(), QStringLiteral("confirmation")));
         QCOMPARE(m_fx->queue().jobs().size(), 2);
         QCOMPARE(m_fx->remote().tasks().size(), 3);
 
@@ -480,7 +488,7 @@ private slots:
         QFETCH(bool, shown);
         QVERIFY(m_fx->open(token));
         QTRY_VERIFY_WITH_TIMEOUT(m_fx->model->me().has_value(), kWait);
-        StyledButton *collector = m_fx->window->header()->collectorButton();
+        StyledButton *collector = namedChild<StyledButton>(m_fx->window->header(), QStringLiteral("collectorButton"));
         QCOMPARE(collector->isVisible(), shown);
         if (shown) {
             QSignalSpy opened(m_fx->window.get(), &MainWindow::collectorRequested);
@@ -526,7 +534,9 @@ private slots:
     {
         QVERIFY(m_fx->open());
         m_fx->queue().setConcurrency(0);
-        m_fx->window->linkBar()->refererField()->setText(QStringLiteral("https://page.example.com/"));
+        namedChild<QLineEdit>(namedChild<LinkBar>(m_fx->window, QStringLiteral("linkBar")),
+                              QStringLiteral("refererField"))
+            ->setText(QStringLiteral("https://page.example.com/"));
         JobOptions options = m_fx->model->options();
         options.posterPath = QStringLiteral("/p/poster.jpg");
         options.categoryID = 2;
@@ -568,9 +578,9 @@ private slots:
         QVERIFY(m_fx->queue().jobs().isEmpty());
         QCOMPARE(m_fx->model->options().posterPath, std::optional<QString>(QStringLiteral("/p/poster.jpg")));
 
-        LinkBar *bar = m_fx->window->linkBar();
+        LinkBar *bar = namedChild<LinkBar>(m_fx->window, QStringLiteral("linkBar"));
         bar->linkField()->setText(QStringLiteral("https://a.example.com/1.mp4"));
-        QVERIFY(!bar->downloadButton()->isEnabled());
+        QVERIFY(!namedChild<StyledButton>(bar, QStringLiteral("downloadButton"))->isEnabled());
         QTest::keyClick(bar->linkField(), Qt::Key_Return);
         QCOMPARE(m_fx->queue().jobs().size(), 1);
         QVERIFY(bar->linkField()->text().isEmpty());
@@ -580,25 +590,27 @@ private slots:
     {
         QVERIFY(m_fx->open());
         m_fx->queue().setConcurrency(0);
-        LinkBar *bar = m_fx->window->linkBar();
-        QVERIFY(!bar->downloadButton()->isEnabled());
+        LinkBar *bar = namedChild<LinkBar>(m_fx->window, QStringLiteral("linkBar"));
+        QVERIFY(!namedChild<StyledButton>(bar, QStringLiteral("downloadButton"))->isEnabled());
         QTest::keyClick(bar->linkField(), Qt::Key_Return);
         QCOMPARE(bar->hint(), QStringLiteral("没有识别到 http/https 链接"));
 
         bar->linkField()->setText(QStringLiteral("  \t "));
-        QVERIFY(!bar->downloadButton()->isEnabled());
-        QTest::mouseClick(bar->refererToggle(), Qt::LeftButton);
+        QVERIFY(!namedChild<StyledButton>(bar, QStringLiteral("downloadButton"))->isEnabled());
+        QTest::mouseClick(namedChild<StyledButton>(bar, QStringLiteral("refererToggle")), Qt::LeftButton);
         QVERIFY(bar->refererShown());
-        bar->refererField()->setText(QStringLiteral("  https://page.example.com/p\t"));
+        namedChild<QLineEdit>(bar, QStringLiteral("refererField"))
+            ->setText(QStringLiteral("  https://page.example.com/p\t"));
         bar->linkField()->setText(QStringLiteral("https://a.example.com/1.mp4 ftp://no https://b.example.com/2.mp4"));
-        QVERIFY(bar->downloadButton()->isEnabled());
-        QTest::mouseClick(bar->downloadButton(), Qt::LeftButton);
+        QVERIFY(namedChild<StyledButton>(bar, QStringLiteral("downloadButton"))->isEnabled());
+        QTest::mouseClick(namedChild<StyledButton>(bar, QStringLiteral("downloadButton")), Qt::LeftButton);
         QCOMPARE(m_fx->queue().jobs().size(), 2);
         for (const Job *job : m_fx->queue().jobs())
             QCOMPARE(job->referer(), QStringLiteral("https://page.example.com/p"));
         QVERIFY(bar->linkField()->text().isEmpty());
         QVERIFY(bar->hint().isEmpty());
-        QCOMPARE(bar->refererField()->text(), QStringLiteral("  https://page.example.com/p\t"));
+        QCOMPARE(namedChild<QLineEdit>(bar, QStringLiteral("refererField"))->text(),
+                 QStringLiteral("  https://page.example.com/p\t"));
 
         // Links already waiting are not added again: nothing recognised, the text stays.
         bar->linkField()->setText(QStringLiteral("https://a.example.com/1.mp4"));
@@ -637,7 +649,7 @@ private slots:
         QFETCH(QString, field);
         QVERIFY(m_fx->open());
         clipboard.replace(QStringLiteral("SERVER"), m_fx->model->server());
-        LinkBar *bar = m_fx->window->linkBar();
+        LinkBar *bar = namedChild<LinkBar>(m_fx->window, QStringLiteral("linkBar"));
         bar->linkField()->setText(typed);
         QGuiApplication::clipboard()->setText(clipboard);
         // Each time the bar comes on screen it looks at the clipboard.
@@ -656,7 +668,7 @@ private slots:
         JobOptions options = m_fx->model->options();
         options.posterPath = QStringLiteral("/p/poster.jpg");
         m_fx->model->setOptions(options);
-        StyledButton *add = m_fx->window->header()->addButton();
+        StyledButton *add = namedChild<StyledButton>(m_fx->window->header(), QStringLiteral("addButton"));
 
         // Cancelling the panel keeps the poster.
         QTest::mouseClick(add, Qt::LeftButton);

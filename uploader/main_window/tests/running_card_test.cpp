@@ -1,5 +1,6 @@
 // The running job card as the real encoder drives it: a clip goes through tavo-encoder to the stand-in
 // server while the card is checked at every change of its job.
+#include "qt/kit/testing/named_child.h"
 #include "uploader/core/testing/standin_fixture.h"
 #include "uploader/main_window/card_frame.h"
 #include "uploader/main_window/card_list.h"
@@ -64,7 +65,7 @@ private slots:
             JobCard *card = window.list()->cardFor(job);
             if (!card || job->state().kind() != JobState::Running)
                 return;
-            const QLabel *status = card->statusLabel();
+            const QLabel *status = namedChild<QLabel>(card, QStringLiteral("statusLabel"));
             if (status->text().isEmpty())
                 return;
             const int wanted = JobCard::heightFor(*job, card->width());

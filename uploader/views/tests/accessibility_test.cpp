@@ -1,4 +1,5 @@
 // Every control of the screens can be reached by keyboard and is named over accessibility.
+#include "qt/kit/testing/named_child.h"
 #include "qt/kit/testing/nameless_focus.h"
 #include "uploader/components/segmented_choice.h"
 #include "uploader/components/stepper.h"
@@ -97,7 +98,8 @@ private slots:
         const QStringList found = controls(&pane);
         QVERIFY2(unnamed(found).isEmpty(), qPrintable(found.join(QLatin1Char(' '))));
         // Pickers read out their choice as their name; the section title labels them.
-        for (QComboBox *picker : {pane.categoryPicker(), pane.presetPicker()}) {
+        for (QComboBox *picker : {namedChild<QComboBox>(&pane, QStringLiteral("categoryPicker")),
+                                  namedChild<QComboBox>(&pane, QStringLiteral("presetPicker"))}) {
             QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(picker);
             const auto labels = iface->relations(QAccessible::Label);
             QCOMPARE(labels.size(), 1);
@@ -110,8 +112,9 @@ private slots:
         // Whatever takes the focus by Tab (the options' scroll area too) says what it is.
         const QStringList nameless = namelessFocusable(&pane);
         QVERIFY2(nameless.isEmpty(), qPrintable(nameless.join(QLatin1Char(' '))));
-        for (QWidget *w : {static_cast<QWidget *>(pane.profileChoice()), static_cast<QWidget *>(pane.seasonStepper()),
-                           static_cast<QWidget *>(pane.concurrencyStepper())})
+        for (QWidget *w : {static_cast<QWidget *>(namedChild<SegmentedChoice>(&pane, QStringLiteral("profileChoice"))),
+                           static_cast<QWidget *>(namedChild<Stepper>(&pane, QStringLiteral("seasonStepper"))),
+                           static_cast<QWidget *>(namedChild<Stepper>(&pane, QStringLiteral("concurrencyStepper")))})
             QVERIFY(w->focusPolicy() & Qt::TabFocus);
     }
 
@@ -121,7 +124,8 @@ private slots:
         auto model = f.restored();
         SettingsPane pane(model.get());
         pane.show();
-        QAccessibleInterface *group = QAccessible::queryAccessibleInterface(pane.profileChoice());
+        QAccessibleInterface *group =
+            QAccessible::queryAccessibleInterface(namedChild<SegmentedChoice>(&pane, QStringLiteral("profileChoice")));
         QCOMPARE(group->text(QAccessible::Name), QStringLiteral("转码方式"));
         QCOMPARE(group->childCount(), 2);
         QAccessibleInterface *original = group->child(1);
@@ -139,7 +143,8 @@ private slots:
         ModelFixture f;
         auto model = f.restored();
         SettingsPane pane(model.get());
-        QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(pane.concurrencyStepper());
+        QAccessibleInterface *iface =
+            QAccessible::queryAccessibleInterface(namedChild<Stepper>(&pane, QStringLiteral("concurrencyStepper")));
         QCOMPARE(iface->role(), QAccessible::SpinBox);
         QAccessibleValueInterface *value = iface->valueInterface();
         QVERIFY(value);

@@ -2,6 +2,7 @@
 #include "qt/kit/frame_clock.h"
 #include "qt/kit/reduced_motion.h"
 #include "qt/kit/testing/manual_animation_driver.h"
+#include "qt/kit/testing/named_child.h"
 #include "uploader/components/shake.h"
 #include "uploader/core/testing/standin_fixture.h"
 #include "uploader/views/login_view.h"
@@ -33,7 +34,7 @@ public:
         m_driver.step(1500);
         if (!QTest::qWaitFor([this] { return view->focus() == LoginView::Field::password; }))
             return false;
-        view->passwordField()->setText(QStringLiteral("nope"));
+        namedChild<QLineEdit>(view, QStringLiteral("passwordField"))->setText(QStringLiteral("nope"));
         view->submit();
         return QTest::qWaitFor([this] { return !view->isBusy(); });
     }
@@ -96,20 +97,20 @@ private slots:
         ShakeFixture f;
         QVERIFY(f.refuse());
         LoginView *v = f.view.get();
-        const QRect user = f.rowRect(v->usernameField());
-        const QRect password = f.rowRect(v->passwordField());
+        const QRect user = f.rowRect(namedChild<QLineEdit>(v, QStringLiteral("usernameField")));
+        const QRect password = f.rowRect(namedChild<QLineEdit>(v, QStringLiteral("passwordField")));
 
         f.m_driver.step(ms);
-        QCOMPARE(int(std::lround(v->shake()->offset())), shift);
+        QCOMPARE(int(std::lround(namedChild<Shake>(v, QStringLiteral("shake"))->offset())), shift);
         // The fields themselves move, so they stay where clicks and assistive tools find them.
-        QCOMPARE(f.rowRect(v->usernameField()), user.translated(shift, 0));
-        QCOMPARE(f.rowRect(v->passwordField()), password.translated(shift, 0));
-        QVERIFY(v->usernameField()->isVisible());
+        QCOMPARE(f.rowRect(namedChild<QLineEdit>(v, QStringLiteral("usernameField"))), user.translated(shift, 0));
+        QCOMPARE(f.rowRect(namedChild<QLineEdit>(v, QStringLiteral("passwordField"))), password.translated(shift, 0));
+        QVERIFY(namedChild<QLineEdit>(v, QStringLiteral("usernameField"))->isVisible());
         const QImage moving = v->grab().toImage();
 
         f.m_driver.step(1000);
-        QCOMPARE(v->shake()->offset(), 0.0);
-        QCOMPARE(f.rowRect(v->usernameField()), user);
+        QCOMPARE(namedChild<Shake>(v, QStringLiteral("shake"))->offset(), 0.0);
+        QCOMPARE(f.rowRect(namedChild<QLineEdit>(v, QStringLiteral("usernameField"))), user);
         const QImage rest = v->grab().toImage();
         // Inside the user name's row (away from its edges, where the backdrop shows through differently).
         const QRect inside = user.adjusted(12, 8, -12, -8);
@@ -122,9 +123,9 @@ private slots:
         ReducedMotion::override(true);
         ShakeFixture f;
         QVERIFY(f.refuse());
-        QCOMPARE(f.view->shake()->animatableData(), 1.0);
-        QCOMPARE(f.view->shake()->offset(), 0.0);
-        QVERIFY(!f.view->shaking()->isMoving());
+        QCOMPARE(namedChild<Shake>(f.view, QStringLiteral("shake"))->animatableData(), 1.0);
+        QCOMPARE(namedChild<Shake>(f.view, QStringLiteral("shake"))->offset(), 0.0);
+        QVERIFY(!namedChild<Transition>(f.view, QStringLiteral("shaking"))->isMoving());
     }
 };
 

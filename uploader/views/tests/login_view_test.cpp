@@ -1,5 +1,6 @@
 // The login screen against the stand-in video server run in this process.
 #include "qt/kit/testing/focus_mark.h"
+#include "qt/kit/testing/named_child.h"
 #include "qt/widgets/styled_button.h"
 #include "uploader/components/login_button.h"
 #include "uploader/components/neon_field.h"
@@ -75,16 +76,16 @@ private slots:
     {
         LoginFixture f;
         LoginView *v = f.open(QString(), QString());
-        QVERIFY(v->serverField()->isVisible());
-        QVERIFY(!v->serverRow()->isVisible());
+        QVERIFY(namedChild<QLineEdit>(v, QStringLiteral("serverField"))->isVisible());
+        QVERIFY(!namedChild<ServerRowButton>(v, QStringLiteral("serverRow"))->isVisible());
         QTRY_VERIFY(v->focus() == LoginView::Field::server);
-        QVERIFY(v->serverField()->hasFocus());
-        QVERIFY(v->serverNeon()->isFocused());
-        QTest::keyClicks(v->serverField(), QStringLiteral("http://"));
+        QVERIFY(namedChild<QLineEdit>(v, QStringLiteral("serverField"))->hasFocus());
+        QVERIFY(namedChild<NeonField>(v, QStringLiteral("serverNeon"))->isFocused());
+        QTest::keyClicks(namedChild<QLineEdit>(v, QStringLiteral("serverField")), QStringLiteral("http://"));
         QCOMPARE(f.model->server(), QStringLiteral("http://"));
-        QVERIFY(v->serverField()->isVisible());
-        QVERIFY(v->serverField()->hasFocus());
-        QVERIFY(v->doneButton()->isVisible());
+        QVERIFY(namedChild<QLineEdit>(v, QStringLiteral("serverField"))->isVisible());
+        QVERIFY(namedChild<QLineEdit>(v, QStringLiteral("serverField"))->hasFocus());
+        QVERIFY(namedChild<StyledButton>(v, QStringLiteral("doneButton"))->isVisible());
     }
 
     void focusLandsOnTheFirstMissingInput_data()
@@ -103,10 +104,12 @@ private slots:
         QFETCH(int, field);
         LoginFixture f;
         LoginView *v = f.open(server ? f.base : QString(), user);
-        QCOMPARE(v->serverRow()->isVisible(), server);
+        QCOMPARE(namedChild<ServerRowButton>(v, QStringLiteral("serverRow"))->isVisible(), server);
         QTRY_VERIFY(v->focus().has_value());
         QCOMPARE(int(*v->focus()), field);
-        QLineEdit *expected = field == 0 ? v->serverField() : field == 1 ? v->usernameField() : v->passwordField();
+        QLineEdit *expected = field == 0   ? namedChild<QLineEdit>(v, QStringLiteral("serverField"))
+                              : field == 1 ? namedChild<QLineEdit>(v, QStringLiteral("usernameField"))
+                                           : namedChild<QLineEdit>(v, QStringLiteral("passwordField"));
         QVERIFY(expected->hasFocus());
         QTRY_VERIFY(v->appeared() > 0.95);
     }
@@ -128,30 +131,30 @@ private slots:
         QFETCH(QString, stored);
         LoginFixture f;
         LoginView *v = f.open(QString(), QString());
-        QTRY_VERIFY(v->serverField()->hasFocus());
-        v->serverField()->setText(typed);
-        QTest::keyClick(v->serverField(), Qt::Key_Return);
+        QTRY_VERIFY(namedChild<QLineEdit>(v, QStringLiteral("serverField"))->hasFocus());
+        namedChild<QLineEdit>(v, QStringLiteral("serverField"))->setText(typed);
+        QTest::keyClick(namedChild<QLineEdit>(v, QStringLiteral("serverField")), Qt::Key_Return);
         QCOMPARE(f.model->server(), stored);
         QCOMPARE(v->editServer(), stored.isEmpty());
-        QCOMPARE(v->serverRow()->isVisible(), !stored.isEmpty());
+        QCOMPARE(namedChild<ServerRowButton>(v, QStringLiteral("serverRow"))->isVisible(), !stored.isEmpty());
         // A field that goes fades out first.
-        QTRY_COMPARE(v->serverField()->isVisible(), stored.isEmpty());
-        QVERIFY(v->usernameField()->hasFocus());
+        QTRY_COMPARE(namedChild<QLineEdit>(v, QStringLiteral("serverField"))->isVisible(), stored.isEmpty());
+        QVERIFY(namedChild<QLineEdit>(v, QStringLiteral("usernameField"))->hasFocus());
     }
 
     void changeOpensTheAddressAgain()
     {
         LoginFixture f;
         LoginView *v = f.openReady();
-        QTest::mouseClick(v->serverRow(), Qt::LeftButton);
-        QVERIFY(v->serverField()->isVisible());
-        QVERIFY(v->doneButton()->isVisible());
-        QTRY_VERIFY(v->serverField()->hasFocus());
-        v->serverField()->setText(f.base + QStringLiteral("/"));
-        QTest::mouseClick(v->doneButton(), Qt::LeftButton);
+        QTest::mouseClick(namedChild<ServerRowButton>(v, QStringLiteral("serverRow")), Qt::LeftButton);
+        QVERIFY(namedChild<QLineEdit>(v, QStringLiteral("serverField"))->isVisible());
+        QVERIFY(namedChild<StyledButton>(v, QStringLiteral("doneButton"))->isVisible());
+        QTRY_VERIFY(namedChild<QLineEdit>(v, QStringLiteral("serverField"))->hasFocus());
+        namedChild<QLineEdit>(v, QStringLiteral("serverField"))->setText(f.base + QStringLiteral("/"));
+        QTest::mouseClick(namedChild<StyledButton>(v, QStringLiteral("doneButton")), Qt::LeftButton);
         QCOMPARE(f.model->server(), f.base);
-        QVERIFY(v->serverRow()->isVisible());
-        QVERIFY(v->usernameField()->hasFocus());
+        QVERIFY(namedChild<ServerRowButton>(v, QStringLiteral("serverRow"))->isVisible());
+        QVERIFY(namedChild<QLineEdit>(v, QStringLiteral("usernameField"))->hasFocus());
     }
 
     // Tab goes down the form as it stands on screen, and the drawn buttons wear the focus ring while they
@@ -160,26 +163,29 @@ private slots:
     {
         LoginFixture f;
         LoginView *v = f.openReady();
-        QTest::keyClicks(v->passwordField(), QStringLiteral("pw"));
-        QVERIFY(!tavo::test::showsFocusMark(v->loginButton()));
-        QVERIFY(!tavo::test::showsFocusMark(v->serverRow()));
-        const QList<QWidget *> expected = {v->loginButton(), v->serverRow(), v->usernameField(), v->passwordField()};
+        QTest::keyClicks(namedChild<QLineEdit>(v, QStringLiteral("passwordField")), QStringLiteral("pw"));
+        QVERIFY(!tavo::test::showsFocusMark(namedChild<LoginButton>(v, QStringLiteral("loginButton"))));
+        QVERIFY(!tavo::test::showsFocusMark(namedChild<ServerRowButton>(v, QStringLiteral("serverRow"))));
+        const QList<QWidget *> expected = {namedChild<LoginButton>(v, QStringLiteral("loginButton")),
+                                           namedChild<ServerRowButton>(v, QStringLiteral("serverRow")),
+                                           namedChild<QLineEdit>(v, QStringLiteral("usernameField")),
+                                           namedChild<QLineEdit>(v, QStringLiteral("passwordField"))};
         for (QWidget *stop : expected) {
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
             QCOMPARE(QApplication::focusWidget(), stop);
         }
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-        QVERIFY(tavo::test::showsFocusMark(v->loginButton()));
+        QVERIFY(tavo::test::showsFocusMark(namedChild<LoginButton>(v, QStringLiteral("loginButton"))));
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-        QVERIFY(tavo::test::showsFocusMark(v->serverRow()));
-        QVERIFY(!tavo::test::showsFocusMark(v->loginButton()));
+        QVERIFY(tavo::test::showsFocusMark(namedChild<ServerRowButton>(v, QStringLiteral("serverRow"))));
+        QVERIFY(!tavo::test::showsFocusMark(namedChild<LoginButton>(v, QStringLiteral("loginButton"))));
 
         // Space opens the address; its done button follows the field.
-        QTest::keyClick(v->serverRow(), Qt::Key_Space);
-        QTRY_VERIFY(v->serverField()->hasFocus());
-        QTest::keyClick(v->serverField(), Qt::Key_Tab);
-        QCOMPARE(QApplication::focusWidget(), v->doneButton());
-        QVERIFY(tavo::test::showsFocusMark(v->doneButton()));
+        QTest::keyClick(namedChild<ServerRowButton>(v, QStringLiteral("serverRow")), Qt::Key_Space);
+        QTRY_VERIFY(namedChild<QLineEdit>(v, QStringLiteral("serverField"))->hasFocus());
+        QTest::keyClick(namedChild<QLineEdit>(v, QStringLiteral("serverField")), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), namedChild<StyledButton>(v, QStringLiteral("doneButton")));
+        QVERIFY(tavo::test::showsFocusMark(namedChild<StyledButton>(v, QStringLiteral("doneButton"))));
     }
 
     // The login is the screen's default action: Return on a focused button logs in, as the password
@@ -195,8 +201,10 @@ private slots:
         QFETCH(bool, onLoginButton);
         LoginFixture f;
         LoginView *v = f.openReady();
-        QTest::keyClicks(v->passwordField(), QStringLiteral("pw"));
-        QWidget *button = onLoginButton ? static_cast<QWidget *>(v->loginButton()) : v->serverRow();
+        QTest::keyClicks(namedChild<QLineEdit>(v, QStringLiteral("passwordField")), QStringLiteral("pw"));
+        QWidget *button = onLoginButton
+                              ? static_cast<QWidget *>(namedChild<LoginButton>(v, QStringLiteral("loginButton")))
+                              : namedChild<ServerRowButton>(v, QStringLiteral("serverRow"));
         for (int i = 0; i < 4 && QApplication::focusWidget() != button; ++i)
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         QCOMPARE(QApplication::focusWidget(), button);
@@ -211,10 +219,10 @@ private slots:
     {
         LoginFixture f;
         LoginView *v = f.openReady();
-        QTest::keyClicks(v->passwordField(), QStringLiteral("pw"));
-        v->usernameField()->setFocus(Qt::TabFocusReason);
-        QTest::keyClick(v->usernameField(), Qt::Key_Return);
-        QVERIFY(v->passwordField()->hasFocus());
+        QTest::keyClicks(namedChild<QLineEdit>(v, QStringLiteral("passwordField")), QStringLiteral("pw"));
+        namedChild<QLineEdit>(v, QStringLiteral("usernameField"))->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(namedChild<QLineEdit>(v, QStringLiteral("usernameField")), Qt::Key_Return);
+        QVERIFY(namedChild<QLineEdit>(v, QStringLiteral("passwordField"))->hasFocus());
         QVERIFY(!v->isBusy());
         QCOMPARE(f.seen("POST", "/api/login"), 0);
     }
@@ -223,16 +231,16 @@ private slots:
     {
         LoginFixture f;
         LoginView *v = f.open(f.base, QString());
-        QTRY_VERIFY(v->usernameField()->hasFocus());
-        QVERIFY(!v->loginButton()->isEnabled());
-        QTest::keyClicks(v->usernameField(), QStringLiteral("ann"));
-        QTest::keyClick(v->usernameField(), Qt::Key_Return);
-        QVERIFY(v->passwordField()->hasFocus());
+        QTRY_VERIFY(namedChild<QLineEdit>(v, QStringLiteral("usernameField"))->hasFocus());
+        QVERIFY(!namedChild<LoginButton>(v, QStringLiteral("loginButton"))->isEnabled());
+        QTest::keyClicks(namedChild<QLineEdit>(v, QStringLiteral("usernameField")), QStringLiteral("ann"));
+        QTest::keyClick(namedChild<QLineEdit>(v, QStringLiteral("usernameField")), Qt::Key_Return);
+        QVERIFY(namedChild<QLineEdit>(v, QStringLiteral("passwordField"))->hasFocus());
         QVERIFY(!v->canSubmit());
         // Blanks count: the password is sent as typed.
-        QTest::keyClicks(v->passwordField(), QStringLiteral("  "));
+        QTest::keyClicks(namedChild<QLineEdit>(v, QStringLiteral("passwordField")), QStringLiteral("  "));
         QVERIFY(v->canSubmit());
-        QVERIFY(v->loginButton()->isEnabled());
+        QVERIFY(namedChild<LoginButton>(v, QStringLiteral("loginButton"))->isEnabled());
         QCOMPARE(f.model->username(), QStringLiteral("ann"));
     }
 
@@ -254,21 +262,21 @@ private slots:
         QFETCH(QString, message);
         LoginFixture f;
         LoginView *v = f.open(f.base, user);
-        QTRY_VERIFY(v->passwordField()->hasFocus());
-        QTest::keyClicks(v->passwordField(), password);
-        QTest::keyClick(v->passwordField(), Qt::Key_Return);
+        QTRY_VERIFY(namedChild<QLineEdit>(v, QStringLiteral("passwordField"))->hasFocus());
+        QTest::keyClicks(namedChild<QLineEdit>(v, QStringLiteral("passwordField")), password);
+        QTest::keyClick(namedChild<QLineEdit>(v, QStringLiteral("passwordField")), Qt::Key_Return);
         QVERIFY(v->isBusy());
-        QCOMPARE(v->loginButton()->text(), LoginButton::kBusyText);
+        QCOMPARE(namedChild<LoginButton>(v, QStringLiteral("loginButton"))->text(), LoginButton::kBusyText);
         QTRY_VERIFY(!v->isBusy());
-        QCOMPARE(v->messageLabel()->text(), message);
-        QCOMPARE(v->loginButton()->text(), LoginButton::kIdleText);
+        QCOMPARE(namedChild<QLabel>(v, QStringLiteral("messageLabel"))->text(), message);
+        QCOMPARE(namedChild<LoginButton>(v, QStringLiteral("loginButton"))->text(), LoginButton::kIdleText);
         QVERIFY(!f.model->loggedIn());
-        QCOMPARE(v->passwordField()->text(), password);
-        QVERIFY(v->passwordField()->hasFocus());
+        QCOMPARE(namedChild<QLineEdit>(v, QStringLiteral("passwordField"))->text(), password);
+        QVERIFY(namedChild<QLineEdit>(v, QStringLiteral("passwordField"))->hasFocus());
         // One swing out and back, twice to each side, ending at rest.
-        QVERIFY(v->shake()->animatableData() < 1);
-        QTRY_COMPARE(v->shake()->animatableData(), 1.0);
-        QCOMPARE(v->shake()->offset(), 0.0);
+        QVERIFY(namedChild<Shake>(v, QStringLiteral("shake"))->animatableData() < 1);
+        QTRY_COMPARE(namedChild<Shake>(v, QStringLiteral("shake"))->animatableData(), 1.0);
+        QCOMPARE(namedChild<Shake>(v, QStringLiteral("shake"))->offset(), 0.0);
         QVERIFY(f.tokens->token.isEmpty());
     }
 
@@ -276,12 +284,14 @@ private slots:
     {
         LoginFixture f;
         LoginView *v = f.open(closedPortAddress(), QStringLiteral("ann"));
-        QTRY_VERIFY(v->passwordField()->hasFocus());
-        QTest::keyClicks(v->passwordField(), QStringLiteral("pw"));
+        QTRY_VERIFY(namedChild<QLineEdit>(v, QStringLiteral("passwordField"))->hasFocus());
+        QTest::keyClicks(namedChild<QLineEdit>(v, QStringLiteral("passwordField")), QStringLiteral("pw"));
         v->submit();
         QTRY_VERIFY(!v->isBusy());
-        QVERIFY2(v->messageLabel()->text().startsWith(QStringLiteral("连接服务器失败：")),
-                 qPrintable(v->messageLabel()->text()));
+        QVERIFY2(namedChild<QLabel>(v, QStringLiteral("messageLabel"))
+                     ->text()
+                     .startsWith(QStringLiteral("连接服务器失败：")),
+                 qPrintable(namedChild<QLabel>(v, QStringLiteral("messageLabel"))->text()));
     }
 
     void serverTextIsShownAsPlainText()
@@ -291,22 +301,23 @@ private slots:
             return StubServer::json(403, R"({"error":"<b>账号</b>已停用<br>请联系管理员"})");
         });
         LoginView *v = f.open(stub.base(), QStringLiteral("ann"));
-        QTRY_VERIFY(v->passwordField()->hasFocus());
-        QTest::keyClicks(v->passwordField(), QStringLiteral("pw"));
+        QTRY_VERIFY(namedChild<QLineEdit>(v, QStringLiteral("passwordField"))->hasFocus());
+        QTest::keyClicks(namedChild<QLineEdit>(v, QStringLiteral("passwordField")), QStringLiteral("pw"));
         v->submit();
         QTRY_VERIFY(!v->isBusy());
-        QCOMPARE(v->messageLabel()->text(), QStringLiteral("<b>账号</b>已停用<br>请联系管理员"));
-        QCOMPARE(v->messageLabel()->textFormat(), Qt::PlainText);
+        QCOMPARE(namedChild<QLabel>(v, QStringLiteral("messageLabel"))->text(),
+                 QStringLiteral("<b>账号</b>已停用<br>请联系管理员"));
+        QCOMPARE(namedChild<QLabel>(v, QStringLiteral("messageLabel"))->textFormat(), Qt::PlainText);
     }
 
     void secondReturnStartsNoSecondLogin()
     {
         LoginFixture f;
         LoginView *v = f.openReady();
-        QTest::keyClicks(v->passwordField(), QStringLiteral("pw"));
-        QTest::keyClick(v->passwordField(), Qt::Key_Return);
-        QTest::keyClick(v->passwordField(), Qt::Key_Return);
-        QTest::mouseClick(v->loginButton(), Qt::LeftButton);
+        QTest::keyClicks(namedChild<QLineEdit>(v, QStringLiteral("passwordField")), QStringLiteral("pw"));
+        QTest::keyClick(namedChild<QLineEdit>(v, QStringLiteral("passwordField")), Qt::Key_Return);
+        QTest::keyClick(namedChild<QLineEdit>(v, QStringLiteral("passwordField")), Qt::Key_Return);
+        QTest::mouseClick(namedChild<LoginButton>(v, QStringLiteral("loginButton")), Qt::LeftButton);
         v->submit();
         QTRY_VERIFY(f.model->loggedIn());
         QTRY_VERIFY(!v->isBusy());
@@ -317,16 +328,16 @@ private slots:
     {
         LoginFixture f;
         LoginView *v = f.openReady();
-        QTest::keyClicks(v->passwordField(), QStringLiteral("pw"));
-        QTest::keyClick(v->passwordField(), Qt::Key_Return);
+        QTest::keyClicks(namedChild<QLineEdit>(v, QStringLiteral("passwordField")), QStringLiteral("pw"));
+        QTest::keyClick(namedChild<QLineEdit>(v, QStringLiteral("passwordField")), Qt::Key_Return);
         QTRY_VERIFY(f.model->loggedIn());
         QTRY_VERIFY(!v->isBusy());
-        QCOMPARE(v->passwordField()->text(), QString());
+        QCOMPARE(namedChild<QLineEdit>(v, QStringLiteral("passwordField"))->text(), QString());
         // Neither the undo history nor the clipboard can bring it back.
-        QVERIFY(!v->passwordField()->isUndoAvailable());
-        QCOMPARE(v->passwordField()->echoMode(), QLineEdit::Password);
+        QVERIFY(!namedChild<QLineEdit>(v, QStringLiteral("passwordField"))->isUndoAvailable());
+        QCOMPARE(namedChild<QLineEdit>(v, QStringLiteral("passwordField"))->echoMode(), QLineEdit::Password);
         QCOMPARE(f.tokens->token, QStringLiteral("tok-ann"));
-        QCOMPARE(v->messageLabel()->text(), QStringLiteral(" "));
+        QCOMPARE(namedChild<QLabel>(v, QStringLiteral("messageLabel"))->text(), QStringLiteral(" "));
     }
 
     void startupFailureShowsUntilALoginStarts()
@@ -337,23 +348,23 @@ private slots:
         QTRY_VERIFY(!model->loggedIn());
         LoginView view(model.get());
         view.show();
-        QCOMPARE(view.messageLabel()->text(), AppModel::kExpiredText);
+        QCOMPARE(namedChild<QLabel>(&view, QStringLiteral("messageLabel"))->text(), AppModel::kExpiredText);
         f.server->state().accounts.expire(false);
         model->setUsername(QStringLiteral("ann"));
-        view.passwordField()->setText(QStringLiteral("nope"));
+        namedChild<QLineEdit>(&view, QStringLiteral("passwordField"))->setText(QStringLiteral("nope"));
         view.submit();
         QCOMPARE(model->loadError(), QString());
-        QCOMPARE(view.messageLabel()->text(), QStringLiteral(" "));
+        QCOMPARE(namedChild<QLabel>(&view, QStringLiteral("messageLabel"))->text(), QStringLiteral(" "));
         QTRY_VERIFY(!view.isBusy());
-        QCOMPARE(view.messageLabel()->text(), QStringLiteral("用户名或密码错误"));
+        QCOMPARE(namedChild<QLabel>(&view, QStringLiteral("messageLabel"))->text(), QStringLiteral("用户名或密码错误"));
     }
 
     void emptyMessageKeepsItsHeight()
     {
         LoginFixture f;
         LoginView *v = f.openReady();
-        QCOMPARE(v->messageLabel()->text(), QStringLiteral(" "));
-        QVERIFY(v->messageLabel()->height() >= 18);
+        QCOMPARE(namedChild<QLabel>(v, QStringLiteral("messageLabel"))->text(), QStringLiteral(" "));
+        QVERIFY(namedChild<QLabel>(v, QStringLiteral("messageLabel"))->height() >= 18);
     }
 };
 

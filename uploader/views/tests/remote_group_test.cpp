@@ -1,4 +1,5 @@
 // The remote-agent section: switch, name, folder, status line and heartbeat dot over a real Remote.
+#include "qt/kit/testing/named_child.h"
 #include "qt/kit/theme.h"
 #include "qt/widgets/styled_button.h"
 #include "uploader/components/eliding_label.h"
@@ -44,36 +45,40 @@ private slots:
     void switchedOffShowsOnlyTheSwitchAndTheExplanation()
     {
         GroupFixture f;
-        QVERIFY(!f.group->toggle()->isChecked());
-        QVERIFY(!f.group->details()->isVisible());
-        QCOMPARE(f.group->toggle()->text(), QStringLiteral("接受后台远程转码"));
-        QTest::keyClick(f.group->toggle(), Qt::Key_Space);
+        QVERIFY(!namedChild<SwitchToggle>(f.group, QStringLiteral("toggle"))->isChecked());
+        QVERIFY(!namedChild<QWidget>(f.group, QStringLiteral("details"))->isVisible());
+        QCOMPARE(namedChild<SwitchToggle>(f.group, QStringLiteral("toggle"))->text(),
+                 QStringLiteral("接受后台远程转码"));
+        QTest::keyClick(namedChild<SwitchToggle>(f.group, QStringLiteral("toggle")), Qt::Key_Space);
         QVERIFY(f.remote->enabled());
         QCOMPARE(QSettings().value(QStringLiteral("remote.enabled")).toBool(), true);
-        QVERIFY(f.group->nameField()->isVisible());
-        QVERIFY(f.group->folderButton()->isVisible());
+        QVERIFY(namedChild<QLineEdit>(f.group, QStringLiteral("nameField"))->isVisible());
+        QVERIFY(namedChild<StyledButton>(f.group, QStringLiteral("folderButton"))->isVisible());
         // Without a login the agent has nothing to say yet.
-        QVERIFY(!f.group->statusRow()->isVisible());
-        QCOMPARE(f.group->folderButton()->text(), QStringLiteral("选择监控文件夹"));
-        QTest::keyClick(f.group->toggle(), Qt::Key_Space);
+        QVERIFY(!namedChild<QWidget>(f.group, QStringLiteral("statusRow"))->isVisible());
+        QCOMPARE(namedChild<StyledButton>(f.group, QStringLiteral("folderButton"))->text(),
+                 QStringLiteral("选择监控文件夹"));
+        QTest::keyClick(namedChild<SwitchToggle>(f.group, QStringLiteral("toggle")), Qt::Key_Space);
         QVERIFY(!f.remote->enabled());
-        QVERIFY(!f.group->details()->isVisible());
+        QVERIFY(!namedChild<QWidget>(f.group, QStringLiteral("details"))->isVisible());
     }
 
     void statusTextsFollowTheAgent()
     {
         GroupFixture f;
         f.remote->apply(QStringLiteral("http://127.0.0.1:9"), QStringLiteral("tok"));
-        f.group->toggle()->click();
-        QVERIFY(f.group->statusRow()->isVisible());
-        QCOMPARE(f.group->statusLabel()->text(), QStringLiteral("请先选择监控文件夹"));
+        namedChild<SwitchToggle>(f.group, QStringLiteral("toggle"))->click();
+        QVERIFY(namedChild<QWidget>(f.group, QStringLiteral("statusRow"))->isVisible());
+        QCOMPARE(namedChild<QLabel>(f.group, QStringLiteral("statusLabel"))->text(),
+                 QStringLiteral("请先选择监控文件夹"));
         f.remote->setFolder(f.home.path() + QStringLiteral("/gone"));
-        QCOMPARE(f.group->statusLabel()->text(), QStringLiteral("监控文件夹不存在，请重新选择"));
-        QCOMPARE(f.group->folderButton()->text(), QStringLiteral("更换"));
-        QCOMPARE(f.group->folderLabel()->fullText(), QStringLiteral("gone"));
-        QCOMPARE(f.group->dot()->color(), Theme::bad());
-        f.group->toggle()->click();
-        QVERIFY(!f.group->statusRow()->isVisibleTo(f.group.get()));
+        QCOMPARE(namedChild<QLabel>(f.group, QStringLiteral("statusLabel"))->text(),
+                 QStringLiteral("监控文件夹不存在，请重新选择"));
+        QCOMPARE(namedChild<StyledButton>(f.group, QStringLiteral("folderButton"))->text(), QStringLiteral("更换"));
+        QCOMPARE(namedChild<ElidingLabel>(f.group, QStringLiteral("folderLabel"))->fullText(), QStringLiteral("gone"));
+        QCOMPARE(namedChild<HeartbeatDot>(f.group, QStringLiteral("dot"))->color(), Theme::bad());
+        namedChild<SwitchToggle>(f.group, QStringLiteral("toggle"))->click();
+        QVERIFY(!namedChild<QWidget>(f.group, QStringLiteral("statusRow"))->isVisibleTo(f.group.get()));
     }
 
     void folderComesFromThePanel()
@@ -81,16 +86,18 @@ private slots:
         tavo::test::FakePicker picker;
         GroupFixture f;
         f.remote->setEnabled(true);
-        QTest::mouseClick(f.group->folderButton(), Qt::LeftButton);
+        QTest::mouseClick(namedChild<StyledButton>(f.group, QStringLiteral("folderButton")), Qt::LeftButton);
         QCOMPARE(picker.asked,
                  QStringList{Remote::kFolderPanelButton + QLatin1Char('|') + Remote::kFolderPanelMessage});
         QCOMPARE(f.remote->folder(), QString());
-        QCOMPARE(f.group->folderButton()->text(), QStringLiteral("选择监控文件夹"));
+        QCOMPARE(namedChild<StyledButton>(f.group, QStringLiteral("folderButton"))->text(),
+                 QStringLiteral("选择监控文件夹"));
         picker.answer = f.videos();
-        QTest::mouseClick(f.group->folderButton(), Qt::LeftButton);
+        QTest::mouseClick(namedChild<StyledButton>(f.group, QStringLiteral("folderButton")), Qt::LeftButton);
         QCOMPARE(f.remote->folder(), f.videos());
         QCOMPARE(QSettings().value(QStringLiteral("remote.folder")).toString(), f.videos());
-        QCOMPARE(f.group->folderLabel()->fullText(), QStringLiteral("videos"));
+        QCOMPARE(namedChild<ElidingLabel>(f.group, QStringLiteral("folderLabel"))->fullText(),
+                 QStringLiteral("videos"));
     }
 
     // The folder button leads its row, with or without a folder name after it.
@@ -99,27 +106,28 @@ private slots:
         GroupFixture f;
         f.remote->setEnabled(true);
         QApplication::processEvents();
-        QWidget *row = f.group->folderButton()->parentWidget();
-        QVERIFY(row->width() > f.group->folderButton()->width() + 40);
-        QCOMPARE(f.group->folderButton()->x(), 0);
+        QWidget *row = namedChild<StyledButton>(f.group, QStringLiteral("folderButton"))->parentWidget();
+        QVERIFY(row->width() > namedChild<StyledButton>(f.group, QStringLiteral("folderButton"))->width() + 40);
+        QCOMPARE(namedChild<StyledButton>(f.group, QStringLiteral("folderButton"))->x(), 0);
         f.remote->setFolder(f.videos());
         QApplication::processEvents();
-        QCOMPARE(f.group->folderButton()->x(), 0);
-        QCOMPARE(f.group->folderLabel()->x(), f.group->folderButton()->width() + 8);
+        QCOMPARE(namedChild<StyledButton>(f.group, QStringLiteral("folderButton"))->x(), 0);
+        QCOMPARE(namedChild<ElidingLabel>(f.group, QStringLiteral("folderLabel"))->x(),
+                 namedChild<StyledButton>(f.group, QStringLiteral("folderButton"))->width() + 8);
     }
 
     void nameIsStoredAsTyped()
     {
         GroupFixture f;
         f.remote->setEnabled(true);
-        f.group->nameField()->clear();
-        QTest::keyClicks(f.group->nameField(), QStringLiteral("studio-2"));
+        namedChild<QLineEdit>(f.group, QStringLiteral("nameField"))->clear();
+        QTest::keyClicks(namedChild<QLineEdit>(f.group, QStringLiteral("nameField")), QStringLiteral("studio-2"));
         QCOMPARE(f.remote->name(), QStringLiteral("studio-2"));
-        f.group->nameField()->setText(QStringLiteral("剪辑机"));
+        namedChild<QLineEdit>(f.group, QStringLiteral("nameField"))->setText(QStringLiteral("剪辑机"));
         QCOMPARE(f.remote->name(), QStringLiteral("剪辑机"));
         QCOMPARE(QSettings().value(QStringLiteral("remote.name")).toString(), QStringLiteral("剪辑机"));
         // Text set without typing, as assistive tools do, counts too.
-        f.group->nameField()->setText(QStringLiteral("<i>机房</i>"));
+        namedChild<QLineEdit>(f.group, QStringLiteral("nameField"))->setText(QStringLiteral("<i>机房</i>"));
         QCOMPARE(f.remote->name(), QStringLiteral("<i>机房</i>"));
     }
 

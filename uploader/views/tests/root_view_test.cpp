@@ -1,4 +1,5 @@
 // The window's root view: which screen shows, and the swap between them.
+#include "qt/kit/testing/named_child.h"
 #include "qt/widgets/swap_transition.h"
 #include "uploader/core/testing/model_fixture.h"
 #include "uploader/views/login_view.h"
@@ -57,7 +58,7 @@ private slots:
         RootFixture f;
         f.open(f.restored());
         QVERIFY(f.root->showsMain());
-        QVERIFY(qobject_cast<SignedIn *>(f.root->current()));
+        QVERIFY(qobject_cast<SignedIn *>(namedChild<QWidget>(f.root, QStringLiteral("current"))));
         QCOMPARE(f.logins(), 0);
         QCOMPARE(f.mainsMade, 1);
         QCOMPARE(f.shown->count(), 1);
@@ -68,14 +69,14 @@ private slots:
     {
         RootFixture f;
         f.open(f.start({}, f.http.base()));
-        auto *login = qobject_cast<LoginView *>(f.root->current());
+        auto *login = qobject_cast<LoginView *>(namedChild<QWidget>(f.root, QStringLiteral("current")));
         QVERIFY(login);
         QCOMPARE(f.shown->count(), 0);
         f.model->setUsername(QStringLiteral("ann"));
-        login->passwordField()->setText(QStringLiteral("pw"));
+        namedChild<QLineEdit>(login, QStringLiteral("passwordField"))->setText(QStringLiteral("pw"));
         login->submit();
         QTRY_VERIFY(f.root->showsMain());
-        QVERIFY(qobject_cast<SignedIn *>(f.root->current()));
+        QVERIFY(qobject_cast<SignedIn *>(namedChild<QWidget>(f.root, QStringLiteral("current"))));
         QCOMPARE(f.shown->count(), 1);
         QVERIFY(f.root->transition()->isRunning());
         QTRY_VERIFY(!f.root->transition()->isVisible());
@@ -83,13 +84,13 @@ private slots:
 
         f.model->logout();
         QVERIFY(!f.root->showsMain());
-        QVERIFY(qobject_cast<LoginView *>(f.root->current()));
+        QVERIFY(qobject_cast<LoginView *>(namedChild<QWidget>(f.root, QStringLiteral("current"))));
         QVERIFY(f.root->transition()->isRunning());
         QTRY_VERIFY_WITH_TIMEOUT(!f.root->transition()->isVisible(), int(RootView::kSwapSeconds * 4000));
         QCOMPARE(f.root->findChildren<SignedIn *>().size(), 0);
         // A new login screen starts from its first state.
-        auto *again = qobject_cast<LoginView *>(f.root->current());
-        QCOMPARE(again->passwordField()->text(), QString());
+        auto *again = qobject_cast<LoginView *>(namedChild<QWidget>(f.root, QStringLiteral("current")));
+        QCOMPARE(namedChild<QLineEdit>(again, QStringLiteral("passwordField"))->text(), QString());
         QVERIFY(!again->isBusy());
     }
 
@@ -99,7 +100,7 @@ private slots:
         f.http.failWith.insert("/api/me", 401);
         f.open(f.restored());
         QTRY_VERIFY(!f.root->showsMain());
-        auto *login = qobject_cast<LoginView *>(f.root->current());
+        auto *login = qobject_cast<LoginView *>(namedChild<QWidget>(f.root, QStringLiteral("current")));
         QVERIFY(login);
         QCOMPARE(login->message(), AppModel::kExpiredText);
     }

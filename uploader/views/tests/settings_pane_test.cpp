@@ -1,4 +1,5 @@
 // The settings pane's bindings to the model's options and the queue's concurrency.
+#include "qt/kit/testing/named_child.h"
 #include "qt/kit/theme.h"
 #include "qt/widgets/styled_button.h"
 #include "uploader/components/eliding_label.h"
@@ -60,16 +61,16 @@ private slots:
     void headerAndFooterFollowTheSettings()
     {
         PaneFixture f(kLadder, false);
-        QCOMPARE(f.pane->versionLabel()->text(), QStringLiteral("连接中…"));
-        QCOMPARE(f.pane->accountState()->text(), QStringLiteral("连接中…"));
-        QVERIFY(!f.pane->watermarkSwitch()->isVisibleTo(f.pane.get()));
+        QCOMPARE(namedChild<QLabel>(f.pane, QStringLiteral("versionLabel"))->text(), QStringLiteral("连接中…"));
+        QCOMPARE(namedChild<QLabel>(f.pane, QStringLiteral("accountState"))->text(), QStringLiteral("连接中…"));
+        QVERIFY(!namedChild<SwitchToggle>(f.pane, QStringLiteral("watermarkSwitch"))->isVisibleTo(f.pane.get()));
         QCOMPARE(f.pane->profileNote(), QString());
         QTRY_VERIFY(f.model->config().has_value());
-        QCOMPARE(f.pane->versionLabel()->text(), QStringLiteral("服务器 3.1.0"));
-        QCOMPARE(f.pane->accountState()->text(), QStringLiteral("已连接"));
-        QCOMPARE(f.pane->accountName()->text(), QStringLiteral("ann"));
+        QCOMPARE(namedChild<QLabel>(f.pane, QStringLiteral("versionLabel"))->text(), QStringLiteral("服务器 3.1.0"));
+        QCOMPARE(namedChild<QLabel>(f.pane, QStringLiteral("accountState"))->text(), QStringLiteral("已连接"));
+        QCOMPARE(namedChild<QLabel>(f.pane, QStringLiteral("accountName"))->text(), QStringLiteral("ann"));
         QCOMPARE(f.pane->badgeText(), QStringLiteral("A"));
-        QVERIFY(f.pane->watermarkSwitch()->isVisibleTo(f.pane.get()));
+        QVERIFY(namedChild<SwitchToggle>(f.pane, QStringLiteral("watermarkSwitch"))->isVisibleTo(f.pane.get()));
     }
 
     // A failed start-up read ends the claim of connecting until a retry reads the settings.
@@ -78,13 +79,13 @@ private slots:
         PaneFixture f(kLadder, false);
         f.http.failWith.insert("/api/local/config", 500);
         QTRY_VERIFY(!f.model->loadError().isEmpty());
-        QCOMPARE(f.pane->versionLabel()->text(), QStringLiteral("连接失败"));
-        QCOMPARE(f.pane->accountState()->text(), QStringLiteral("连接失败"));
+        QCOMPARE(namedChild<QLabel>(f.pane, QStringLiteral("versionLabel"))->text(), QStringLiteral("连接失败"));
+        QCOMPARE(namedChild<QLabel>(f.pane, QStringLiteral("accountState"))->text(), QStringLiteral("连接失败"));
         f.http.failWith.clear();
         f.model->refresh();
         QTRY_VERIFY(f.model->config().has_value());
-        QCOMPARE(f.pane->versionLabel()->text(), QStringLiteral("服务器 3.1.0"));
-        QCOMPARE(f.pane->accountState()->text(), QStringLiteral("已连接"));
+        QCOMPARE(namedChild<QLabel>(f.pane, QStringLiteral("versionLabel"))->text(), QStringLiteral("服务器 3.1.0"));
+        QCOMPARE(namedChild<QLabel>(f.pane, QStringLiteral("accountState"))->text(), QStringLiteral("已连接"));
     }
 
     // The scrolling area around the options shows no focus mark, so Tab passes it by, both ways.
@@ -94,17 +95,17 @@ private slots:
         f.show();
         f.pane->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(f.pane.get()));
-        f.pane->logoutButton()->setFocus(Qt::TabFocusReason);
+        namedChild<StyledButton>(f.pane, QStringLiteral("logoutButton"))->setFocus(Qt::TabFocusReason);
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-        QCOMPARE(QApplication::focusWidget(), f.pane->categoryPicker());
+        QCOMPARE(QApplication::focusWidget(), namedChild<QComboBox>(f.pane, QStringLiteral("categoryPicker")));
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
-        QCOMPARE(QApplication::focusWidget(), f.pane->logoutButton());
+        QCOMPARE(QApplication::focusWidget(), namedChild<StyledButton>(f.pane, QStringLiteral("logoutButton")));
     }
 
     void categoryPickerWritesTheId()
     {
         PaneFixture f;
-        QComboBox *picker = f.pane->categoryPicker();
+        QComboBox *picker = namedChild<QComboBox>(f.pane, QStringLiteral("categoryPicker"));
         QCOMPARE(picker->count(), 3);
         QCOMPARE(picker->itemText(0), QStringLiteral("未分类"));
         QCOMPARE(picker->itemText(2), QStringLiteral("剧集"));
@@ -124,12 +125,13 @@ private slots:
     void transcodingModeAndItsNote()
     {
         PaneFixture f;
-        QCOMPARE(f.pane->profileNoteLabel()->text(),
+        QCOMPARE(namedChild<QLabel>(f.pane, QStringLiteral("profileNoteLabel"))->text(),
                  QStringLiteral("1080p / 720p / 480p + H.265（比源视频大的档位自动跳过）"));
-        f.pane->profileChoice()->choose(1);
+        namedChild<SegmentedChoice>(f.pane, QStringLiteral("profileChoice"))->choose(1);
         QCOMPARE(f.options().profile, QStringLiteral("original"));
-        QCOMPARE(f.pane->profileNoteLabel()->text(), QStringLiteral("不缩放不降码率，H.264/H.265 直接切片，最快"));
-        QTest::keyClick(f.pane->profileChoice(), Qt::Key_Left);
+        QCOMPARE(namedChild<QLabel>(f.pane, QStringLiteral("profileNoteLabel"))->text(),
+                 QStringLiteral("不缩放不降码率，H.264/H.265 直接切片，最快"));
+        QTest::keyClick(namedChild<SegmentedChoice>(f.pane, QStringLiteral("profileChoice")), Qt::Key_Left);
         QCOMPARE(f.options().profile, QStringLiteral("default"));
     }
 
@@ -157,8 +159,8 @@ private slots:
         JobOptions o = f.options();
         o.preset = QStringLiteral("medium");
         f.model->setOptions(o);
-        QCOMPARE(f.pane->presetPicker()->currentIndex(), 2);
-        emit f.pane->presetPicker()->activated(index);
+        QCOMPARE(namedChild<QComboBox>(f.pane, QStringLiteral("presetPicker"))->currentIndex(), 2);
+        emit namedChild<QComboBox>(f.pane, QStringLiteral("presetPicker"))->activated(index);
         QCOMPARE(f.options().preset, preset);
     }
 
@@ -168,8 +170,8 @@ private slots:
         QVERIFY(!f.options().watermark);
         f.show();
         QVERIFY(f.options().watermark);
-        QVERIFY(f.pane->watermarkSwitch()->isChecked());
-        QTest::keyClick(f.pane->watermarkSwitch(), Qt::Key_Space);
+        QVERIFY(namedChild<SwitchToggle>(f.pane, QStringLiteral("watermarkSwitch"))->isChecked());
+        QTest::keyClick(namedChild<SwitchToggle>(f.pane, QStringLiteral("watermarkSwitch")), Qt::Key_Space);
         QVERIFY(!f.options().watermark);
     }
 
@@ -178,7 +180,7 @@ private slots:
         PaneFixture f(R"({"version":"1","transcode":{"mode":"auto","crf":23,"preset":"fast","renditions":[],
             "hls_time":6,"hevc":false},"watermark":{"enabled":true},"has_watermark_image":false})");
         f.show();
-        QVERIFY(!f.pane->watermarkSwitch()->isVisible());
+        QVERIFY(!namedChild<SwitchToggle>(f.pane, QStringLiteral("watermarkSwitch"))->isVisible());
         QVERIFY(!f.options().watermark);
     }
 
@@ -186,38 +188,44 @@ private slots:
     {
         PaneFixture f;
         f.show();
-        QVERIFY(!f.pane->seriesRows()->isVisible());
-        f.pane->seriesField()->setText(QStringLiteral("山海"));
+        QVERIFY(!namedChild<RevealBox>(f.pane, QStringLiteral("seriesRows"))->isVisible());
+        namedChild<QLineEdit>(f.pane, QStringLiteral("seriesField"))->setText(QStringLiteral("山海"));
         QCOMPARE(f.options().seriesTitle, QStringLiteral("山海"));
-        QVERIFY(f.pane->seriesRows()->isVisible());
-        QCOMPARE(f.pane->seasonStepper()->label(), QStringLiteral("季：按文件名识别"));
-        QCOMPARE(f.pane->episodeStepper()->label(), QStringLiteral("集数：自动"));
-        QVERIFY(f.pane->episodeNote()->text().startsWith(QStringLiteral("自动：按文件名识别")));
+        QVERIFY(namedChild<RevealBox>(f.pane, QStringLiteral("seriesRows"))->isVisible());
+        QCOMPARE(namedChild<Stepper>(f.pane, QStringLiteral("seasonStepper"))->label(),
+                 QStringLiteral("季：按文件名识别"));
+        QCOMPARE(namedChild<Stepper>(f.pane, QStringLiteral("episodeStepper"))->label(), QStringLiteral("集数：自动"));
+        QVERIFY(namedChild<QLabel>(f.pane, QStringLiteral("episodeNote"))
+                    ->text()
+                    .startsWith(QStringLiteral("自动：按文件名识别")));
 
-        f.pane->episodeStepper()->stepBy(1);
+        namedChild<Stepper>(f.pane, QStringLiteral("episodeStepper"))->stepBy(1);
         QCOMPARE(f.options().episode, std::optional<int>(1));
-        QCOMPARE(f.pane->episodeStepper()->label(), QStringLiteral("从第 1 集开始"));
-        f.pane->episodeStepper()->stepBy(-1);
+        QCOMPARE(namedChild<Stepper>(f.pane, QStringLiteral("episodeStepper"))->label(),
+                 QStringLiteral("从第 1 集开始"));
+        namedChild<Stepper>(f.pane, QStringLiteral("episodeStepper"))->stepBy(-1);
         QCOMPARE(f.options().episode, std::nullopt);
-        f.pane->episodeStepper()->stepBy(-1);
+        namedChild<Stepper>(f.pane, QStringLiteral("episodeStepper"))->stepBy(-1);
         QCOMPARE(f.options().episode, std::nullopt);
-        f.pane->episodeStepper()->stepBy(5);
-        QCOMPARE(f.pane->episodeNote()->text(), QStringLiteral("这一批按列表顺序依次编成第 5、6、7… 集，不看文件名"));
-        f.pane->episodeStepper()->stepBy(20000);
+        namedChild<Stepper>(f.pane, QStringLiteral("episodeStepper"))->stepBy(5);
+        QCOMPARE(namedChild<QLabel>(f.pane, QStringLiteral("episodeNote"))->text(),
+                 QStringLiteral("这一批按列表顺序依次编成第 5、6、7… 集，不看文件名"));
+        namedChild<Stepper>(f.pane, QStringLiteral("episodeStepper"))->stepBy(20000);
         QCOMPARE(f.options().episode, std::optional<int>(9999));
-        QCOMPARE(f.pane->episodeStepper()->label(), QStringLiteral("从第 9999 集开始"));
+        QCOMPARE(namedChild<Stepper>(f.pane, QStringLiteral("episodeStepper"))->label(),
+                 QStringLiteral("从第 9999 集开始"));
 
-        QTest::keyClick(f.pane->seasonStepper(), Qt::Key_Up);
-        QTest::keyClick(f.pane->seasonStepper(), Qt::Key_Up);
+        QTest::keyClick(namedChild<Stepper>(f.pane, QStringLiteral("seasonStepper")), Qt::Key_Up);
+        QTest::keyClick(namedChild<Stepper>(f.pane, QStringLiteral("seasonStepper")), Qt::Key_Up);
         QCOMPARE(f.options().season, 2);
-        QCOMPARE(f.pane->seasonStepper()->label(), QStringLiteral("第 2 季"));
-        f.pane->seasonStepper()->stepBy(500);
+        QCOMPARE(namedChild<Stepper>(f.pane, QStringLiteral("seasonStepper"))->label(), QStringLiteral("第 2 季"));
+        namedChild<Stepper>(f.pane, QStringLiteral("seasonStepper"))->stepBy(500);
         QCOMPARE(f.options().season, 99);
 
-        f.pane->seriesField()->clear();
+        namedChild<QLineEdit>(f.pane, QStringLiteral("seriesField"))->clear();
         QCOMPARE(f.options().seriesTitle, QString());
-        QVERIFY(!f.pane->seriesRows()->isShown());
-        QTRY_VERIFY(!f.pane->seriesRows()->isVisible());
+        QVERIFY(!namedChild<RevealBox>(f.pane, QStringLiteral("seriesRows"))->isShown());
+        QTRY_VERIFY(!namedChild<RevealBox>(f.pane, QStringLiteral("seriesRows"))->isVisible());
         QCOMPARE(f.options().season, 99);
         QCOMPARE(f.options().episode, std::optional<int>(9999));
     }
@@ -227,33 +235,38 @@ private slots:
         tavo::test::FakePicker picker;
         PaneFixture f;
         f.show();
-        QCOMPARE(f.pane->posterButton()->text(), QStringLiteral("选择图片"));
-        QVERIFY(!f.pane->posterClear()->isVisible());
-        QVERIFY(f.pane->posterNote()->text().startsWith(QStringLiteral("竖版图片最好")));
-        QTest::mouseClick(f.pane->posterButton(), Qt::LeftButton);
+        QCOMPARE(namedChild<StyledButton>(f.pane, QStringLiteral("posterButton"))->text(), QStringLiteral("选择图片"));
+        QVERIFY(!namedChild<StyledButton>(f.pane, QStringLiteral("posterClear"))->isVisible());
+        QVERIFY(namedChild<QLabel>(f.pane, QStringLiteral("posterNote"))
+                    ->text()
+                    .startsWith(QStringLiteral("竖版图片最好")));
+        QTest::mouseClick(namedChild<StyledButton>(f.pane, QStringLiteral("posterButton")), Qt::LeftButton);
         QCOMPARE(picker.asked, QStringList{QStringLiteral("选择海报")});
         QCOMPARE(f.options().posterPath, std::nullopt);
 
         picker.answer = QStringLiteral("/films/海报 <b>1.png");
-        QTest::mouseClick(f.pane->posterButton(), Qt::LeftButton);
+        QTest::mouseClick(namedChild<StyledButton>(f.pane, QStringLiteral("posterButton")), Qt::LeftButton);
         QCOMPARE(f.options().posterPath, std::optional<QString>(QStringLiteral("/films/海报 <b>1.png")));
-        QCOMPARE(f.pane->posterButton()->text(), QStringLiteral("更换"));
-        QCOMPARE(f.pane->posterName()->fullText(), QStringLiteral("海报 <b>1.png"));
-        QVERIFY(f.pane->posterClear()->isVisible());
-        QVERIFY(f.pane->posterNote()->text().startsWith(QStringLiteral("只用于接下来添加的影片")));
+        QCOMPARE(namedChild<StyledButton>(f.pane, QStringLiteral("posterButton"))->text(), QStringLiteral("更换"));
+        QCOMPARE(namedChild<ElidingLabel>(f.pane, QStringLiteral("posterName"))->fullText(),
+                 QStringLiteral("海报 <b>1.png"));
+        QVERIFY(namedChild<StyledButton>(f.pane, QStringLiteral("posterClear"))->isVisible());
+        QVERIFY(namedChild<QLabel>(f.pane, QStringLiteral("posterNote"))
+                    ->text()
+                    .startsWith(QStringLiteral("只用于接下来添加的影片")));
 
         picker.answer.reset();
-        QTest::mouseClick(f.pane->posterButton(), Qt::LeftButton);
+        QTest::mouseClick(namedChild<StyledButton>(f.pane, QStringLiteral("posterButton")), Qt::LeftButton);
         QVERIFY(f.options().posterPath.has_value());
-        QTest::mouseClick(f.pane->posterClear(), Qt::LeftButton);
+        QTest::mouseClick(namedChild<StyledButton>(f.pane, QStringLiteral("posterClear")), Qt::LeftButton);
         QCOMPARE(f.options().posterPath, std::nullopt);
-        QCOMPARE(f.pane->posterButton()->text(), QStringLiteral("选择图片"));
+        QCOMPARE(namedChild<StyledButton>(f.pane, QStringLiteral("posterButton"))->text(), QStringLiteral("选择图片"));
     }
 
     void concurrencyStepperStopsAtOneAndFour()
     {
         PaneFixture f;
-        Stepper *stepper = f.pane->concurrencyStepper();
+        Stepper *stepper = namedChild<Stepper>(f.pane, QStringLiteral("concurrencyStepper"));
         QCOMPARE(stepper->label(), QStringLiteral("1 个任务"));
         stepper->stepBy(-1);
         QCOMPARE(f.model->queue()->concurrency(), 1);
@@ -283,7 +296,7 @@ private slots:
         auto model = f.restored();
         SettingsPane pane(model.get());
         QCOMPARE(model->queue()->concurrency(), shown);
-        QCOMPARE(pane.concurrencyStepper()->value(), shown);
+        QCOMPARE(namedChild<Stepper>(&pane, QStringLiteral("concurrencyStepper"))->value(), shown);
     }
 
     void wrappedTextGetsTheHeightItNeeds()
@@ -321,8 +334,9 @@ private slots:
         const auto at = [&](QWidget *w, int x) {
             return QColor(pane.pixel(w->mapTo(f.pane.get(), QPoint(x, w->height() / 2))));
         };
-        const QColor fieldFill = at(f.pane->seriesField(), 4);
-        for (QComboBox *picker : {f.pane->categoryPicker(), f.pane->presetPicker()}) {
+        const QColor fieldFill = at(namedChild<QLineEdit>(f.pane, QStringLiteral("seriesField")), 4);
+        for (QComboBox *picker : {namedChild<QComboBox>(f.pane, QStringLiteral("categoryPicker")),
+                                  namedChild<QComboBox>(f.pane, QStringLiteral("presetPicker"))}) {
             const QColor fill = at(picker, 4);
             QVERIFY2(std::abs(fill.red() - fieldFill.red()) <= 6 && std::abs(fill.green() - fieldFill.green()) <= 6 &&
                          std::abs(fill.blue() - fieldFill.blue()) <= 6,
@@ -333,10 +347,11 @@ private slots:
             QCOMPARE(a->role(), QAccessible::ComboBox);
         }
         // A combo box reads out its choice; its section title is its label.
-        QCOMPARE(QAccessible::queryAccessibleInterface(f.pane->presetPicker())->text(QAccessible::Name),
+        QCOMPARE(QAccessible::queryAccessibleInterface(namedChild<QComboBox>(f.pane, QStringLiteral("presetPicker")))
+                     ->text(QAccessible::Name),
                  QStringLiteral("按服务器设置"));
 
-        QComboBox *preset = f.pane->presetPicker();
+        QComboBox *preset = namedChild<QComboBox>(f.pane, QStringLiteral("presetPicker"));
         preset->setFocus();
         QTest::keyClick(preset, Qt::Key_Down);
         QCOMPARE(f.options().preset, QStringLiteral("veryfast"));
@@ -346,14 +361,15 @@ private slots:
     void logoutButtonEndsTheSession()
     {
         PaneFixture f;
-        QCOMPARE(f.pane->logoutButton()->toolTip(), QStringLiteral("退出登录"));
+        QCOMPARE(namedChild<StyledButton>(f.pane, QStringLiteral("logoutButton"))->toolTip(),
+                 QStringLiteral("退出登录"));
         f.show();
-        QTest::mouseClick(f.pane->logoutButton(), Qt::LeftButton);
+        QTest::mouseClick(namedChild<StyledButton>(f.pane, QStringLiteral("logoutButton")), Qt::LeftButton);
         QVERIFY(!f.model->loggedIn());
         QVERIFY(f.tokens->token.isEmpty());
         // Without the account the typed user name stands in.
         f.model->setUsername(QStringLiteral("émile"));
-        QCOMPARE(f.pane->accountName()->text(), QStringLiteral("émile"));
+        QCOMPARE(namedChild<QLabel>(f.pane, QStringLiteral("accountName"))->text(), QStringLiteral("émile"));
         QCOMPARE(f.pane->badgeText(), QStringLiteral("É"));
     }
 };

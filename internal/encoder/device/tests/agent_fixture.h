@@ -13,6 +13,7 @@
 #include "internal/encoder/testing/clip.h"
 #include "internal/encoder/testing/dev_fixture.h"
 #include "internal/encoder/testing/event_log.h"
+#include "internal/platform/process/testing/media_tools.h"
 
 namespace tavo::test {
 
@@ -68,8 +69,8 @@ class AgentFixture : public DevFixture {
     w.Base.Server = client_.Server;
     w.Base.Session = kSession;
     w.Base.WorkDir = work_.path();
-    w.Base.FFmpeg = "/usr/bin/ffmpeg";
-    w.Base.FFprobe = "/usr/bin/ffprobe";
+    w.Base.FFmpeg = kFFmpegPath;
+    w.Base.FFprobe = kFFprobePath;
     w.Base.Workers = 2;
     w.ID = kDevice;
     w.Name = "测试电脑";

@@ -16,6 +16,7 @@
 #include "internal/encoder/fetch/fetch_options.h"
 #include "internal/encoder/testing/event_log.h"
 #include "internal/platform/http/http_global.h"
+#include "internal/platform/process/testing/media_tools.h"
 
 namespace tavo::test {
 
@@ -138,8 +139,8 @@ class FetchTest : public ::testing::Test {
     encoder::FetchOptions o;
     o.URL = url;
     o.Dir = (dir_ / "src").string();
-    o.FFmpeg = "/usr/bin/ffmpeg";
-    o.FFprobe = "/usr/bin/ffprobe";
+    o.FFmpeg = kFFmpegPath;
+    o.FFprobe = kFFprobePath;
     o.Emit = events_.sink();
     o.RetryUnit = std::chrono::milliseconds(20);
     return o;

@@ -4,6 +4,7 @@
 #include "internal/encoder/fetch/stream_fetch.h"
 #include "internal/encoder/fetch/tests/media_site.h"
 #include "internal/platform/process/run.h"
+#include "internal/platform/process/testing/media_tools.h"
 
 namespace tavo::encoder {
 namespace {
@@ -12,7 +13,7 @@ class StreamFetchTest : public test::FetchTest {
  protected:
   // The downloaded file holds a readable video stream of about the clip's length.
   void expectVideo(const std::string& path) {
-    process::Command probe{"/usr/bin/ffprobe",
+    process::Command probe{test::kFFprobePath,
                            {"-v", "error", "-select_streams", "v:0", "-show_entries", "stream=codec_type",
                             "-of", "csv=p=0", path}};
     auto out = process::run(Context::background(), probe);

@@ -21,6 +21,7 @@
 #include "internal/encoder/fetch/tests/proxy_exchange.h"
 #include "internal/platform/base/write_all.h"
 #include "internal/platform/process/run.h"
+#include "internal/platform/process/testing/media_tools.h"
 
 namespace tavo::encoder {
 namespace {
@@ -162,7 +163,7 @@ TEST_F(FilteringProxyLoadTest, TensOfThousandsOfSegmentsThroughTheProxyKeepThrea
     ASSERT_TRUE(proxy.ok());
     ThreadSampler sampler;
     process::Command ffmpeg{
-        "/usr/bin/ffmpeg",
+        test::kFFmpegPath,
         {"-v", "error", "-nostdin", "-protocol_whitelist", "http,tcp,httpproxy", "-http_proxy",
          (*proxy)->url(), "-i", server.url("/index.m3u8"), "-map", "0", "-c", "copy", "-f", "null", "-"}};
     auto out = process::run(Context::withTimeout(Context::background(), std::chrono::minutes(3)), ffmpeg);

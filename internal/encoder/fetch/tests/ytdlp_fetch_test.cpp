@@ -9,6 +9,7 @@
 #include "internal/encoder/fetch/testing/dash_parts.h"
 #include "internal/encoder/fetch/tests/media_site.h"
 #include "internal/encoder/testing/clip.h"
+#include "internal/platform/process/testing/media_tools.h"
 #include "internal/transcode/local_input.h"
 #include "internal/transcode/probe.h"
 #include "internal/transcode/testing/open_watch.h"
@@ -140,7 +141,7 @@ TEST_F(YtdlpFetchTest, PartsAreJudgedAndJoinedOnlyUnderTheLocalInputRule) {
     if (c.joins) {
       ASSERT_TRUE(r.ok()) << r.error().message();
       EXPECT_EQ(r->Path, (dir_ / "src" / "ytdl.mp4").string());
-      auto probe = transcode::ProbeFile(Context::background(), "/usr/bin/ffprobe", r->Path);
+      auto probe = transcode::ProbeFile(Context::background(), test::kFFprobePath, r->Path);
       ASSERT_TRUE(probe.ok()) << probe.error().message();
       EXPECT_TRUE(probe->HasAudio);
       EXPECT_EQ(probe->Width, 160);

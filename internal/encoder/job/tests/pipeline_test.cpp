@@ -12,6 +12,7 @@
 #include "internal/encoder/server/job_endpoints.h"
 #include "internal/encoder/testing/clip.h"
 #include "internal/encoder/testing/dev_fixture.h"
+#include "internal/platform/process/testing/media_tools.h"
 
 namespace tavo::encoder {
 namespace {
@@ -58,8 +59,8 @@ class PipelineTest : public DevFixture {
     o.Session = test::kSession;
     o.Input = sampleClip();
     o.WorkDir = work_.path();
-    o.FFmpeg = "/usr/bin/ffmpeg";
-    o.FFprobe = "/usr/bin/ffprobe";
+    o.FFmpeg = test::kFFmpegPath;
+    o.FFprobe = test::kFFprobePath;
     o.Workers = 3;
     return o;
   }

@@ -1,4 +1,5 @@
 #include "internal/encoder/server/server_config.h"
+#include "internal/platform/process/testing/media_tools.h"
 
 #include <gtest/gtest.h>
 
@@ -45,12 +46,12 @@ TEST(ServerConfigTest, MissingKeysAreZeroAndWrongTypesFail) {
 TEST(ServerConfigTest, BuildTranscodeCopiesAndChecks) {
   auto c = decodeServerConfig(kReply).value();
   JobOptions o;
-  o.FFmpeg = "/usr/bin/ffmpeg";
-  o.FFprobe = "/usr/bin/ffprobe";
+  o.FFmpeg = test::kFFmpegPath;
+  o.FFprobe = test::kFFprobePath;
   auto t = buildTranscode(c, o);
   ASSERT_TRUE(t.ok());
   EXPECT_EQ(t->Preset, "veryfast");
-  EXPECT_EQ(t->FFmpeg, "/usr/bin/ffmpeg");
+  EXPECT_EQ(t->FFmpeg, test::kFFmpegPath);
   EXPECT_EQ(t->CompressLevel, "small");
   EXPECT_EQ(t->Renditions.size(), 2u);  // the profile narrows later, not here
   EXPECT_TRUE(t->HEVC);

@@ -1,5 +1,6 @@
 #include "engine_fixture.h"
 
+#include "qt/kit/testing/named_child.h"
 #include "uploader/collector/testing/meta_stand_in.h"
 #include "uploader/collector/window/douban_collect_view.h"
 
@@ -341,7 +342,7 @@ void WebEngineTest::aPageIsLoadedWhateverItsStatus()
     DoubanModel *model = view.model();
     QCOMPARE(open(*model, url), loaded);
     QCOMPARE(model->web()->loadFailed(), !loaded);
-    QCOMPARE(view.failedNotice()->isVisible(), !loaded);
+    QCOMPARE(namedChild<QWidget>(&view, QStringLiteral("failedNotice"))->isVisible(), !loaded);
     QCOMPARE(model->web()->view()->isVisible(), loaded);
     if (loaded)
         QCOMPARE(model->pageTitle(), title);

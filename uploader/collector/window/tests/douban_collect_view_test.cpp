@@ -2,6 +2,7 @@
 
 #include "qt/kit/testing/focus_mark.h"
 #include "qt/widgets/dark_look.h"
+#include "qt/kit/testing/named_child.h"
 #include "uploader/collector/model/douban_model.h"
 #include "uploader/collector/testing/fake_browser.h"
 #include "uploader/collector/testing/meta_stand_in.h"
@@ -440,7 +441,7 @@ void DoubanCollectViewTest::symbolsAreDrawnNotTyped()
         QVERIFY2(iconCoverage(w.button(text)->icon()) > 10, qPrintable(text));
     // The status icon on a person page: a drawn check in green, no character.
     QCOMPARE(w.view->statusSymbol(), QStringLiteral("checkmark.circle.fill"));
-    const QLabel *status = w.view->statusIcon();
+    const QLabel *status = namedChild<QLabel>(w.view, QStringLiteral("statusIcon"));
     QVERIFY(status->text().isEmpty());
     const QImage check = status->pixmap().toImage();
     const QColor middle = check.pixelColor(check.width() / 5, check.height() / 2);
@@ -451,15 +452,15 @@ void DoubanCollectViewTest::symbolsAreDrawnNotTyped()
 void DoubanCollectViewTest::aPageThatDidNotLoadShowsTheNotice()
 {
     Window w;
-    QVERIFY(!w.view->failedNotice()->isVisible());
+    QVERIFY(!namedChild<QWidget>(w.view, QStringLiteral("failedNotice"))->isVisible());
     w.web->setLoadState(true, false);
-    QVERIFY(!w.view->failedNotice()->isVisible());
+    QVERIFY(!namedChild<QWidget>(w.view, QStringLiteral("failedNotice"))->isVisible());
     w.web->setLoadState(false, true);
-    QVERIFY(w.view->failedNotice()->isVisible());
+    QVERIFY(namedChild<QWidget>(w.view, QStringLiteral("failedNotice"))->isVisible());
     QVERIFY(w.labelWith(QStringLiteral("页面没有打开")));
     QVERIFY(w.labelWith(QStringLiteral("网络连不上豆瓣，或者页面太久没有响应。检查网络后，点左上角的刷新按钮再试。")));
     w.web->setLoadState(true, false);
-    QVERIFY(!w.view->failedNotice()->isVisible());
+    QVERIFY(!namedChild<QWidget>(w.view, QStringLiteral("failedNotice"))->isVisible());
 }
 
 // Tab goes from the search button into the page and on to the panel: while the page holds the focus, the frame
@@ -469,7 +470,7 @@ void DoubanCollectViewTest::theFocusInThePageIsShown()
     Window w(true);
     w.view->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(w.view.get()));
-    QWidget *frame = w.view->pageFrame();
+    QWidget *frame = namedChild<QWidget>(w.view, QStringLiteral("pageFrame"));
     const QPoint corner = frame->mapTo(w.view.get(), QPoint(frame->width() / 2, 0));
     const QColor before = w.view->grab().toImage().pixelColor(corner);
     w.button(QStringLiteral("搜索"))->setFocus(Qt::TabFocusReason);
