@@ -15,6 +15,7 @@
 #include <httplib.h>
 
 #include "tools/devserver/dev_server.h"
+#include "tools/devserver/tests/started_server.h"
 
 namespace tavo::devserver {
 namespace {
@@ -46,11 +47,8 @@ int sendRaw(int port, const std::string& request) {
 class ConnectionsTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    DevConfig config;
-    config.Accounts.push_back({"demo", "demo-session", "", {"video.upload"}, ""});
-    ASSERT_FALSE(checkDevConfig(config));
-    server_ = std::make_unique<DevServer>(std::move(config));
-    ASSERT_FALSE(server_->start());
+    server_ = startedServer({{"demo", "demo-session", "", {"video.upload"}, ""}});
+    ASSERT_TRUE(server_);
     source_ = ::testing::TempDir() + "/connections-source.bin";
     std::ofstream(source_, std::ios::binary) << std::string(50000, 's');
   }
