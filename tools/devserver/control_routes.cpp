@@ -1,5 +1,7 @@
 #include "tools/devserver/control_routes.h"
 
+#include <algorithm>
+
 #include "internal/platform/json/record_reader.h"
 #include "internal/platform/json/record_writer.h"
 #include "tools/devserver/route_support.h"
@@ -39,6 +41,12 @@ void installControlRoutes(httplib::Server& server, DevState& s) {
   server.Delete("/dev/log", [&s](const Request&, Response& res) {
     s.log.clear();
     ok(res);
+  });
+  // This request's own connection left out: both are 0 once a stopped client's requests have all
+  // been answered.
+  server.Get("/dev/connections", [&s](const Request&, Response& res) {
+    sendJSON(res, 200,
+             {{"api", std::max(0, s.api->openConnections() - 1)}, {"storage", s.storage->openConnections()}});
   });
   server.Get("/dev/faults", [&s](const Request&, Response& res) {
     sendJSON(res, 200, {{"faults", json::toJson(s.faults.list())}});

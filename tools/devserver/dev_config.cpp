@@ -76,6 +76,8 @@ tavo_session=<session>）；这时 "permissions" 里要有 "video.upload"。
 控制接口（在 API 端口上，只接受本机，不要凭证）：
   GET    /dev/log                      收到过的请求：端口、方法、路径、状态码、字节数
   DELETE /dev/log
+  GET    /dev/connections              还开着的连接数（{"api":0,"storage":0}，不算这次请求
+                                       自己）；停掉的客户端发来的请求都答完了才会是 0
   POST   /dev/faults                   加故障：{"faults":[{"path":"/u/*/720p/*","times":2,
                                        "action":"fail","status":503}]}
                                        action：fail（回 status 和 body）、drop（回 2xx，

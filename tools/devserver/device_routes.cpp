@@ -60,7 +60,9 @@ void wait(DevState& s, const Request& req, Response& res) {
   std::string id = req.get_param_value("id");
   auto end = std::chrono::steady_clock::now() + kPollHold;
   bool pending = s.devices.pending(id);
-  while (!pending && std::chrono::steady_clock::now() < end && !s.api->stopping()) {
+  const int sock = s.api->socketOf(req);
+  while (!pending && std::chrono::steady_clock::now() < end && !s.api->stopping() &&
+         !Listener::peerGone(sock)) {
     std::this_thread::sleep_for(kPollStep);
     pending = s.devices.pending(id);
   }
@@ -101,12 +103,14 @@ void source(DevState& s, const Request& req, Response& res) {
   const bool stall = src->Stall;
   const int askedNow = *src->Asked;
   auto asked = src->Asked;
+  const int sock = s.api->socketOf(req);
   res.set_content_provider(static_cast<std::size_t>(size - start), "application/octet-stream",
-                           [in, start, cut, stall, askedNow, asked](std::size_t offset, std::size_t length,
-                                                                    httplib::DataSink& sink) {
+                           [in, start, cut, stall, askedNow, asked, sock](
+                               std::size_t offset, std::size_t length, httplib::DataSink& sink) {
                              if (cut > 0 && static_cast<std::int64_t>(offset) >= cut) {
-                               // Silent until the client asks again.
-                               for (int i = 0; stall && i < 600 && *asked == askedNow; ++i)
+                               // Silent until the client asks again or is gone.
+                               for (int i = 0;
+                                    stall && i < 600 && *asked == askedNow && !Listener::peerGone(sock); ++i)
                                  std::this_thread::sleep_for(std::chrono::milliseconds(50));
                                return false;
                              }

@@ -3,6 +3,8 @@
 #include <arpa/inet.h>
 #include <dirent.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -15,6 +17,24 @@ int portOf(const sockaddr_storage& sa) {
   if (sa.ss_family == AF_INET) return ntohs(reinterpret_cast<const sockaddr_in&>(sa).sin_port);
   if (sa.ss_family == AF_INET6) return ntohs(reinterpret_cast<const sockaddr_in6&>(sa).sin6_port);
   return -1;
+}
+
+// Calls `each(fd, peerPort)` for every socket of this process whose own end has this port, until
+// it returns false; peerPort is -1 for a listening socket and for a connection already reset.
+template <class F>
+void eachSocketOn(int port, F each) {
+  DIR* fds = opendir("/proc/self/fd");
+  if (!fds) return;
+  while (dirent* e = readdir(fds)) {
+    int fd = std::atoi(e->d_name);
+    if (fd <= 2) continue;
+    sockaddr_storage local{}, peer{};
+    socklen_t ll = sizeof local, pl = sizeof peer;
+    if (getsockname(fd, reinterpret_cast<sockaddr*>(&local), &ll) != 0 || portOf(local) != port) continue;
+    int peerPort = getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &pl) == 0 ? portOf(peer) : -1;
+    if (!each(fd, peerPort)) break;
+  }
+  closedir(fds);
 }
 
 }  // namespace
@@ -37,7 +57,7 @@ Error Listener::start(int port) {
   server->set_keep_alive_max_count(1000);
   install_(*server);
 
-  int want = port != 0 ? port : port_;
+  int want = port != 0 ? port : port_.load();
   int bound = want != 0 ? (server->bind_to_port("127.0.0.1", want) ? want : -1)
                         : server->bind_to_any_port("127.0.0.1");
   if (bound <= 0) return Error("监听 127.0.0.1:" + std::to_string(want) + " 失败");
@@ -70,25 +90,52 @@ void Listener::dropConnection(const httplib::Request& req) const {
 // httplib hands no socket to handlers: find ours by the two ports of the connection
 // (remotePort -1: every connection accepted here).
 void Listener::closeConnections(int remotePort) const {
-  DIR* fds = opendir("/proc/self/fd");
-  if (!fds) return;
-  while (dirent* e = readdir(fds)) {
-    int fd = std::atoi(e->d_name);
-    if (fd <= 2) continue;
-    sockaddr_storage local{}, peer{};
-    socklen_t ll = sizeof local, pl = sizeof peer;
-    if (getsockname(fd, reinterpret_cast<sockaddr*>(&local), &ll) != 0) continue;
-    if (getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &pl) != 0) continue;
-    if (portOf(local) == port_ && (remotePort < 0 || portOf(peer) == remotePort)) {
-      struct linger hard {
-        1, 0
-      };  // a reset, as a crashed or overloaded server gives
-      setsockopt(fd, SOL_SOCKET, SO_LINGER, &hard, sizeof hard);
-      shutdown(fd, SHUT_RDWR);
-      if (remotePort >= 0) break;
+  eachSocketOn(port_, [&](int fd, int peerPort) {
+    if (peerPort < 0 || (remotePort >= 0 && peerPort != remotePort)) return true;
+    struct linger hard {
+      1, 0
+    };  // a reset, as a crashed or overloaded server gives
+    setsockopt(fd, SOL_SOCKET, SO_LINGER, &hard, sizeof hard);
+    shutdown(fd, SHUT_RDWR);
+    return remotePort < 0;
+  });
+}
+
+// Counted from the sockets themselves, not from the library's threads: an accepted socket is open
+// from accept() until its last answer has gone out and it is closed.
+int Listener::openConnections() const {
+  int open = 0;
+  eachSocketOn(port_, [&](int fd, int) {
+    int listening = 0;
+    socklen_t len = sizeof listening;
+    if (getsockopt(fd, SOL_SOCKET, SO_ACCEPTCONN, &listening, &len) != 0 || !listening) {
+      ++open;
+      return true;
     }
-  }
-  closedir(fds);
+    // For a listening socket the kernel reports the length of its accept queue here.
+    tcp_info info{};
+    socklen_t il = sizeof info;
+    if (getsockopt(fd, IPPROTO_TCP, TCP_INFO, &info, &il) == 0 && info.tcpi_state == TCP_LISTEN)
+      open += static_cast<int>(info.tcpi_unacked);
+    return true;
+  });
+  return open;
+}
+
+int Listener::socketOf(const httplib::Request& req) const {
+  int found = -1;
+  eachSocketOn(port_, [&](int fd, int peerPort) {
+    if (peerPort != req.remote_port) return true;
+    found = fd;
+    return false;
+  });
+  return found;
+}
+
+bool Listener::peerGone(int sock) {
+  if (sock < 0) return true;
+  pollfd p{sock, POLLRDHUP, 0};
+  return ::poll(&p, 1, 0) == 1 && (p.revents & (POLLRDHUP | POLLHUP | POLLERR | POLLNVAL)) != 0;
 }
 
 }  // namespace tavo::devserver

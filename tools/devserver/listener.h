@@ -34,6 +34,15 @@ class Listener {
   // Closes the connection of a request that reached this listener without answering it.
   void dropConnection(const httplib::Request& req) const;
 
+  // Connections accepted and not yet closed, with those waiting to be accepted: once a peer has
+  // stopped, none of its own is left when everything it sent has been answered.
+  int openConnections() const;
+  // The socket of a request that reached this listener, or -1 when its connection has already
+  // been reset. It stays open while the request is handled.
+  int socketOf(const httplib::Request& req) const;
+  // Whether the client at the other end has closed or reset its connection (-1 counts as gone).
+  static bool peerGone(int sock);
+
  private:
   void closeConnections(int remotePort) const;
 
@@ -45,7 +54,7 @@ class Listener {
   std::thread thread_;
   std::atomic<bool> running_{false};
   std::atomic<bool> stopping_{false};
-  int port_ = 0;
+  std::atomic<int> port_{0};
 };
 
 }  // namespace tavo::devserver

@@ -23,9 +23,11 @@ std::optional<nlohmann::ordered_json> jsonBody(const httplib::Request& req) {
   return std::move(*tree);
 }
 
-void holdBack(const Listener* listener, std::int64_t ms) {
+void holdBack(const Listener* listener, const httplib::Request& req, std::int64_t ms) {
   auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-  while (std::chrono::steady_clock::now() < end && !(listener && listener->stopping()))
+  const int sock = listener ? listener->socketOf(req) : -1;
+  while (std::chrono::steady_clock::now() < end && !(listener && listener->stopping()) &&
+         !(listener && Listener::peerGone(sock)))
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
 }
 
@@ -50,13 +52,13 @@ httplib::Server::Handler apiRoute(DevState& state, ApiHandler handler) {
     if (fault && (fault->Action == "fail" || fault->Action == "unauthorized")) {
       answerFault(res, *fault);
     } else if (fault && (fault->Action == "close" || fault->Action == "stall")) {
-      if (fault->Action == "stall") holdBack(state.api, fault->DelayMs);
+      if (fault->Action == "stall") holdBack(state.api, req, fault->DelayMs);
       state.api->dropConnection(req);
       closed = true;
     } else if (fault && fault->Action == "drop") {
       sendJSON(res, 200, nlohmann::ordered_json::object());
     } else {
-      if (fault && fault->Action == "delay") holdBack(state.api, fault->DelayMs);
+      if (fault && fault->Action == "delay") holdBack(state.api, req, fault->DelayMs);
       if (!caller)
         sendError(res, 401, "未登录或登录已过期");
       else

@@ -20,8 +20,9 @@ void sendJSON(httplib::Response& res, int status, const nlohmann::ordered_json& 
 void sendError(httplib::Response& res, int status, const std::string& message);
 // The request body as a JSON object, or nothing (the caller answers 400).
 std::optional<nlohmann::ordered_json> jsonBody(const httplib::Request& req);
-// Sleeps `ms` in small steps, ending early when the listener stops.
-void holdBack(const Listener* listener, std::int64_t ms);
+// Sleeps `ms` in small steps, ending early when the listener stops or the request's client has
+// gone (so a stopped client leaves nothing of its own running here for long).
+void holdBack(const Listener* listener, const httplib::Request& req, std::int64_t ms);
 // Answers a "fail" or "unauthorized" fault.
 void answerFault(httplib::Response& res, const Fault& fault);
 

@@ -45,7 +45,7 @@ void receive(DevState& s, Listener* listener, const char* name, const Permit& pe
   };
 
   if (fault && (fault->Action == "close" || fault->Action == "stall")) {
-    if (fault->Action == "stall") holdBack(listener, fault->DelayMs > 0 ? fault->DelayMs : 60000);
+    if (fault->Action == "stall") holdBack(listener, req, fault->DelayMs > 0 ? fault->DelayMs : 60000);
     listener->dropConnection(req);
     return finish(true);
   }
@@ -83,7 +83,7 @@ void receive(DevState& s, Listener* listener, const char* name, const Permit& pe
   entry.Bytes = drain(reader, out.get());
   bool written = !out || std::fflush(out.get()) == 0;
   out.reset();
-  if (fault && fault->Action == "delay") holdBack(listener, fault->DelayMs);
+  if (fault && fault->Action == "delay") holdBack(listener, req, fault->DelayMs);
 
   std::int64_t want = v->Files.at(path).Size;
   if (!written) {

@@ -16,6 +16,7 @@
 #include "cmd/tavo-encoder/tests/road_fixture.h"
 #include "cmd/tavo-encoder/tests/spawn.h"
 #include "internal/encoder/testing/clip.h"
+#include "internal/encoder/testing/exchanges.h"
 #include "internal/platform/base/file_io.h"
 #include "internal/platform/process/testing/media_tools.h"
 #include "internal/transcode/playlist.h"
@@ -102,6 +103,7 @@ class EncoderRoadTest : public test::RoadFixture {
     close(run.out);
     close(run.err);
     EXPECT_EQ(test::waitExit(run.pid), 130);
+    EXPECT_TRUE(test::exchangesEnded(state()));  // the next run meets none of this one's requests
     EXPECT_FALSE(stopped.empty());
     if (!stopped.empty()) {
       EXPECT_EQ(stopped.back(), (Json{{"event", "paused"}}));

@@ -79,11 +79,12 @@ TEST_F(WatchAgentTest, SigtermDuringATaskPausesItAndEndsItsChildren) {
 
   auto child = startWatch(fake);
   ASSERT_TRUE(readUntil(child, [](const Json& e) { return e.value("stage", "") == "prepare"; }));
-  for (int i = 0; i < 3000 && !fs::exists(pidFile); ++i) std::this_thread::sleep_for(10ms);
-  ASSERT_TRUE(fs::exists(pidFile));
-  std::this_thread::sleep_for(100ms);
+  // The shell makes the file before it writes the number: wait for the number itself.
   pid_t ffmpeg = 0;
-  std::ifstream(pidFile) >> ffmpeg;
+  for (int i = 0; i < 3000 && ffmpeg <= 0; ++i) {
+    std::this_thread::sleep_for(10ms);
+    std::ifstream(pidFile) >> ffmpeg;
+  }
   ASSERT_GT(ffmpeg, 0);
   EXPECT_TRUE(fs::exists(work() + "/src-orig00000001.mp4"));
 

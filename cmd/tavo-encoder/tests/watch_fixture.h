@@ -15,6 +15,7 @@
 #include <nlohmann/json.hpp>
 
 #include "cmd/tavo-encoder/tests/spawn.h"
+#include "internal/encoder/testing/exchanges.h"
 #include "internal/platform/process/testing/media_tools.h"
 #include "tools/devserver/dev_server.h"
 
@@ -74,13 +75,16 @@ class WatchFixture : public ::testing::Test {
     return false;
   }
 
-  // SIGTERM, then every line up to the end, kept; the exit code.
+  // SIGTERM, then every line up to the end, kept; the exit code. Returns once the stand-in has
+  // answered all the agent had sent, so what it counts from then on is final.
   int stop(Child& c) {
     ::kill(c.pid, SIGTERM);
     for (const auto& line : lines(readAll(c.out))) seen_.push_back(Json::parse(line));
     ::close(c.out);
     ::close(c.err);
-    return waitExit(c.pid);
+    const int code = waitExit(c.pid);
+    EXPECT_TRUE(exchangesEnded(state()));
+    return code;
   }
 
   // The kept rtask lines of one task.

@@ -5,6 +5,7 @@
 #include "internal/platform/base/file_io.h"
 #include "tools/devserver/dev_server.h"
 #include "tools/devserver/playback.h"
+#include "tools/devserver/tests/started_server.h"
 
 namespace tavo::devserver {
 namespace {
@@ -37,11 +38,8 @@ TEST(MasterPlaylistTest, OneStreamPerRegisteredVariant) {
 class PlaybackRoutesTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    DevConfig config;
-    config.Accounts.push_back({"demo", "demo-session", "", {"video.upload"}, ""});
-    ASSERT_FALSE(checkDevConfig(config));
-    server_ = std::make_unique<DevServer>(std::move(config));
-    ASSERT_FALSE(server_->start());
+    server_ = startedServer({{"demo", "demo-session", "", {"video.upload"}, ""}});
+    ASSERT_TRUE(server_);
     VideoStore& store = server_->state().store;
     for (bool verified : {true, false}) {
       Video v;

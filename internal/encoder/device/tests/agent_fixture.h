@@ -13,6 +13,7 @@
 #include "internal/encoder/testing/clip.h"
 #include "internal/encoder/testing/dev_fixture.h"
 #include "internal/encoder/testing/event_log.h"
+#include "internal/encoder/testing/exchanges.h"
 #include "internal/platform/process/testing/media_tools.h"
 
 namespace tavo::test {
@@ -105,10 +106,13 @@ class AgentFixture : public DevFixture {
   }
   void startAgent() { startAgent(options()); }
 
-  // Cancels the agent and waits for Watch to return.
+  // Cancels the agent and waits for Watch to return and for the stand-in to answer all the agent
+  // had sent, so what the test counts from then on is final.
   void stopAgent() {
     if (ctx_) ctx_->cancel();
-    if (agent_.joinable()) agent_.join();
+    if (!agent_.joinable()) return;
+    agent_.join();
+    EXPECT_TRUE(exchangesEnded(state()));
   }
   bool ended() {
     std::lock_guard lock(beat_mu_);

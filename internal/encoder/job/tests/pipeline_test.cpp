@@ -12,6 +12,7 @@
 #include "internal/encoder/server/job_endpoints.h"
 #include "internal/encoder/testing/clip.h"
 #include "internal/encoder/testing/dev_fixture.h"
+#include "internal/encoder/testing/exchanges.h"
 #include "internal/platform/process/testing/media_tools.h"
 
 namespace tavo::encoder {
@@ -206,6 +207,7 @@ TEST_F(PipelineTest, StoppedAfterRegistrationResumesWithoutUploadingAgain) {
     if (e.value("event", "") == "registered") ctx.cancel();
   });
   ASSERT_FALSE(first.ok());
+  ASSERT_TRUE(test::exchangesEnded(state()));  // what the stopped run had sent is in
   ASSERT_EQ(jobFolders().size(), 1u);
   std::string vid = named("registered").at(0)["vid"];
   EXPECT_EQ(state().store.get(vid)->Status, "uploading");
