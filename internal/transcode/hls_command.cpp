@@ -5,6 +5,7 @@
 #include "internal/transcode/filters.h"
 #include "internal/transcode/local_input.h"
 #include "internal/transcode/number_text.h"
+#include "internal/transcode/plan_rules.h"
 #include "internal/transcode/rates.h"
 #include "internal/transcode/tool_run.h"
 
@@ -37,6 +38,11 @@ std::string HLSCommand::filterGraph() const {
   if (Media.Interlaced) {
     pieces.push_back(label + kDeinterlace + "[di]");
     label = "[di]";
+  }
+  if (plan::holdsLastPicture(Media)) {
+    pieces.push_back(
+        label + "tpad=stop_mode=clone:stop_duration=" + formatFixed(Media.pictureEndsEarly(), 3) + "[held]");
+    label = "[held]";
   }
   if (Media.HDR) {
     pieces.push_back(label + HDRChain + "[sdr]");

@@ -122,6 +122,11 @@ bool Probe::variableRate() const {
   return FPS > 0 && RFrameRate > FPS * kApart;
 }
 
+double Probe::pictureEndsEarly() const {
+  if (!(VideoDuration > 0) || !(Duration > 0)) return 0;
+  return std::max(0.0, Duration - VideoDelay - VideoDuration);
+}
+
 bool Probe::singlePicture() const {
   if (HasAudio) return false;
   if (Frames > 0) return Frames == 1;

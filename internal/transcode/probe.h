@@ -55,6 +55,9 @@ struct Probe {
   // The stream's frame rates disagree: its frames come at several rates, or fewer than its base
   // rate (a frame every few ticks), and a constant-rate output would repeat frames to fill it.
   bool variableRate() const;
+  // Seconds the sound plays on after the picture's last frame (0 when it does not, or the
+  // picture's own length is unknown).
+  double pictureEndsEarly() const;
   // The video stream holds a single picture and nothing plays beside it.
   bool singlePicture() const;
   // The -map specifier of the video stream ("0:v:0", or "0:3" after cover art).

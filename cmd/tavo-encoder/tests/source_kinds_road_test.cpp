@@ -128,31 +128,34 @@ class SourceKindsRoadTest : public test::RoadFixture {
   }
 };
 
-TEST_F(SourceKindsRoadTest, EachKindIsRegisteredAsItPlaysOrRefusedBeforeRegistration) {
-  const std::string interlace = "tinterlace=mode=interleave_top";
-  // Half of a 6-second transport stream: the cut lands inside a picture.
-  const std::string whole = root() + "/whole.ts";
-  make(whole, picture("320x180", 25, 6) + tone(6) + kH264 + std::vector<std::string>{"-c:a", "aac"});
-  const std::string cut = root() + "/cut.ts";
-  fs::copy_file(whole, cut);
-  fs::resize_file(cut, fs::file_size(whole) / 2);
-  const std::string cover = root() + "/cover.jpg";
-  make(cover, picture("320x180", 25, 1) + std::vector<std::string>{"-frames:v", "1"});
+const std::string kInterlace = "tinterlace=mode=interleave_top";
 
+TEST_F(SourceKindsRoadTest, InterlacedPicturesPlayWithoutCombing) {
   const std::vector<Case> cases = {
       // A 576i DVD, top field first, shown at 16:9: its 1024 × 576 rendition shows no combing.
       {"dvd.vob",
        picture("720x576", 50, 2) + tone(2) +
-           std::vector<std::string>{"-vf", "setsar=64/45," + interlace, "-c:v", "mpeg2video", "-flags",
+           std::vector<std::string>{"-vf", "setsar=64/45," + kInterlace, "-c:v", "mpeg2video", "-flags",
                                     "+ilme+ildct", "-top", "1", "-b:v", "4M", "-c:a", "mp2"},
        2, "", 0, true, true},
       // An interlaced camcorder stream that could otherwise be copied.
       {"camcorder.mts",
        picture("320x180", 50, 2) + tone(2) +
-           std::vector<std::string>{"-vf", interlace, "-c:v", "libx264", "-preset", "ultrafast", "-pix_fmt",
+           std::vector<std::string>{"-vf", kInterlace, "-c:v", "libx264", "-preset", "ultrafast", "-pix_fmt",
                                     "yuv420p", "-flags", "+ilme+ildct", "-x264-params", "interlaced=1:tff=1",
                                     "-c:a", "aac", "-f", "mpegts"},
        2, "", 0, true, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    check(c);
+  }
+}
+
+TEST_F(SourceKindsRoadTest, WholeFilesOfEachTimeLineAreRegisteredAsTheyPlay) {
+  const std::string cover = root() + "/cover.jpg";
+  make(cover, picture("320x180", 25, 1) + std::vector<std::string>{"-frames:v", "1"});
+  const std::vector<Case> cases = {
       // Parts at 30, 15 and 24 fps with B-frames (138 frames, a base rate of 120): whole, and
       // no rendition repeats frames to fill the base rate.
       {"parts.mp4",
@@ -174,24 +177,40 @@ TEST_F(SourceKindsRoadTest, EachKindIsRegisteredAsItPlaysOrRefusedBeforeRegistra
        6, "", 0, true},
       // A picture of 2 s with 6 s of sound plays 6 s.
       {"short-picture.mp4",
-       picture("320x180", 25, 2) + tone(6) + kH264 + std::vector<std::string>{"-c:a", "aac"}, 6},
+       picture("320x180", 25, 2) + tone(6) + kH264 + std::vector<std::string>{"-c:a", "aac"}, 6, "", 0, true},
       // One picture with a song, as `ffmpeg -i cover.jpg -i song.mp3 out.mp4` makes it.
       {"cover-song.mp4",
        std::vector<std::string>{"-i", cover} + tone(6) +
            std::vector<std::string>{"-c:v", "libx264", "-pix_fmt", "yuv420p", "-c:a", "aac"},
-       6},
+       6, "", 0, true},
       // A whole transport stream with open groups of pictures is no cut file.
       {"open-gop.ts",
        picture("320x180", 25, 4) + tone(4) + kH264 +
            std::vector<std::string>{"-bf", "3", "-x264-params", "open_gop=1:keyint=25", "-c:a", "aac"},
        4},
+      // An animation is a video.
+      {"animation.gif", picture("160x90", 10, 1), 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    check(c);
+  }
+}
+
+TEST_F(SourceKindsRoadTest, CutFilesAndLonePicturesAreRefusedBeforeRegistration) {
+  // Half of a 6-second transport stream: the cut lands inside a picture.
+  const std::string whole = root() + "/whole.ts";
+  make(whole, picture("320x180", 25, 6) + tone(6) + kH264 + std::vector<std::string>{"-c:a", "aac"});
+  const std::string cut = root() + "/cut.ts";
+  fs::copy_file(whole, cut);
+  fs::resize_file(cut, fs::file_size(whole) / 2);
+  const std::vector<Case> cases = {
       {"cut.ts", {}, 0, "视频文件不完整：最后一个画面只有一半，可能没有下载完"},
-      // A video of one picture is a picture; an animation is a video.
+      // A video of one picture is a picture.
       {"one-frame.mp4", picture("320x180", 25, 1) + std::vector<std::string>{"-frames:v", "1"} + kH264, 0,
        "这个文件是图片，不是视频"},
       {"one-frame.gif", picture("160x90", 25, 1) + std::vector<std::string>{"-frames:v", "1"}, 0,
        "这个文件是图片，不是视频"},
-      {"animation.gif", picture("160x90", 10, 1), 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.file);

@@ -274,6 +274,11 @@ TEST(HLSCommandTest, InterlacedLateAndManyRateSourcesAreEncodedWhole) {
       // The picture 2 s after its sound; a few frames late is no start of its own.
       {R"("start_time":"2.023")", false, "[0:v]scale=1280:720:"},
       {R"("start_time":"0.100")", true, ""},
+      // A lone picture under a minute of song holds its frame to the end; a picture a few
+      // frames shorter than its sound is left as it is.
+      {R"("duration":"0.040","nb_frames":"1")", false,
+       "[0:v]tpad=stop_mode=clone:stop_duration=59.960[held];[held]scale=1280:720:"},
+      {R"("duration":"59.900")", true, ""},
       // Parts of 30, 15 and 24 fps (a base rate of 120) are copied as they are.
       {R"("r_frame_rate":"120/1")", true, ""},
   };
