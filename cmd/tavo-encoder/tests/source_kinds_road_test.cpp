@@ -152,9 +152,7 @@ TEST_F(SourceKindsRoadTest, InterlacedPicturesPlayWithoutCombing) {
   }
 }
 
-TEST_F(SourceKindsRoadTest, WholeFilesOfEachTimeLineAreRegisteredAsTheyPlay) {
-  const std::string cover = root() + "/cover.jpg";
-  make(cover, picture("320x180", 25, 1) + std::vector<std::string>{"-frames:v", "1"});
+TEST_F(SourceKindsRoadTest, WholeFilesOfSeveralRatesAndTimeBasesAreRegisteredAsTheyPlay) {
   const std::vector<Case> cases = {
       // Parts at 30, 15 and 24 fps with B-frames (138 frames, a base rate of 120): whole, and
       // no rendition repeats frames to fill the base rate.
@@ -169,6 +167,24 @@ TEST_F(SourceKindsRoadTest, WholeFilesOfEachTimeLineAreRegisteredAsTheyPlay) {
        picture("320x180", 30, 4) + tone(4) + kH264 +
            std::vector<std::string>{"-c:a", "aac", "-video_track_timescale", "600"},
        4},
+      // A whole transport stream with open groups of pictures is no cut file.
+      {"open-gop.ts",
+       picture("320x180", 25, 4) + tone(4) + kH264 +
+           std::vector<std::string>{"-bf", "3", "-x264-params", "open_gop=1:keyint=25", "-c:a", "aac"},
+       4},
+      // An animation is a video.
+      {"animation.gif", picture("160x90", 10, 1), 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    check(c);
+  }
+}
+
+TEST_F(SourceKindsRoadTest, PicturesThatStartLateOrEndEarlyKeepOneTimeLine) {
+  const std::string cover = root() + "/cover.jpg";
+  make(cover, picture("320x180", 25, 1) + std::vector<std::string>{"-frames:v", "1"});
+  const std::vector<Case> cases = {
       // The picture starts 2 s after its sound: every rendition starts both where the sound does.
       {"late.mkv",
        tone(6) + std::vector<std::string>{"-itsoffset", "2"} + picture("320x180", 25, 4) +
@@ -183,13 +199,6 @@ TEST_F(SourceKindsRoadTest, WholeFilesOfEachTimeLineAreRegisteredAsTheyPlay) {
        std::vector<std::string>{"-i", cover} + tone(6) +
            std::vector<std::string>{"-c:v", "libx264", "-pix_fmt", "yuv420p", "-c:a", "aac"},
        6, "", 0, true},
-      // A whole transport stream with open groups of pictures is no cut file.
-      {"open-gop.ts",
-       picture("320x180", 25, 4) + tone(4) + kH264 +
-           std::vector<std::string>{"-bf", "3", "-x264-params", "open_gop=1:keyint=25", "-c:a", "aac"},
-       4},
-      // An animation is a video.
-      {"animation.gif", picture("160x90", 10, 1), 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.file);
