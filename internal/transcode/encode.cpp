@@ -23,6 +23,11 @@
 namespace tavo::transcode {
 namespace {
 
+// The moment of the cover comes from the picture's own length: a sound may outlast it.
+double videoSeconds(const Probe& p) {
+  return p.VideoDuration > 0 ? p.VideoDuration : p.Duration;
+}
+
 bool nonEmptyFile(const std::string& path) {
   struct stat st {};
   return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0;
@@ -69,8 +74,9 @@ Result<EncodeResult> Encode(const Context::Ptr& ctx, const std::string& source, 
   const std::string cover = outDir + "/cover.jpg";
   std::future<Error> coverTaken;
   if (!nonEmptyFile(cover))
-    coverTaken = std::async(std::launch::async,
-                            [&] { return Cover(ctx, source, cover, probe->Duration, settings, *probe); });
+    coverTaken = std::async(std::launch::async, [&] {
+      return Cover(ctx, source, cover, videoSeconds(*probe), settings, *probe);
+    });
 
   const bool encoding = !(resume && options.SkipEncode);
   std::optional<EarlyFacts> early;
@@ -99,12 +105,12 @@ Result<EncodeResult> Encode(const Context::Ptr& ctx, const std::string& source, 
   result.HDR = probe->HDR;
   result.Width = probe->displayWidth();
   result.Height = probe->displayHeight();
-  PackageWalk walk{ctx,      settings.FFprobe,         outDir, key.Bytes, probe->HasAudio,
-                   encoding, early ? &*early : nullptr};
-  if (Error err = walk.renditions(plan, result)) return err;
-  const double held = heldSeconds(result.Variants);
+  PackageWalk walk{ctx,      settings.FFprobe,          outDir,         key.Bytes, probe->HasAudio,
+                   encoding, early ? &*early : nullptr, settings.FFmpeg};
+  double held = 0;
+  if (Error err = walk.renditions(plan, result, &held)) return err;
   if (Error err = checkReadWhole(promisedSeconds(*probe), held)) return err;
-  result.Duration = registeredSeconds(probe->Duration, held);
+  result.Duration = registeredSeconds(promisedSeconds(*probe), held);
   walk.sheets(thumbs, result);
   walk.cover(result);
   return result;

@@ -2,8 +2,10 @@
 
 #include <algorithm>
 
+#include "internal/transcode/filters.h"
 #include "internal/transcode/local_input.h"
 #include "internal/transcode/number_text.h"
+#include "internal/transcode/plan_rules.h"
 #include "internal/transcode/rates.h"
 #include "internal/transcode/tool_run.h"
 
@@ -33,6 +35,15 @@ std::string HLSCommand::filterGraph() const {
 
   std::vector<std::string> pieces;
   std::string label = Media.videoLabel();
+  if (Media.Interlaced) {
+    pieces.push_back(label + kDeinterlace + "[di]");
+    label = "[di]";
+  }
+  if (plan::holdsLastPicture(Media)) {
+    pieces.push_back(
+        label + "tpad=stop_mode=clone:stop_duration=" + formatFixed(Media.pictureEndsEarly(), 3) + "[held]");
+    label = "[held]";
+  }
   if (Media.HDR) {
     pieces.push_back(label + HDRChain + "[sdr]");
     label = "[sdr]";
@@ -76,6 +87,11 @@ Error HLSCommand::outputArgs(std::size_t k, std::vector<std::string>& args) cons
                         : formatFixed(static_cast<double>(Kept) * static_cast<double>(Settings.HLSTime), 3);
   const bool hevc = o.Codec == "hevc";
   const std::string label = "[o" + std::to_string(k) + "]";
+  // A constant-rate output of a stream of several rates would run at their common base rate,
+  // repeating frames the source does not have.
+  auto frameTimes = [&] {
+    if (Media.variableRate()) add(args, {"-fps_mode", "vfr"});
+  };
   auto colour = [&] {
     if (Media.HDR) add(args, {"-color_primaries", "bt709", "-color_trc", "bt709", "-colorspace", "bt709"});
   };
@@ -91,6 +107,7 @@ Error HLSCommand::outputArgs(std::size_t k, std::vector<std::string>& args) cons
   } else if (hevc) {
     add(args, {"-map", label, "-c:v", "libx265", "-preset", Settings.Preset, "-crf",
                std::to_string(Settings.CRF + 5)});
+    frameTimes();
     if (!o.Bitrate.empty()) add(args, {"-maxrate", o.Bitrate, "-bufsize", doubleRate(o.Bitrate)});
     add(args, {"-profile:v", "main", "-tag:v", "hvc1", "-x265-params", "log-level=error", "-force_key_frames",
                keyFrames});
@@ -104,6 +121,7 @@ Error HLSCommand::outputArgs(std::size_t k, std::vector<std::string>& args) cons
       preset = o.shortSide() <= 540 && !slowPreset(Settings.Preset) ? "slow" : Settings.Preset;
     add(args, {"-map", label, "-c:v", "libx264", "-preset", preset, "-crf", std::to_string(crf), "-profile:v",
                "high", "-force_key_frames", keyFrames});
+    frameTimes();
     if (!o.Bitrate.empty()) add(args, {"-maxrate", o.Bitrate, "-bufsize", doubleRate(o.Bitrate)});
     colour();
   }

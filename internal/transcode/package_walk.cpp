@@ -14,7 +14,9 @@
 #include "internal/transcode/first_segment.h"
 #include "internal/transcode/playlist.h"
 #include "internal/transcode/segment_cipher.h"
+#include "internal/transcode/segment_end.h"
 #include "internal/transcode/stream_info.h"
+#include "internal/transcode/whole_source.h"
 
 namespace tavo::transcode {
 Error PackageWalk::list(const std::string& relative, EncodeResult& result, int64_t* size) const {
@@ -26,7 +28,8 @@ Error PackageWalk::list(const std::string& relative, EncodeResult& result, int64
   return {};
 }
 
-Error PackageWalk::rendition(const Output& o, EncodeResult& result) const {
+Error PackageWalk::rendition(const Output& o, Part& part) const {
+  EncodeResult& result = part.result;
   const std::string folder = outDir + "/" + o.Name;
   auto playlist = readFile(folder + "/index.m3u8");
   if (!playlist) return playlist.error();
@@ -52,12 +55,18 @@ Error PackageWalk::rendition(const Output& o, EncodeResult& result) const {
     if (!keyed) return keyed.error();
     v.M3U8 = *keyed;
   } else {
+    double start = -1;
     if (auto first = firstSegmentOf(folder, *playlist)) {
       std::optional<SegmentFacts> facts = early ? early->take(o.Name, *first) : std::nullopt;
       if (!facts) facts = describeSegment(ctx, ffprobe, *first, key, audio);
       v.Codecs = facts->Codecs;
+      start = facts->StartTime;
       if (result.StartTime < 0) result.StartTime = facts->StartTime;
     }
+    // Only a copy can keep a picture that the source cut short: an encode decodes past it.
+    const SegmentEnd end = describeEnd(ctx, ffmpeg, ffprobe, folder, *playlist, key, o.Copy);
+    if (start >= 0 && end.End > start) part.span = end.End - start;
+    part.cutPicture = end.CutPicture;
   }
   const Rates rates = Bandwidth(folder, *playlist);
   v.Bandwidth = rates.Peak;
@@ -76,27 +85,31 @@ Error PackageWalk::rendition(const Output& o, EncodeResult& result) const {
   return {};
 }
 
-Error PackageWalk::renditions(const std::vector<Output>& plan, EncodeResult& result) const {
+Error PackageWalk::renditions(const std::vector<Output>& plan, EncodeResult& result, double* held) const {
   // Each rendition's decrypt and probes wait on ffprobe alone: all of them run at once, and the
   // parts are joined in plan order so the result is the same as one after another.
-  std::vector<EncodeResult> parts(plan.size());
+  std::vector<Part> parts(plan.size());
   std::vector<std::future<Error>> walks;
   for (std::size_t i = 0; i < plan.size(); ++i) {
-    parts[i].StartTime = -1;
+    parts[i].result.StartTime = -1;
     walks.push_back(
         std::async(std::launch::async, [this, &plan, &parts, i] { return rendition(plan[i], parts[i]); }));
   }
   std::vector<Error> errors;
   for (auto& w : walks) errors.push_back(w.get());
+  double shortest = -1;
   for (std::size_t i = 0; i < plan.size(); ++i) {
     if (errors[i]) return errors[i];
-    EncodeResult& part = parts[i];
+    if (parts[i].cutPicture) return cutPictureRefusal();
+    if (parts[i].span >= 0) shortest = shortest < 0 ? parts[i].span : std::min(shortest, parts[i].span);
+    EncodeResult& part = parts[i].result;
     result.Files.insert(result.Files.end(), part.Files.begin(), part.Files.end());
     result.StorageBytes += part.StorageBytes;
     result.SegCount = std::max(result.SegCount, part.SegCount);
     if (result.StartTime < 0) result.StartTime = part.StartTime;
     for (auto& v : part.Variants) result.Variants.push_back(std::move(v));
   }
+  if (held) *held = shortest >= 0 ? shortest : heldSeconds(result.Variants);
   return {};
 }
 

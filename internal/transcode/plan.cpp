@@ -98,7 +98,7 @@ std::vector<Output> PlanOriginal(const Probe& p, bool watermark) {
   const int64_t dw = p.displayWidth(), dh = p.displayHeight();
   const std::string name = plan::heightName(even2(std::min(dw, dh)));
   Output o;
-  if (!watermark && p.Rotation == 0 &&
+  if (!watermark && p.Rotation == 0 && plan::keepsItsTimeLineAndFrames(p) &&
       ((p.VCodec == "h264" && p.PixFmt == "yuv420p") || p.VCodec == "hevc")) {
     const bool hevc = p.VCodec == "hevc";
     o.Name = hevc ? "hevc" + name : name;

@@ -30,7 +30,19 @@ std::string heightName(int64_t h) {
 }
 
 bool copyable(const Probe& p, bool watermark) {
-  return !watermark && p.VCodec == "h264" && p.PixFmt == "yuv420p" && p.Rotation == 0 && !p.HDR;
+  return !watermark && p.VCodec == "h264" && p.PixFmt == "yuv420p" && p.Rotation == 0 && !p.HDR &&
+         keepsItsTimeLineAndFrames(p);
+}
+
+bool holdsLastPicture(const Probe& p) {
+  constexpr double kEarlySeconds = 0.5;
+  return p.pictureEndsEarly() > kEarlySeconds;
+}
+
+bool keepsItsTimeLineAndFrames(const Probe& p) {
+  // A start a few frames late (an encoder's delay) is left as it is.
+  constexpr double kLateSeconds = 0.5;
+  return !p.Interlaced && p.VideoDelay <= kLateSeconds && !holdsLastPicture(p);
 }
 
 std::string capByTarget(const Probe& p, const Output& o, int64_t budgetMB, const std::string& audioBitrate) {

@@ -24,6 +24,17 @@ std::string heightName(int64_t h);
 // Whether the source's video stream can be copied into an H.264 rendition.
 bool copyable(const Probe& probe, bool watermark);
 
+// Whether the picture ends clearly before its sound: the encoded renditions then hold its last
+// frame to the sound's end, so that every rendition has pictures as long as it plays (a lone
+// picture under a song would otherwise be one frame that a reader of the package cannot size).
+bool holdsLastPicture(const Probe& probe);
+
+// Whether the stream itself can go into a rendition as it is, whatever its codec: not an
+// interlaced one (only a deinterlacing encode shows it whole), and not a picture that starts
+// clearly after its sound or ends clearly before it (the encoded renditions fill those
+// stretches, so a copy would keep a time line of its own).
+bool keepsItsTimeLineAndFrames(const Probe& probe);
+
 // The bitrate that keeps the whole video within `budgetMB`, or o's bitrate when that is lower.
 std::string capByTarget(const Probe& probe, const Output& o, int64_t budgetMB,
                         const std::string& audioBitrate);

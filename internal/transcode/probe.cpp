@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <tuple>
 #include <utility>
 
@@ -30,6 +31,19 @@ double number(const Json& obj, const char* key) {
   else if (it->is_string())
     v = parseFloat(trimAsciiSpace(it->get_ref<const std::string&>())).value_or(0);
   return std::isfinite(v) ? v : 0;
+}
+
+// A number that may be absent: nullopt then, or when it is not finite.
+std::optional<double> optionalNumber(const Json& obj, const char* key) {
+  auto it = obj.find(key);
+  if (it == obj.end()) return std::nullopt;
+  std::optional<double> v;
+  if (it->is_number())
+    v = it->get<double>();
+  else if (it->is_string())
+    v = parseFloat(trimAsciiSpace(it->get_ref<const std::string&>()));
+  if (v && !std::isfinite(*v)) v.reset();
+  return v;
 }
 
 std::string text(const Json& obj, const char* key) {
@@ -102,6 +116,26 @@ int64_t Probe::shownWidth() const {
       2, even(static_cast<double>(Width) * static_cast<double>(SARNum) / static_cast<double>(SARDen)));
 }
 
+bool Probe::variableRate() const {
+  // A little apart is a constant rate with a dropped frame or a rounded average.
+  constexpr double kApart = 1.2;
+  return FPS > 0 && RFrameRate > FPS * kApart;
+}
+
+double Probe::pictureEndsEarly() const {
+  if (!(VideoDuration > 0) || !(Duration > 0)) return 0;
+  return std::max(0.0, Duration - VideoDelay - VideoDuration);
+}
+
+bool Probe::singlePicture() const {
+  if (HasAudio) return false;
+  if (Frames > 0) return Frames == 1;
+  // Without a count, a video as long as one frame: a frame and a half at its rate at most.
+  const double rate = FPS > 0 ? FPS : RFrameRate;
+  const double seconds = VideoDuration > 0 ? VideoDuration : Duration;
+  return rate > 0 && seconds > 0 && seconds <= 1.5 / rate;
+}
+
 std::string Probe::videoMap() const {
   return VideoIndex < 0 ? "0:v:0" : "0:" + std::to_string(VideoIndex);
 }
@@ -122,6 +156,7 @@ Result<Probe> parseProbe(std::string_view jsonText, int64_t fileSize) {
     p.Format = text(*f, "format_name");
   }
   int64_t audioSum = 0;
+  std::optional<double> audioStart, videoStart;
   bool haveVideo = false;
   bool videoSeen = false;
   if (auto streams = tree->find("streams"); streams != tree->end() && streams->is_array()) {
@@ -132,6 +167,8 @@ Result<Probe> parseProbe(std::string_view jsonText, int64_t fileSize) {
         p.HasAudio = true;
         int64_t rate = toInt64(number(s, "bit_rate"));
         audioSum += rate > 0 ? rate : 128000;
+        if (auto start = optionalNumber(s, "start_time"))
+          audioStart = audioStart ? std::min(*audioStart, *start) : *start;
       } else if (type == "video") {
         const bool first = !videoSeen;
         videoSeen = true;
@@ -148,10 +185,16 @@ Result<Probe> parseProbe(std::string_view jsonText, int64_t fileSize) {
         std::tie(p.SARNum, p.SARDen) = sampleAspect(s);
         const std::string trc = text(s, "color_transfer");
         p.HDR = trc == "smpte2084" || trc == "arib-std-b67";
+        const std::string fields = text(s, "field_order");
+        p.Interlaced = fields == "tt" || fields == "bb" || fields == "tb" || fields == "bt";
+        p.RFrameRate = fraction(text(s, "r_frame_rate"));
+        p.Frames = std::max<int64_t>(0, toInt64(number(s, "nb_frames")));
+        videoStart = optionalNumber(s, "start_time");
         if (!first) p.VideoIndex = toInt64(number(s, "index"));
       }
     }
   }
+  if (videoStart && audioStart && *videoStart > *audioStart) p.VideoDelay = *videoStart - *audioStart;
   if (p.VBitrate <= 0) {
     const int64_t total = toInt64(formatRate);
     if (total > audioSum) p.VBitrate = total - audioSum;
@@ -182,8 +225,9 @@ Result<Probe> ProbeFile(const Context::Ptr& ctx, const std::string& ffprobe, con
   struct stat st {};
   const int64_t size = ::stat(file.c_str(), &st) == 0 ? static_cast<int64_t>(st.st_size) : 0;
   auto probe = parseProbe(outcome->output, size);
-  // A photo reads as a one-frame video.
-  if (probe && readsStillPictures(probe->Format)) return pictureRefusal(probe->Format);
+  // A photo reads as a one-frame video; a one-frame video is a photo too.
+  if (probe && (readsStillPictures(probe->Format) || probe->singlePicture()))
+    return pictureRefusal(probe->Format);
   return probe;
 }
 

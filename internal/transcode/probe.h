@@ -33,6 +33,16 @@ struct Probe {
   // file gives none or one no real video has.
   int64_t SARNum = 1;
   int64_t SARDen = 1;
+  // The stream's field order says its pictures are interlaced (tt, bb, tb or bt): every
+  // rendition is deinterlaced and the stream is never copied.
+  bool Interlaced = false;
+  // The stream's base frame rate (r_frame_rate); far above FPS in a file of parts at several
+  // rates, where it is the rate every part's time stamps fit, not a rate of real frames.
+  double RFrameRate = 0;
+  // Seconds the picture starts after the sound (0 when it does not, or either start is unknown).
+  double VideoDelay = 0;
+  // Frames of the video stream as the container counts them; 0 when it does not.
+  int64_t Frames = 0;
 
   // The stored width as it is shown, before rotation: Width × the sample aspect ratio rounded to
   // even, or Width itself when the pixels are square.
@@ -42,6 +52,14 @@ struct Probe {
   int64_t displayWidth() const { return rotated() ? Height : shownWidth(); }
   int64_t displayHeight() const { return rotated() ? shownWidth() : Height; }
   bool rotated() const { return Rotation == 90 || Rotation == 270; }
+  // The stream's frame rates disagree: its frames come at several rates, or fewer than its base
+  // rate (a frame every few ticks), and a constant-rate output would repeat frames to fill it.
+  bool variableRate() const;
+  // Seconds the sound plays on after the picture's last frame (0 when it does not, or the
+  // picture's own length is unknown).
+  double pictureEndsEarly() const;
+  // The video stream holds a single picture and nothing plays beside it.
+  bool singlePicture() const;
   // The -map specifier of the video stream ("0:v:0", or "0:3" after cover art).
   std::string videoMap() const;
   // The filter-graph input label of the video stream ("[0:v]" or "[0:3]").

@@ -24,7 +24,11 @@ double heldSeconds(const std::vector<app::Variant>& variants) {
 }
 
 double promisedSeconds(const Probe& probe) {
-  return probe.VideoDuration > 0 ? probe.VideoDuration : probe.Duration;
+  return probe.Duration > 0 ? probe.Duration : probe.VideoDuration;
+}
+
+Error cutPictureRefusal() {
+  return Error::typed("视频文件不完整：最后一个画面只有一半，可能没有下载完", IncompleteSource{});
 }
 
 Error checkReadWhole(double promised, double held) {

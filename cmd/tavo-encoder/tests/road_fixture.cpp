@@ -19,9 +19,8 @@ std::string RoadFixture::settings(int hlsTime, const std::string& renditions) {
          renditions + "}}";
 }
 
-void RoadFixture::startRoad(const std::string& name, const std::string& session, const std::string& settings,
-                            const std::string& clipName, const std::string& size, int seconds,
-                            const std::vector<std::string>& codec) {
+void RoadFixture::startServer(const std::string& name, const std::string& session,
+                              const std::string& settings) {
   root_ = fs::path(::testing::TempDir()) / (name + "-" + std::to_string(::getpid()));
   fs::remove_all(root_);
   fs::create_directories(root_ / "work");
@@ -34,7 +33,13 @@ void RoadFixture::startRoad(const std::string& name, const std::string& session,
   ASSERT_FALSE(devserver::checkDevConfig(c));
   server_ = std::make_unique<devserver::DevServer>(std::move(c));
   ASSERT_FALSE(server_->start());
+}
 
+void RoadFixture::startRoad(const std::string& name, const std::string& session, const std::string& settings,
+                            const std::string& clipName, const std::string& size, int seconds,
+                            const std::vector<std::string>& codec) {
+  startServer(name, session, settings);
+  if (::testing::Test::HasFatalFailure()) return;
   clip_ = root_ / clipName;
   const std::string length = std::to_string(seconds);
   process::Command make{

@@ -27,6 +27,8 @@ class RoadFixture : public ::testing::Test {
   void startRoad(const std::string& name, const std::string& session, const std::string& settings,
                  const std::string& clipName, const std::string& size, int seconds,
                  const std::vector<std::string>& codec);
+  // Only the folder and the stand-in, for a test that makes clips of its own.
+  void startServer(const std::string& name, const std::string& session, const std::string& settings);
   void TearDown() override;
 
   // The event lines of a run's standard output.

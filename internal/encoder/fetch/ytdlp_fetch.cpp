@@ -70,10 +70,11 @@ Result<std::string> emptyFolder(const std::string& dir) {
   return fs::absolute(p, ec).string();
 }
 
-// The download: separate parts joined by us, else the one file yt-dlp wrote.
+// The download: separate parts joined by us, else the one file yt-dlp wrote. Its extension is
+// the server's word (.vob, .mts, .mxf ...): the video check that follows judges what it holds.
 Result<std::string> downloadedFile(const Context::Ptr& ctx, const FetchOptions& o) {
   std::vector<std::string> parts;
-  std::string single;
+  std::string single, other;
   for (const auto& name : ytdlNames(o.Dir)) {
     fs::path p = fs::path(o.Dir) / name;
     if (!downloaded(p)) continue;
@@ -81,8 +82,11 @@ Result<std::string> downloadedFile(const Context::Ptr& ctx, const FetchOptions& 
       parts.push_back(p.string());
     else if (single.empty() && isDirectMediaExtension(pathExtension(name)))
       single = p.string();
+    else if (other.empty())
+      other = p.string();
   }
   if (!parts.empty()) return joinParts(ctx, o, parts);
+  if (single.empty()) single = other;
   if (single.empty()) return Error("没有下载到视频文件");
   return single;
 }

@@ -9,6 +9,7 @@
 #include "internal/transcode/content_key.h"
 #include "internal/transcode/local_input.h"
 #include "internal/transcode/playlist.h"
+#include "internal/transcode/testing/played_streams.h"
 #include "internal/transcode/testing/stream_walk.h"
 #include "internal/transcode/tests/media.h"
 
@@ -275,16 +276,75 @@ TEST(EncodeTest, SourcesAndSettingsThatAreRefused) {
 }
 
 TEST(EncodeTest, TheLengthReadIsWhatTheVideoPromises) {
-  // A picture track that ends before its sound: the video promises its own 2 seconds, and the
-  // package that holds them registers as long.
+  // A picture track that ends before its sound: every rendition plays the sound to its end, and
+  // that is the length registered; the cover comes from the picture's own length.
   Scratch dir;
-  test::ffmpeg({"-f", "lavfi", "-i", "testsrc2=size=160x90:rate=25:duration=2", "-f", "lavfi", "-i",
+  test::ffmpeg({"-f", "lavfi", "-i", "testsrc2=size=160x90:rate=25:duration=1", "-f", "lavfi", "-i",
                 "sine=duration=6", "-c:v", "libx264", "-preset", "ultrafast", "-c:a", "aac", dir / "in.mp4"});
   EncodeOptions opt;
   opt.Transcode = test::smallSettings();
   auto r = Encode(nullptr, dir / "in.mp4", dir / "out", nullptr, opt);
   ASSERT_TRUE(r.ok()) << r.error().message();
-  EXPECT_NEAR(r->Duration, 2, 0.1);
+  EXPECT_NEAR(r->Duration, 6, 0.1);
+  for (const auto& v : r->Variants) {
+    SCOPED_TRACE(v.Name);
+    const auto played = test::playedStreams(test::servePlaylist(*r, v.Name));
+    ASSERT_TRUE(played);
+    EXPECT_NEAR(played->End, 6, 0.15);
+  }
+  EXPECT_EQ(r->Files.back().Path, "cover.jpg");
+}
+
+TEST(EncodeTest, InterlacedAndManyRateSourcesKeepTheirFrames) {
+  // An interlaced stream the ladder would copy, and parts at 30, 15 and 24 fps: 50 and 138
+  // frames come out, whole and never repeated to fill a base rate.
+  Scratch dir;
+  const std::vector<std::string> h264 = {"-c:v", "libx264", "-preset", "ultrafast", "-pix_fmt", "yuv420p"};
+  std::vector<std::string> interlaced = {"-f",           "lavfi",
+                                         "-i",           "testsrc2=size=320x180:rate=50:duration=2",
+                                         "-vf",          "tinterlace=mode=interleave_top",
+                                         "-flags",       "+ilme+ildct",
+                                         "-x264-params", "interlaced=1:tff=1"};
+  interlaced.insert(interlaced.end(), h264.begin(), h264.end());
+  interlaced.push_back(dir / "tff.mp4");
+  test::ffmpeg(interlaced);
+  std::vector<std::string> parts;
+  for (const char* rate : {"30", "15", "24"})
+    parts.insert(parts.end(),
+                 {"-f", "lavfi", "-i", std::string("testsrc2=size=320x180:duration=2:rate=") + rate});
+  parts.insert(parts.end(), {"-filter_complex", "[0:v][1:v][2:v]concat=n=3:v=1:a=0[v]", "-map", "[v]",
+                             "-fps_mode", "vfr", "-bf", "3"});
+  parts.insert(parts.end(), h264.begin(), h264.end());
+  parts.push_back(dir / "parts.mp4");
+  test::ffmpeg(parts);
+
+  EncodeOptions opt;
+  opt.Transcode = test::smallSettings();
+  opt.Transcode.Mode = "auto";
+  opt.Transcode.Renditions.front().Bitrate = "8000k";
+  const struct Case {
+    const char* file;
+    int frames;
+    bool copied;
+  } cases[] = {{"tff.mp4", 50, false}, {"parts.mp4", 138, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    auto r = Encode(nullptr, dir / c.file, dir / "out", nullptr, opt);
+    ASSERT_TRUE(r.ok()) << r.error().message();
+    ASSERT_EQ(r->Variants.size(), 2u);
+    EXPECT_EQ(r->Variants[0].Copy, c.copied);
+    for (const auto& v : r->Variants) {
+      SCOPED_TRACE(v.Name);
+      const auto played = test::playedStreams(test::servePlaylist(*r, v.Name));
+      ASSERT_TRUE(played);
+      EXPECT_NEAR(played->Frames, c.frames, 2);
+      // idet finds the test picture's fine stripes combed even when progressive: only the
+      // interlaced source is judged by it.
+      if (!c.copied) {
+        EXPECT_LE(played->Interlaced, played->Frames / 10);
+      }
+    }
+  }
 }
 
 TEST(EncodeTest, WatermarkMustBeAPicture) {

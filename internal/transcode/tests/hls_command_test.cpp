@@ -226,11 +226,16 @@ TEST(HLSCommandTest, SquarePixelsKeepTheirCommand) {
       "aac -b:a 128k -ac 2 -f hls -hls_time 6 -hls_list_size 0 -hls_segment_type fmp4 "
       "-hls_fmp4_init_filename init.mp4 -hls_segment_filename ./hevc720p/%05d.m4s ./hevc720p/index.m3u8 "
       "-map [th] -c:v mjpeg -q:v 5 -start_number 0 -f image2 ./thumbs/%03d.jpg";
-  for (const char* sar : {R"(,"sample_aspect_ratio":"1:1")", "", R"(,"sample_aspect_ratio":"0:1")",
-                          R"(,"sample_aspect_ratio":"N/A")"}) {
+  // ... and however it says that they are progressive, at one rate, starting with the sound.
+  for (const char* sar :
+       {R"(,"sample_aspect_ratio":"1:1")", "", R"(,"sample_aspect_ratio":"0:1")",
+        R"(,"sample_aspect_ratio":"N/A")",
+        R"(,"field_order":"progressive","r_frame_rate":"25/1","start_time":"0.000000")",
+        R"(,"field_order":"unknown","r_frame_rate":"30000/1001","start_time":"0.080000")"}) {
     SCOPED_TRACE(sar);
     auto probe = parseProbe(
-        std::string(R"({"format":{"duration":"60"},"streams":[{"codec_type":"audio","bit_rate":"128000"},
+        std::string(R"({"format":{"duration":"60"},"streams":[{"codec_type":"audio","bit_rate":"128000",
+             "start_time":"0.000000"},
             {"codec_type":"video","codec_name":"h264","pix_fmt":"yuv420p","width":1920,"height":1080,
              "bit_rate":"8000000","avg_frame_rate":"25/1")") +
             sar + "}]}",
@@ -243,6 +248,72 @@ TEST(HLSCommandTest, SquarePixelsKeepTheirCommand) {
     c.Sprites = PlanThumbs(*probe);
     EXPECT_EQ(joined(c), expected);
   }
+}
+
+TEST(HLSCommandTest, InterlacedLateAndManyRateSourcesAreEncodedWhole) {
+  // A 1280 × 720 H.264 stream that the ladder would copy, told in the ways that forbid it.
+  config::Transcode t = command({}).Settings;
+  t.Mode = "auto";
+  config::Rendition top;
+  top.Name = "720p";
+  top.Height = 720;
+  top.Bitrate = "4000k";
+  t.Renditions = {top};
+  const struct Case {
+    const char* extra;
+    bool copied;
+    const char* graphHead;  // how the filter graph begins; empty: no graph
+  } cases[] = {
+      {R"("field_order":"progressive","r_frame_rate":"25/1")", true, ""},
+      {R"("field_order":"tt","r_frame_rate":"25/1")", false,
+       "[0:v]bwdif=mode=send_frame:parity=auto:deint=interlaced[di];[di]scale=1280:720:"},
+      {R"("field_order":"bb","r_frame_rate":"25/1","color_transfer":"smpte2084")", false,
+       "[0:v]bwdif=mode=send_frame:parity=auto:deint=interlaced[di];[di]zscale"},
+      {R"("field_order":"bt")", false, "[0:v]bwdif"},
+      {R"("field_order":"tb")", false, "[0:v]bwdif"},
+      // The picture 2 s after its sound; a few frames late is no start of its own.
+      {R"("start_time":"2.023")", false, "[0:v]scale=1280:720:"},
+      {R"("start_time":"0.100")", true, ""},
+      // A lone picture under a minute of song holds its frame to the end; a picture a few
+      // frames shorter than its sound is left as it is.
+      {R"("duration":"0.040","nb_frames":"1")", false,
+       "[0:v]tpad=stop_mode=clone:stop_duration=59.960[held];[held]scale=1280:720:"},
+      {R"("duration":"59.900")", true, ""},
+      // Parts of 30, 15 and 24 fps (a base rate of 120) are copied as they are.
+      {R"("r_frame_rate":"120/1")", true, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.extra);
+    auto probe = parseProbe(std::string(R"({"format":{"duration":"60"},"streams":[
+        {"codec_type":"audio","bit_rate":"128000","start_time":"0.000"},
+        {"codec_type":"video","codec_name":"h264","pix_fmt":"yuv420p","width":1280,"height":720,
+         "bit_rate":"2000000","avg_frame_rate":"25/1",)") +
+                                c.extra + "}]}",
+                            0);
+    ASSERT_TRUE(probe.ok()) << probe.error().message();
+    HLSCommand cmd = command(Plan(*probe, false, t));
+    cmd.Media = *probe;
+    cmd.Settings = t;
+    cmd.HDRChain = "zscale=t=linear";
+    ASSERT_EQ(cmd.Plan.size(), 1u);
+    EXPECT_EQ(cmd.Plan[0].Copy, c.copied);
+    EXPECT_TRUE(cmd.filterGraph().starts_with(c.graphHead)) << cmd.filterGraph();
+    EXPECT_EQ(cmd.filterGraph().empty(), std::string(c.graphHead).empty()) << cmd.filterGraph();
+    EXPECT_EQ(PlanOriginal(*probe, false)[0].Copy, c.copied);
+  }
+  // A stream at several rates keeps its own frames in every encoded output; a copy has them.
+  auto many = parseProbe(R"({"format":{"duration":"6"},"streams":[{"codec_type":"video","codec_name":"h264",
+      "pix_fmt":"yuv420p","width":1280,"height":720,"avg_frame_rate":"138000000/5941667",
+      "r_frame_rate":"120/1"}]})",
+                         0);
+  ASSERT_TRUE(many.ok());
+  HLSCommand cmd = command({out("720p", 1280, 720, "", true), out("480p", 854, 480, "1200k"),
+                            out("hevc480p", 854, 480, "720k", false, "hevc")});
+  cmd.Media = *many;
+  const std::string a = joined(cmd);
+  EXPECT_TRUE(has(a, "-map 0:v:0 -c:v copy -f hls")) << a;
+  EXPECT_TRUE(has(a, "-force_key_frames expr:gte(t,n_forced*6) -fps_mode vfr -maxrate 1200k")) << a;
+  EXPECT_TRUE(has(a, "-crf 28 -fps_mode vfr -maxrate 720k")) << a;
 }
 
 TEST(HLSCommandTest, PixelsThatAreNotSquareAreScaledToTheShownShape) {

@@ -203,6 +203,75 @@ TEST(ProbeTest, StillPicturesAreRefusedAsPictures) {
   }
 }
 
+TEST(ProbeTest, FieldsFrameRatesStartsAndSinglePictures) {
+  // Real files of each kind: what the probe tells of their pictures and their time lines.
+  Scratch dir;
+  const std::vector<std::string> h264 = {"-c:v", "libx264", "-preset", "ultrafast", "-pix_fmt", "yuv420p"};
+  auto with = [](std::vector<std::string> a, const std::vector<std::string>& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+  };
+  const struct Case {
+    std::string file;
+    std::vector<std::string> make;  // after the picture's input
+    bool interlaced, variable, single;
+    double delay;
+  } cases[] = {
+      {"plain.mp4", h264, false, false, false, 0},
+      {"tff.ts",
+       with({"-vf", "tinterlace=mode=interleave_top", "-flags", "+ilme+ildct", "-x264-params",
+             "interlaced=1:tff=1"},
+            h264),
+       true, false, false, 0},
+      {"dvd.mpg",
+       {"-vf", "tinterlace=mode=interleave_top", "-c:v", "mpeg2video", "-flags", "+ilme+ildct", "-top", "1"},
+       true,
+       false,
+       false,
+       0},
+      {"progressive.mpg", {"-c:v", "mpeg2video"}, false, false, false, 0},
+      // Every third frame dropped and the rest kept at their times: 17 frames at a base rate of 25.
+      {"dropped.mp4", with({"-vf", "select='not(eq(mod(n\\,3)\\,2))'", "-fps_mode", "vfr"}, h264), false,
+       true, false, 0},
+      {"one.mp4", with({"-frames:v", "1"}, h264), false, false, true, 0},
+      {"one.mkv", with({"-frames:v", "1"}, h264), false, false, true, 0},
+      {"two.mp4", with({"-frames:v", "2"}, h264), false, false, false, 0},
+      {"one.gif", {"-frames:v", "1"}, false, false, true, 0},
+      {"five.gif", {"-frames:v", "5"}, false, false, false, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    std::vector<std::string> args = {"-f", "lavfi", "-i", "testsrc2=size=160x96:rate=25:duration=1"};
+    args.insert(args.end(), c.make.begin(), c.make.end());
+    args.push_back(dir / c.file);
+    test::ffmpeg(args);
+    auto p = ProbeFile(nullptr, ffprobe(), dir / c.file);
+    if (c.single) {
+      ASSERT_FALSE(p.ok());
+      EXPECT_EQ(p.error().message(), kPictureRefusal);
+      continue;
+    }
+    ASSERT_TRUE(p.ok()) << p.error().message();
+    EXPECT_EQ(p->Interlaced, c.interlaced);
+    EXPECT_EQ(p->variableRate(), c.variable) << p->RFrameRate << " " << p->FPS;
+    EXPECT_NEAR(p->VideoDelay, c.delay, 0.05);
+  }
+  // One picture with a song plays as long as the song; a picture after its sound starts late.
+  test::ffmpeg({"-f", "lavfi", "-i", "testsrc2=size=160x90:rate=25", "-frames:v", "1", dir / "cover.jpg"});
+  test::ffmpeg({"-i", dir / "cover.jpg", "-f", "lavfi", "-i", "sine=duration=3", "-c:v", "libx264",
+                "-pix_fmt", "yuv420p", "-c:a", "aac", dir / "song.mp4"});
+  auto song = ProbeFile(nullptr, ffprobe(), dir / "song.mp4");
+  ASSERT_TRUE(song.ok()) << song.error().message();
+  EXPECT_EQ(song->Frames, 1);
+  EXPECT_NEAR(song->Duration, 3, 0.1);
+  test::ffmpeg({"-f", "lavfi", "-i", "sine=duration=3", "-itsoffset", "2", "-f", "lavfi", "-i",
+                "testsrc2=size=160x90:rate=25:duration=1", "-map", "1:v", "-map", "0:a", "-c:v", "libx264",
+                "-c:a", "aac", dir / "late.mkv"});
+  auto late = ProbeFile(nullptr, ffprobe(), dir / "late.mkv");
+  ASSERT_TRUE(late.ok()) << late.error().message();
+  EXPECT_NEAR(late->VideoDelay, 2, 0.1);
+}
+
 TEST(ProbeTest, PixelShapeGivesTheShownSize) {
   // A 720 × 576 stream; the shown width is the stored one times the pixel shape, rounded to even.
   struct Case {

@@ -39,5 +39,18 @@ TEST(StillsTest, CoverUnderItsNameOnlyWhenWhole) {
   EXPECT_FALSE(fs::exists(dir / "cover.part.jpg"));
 }
 
+TEST(StillsTest, CoverFromTheStartWhenItsMomentHasNoPicture) {
+  // One second of picture under six of sound: a third of the sound is past the last frame.
+  test::Scratch dir("stills");
+  test::ffmpeg({"-f", "lavfi", "-i", "testsrc2=size=160x90:rate=25:duration=1", "-f", "lavfi", "-i",
+                "sine=duration=6", "-c:v", "libx264", "-preset", "ultrafast", "-c:a", "aac", dir / "in.mp4"});
+  auto settings = test::smallSettings();
+  auto probe = ProbeFile(nullptr, settings.FFprobe, dir / "in.mp4");
+  ASSERT_TRUE(probe.ok()) << probe.error().message();
+  EXPECT_FALSE(Cover(nullptr, dir / "in.mp4", dir / "cover.jpg", 6, settings, *probe));
+  EXPECT_GT(fs::file_size(dir / "cover.jpg"), 0u);
+  EXPECT_FALSE(fs::exists(dir / "cover.part.jpg"));
+}
+
 }  // namespace
 }  // namespace tavo::transcode

@@ -44,10 +44,13 @@ TEST(WholeSourceTest, TheRegisteredLengthIsWhatThePackageHolds) {
   EXPECT_DOUBLE_EQ(heldSeconds({top, lower}), 3.25);
   EXPECT_DOUBLE_EQ(heldSeconds({}), 0);
 
+  // A sound that outlasts the picture plays to its end.
   Probe probe;
   probe.Duration = 8;
   EXPECT_DOUBLE_EQ(promisedSeconds(probe), 8);
   probe.VideoDuration = 3;
+  EXPECT_DOUBLE_EQ(promisedSeconds(probe), 8);
+  probe.Duration = 0;
   EXPECT_DOUBLE_EQ(promisedSeconds(probe), 3);
 }
 

@@ -5,10 +5,13 @@
 
 #include <filesystem>
 
+#include "internal/encoder/fetch/check_video.h"
 #include "internal/encoder/fetch/fetch.h"
 #include "internal/encoder/fetch/testing/dash_parts.h"
+#include "internal/encoder/fetch/testing/raw_http_server.h"
 #include "internal/encoder/fetch/tests/media_site.h"
 #include "internal/encoder/testing/clip.h"
+#include "internal/platform/process/run.h"
 #include "internal/platform/process/testing/media_tools.h"
 #include "internal/transcode/local_input.h"
 #include "internal/transcode/probe.h"
@@ -159,6 +162,39 @@ TEST_F(YtdlpFetchTest, PartsAreJudgedAndJoinedOnlyUnderTheLocalInputRule) {
     const auto runs = tools.runs();
     EXPECT_FALSE(runs.empty());
     for (const auto& run : runs) EXPECT_TRUE(readsUnderTheRule(run)) << joined(run);
+  }
+}
+
+TEST_F(YtdlpFetchTest, AVideoUnderAnExtensionOfItsOwnIsKeptForTheVideoCheck) {
+  // DVD and camcorder files sent as plain text: yt-dlp downloads them under the link's own
+  // extension, and what they hold decides, not their name.
+  fs::create_directories(dir_);
+  struct Case {
+    const char* path;
+    std::vector<std::string> codec;
+  } cases[] = {
+      {"/film.vob", {"-c:v", "mpeg2video", "-c:a", "mp2", "-f", "vob"}},
+      {"/clip.mts", {"-c:v", "libx264", "-preset", "ultrafast", "-c:a", "aac", "-f", "mpegts"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    const fs::path made = dir_ / ("made" + fs::path(c.path).extension().string());
+    process::Command make{
+        "/usr/bin/ffmpeg",
+        {"-v", "error", "-y", "-f", "lavfi", "-i", "testsrc2=size=160x90:rate=25:duration=1", "-f", "lavfi",
+         "-i", "sine=duration=1"}};
+    make.args.insert(make.args.end(), c.codec.begin(), c.codec.end());
+    make.args.push_back(made.string());
+    auto ran = process::run(Context::background(), make);
+    ASSERT_TRUE(ran.ok() && ran->status.success());
+    const std::string bytes = test::readFile(made);
+    test::RawHttpServer server(
+        [&](const test::RawRequest&, test::RawConn& conn) { conn.reply(200, "text/plain", bytes); });
+    fs::remove_all(dir_ / "src");
+    auto r = Fetch(Context::background(), ytdlpOptions(server.url(c.path)));
+    ASSERT_TRUE(r.ok()) << r.error().message();
+    EXPECT_EQ(fs::path(r->Path).filename().string(), "ytdl" + fs::path(c.path).extension().string());
+    EXPECT_FALSE(checkVideo(Context::background(), "/usr/bin/ffprobe", r->Path, nullptr));
   }
 }
 

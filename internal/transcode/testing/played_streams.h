@@ -1,0 +1,21 @@
+#pragma once
+
+#include <optional>
+#include <string>
+
+namespace tavo::test {
+
+// What a player meets in a file or a playlist (with the segments and key beside it), decoded
+// whole by the ffmpeg on PATH.
+struct PlayedStreams {
+  int Frames = 0;          // video frames decoded
+  double VideoStart = -1;  // first video frame's time, seconds; -1 without one
+  double AudioStart = -1;  // first sound's time; -1 without sound
+  double End = 0;          // where the last frame or sound ends
+  int Interlaced = 0;      // frames idet finds combed (top or bottom field first)
+};
+
+// Nothing when ffmpeg or ffprobe fails.
+std::optional<PlayedStreams> playedStreams(const std::string& path);
+
+}  // namespace tavo::test
