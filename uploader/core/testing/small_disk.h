@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFile>
 #include <QString>
+#include <algorithm>
 #include <sys/mount.h>
 
 namespace tavo::test {
@@ -36,8 +37,8 @@ public:
                        options(bytes).constData()) == 0;
     }
 
-    // Takes all the room that is left; true when the disk is then full.
-    bool fill() const
+    // Takes the room that is left but `leave` bytes; true when it did.
+    bool fill(qint64 leave = 0) const
     {
         QFile filler(fillerPath());
         if (!filler.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
@@ -45,7 +46,7 @@ public:
         const QByteArray block(4096, 'x');
         while (filler.write(block) == block.size()) {
         }
-        return true;
+        return filler.resize(std::max<qint64>(0, filler.size() - leave));
     }
     void makeRoom() const { QFile::remove(fillerPath()); }
     QString fillerPath() const { return m_folder + QStringLiteral("/.filler"); }

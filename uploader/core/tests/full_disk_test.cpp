@@ -22,12 +22,10 @@ constexpr qint64 kDiskBytes = 8 << 20;
 
 std::optional<QByteArray> bytesOf(const QString &path) { return DataFile::read(path); }
 
-// What the data folder holds besides the test's filler: a cut temporary file left behind shows here.
-QStringList entries(const QString &folder)
+// Temporary files cut short, or damaged files kept aside: what a failed save must not leave behind.
+QStringList leftovers(const QString &folder)
 {
-    QStringList names = QDir(folder).entryList(QDir::Files | QDir::Hidden);
-    names.removeAll(QStringLiteral(".filler"));
-    return names;
+    return QDir(folder).entryList({QStringLiteral("*.json.*")}, QDir::Files | QDir::Hidden);
 }
 
 struct Writer {
@@ -69,23 +67,32 @@ class FullDiskTest : public QObject
     Q_OBJECT
 
 private slots:
+    // With no room at all the first write fails; with a little room left it takes part of the bytes.
     void writerKeepsTheOldFile_data()
     {
         QTest::addColumn<Writer>("writer");
-        QTest::addRow("history.json") << Writer{History::fileURL, [](int n) { History::save(savedHistory(n)); },
-                                                [] { return History::load().size(); }};
-        QTest::addRow("pending.json") << Writer{Pending::fileURL, [](int n) { Pending::save(pendingOf(n)); },
-                                                [] { return Pending::load().size(); }};
-        QTest::addRow("remote-history.json")
-            << Writer{RemoteHistory::fileURL, [](int n) { RemoteHistory::save(tasksOf(n)); },
-                      [] { return RemoteHistory::load().size(); }};
-        QTest::addRow("finished.json") << Writer{FinishedJournal::fileURL,
-                                                 [](int n) { FinishedJournal::save(savedHistory(n)); },
-                                                 [] { return FinishedJournal::load().size(); }};
+        QTest::addColumn<qint64>("room");
+        const QList<std::pair<const char *, Writer>> writers = {
+            {"history.json",
+             {History::fileURL, [](int n) { History::save(savedHistory(n)); }, [] { return History::load().size(); }}},
+            {"pending.json",
+             {Pending::fileURL, [](int n) { Pending::save(pendingOf(n)); }, [] { return Pending::load().size(); }}},
+            {"remote-history.json",
+             {RemoteHistory::fileURL, [](int n) { RemoteHistory::save(tasksOf(n)); },
+              [] { return RemoteHistory::load().size(); }}},
+            {"finished.json",
+             {FinishedJournal::fileURL, [](int n) { FinishedJournal::save(savedHistory(n)); },
+              [] { return FinishedJournal::load().size(); }}},
+        };
+        for (const auto &[name, writer] : writers) {
+            QTest::addRow("%s, no room", name) << writer << qint64(0);
+            QTest::addRow("%s, 48 KiB left", name) << writer << qint64(48 << 10);
+        }
     }
     void writerKeepsTheOldFile()
     {
         QFETCH(Writer, writer);
+        QFETCH(qint64, room);
         QueueFixture f;
         SmallDisk disk(f.home.data(), kDiskBytes);
         if (!disk.mounted())
@@ -93,12 +100,11 @@ private slots:
         writer.save(100);
         const auto before = bytesOf(writer.path());
         QVERIFY(before && before->size() > 1000);
-        const QStringList files = entries(f.home.data());
 
-        QVERIFY(disk.fill());
-        writer.save(1500);  // where a full disk has no room at all
+        QVERIFY(disk.fill(room));
+        writer.save(1500);  // hundreds of KiB
         QCOMPARE(bytesOf(writer.path()), before);
-        QCOMPARE(entries(f.home.data()), files);
+        QCOMPARE(leftovers(f.home.data()), QStringList());
         QCOMPARE(writer.loaded(), 100);
 
         disk.makeRoom();
@@ -120,11 +126,10 @@ private slots:
         const auto history = bytesOf(History::fileURL());
         const auto pending = bytesOf(Pending::fileURL());
         QVERIFY(history && pending);
-        const QStringList files = entries(f.home.data());
         for (const char *name : {"a.mp4", "b.mp4"})
             f.script(QLatin1String(name), {QStringLiteral("out {\"event\":\"done\",\"vid\":\"v-%1\"}").arg(name[0]),
                                            QStringLiteral("exit 0")});
-        QVERIFY(disk.fill());
+        QVERIFY(disk.fill(16 << 10));  // room for the small files, not for the history
 
         auto queue = f.makeQueue();
         QCOMPARE(queue->jobs().size(), 300);
@@ -134,7 +139,7 @@ private slots:
         queue->flushSaves();
         QCOMPARE(bytesOf(History::fileURL()), history);
         QCOMPARE(bytesOf(Pending::fileURL()), pending);
-        QCOMPARE(entries(f.home.data()), files);
+        QCOMPARE(leftovers(f.home.data()), QStringList());
 
         // The queue goes on.
         queue->add({f.video(QStringLiteral("b.mp4"))}, {});
@@ -156,7 +161,8 @@ private slots:
                  JobState::done(QStringLiteral("v-a")));
         QCOMPARE(QueueFixture::find(*restarted, QStringLiteral("b.mp4"))->state(),
                  JobState::done(QStringLiteral("v-b")));
-        QCOMPARE(entries(f.home.data()), files);
+        QCOMPARE(leftovers(f.home.data()), QStringList());
+        QVERIFY(!QFile::exists(FinishedJournal::fileURL()));  // every finish is in history.json now
     }
 };
 
