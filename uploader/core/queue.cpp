@@ -57,13 +57,14 @@ Queue::Queue(std::unique_ptr<SleepInhibitor> inhibitor, QObject *parent)
     const QList<HistoryRecord> history = History::load();
     for (const HistoryRecord &record : history)
         ids.insert(record.id);
-    // Finishes that a crash kept out of history.json; they are newer than anything in it.
+    // Finishes that a crash kept out of history.json; they are newer than anything in it. Records the history
+    // already holds stay in the journal until the next history lands, so one removed meanwhile cannot come back.
     for (const HistoryRecord &record : FinishedJournal::load()) {
-        if (ids.contains(record.id))
-            continue;
-        m_jobs.append(record.makeJob(this));
+        if (!ids.contains(record.id)) {
+            m_jobs.append(record.makeJob(this));
+            ids.insert(record.id);
+        }
         m_unlanded.append({0, record});
-        ids.insert(record.id);
     }
     for (const HistoryRecord &record : history)
         m_jobs.append(record.makeJob(this));

@@ -1,5 +1,6 @@
 // A queue process killed with SIGKILL at moments after it read a job's done line, with a history of 5000 jobs
 // that takes a while to rewrite: the next start shows each finished job as done, never as a job still to do.
+#include "uploader/core/finished_journal.h"
 #include "uploader/core/history.h"
 #include "uploader/core/testing/queue_fixture.h"
 #include "uploader/core/testing/saved_history.h"
@@ -78,6 +79,27 @@ private slots:
         for (int i = 0; i < kJobs; ++i)
             QVERIFY(std::any_of(saved.begin(), saved.end(),
                                 [&](const HistoryRecord &r) { return r.vid == QStringLiteral("v-%1").arg(i); }));
+    }
+
+    // A journal left behind by a quit (its finishes already in history.json) brings back no job the user then
+    // removes, and goes once a history lands.
+    void removedJobStaysRemoved()
+    {
+        QueueFixture f;
+        const QList<HistoryRecord> records = savedHistory(3);
+        History::save(records);
+        FinishedJournal::save(records.mid(0, 1));
+        auto queue = f.makeQueue();
+        QCOMPARE(queue->jobs().size(), 3);
+        queue->remove(queue->ordered().first());
+        queue->flushSaves();
+        QTRY_VERIFY_WITH_TIMEOUT(!QFile::exists(FinishedJournal::fileURL()), kWait);
+        queue.reset();
+
+        auto restarted = f.makeQueue();
+        QCOMPARE(restarted->jobs().size(), 2);
+        for (const Job *job : restarted->jobs())
+            QVERIFY(job->id() != records.first().id);
     }
 };
 

@@ -3,8 +3,7 @@
 // tasks only reach public addresses, so the test runs inside a namespace with a public address of its own.
 #include <gtest/gtest.h>
 
-#include "internal/encoder/device/tests/agent_fixture.h"
-#include "internal/encoder/fetch/testing/public_namespace.h"
+#include "internal/encoder/device/tests/public_agent_fixture.h"
 #include "internal/encoder/fetch/testing/raw_http_server.h"
 #include "internal/platform/base/file_io.h"
 
@@ -19,14 +18,8 @@ TEST(UrlTaskResumeNamespaceTest, RunsTheInsideTestsInANamespace) {
   test::runInsidePublicNamespace("UrlTaskResumeInside*");
 }
 
-class UrlTaskResumeInsideTest : public test::AgentFixture {
+class UrlTaskResumeInsideTest : public test::PublicAgentFixture {
  protected:
-  void SetUp() override {
-    if (!test::insidePublicNamespace()) GTEST_SKIP() << "runs inside the namespace only";
-    devserver::DevConfig c = baseConfig();
-    c.Verify = true;
-    startServer(std::move(c));
-  }
   test::TempDir media_;
 };
 
