@@ -245,15 +245,15 @@ void Queue::saveHistory()
     QList<HistoryRecord> records;
     const QList<Job *> finished = finishedNewestFirst();
     records.reserve(finished.size());
-    QSet<QUuid> ids;
     for (const Job *job : finished) {
-        if (auto record = HistoryRecord::fromJob(*job)) {
-            ids.insert(record->id);
+        if (auto record = HistoryRecord::fromJob(*job))
             records.append(std::move(*record));
-        }
     }
-    // A job removed or retried meanwhile must not come back from the journal.
-    if (m_unlanded.removeIf([&](const Unlanded &u) { return !ids.contains(u.record.id); }) > 0)
+    // A job removed or retried meanwhile must not come back from the journal (which holds a few records).
+    const auto gone = [&](const Unlanded &u) {
+        return std::none_of(finished.begin(), finished.end(), [&](const Job *job) { return job->id() == u.record.id; });
+    };
+    if (m_unlanded.removeIf(gone) > 0)
         writeJournal();
     const quint64 upTo = m_finishes;
     // Told on the writer's thread, which the queue outlives (the writer is its last member).

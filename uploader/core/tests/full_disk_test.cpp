@@ -151,6 +151,8 @@ private slots:
 
         disk.makeRoom();
         QTRY_COMPARE_WITH_TIMEOUT(History::load().size(), 302, kWait);
+        // Every finish is in history.json now.
+        QTRY_VERIFY_WITH_TIMEOUT(!QFile::exists(FinishedJournal::fileURL()), kWait);
         QTRY_VERIFY_WITH_TIMEOUT(Pending::load().isEmpty() && bytesOf(Pending::fileURL()) == QByteArray("[]"), kWait);
         queue->flushSaves();
         queue.reset();
@@ -162,7 +164,6 @@ private slots:
         QCOMPARE(QueueFixture::find(*restarted, QStringLiteral("b.mp4"))->state(),
                  JobState::done(QStringLiteral("v-b")));
         QCOMPARE(leftovers(f.home.data()), QStringList());
-        QVERIFY(!QFile::exists(FinishedJournal::fileURL()));  // every finish is in history.json now
     }
 };
 
