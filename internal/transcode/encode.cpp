@@ -1,6 +1,7 @@
 #include "internal/transcode/encode.h"
 
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 
 #include <cerrno>
 #include <cstring>
@@ -33,10 +34,19 @@ bool nonEmptyFile(const std::string& path) {
   return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0;
 }
 
-}  // namespace
+// Below this the package's folder counts as full.
+constexpr uint64_t kLowRoom = 1 << 20;
 
-Result<EncodeResult> Encode(const Context::Ptr& ctx, const std::string& source, const std::string& outDir,
-                            const Progress& progress, const EncodeOptions& options) {
+// A full disk shows in ffmpeg's last words, or only as renditions that stopped half-way (ffmpeg's
+// muxer may even end well): judged by the room left where the package goes.
+bool outOfRoom(const std::string& dir, const Error& failure) {
+  if (failure.message().find("No space left on device") != std::string::npos) return true;
+  struct statvfs fs {};
+  return ::statvfs(dir.c_str(), &fs) == 0 && static_cast<uint64_t>(fs.f_bavail) * fs.f_frsize < kLowRoom;
+}
+
+Result<EncodeResult> encodeInto(const Context::Ptr& ctx, const std::string& source, const std::string& outDir,
+                                const Progress& progress, const EncodeOptions& options) {
   const bool resume = !options.KeyHex.empty();
   struct stat st {};
   if (::stat(source.c_str(), &st) != 0) return errnoError(errno, "源文件不存在:", source);
@@ -113,6 +123,16 @@ Result<EncodeResult> Encode(const Context::Ptr& ctx, const std::string& source, 
   result.Duration = registeredSeconds(promisedSeconds(*probe), held);
   walk.sheets(thumbs, result);
   walk.cover(result);
+  return result;
+}
+
+}  // namespace
+
+Result<EncodeResult> Encode(const Context::Ptr& ctx, const std::string& source, const std::string& outDir,
+                            const Progress& progress, const EncodeOptions& options) {
+  auto result = encodeInto(ctx, source, outDir, progress, options);
+  if (!result.ok() && !(ctx && ctx->done()) && outOfRoom(outDir, result.error()))
+    return Error::causedBy(kDiskFull, result.error());
   return result;
 }
 

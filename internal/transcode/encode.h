@@ -69,5 +69,7 @@ Result<EncodeResult> Encode(const Context::Ptr& ctx, const std::string& source, 
                             const Progress& progress, const EncodeOptions& options);
 
 inline constexpr const char* kBadResumeKey = "续转用的密钥不对";
+// An encode that failed for want of room where its package goes.
+inline constexpr const char* kDiskFull = "工作文件夹所在的磁盘空间不足，请清理出一些空间后重试";
 
 }  // namespace tavo::transcode

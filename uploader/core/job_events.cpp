@@ -33,6 +33,8 @@ std::optional<qint64> integer(const QJsonObject &event, std::string_view key)
     return JsonFields::integer(event.value(QLatin1String(key)));
 }
 
+const QString kTimeLeft = QStringLiteral("剩余约 ");
+
 double secondsSince(const QDateTime &when) { return when.msecsTo(QDateTime::currentDateTimeUtc()) / 1000.0; }
 
 void applyStage(Job &job, const QJsonObject &event)
@@ -83,7 +85,7 @@ void applyProgress(Job &job, const QJsonObject &event)
     const double done = job.progress() - *job.stageBase();
     if (job.stageStartedAt().isValid() && done > 0.02) {
         const double elapsed = secondsSince(job.stageStartedAt());
-        job.setDetail(QStringLiteral("剩余约 ") + fmtDuration(elapsed * (1 - job.progress()) / done));
+        job.setDetail(kTimeLeft + fmtDuration(elapsed * (1 - job.progress()) / done));
     }
 }
 
@@ -127,6 +129,12 @@ void applyResume(Job &job, const QJsonObject &event)
 }
 
 }  // namespace
+
+void JobEvents::dropTimeLeft(Job &job)
+{
+    if (job.state().kind() != JobState::Done && job.detail().startsWith(kTimeLeft))
+        job.setDetail(QString());
+}
 
 JobEvents::Outcome JobEvents::apply(Job &job, const QByteArray &line)
 {

@@ -15,5 +15,7 @@ enum class Outcome {
 };
 
 Outcome apply(Job &job, const QByteArray &line);
+// The time left that a job's progress showed, which means nothing once the job has ended without its work done.
+void dropTimeLeft(Job &job);
 
 }  // namespace JobEvents

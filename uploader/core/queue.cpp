@@ -4,6 +4,7 @@
 #include "uploader/core/desktop/app_paths.h"
 #include "uploader/core/desktop/dbus_sleep_inhibitor.h"
 #include "uploader/core/encoder_command.h"
+#include "uploader/core/finished_journal.h"
 #include "uploader/core/history.h"
 #include "uploader/core/job_events.h"
 #include "uploader/core/records/pending.h"
@@ -57,10 +58,20 @@ Queue::Queue(std::unique_ptr<SleepInhibitor> inhibitor, QObject *parent)
     m_concurrency = std::clamp(stored, 1, 4);
 
     QSet<QUuid> ids;
-    for (const HistoryRecord &record : History::load()) {
-        m_jobs.append(record.makeJob(this));
+    const QList<HistoryRecord> history = History::load();
+    for (const HistoryRecord &record : history)
         ids.insert(record.id);
+    // Finishes that a crash kept out of history.json; they are newer than anything in it. Records the history
+    // already holds stay in the journal until the next history lands, so one removed meanwhile cannot come back.
+    for (const HistoryRecord &record : FinishedJournal::load()) {
+        if (!ids.contains(record.id)) {
+            m_jobs.append(record.makeJob(this));
+            ids.insert(record.id);
+        }
+        m_unlanded.append({0, record});
     }
+    for (const HistoryRecord &record : history)
+        m_jobs.append(record.makeJob(this));
     for (const PendingRecord &record : Pending::load()) {
         const QUrl url(record.url);
         if (url.isLocalFile() && !QFileInfo::exists(url.toLocalFile()))
@@ -196,9 +207,37 @@ void Queue::finish(Job *job)
 {
     if (!job->finishedAt().isValid())
         job->setFinishedAt(QDateTime::currentDateTimeUtc());
+    JobEvents::dropTimeLeft(*job);
+    remember(job);
+    writeJournal();
     emit changed();
     saveHistory();
     savePending();
+}
+
+void Queue::remember(const Job *job)
+{
+    auto record = HistoryRecord::fromJob(*job);
+    if (!record)
+        return;
+    m_unlanded.removeIf([&](const Unlanded &u) { return u.record.id == record->id; });
+    m_unlanded.append({++m_finishes, std::move(*record)});
+}
+
+void Queue::writeJournal()
+{
+    QList<HistoryRecord> records;
+    records.reserve(m_unlanded.size());
+    for (const Unlanded &u : std::as_const(m_unlanded))
+        records.append(u.record);
+    // Small, and written here and now: the finish must be on disk before anything else happens.
+    FinishedJournal::save(records);
+}
+
+void Queue::historyLanded(quint64 upTo)
+{
+    if (m_unlanded.removeIf([&](const Unlanded &u) { return u.number <= upTo; }) > 0)
+        writeJournal();
 }
 
 void Queue::saveHistory()
@@ -210,7 +249,17 @@ void Queue::saveHistory()
         if (auto record = HistoryRecord::fromJob(*job))
             records.append(std::move(*record));
     }
-    m_files.save(History::fileURL(), [records] { return History::encode(records); });
+    // A job removed or retried meanwhile must not come back from the journal (which holds a few records).
+    const auto gone = [&](const Unlanded &u) {
+        return std::none_of(finished.begin(), finished.end(), [&](const Job *job) { return job->id() == u.record.id; });
+    };
+    if (m_unlanded.removeIf(gone) > 0)
+        writeJournal();
+    const quint64 upTo = m_finishes;
+    // Told on the writer's thread, which the queue outlives (the writer is its last member).
+    m_files.save(
+        History::fileURL(), [records] { return History::encode(records); },
+        [this, upTo] { QMetaObject::invokeMethod(this, [this, upTo] { historyLanded(upTo); }); });
 }
 
 void Queue::savePending()
@@ -432,8 +481,10 @@ void Queue::cancelAll()
         if (job->state().kind() == JobState::Waiting) {
             job->setState(JobState::cancelled());
             job->setFinishedAt(now);
+            remember(job);
         }
     }
+    writeJournal();
     emit changed();
     saveHistory();
     for (Job *job : QList<Job *>(m_jobs)) {

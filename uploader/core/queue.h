@@ -2,6 +2,7 @@
 
 #include "uploader/core/desktop/sleep_inhibitor.h"
 #include "uploader/core/encoder_run.h"
+#include "uploader/core/history_record.h"
 #include "uploader/core/job.h"
 #include "uploader/core/records/file_writer.h"
 
@@ -77,6 +78,11 @@ private:
     void dispose(Job *job);
     void removeWhere(const std::function<bool(const Job *)> &match);
     bool hasLiveChild() const;
+    // The job's finish goes to the journal, which writeJournal() makes durable before the long history
+    // is rewritten.
+    void remember(const Job *job);
+    void writeJournal();
+    void historyLanded(quint64 upTo);
 
     QList<Job *> m_jobs;
     int m_concurrency = 1;
@@ -87,6 +93,13 @@ private:
     bool m_activity = false;
     bool m_shuttingDown = false;
     int m_shutdownWait = kShutdownWaitMs;
+    // Finished jobs that history.json on disk may still lack, each with the number of its finish.
+    struct Unlanded {
+        quint64 number;
+        HistoryRecord record;
+    };
+    QList<Unlanded> m_unlanded;
+    quint64 m_finishes = 0;
     // Its end writes what is still asked for.
     FileWriter m_files;
 };

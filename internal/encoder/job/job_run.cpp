@@ -97,7 +97,8 @@ Result<JobResult> JobRun::steps() {
   }
   if (Error e = checkSource()) return e;
   if (Error e = prepareWatermark()) return e;
-  if (o_.AdoptVID.empty() && !o_.NoDupCheck) {
+  if (Error e = confirmSaved()) return e;
+  if (o_.AdoptVID.empty() && !o_.NoDupCheck && !confirmed_) {
     if (Error e = checkDuplicate()) return e;
   }
   if (Error e = encode()) return e;
@@ -219,6 +220,24 @@ Error JobRun::prepareWatermark() {
   return {};
 }
 
+// A registration saved with its key is this job's own: confirmed before the duplicate check, which
+// would otherwise meet the job's own video (completed by the server while the job was stopped) and
+// stop it as a duplicate of itself.
+Error JobRun::confirmSaved() {
+  if (state_.VID.empty() || state_.KeyHex.empty()) return {};
+  Error e = confirmVideo(ctx_, client_, state_.VID);
+  if (!e) {
+    confirmed_ = true;
+    return {};
+  }
+  if (ctx_->done()) return ctx_->err();
+  if (isRefusal(e)) {
+    state_.VID.clear();  // registered anew after the encode
+    return {};
+  }
+  return e;
+}
+
 Error JobRun::checkDuplicate() {
   PrecheckForm form;
   form.Fingerprint = fingerprintOrEmpty(o_.Input);
@@ -302,9 +321,10 @@ Error JobRun::registerVideo() {
     // That registration belongs to the old key.
     abortVideo(client_, state_.VID);
     state_.VID.clear();
+    confirmed_ = false;
   }
   if (!state_.VID.empty()) {
-    Error e = confirmVideo(ctx_, client_, state_.VID);
+    Error e = confirmed_ ? Error() : confirmVideo(ctx_, client_, state_.VID);
     if (!e) {
       vid_ = state_.VID;
       emit_(resumeEvent(contract::resume_phase::kUpload, vid_));

@@ -32,6 +32,7 @@ class JobRun {
   // files of the computer, ends the job before anything reaches the server.
   Error checkSource();
   Error prepareWatermark();
+  Error confirmSaved();
   Error checkDuplicate();
   Error encode();
   Error registerVideo();
@@ -65,6 +66,8 @@ class JobRun {
   transcode::EncodeResult result_;
   bool new_key_ = false;
   bool skip_first_pass_ = false;
+  // The saved registration that the server confirmed before the duplicate check.
+  bool confirmed_ = false;
   std::string vid_;
   std::vector<uploadURL> slots_;
   std::string complete_title_;

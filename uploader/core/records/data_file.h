@@ -9,6 +9,7 @@ namespace DataFile {
 
 // The whole file, or nothing when it is missing or unreadable.
 std::optional<QByteArray> read(const QString &path);
+// All of the bytes, or nothing: on failure the previous file stays as it was.
 bool write(const QString &path, const QByteArray &bytes);
 // Copies a file that did not decode to path + ".bad-" + UTC stamp, so the next save loses
 // nothing for good; only the newest few copies are kept.

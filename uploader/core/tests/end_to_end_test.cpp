@@ -1,6 +1,7 @@
 // The queue running the real encoder against the stand-in video server, both on loopback.
 #include "uploader/core/history.h"
 #include "uploader/core/records/pending.h"
+#include "uploader/core/testing/small_disk.h"
 #include "uploader/core/testing/standin_fixture.h"
 
 #include <QDir>
@@ -162,6 +163,74 @@ private slots:
         QCOMPARE(f.server->state().store.all().size(), size_t(1));
         QCOMPARE(f.seen("POST", "/api/local/init"), 1);
         QCOMPARE(f.video(QString::fromStdString(vid))->Status, std::string("complete"));
+        QCOMPARE(f.jobFolders(), QStringList());
+    }
+
+    // Stopped at quit while the stand-in holds its complete call, which the stand-in then carries out: the next
+    // start confirms its saved registration before any duplicate check (the library now holds this very video),
+    // so the job ends done with its own video and its folder goes.
+    void stoppedDuringCompleteEndsDone()
+    {
+        EndToEndFixture f;
+        Fault hold;
+        hold.Path = "/api/local/*/complete";
+        hold.Method = "POST";
+        hold.Action = "delay";
+        hold.DelayMs = 2000;
+        f.server->state().faults.add(hold);
+        Job *job = f.queueClip();
+        QVERIFY(job);
+        // The fault is used up when the call arrives: from then on the stand-in holds it.
+        QTRY_VERIFY_WITH_TIMEOUT(f.server->state().faults.list().empty(), kJobWaitMs);
+        QCOMPARE(job->state().kind(), JobState::Running);
+        f.model->queue()->shutdown();
+        QVERIFY(!job->process());
+        QCOMPARE(job->state().kind(), JobState::Waiting);
+        f.model.reset();
+        QCOMPARE(f.jobFolders().size(), 1);
+        QCOMPARE(f.server->state().store.all().size(), size_t(1));
+        const std::string vid = f.server->state().store.all().front().VID;
+        const std::string complete = "/api/local/" + vid + "/complete";
+        QTRY_COMPARE_WITH_TIMEOUT(f.seen("POST", complete.c_str()), 1, kJobWaitMs);
+        QCOMPARE(f.video(QString::fromStdString(vid))->Status, std::string("complete"));
+
+        f.model = f.start(QStringLiteral("tok-ann"), f.base);
+        QCOMPARE(f.model->queue()->jobs().size(), 1);
+        Job *resumed = f.model->queue()->jobs().first();
+        QTRY_VERIFY_WITH_TIMEOUT(resumed->state().isFinished(), kJobWaitMs);
+        QVERIFY2(resumed->state() == JobState::done(QString::fromStdString(vid)),
+                 qPrintable(resumed->state().reason()));
+        QCOMPARE(f.jobFolders(), QStringList());
+        QCOMPARE(f.server->state().store.all().size(), size_t(1));
+        QCOMPARE(f.seen("POST", "/api/local/init"), 1);
+        QCOMPARE(f.seen("POST", "/api/local/precheck"), 2);  // the first run's check and its release
+        QCOMPARE(f.video(QString::fromStdString(vid))->Status, std::string("complete"));
+    }
+
+    // A work folder on a disk too small for the package: the job fails saying so in Chinese, shows no time
+    // left, and a retry once there is room goes through.
+    void fullWorkFolder()
+    {
+        EndToEndFixture f;
+        SmallDisk disk(f.home.work(), 32 << 10);
+        if (!disk.mounted())
+            QSKIP("mounting a small file system is not allowed here");
+        Job *job = f.queueClip();
+        QVERIFY(job);
+        QTRY_VERIFY_WITH_TIMEOUT(job->state().isFinished(), kJobWaitMs);
+        QCOMPARE(job->state().kind(), JobState::Failed);
+        QVERIFY2(job->state().reason().startsWith(QStringLiteral("工作文件夹所在的磁盘空间不足")),
+                 qPrintable(job->state().reason()));
+        QVERIFY2(!job->detail().contains(QStringLiteral("剩余")), qPrintable(job->detail()));
+        QVERIFY(f.model->queue()->retryableJobs().contains(job));
+        QTRY_VERIFY_WITH_TIMEOUT(!job->process(), kJobWaitMs);
+
+        QVERIFY(disk.resize(256 << 20));
+        f.model->queue()->retry(job);
+        Job *again = EndToEndFixture::find(*f.model->queue(), QStringLiteral("clip.mp4"));
+        QTRY_VERIFY_WITH_TIMEOUT(again->state().isFinished(), kJobWaitMs);
+        QVERIFY2(again->state().kind() == JobState::Done, qPrintable(again->state().reason()));
+        QTRY_VERIFY_WITH_TIMEOUT(!again->process(), kJobWaitMs);
         QCOMPARE(f.jobFolders(), QStringList());
     }
 

@@ -1,4 +1,5 @@
 #include "uploader/core/encoder_command.h"
+#include "uploader/core/history.h"
 #include "uploader/core/testing/queue_fixture.h"
 
 #include <QJsonArray>
@@ -70,6 +71,33 @@ private slots:
         QCOMPARE(job->state(), state);
         QVERIFY(job->finishedAt().isValid());
         QCOMPARE(*m_fx->inhibitions, 0);
+    }
+
+    // A job that fails in its transcode keeps no time left, on its card or in its history record.
+    void failureDropsTimeLeft_data()
+    {
+        QTest::addColumn<QStringList>("ending");
+        QTest::newRow("error event") << QStringList{"out {\"event\":\"error\",\"msg\":\"磁盘满了\"}", "exit 1"};
+        QTest::newRow("exit with stderr") << QStringList{"err No space left on device", "exit 1"};
+    }
+    void failureDropsTimeLeft()
+    {
+        QFETCH(QStringList, ending);
+        m_fx->script(QStringLiteral("a.mp4"),
+                     QStringList{"out {\"event\":\"stage\",\"stage\":\"transcode\"}",
+                                 "out {\"event\":\"progress\",\"stage\":\"transcode\",\"p\":0.1}", "sleep 300",
+                                 "out {\"event\":\"progress\",\"stage\":\"transcode\",\"p\":0.5}", "waitfile go"} +
+                         ending);
+        auto queue = m_fx->makeQueue();
+        queue->add({m_fx->video(QStringLiteral("a.mp4"))}, {});
+        Job *job = QueueFixture::find(*queue, QStringLiteral("a.mp4"));
+        QTRY_VERIFY_WITH_TIMEOUT(job->detail().startsWith(QStringLiteral("剩余约 ")), kWait);
+        m_fx->release(QStringLiteral("go"));
+        QTRY_VERIFY_WITH_TIMEOUT(job->state().isFinished() && !job->process(), kWait);
+        QCOMPARE(job->state().kind(), JobState::Failed);
+        QCOMPARE(job->detail(), QString());
+        queue->flushSaves();
+        QCOMPARE(History::load().value(0).detail, QString());
     }
 
     void titleFromEventFillsOnlyEmptyTitle()

@@ -7,7 +7,7 @@
 #include <map>
 #include <mutex>
 
-#include "internal/encoder/device/tests/agent_fixture.h"
+#include "internal/encoder/device/tests/public_agent_fixture.h"
 #include "internal/encoder/fetch/testing/dash_parts.h"
 #include "internal/encoder/fetch/testing/public_namespace.h"
 #include "internal/encoder/fetch/testing/raw_http_server.h"
@@ -30,15 +30,8 @@ TEST(YtdlpTaskNamespaceTest, RunsTheInsideTestsInANamespace) {
   test::runInsidePublicNamespace("YtdlpTaskInside*");
 }
 
-class YtdlpTaskInsideTest : public test::AgentFixture {
+class YtdlpTaskInsideTest : public test::PublicAgentFixture {
  protected:
-  void SetUp() override {
-    if (!test::insidePublicNamespace()) GTEST_SKIP() << "runs inside the namespace only";
-    devserver::DevConfig c = baseConfig();
-    c.Verify = true;
-    startServer(std::move(c));
-  }
-
   // Serves `pages`, and the genuine parts below "/dash/".
   void handle(const test::RawRequest& r, test::RawConn& c) {
     if (auto it = pages_.find(r.target); it != pages_.end())
