@@ -3,6 +3,7 @@
 #include <QWidget>
 
 class Entrance;
+class QFont;
 class Installer;
 class StyledButton;
 
@@ -20,8 +21,13 @@ public:
     explicit ReadyView(Installer *installer, QWidget *parent = nullptr);
     StyledButton *installButton() const { return m_install; }
     Entrance *entrance() const { return m_entrance; }
+    static constexpr int kDestinationWidth = 520;
+    static constexpr int kDestinationLines = 2;
     // The destination line for the installer's destination.
     static QString destinationLine(bool isDefaultDest, const QString &destDir);
+    // line, which ends in folder, as it fits kDestinationLines lines of width in font: the folder cut in
+    // its middle when the whole line needs more.
+    static QString fittedLine(const QString &line, const QString &folder, const QFont &font, int width);
 
 protected:
     void showEvent(QShowEvent *event) override;
