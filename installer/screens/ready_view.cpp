@@ -22,11 +22,14 @@
 
 namespace {
 
-// text as a label of that font shows it wrapped in width: how many lines it takes.
+// text as a label of that font shows it wrapped in width: how many lines it takes; a word wider than
+// width counts as too many.
 int linesOf(const QString &text, const QFont &font, int width)
 {
     const QFontMetrics fm(font);
     const QRect box = fm.boundingRect(QRect(0, 0, width, 1 << 20), Qt::AlignHCenter | Qt::TextWordWrap, text);
+    if (box.width() > width)
+        return ReadyView::kDestinationLines + 1;
     return (box.height() + fm.lineSpacing() - 1) / fm.lineSpacing();
 }
 

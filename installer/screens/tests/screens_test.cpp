@@ -179,6 +179,8 @@ void ScreensTest::readyScreenDrawsTheMarkWhole_data()
                        {"InstallerNote", QStringLiteral("安装需要管理员密码；安装过程中请不要关闭这个窗口")}}
         << QStringList() << false;
     QTest::newRow("long destination") << QVariantMap{} << longDest << false;
+    QTest::newRow("long destination without a break")
+        << QVariantMap{} << QStringList{"--dest", QStringLiteral("x").repeated(400)} << false;
     QTest::newRow("long destination with spaces")
         << QVariantMap{} << QStringList{"--dest", QStringLiteral("/srv/Work Apps ").repeated(20)} << false;
 }
@@ -225,6 +227,10 @@ void ScreensTest::readyScreenDrawsTheMarkWhole()
     QVERIFY2(dest->height() <= 2 * QFontMetrics(dest->font()).lineSpacing() + 2,
              qPrintable(QString::number(dest->height())));
     QVERIFY(dest->width() <= window.width());
+    const QRect shown =
+        QFontMetrics(dest->font()).boundingRect(QRect(0, 0, dest->width(), 1 << 20), Qt::TextWordWrap, dest->text());
+    QVERIFY2(shown.width() <= dest->width(), qPrintable(dest->text()));
+    QCOMPARE(dest->accessibleName().isEmpty() ? dest->text() : dest->accessibleName(), line);
     const int top = mark->mapTo(&window, QPoint(0, 0)).y();
     if (fits)
         QVERIFY2(top >= 24, qPrintable(QString::number(top)));
