@@ -27,8 +27,9 @@ public:
     QStringList actionNames() const override { return {pressAction(), setFocusAction()}; }
     void doAction(const QString &name) override
     {
+        // On the next pass, so the answer to the press goes out before the program ends.
         if (name == pressAction() && button()->isEnabled())
-            button()->click();
+            QMetaObject::invokeMethod(button(), &QAbstractButton::click, Qt::QueuedConnection);
         else if (name == setFocusAction())
             button()->setFocus(Qt::OtherFocusReason);
     }

@@ -395,6 +395,7 @@ void ScreensTest::quitButtonsEndAtOnceThroughTheirPressAction()
         QVERIFY(a->state().focusable);
         QSignalSpy clicked(quit, &QAbstractButton::clicked);
         a->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+        QCoreApplication::processEvents();
         QCOMPARE(clicked.count(), 1);
         QVERIFY(a->actionInterface()->actionNames().contains(QAccessibleActionInterface::setFocusAction()));
     }
