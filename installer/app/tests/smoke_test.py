@@ -79,6 +79,14 @@ def wait_for(predicate, what, seconds=30):
     fail("no %s (applications: %r)" % (what, find_apps()))
 
 
+def press_to_end(button):
+    """Presses a button that ends the program: its answer may not come back before the program has ended."""
+    try:
+        button.queryAction().doAction(0)
+    except GLib.GError:
+        pass
+
+
 def named(role, name):
     return lambda n: n.getRoleName() == role and n.name == name
 
@@ -98,7 +106,7 @@ if not os.path.exists(os.path.join(dest, "Velmora Tavo.app/Contents/Resources/bi
 entries = os.listdir(os.path.join(work, "data/applications"))
 if len(entries) != 1:
     fail("menu entries: %r" % entries)
-wait_for(named("push button", "完成"), "finish button").queryAction().doAction(0)
+press_to_end(wait_for(named("push button", "完成"), "finish button"))
 try:
     code = installer.wait(timeout=10)
 except subprocess.TimeoutExpired:
@@ -149,12 +157,7 @@ for name, helper, mode, message in cases:
     wait_for(named("label", message), "message %r (%s)" % (message, name))
     if os.listdir(locked):
         fail("%s: the locked destination holds %r" % (name, os.listdir(locked)))
-    # "退出" ends the program, through its press action as by keyboard; its answer may not come back.
-    quit = wait_for(named("push button", "退出"), "quit button")
-    try:
-        quit.queryAction().doAction(0)
-    except GLib.GError:
-        pass
+    press_to_end(wait_for(named("push button", "退出"), "quit button"))
     try:
         code = installer.wait(timeout=10)
     except subprocess.TimeoutExpired:
