@@ -34,10 +34,17 @@ void print(FILE *to, const QString &text) { std::fputs(text.toUtf8().constData()
 
 int main(int argc, char **argv)
 {
+    // Every argument is judged before Qt opens anything: Qt ends a program whose display it cannot open
+    // with its own words.
     const QStringList given = argumentsOf(argc, argv);
-    if (InstallerOptions::parse(given).help) {
+    const InstallerOptions options = InstallerOptions::parse(given);
+    if (options.help) {
         print(stdout, InstallerOptions::helpText());
         return 0;
+    }
+    if (!options.error.isEmpty()) {
+        print(stderr, options.error);
+        return 2;
     }
     if (!displayNamed(given)) {
         print(stderr, QStringLiteral(
@@ -45,18 +52,13 @@ int main(int argc, char **argv)
         return 1;
     }
     QApplication app(argc, argv);
-    // Qt has taken its own options out; what is left must be the installer's.
-    const QString unknown = InstallerOptions::parse(QCoreApplication::arguments()).unknown;
-    if (!unknown.isEmpty()) {
-        print(stderr, InstallerOptions::usageError(unknown));
-        return 2;
-    }
     QtChinese::install(app);
     app.setApplicationName(QStringLiteral("TavoInstaller"));
     app.setDesktopFileName(QStringLiteral("com.velmora.tavo.installer"));
     app.setQuitOnLastWindowClosed(true);
     DarkLook::apply(app);
-    Installer installer;
+    // From the arguments as given: Qt may have taken a folder named like one of its options for its own.
+    Installer installer(given, InstallerBundle::ofProcess(), Installer::Seams());
     InstallerWindow window(&installer);
     window.show();
     window.centre();

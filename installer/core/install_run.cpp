@@ -294,9 +294,10 @@ void InstallRun::copyPrivileged()
     }
     if (result.status == PrivilegedCommand::kDestinationMoved)
         throw InstallError(kCopyFailed + QStringLiteral("目标文件夹在安装途中指向了别处，请重试"));
-    // pkexec's exit when the authentication dialog was dismissed.
-    if (result.status == 126)
+    if (result.status == PrivilegedCommand::kDismissed)
         throw InstallError(QStringLiteral("已取消：没有授权管理员权限"));
+    if (const auto refused = PrivilegedCommand::rightsNotGranted(result))
+        throw InstallError(*refused);
     throw InstallError(kCopyFailed + result.text.trimmed());
 }
 

@@ -49,6 +49,8 @@ QString install(const QString &source, const QString &destDir, const QString &st
     // the staging folder on, from inside that: names are looked up from where root stands, never from a
     // path a renamed parent could send elsewhere. $at says where the clean-up after a failure stands: in
     // the destination, in the staging folder, or somewhere it does not trust (then it removes nothing).
+    // mv -T renames onto the target's own name: a link or folder someone put there after the rm is never
+    // followed into, and anything but an empty folder there makes the move fail.
     const QString stage = q(QStringLiteral("./") + stageName);
     const QString staged = QStringLiteral("./") + payloadName;
     const QString target = QStringLiteral("../") + payloadName;
@@ -61,7 +63,7 @@ QString install(const QString &source, const QString &destDir, const QString &st
            q(source) + QLatin1Char(' ') + q(staged) + QStringLiteral(" && /bin/chmod -R u-s,g-s -- ") + q(staged) +
            QStringLiteral(" && /bin/chmod 0755 . && echo ") + QLatin1String(kStaged) +
            QStringLiteral(" && read -r answer && [ \"$answer\" = ") + QLatin1String(kYes) +
-           QStringLiteral(" ] && /bin/rm -rf -- ") + q(target) + QStringLiteral(" && /bin/mv -- ") + q(staged) +
+           QStringLiteral(" ] && /bin/rm -rf -- ") + q(target) + QStringLiteral(" && /bin/mv -T -- ") + q(staged) +
            QLatin1Char(' ') + q(target) + QStringLiteral(" && /bin/rm -rf -- ") + q(QStringLiteral("../") + stageName) +
            QStringLiteral(" && cd / || { case $at in dest) /bin/rm -rf -- ") + stage +
            QStringLiteral(" ;; stage) cd -P .. && /bin/rm -rf -- ") + stage +
@@ -76,8 +78,7 @@ ToolResult run(const QString &pkexec, const QString &command, const std::functio
     process.setProcessEnvironment(env);
     process.start(pkexec, {QStringLiteral("/bin/sh"), QStringLiteral("-c"), command});
     if (!process.waitForStarted(-1))
-        return {-1, QStringLiteral("无法启动管理员授权程序 ") + pkexec + QStringLiteral("：") +
-                        SystemErrorText::startFailure(process)};
+        return {-1, pkexec + QStringLiteral("：") + SystemErrorText::startFailure(process)};
     const QByteArray stagedLine = QByteArray(kStaged) + '\n';
     QByteArray out;
     while (!out.contains(stagedLine) && process.waitForReadyRead(-1))
@@ -90,6 +91,26 @@ ToolResult run(const QString &pkexec, const QString &command, const std::functio
     if (process.exitStatus() != QProcess::NormalExit)
         return {128 + process.exitCode(), text};
     return {process.exitCode(), text};
+}
+
+std::optional<QString> rightsNotGranted(const ToolResult &result)
+{
+    const QString otherFolder = QStringLiteral("，或用 --dest 装到自己可以写入的文件夹");
+    QString why;
+    if (result.status == -1)
+        why = QStringLiteral("无法启动管理员授权程序 pkexec。请先安装 pkexec") + otherFolder;
+    else if (result.status != kNotAuthorised)
+        return std::nullopt;
+    else if (result.text.contains(QLatin1String("Not authorized")))
+        why = QStringLiteral("这个账号不能以管理员身份安装。请用管理员账号登录后重试") + otherFolder;
+    else
+        why = QStringLiteral("系统没有弹出授权窗口，可能没有运行授权服务。请在图形桌面里重新打开安装器，"
+                             "或在终端里运行它并在那里输入密码；也可以用 --dest 装到自己可以写入的文件夹");
+    QString message = QStringLiteral("没能取得管理员权限：") + why;
+    const QString own = result.text.simplified();
+    if (!own.isEmpty())
+        message += QStringLiteral("\n（") + own + QStringLiteral("）");
+    return message;
 }
 
 }  // namespace PrivilegedCommand

@@ -3,6 +3,7 @@
 #include "installer/core/installer.h"
 #include "installer/screens/default_button.h"
 #include "installer/screens/labels.h"
+#include "installer/screens/quit_button.h"
 #include "installer/screens/status_badge.h"
 #include "qt/kit/fonts.h"
 #include "qt/kit/ghost_button_style.h"
@@ -48,7 +49,7 @@ DoneView::DoneView(Installer *installer, QWidget *parent) : QWidget(parent)
     column->addSpacing(12);
     m_finish = new StyledButton(QStringLiteral("完成"), GhostButtonStyle(Qt::white).look(), this);
     m_finish->setObjectName(QStringLiteral("finishButton"));
-    connect(m_finish, &QAbstractButton::clicked, QCoreApplication::instance(), &QCoreApplication::quit);
+    makeQuitButton(m_finish);
     column->addWidget(m_finish, 0, Qt::AlignHCenter);
     column->addSpacing(30);
 }

@@ -3,6 +3,7 @@
 #include "installer/core/installer.h"
 #include "installer/screens/default_button.h"
 #include "installer/screens/labels.h"
+#include "installer/screens/quit_button.h"
 #include "installer/screens/status_badge.h"
 #include "qt/kit/fonts.h"
 #include "qt/kit/ghost_button_style.h"
@@ -11,7 +12,6 @@
 #include "qt/widgets/bare_layout.h"
 #include "qt/widgets/styled_button.h"
 
-#include <QCoreApplication>
 #include <QLabel>
 
 FailedView::FailedView(Installer *installer, const QString &message, QWidget *parent) : QWidget(parent)
@@ -38,7 +38,7 @@ FailedView::FailedView(Installer *installer, const QString &message, QWidget *pa
     column->addWidget(m_retry, 0, Qt::AlignHCenter);
     column->addSpacing(12);
     auto *quit = new StyledButton(QStringLiteral("退出"), GhostButtonStyle(Qt::white).look(), this);
-    connect(quit, &QAbstractButton::clicked, QCoreApplication::instance(), &QCoreApplication::quit);
+    makeQuitButton(quit);
     column->addWidget(quit, 0, Qt::AlignHCenter);
     column->addSpacing(30);
 }

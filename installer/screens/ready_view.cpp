@@ -15,9 +15,46 @@
 #include "qt/widgets/text_color.h"
 #include "qt/widgets/typing_text.h"
 
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QResizeEvent>
+
+namespace {
+
+// text as a label of that font shows it wrapped in width: how many lines it takes; a word wider than
+// width counts as too many.
+int linesOf(const QString &text, const QFont &font, int width)
+{
+    const QFontMetrics fm(font);
+    const QRect box = fm.boundingRect(QRect(0, 0, width, 1 << 20), Qt::AlignHCenter | Qt::TextWordWrap, text);
+    if (box.width() > width)
+        return ReadyView::kDestinationLines + 1;
+    return (box.height() + fm.lineSpacing() - 1) / fm.lineSpacing();
+}
+
+}  // namespace
+
+QString ReadyView::fittedLine(const QString &line, const QString &folder, const QFont &font, int width)
+{
+    if (linesOf(line, font, width) <= kDestinationLines || !line.endsWith(folder))
+        return line;
+    // The folder loses the middle of its path, so both where it starts and its last names stay.
+    const QString before = line.chopped(folder.size());
+    qsizetype low = 0;
+    qsizetype high = folder.size() - 1;
+    const auto cut = [&](qsizetype kept) {
+        return before + folder.left(kept - kept / 2) + QChar(0x2026) + folder.right(kept / 2);
+    };
+    while (low < high) {
+        const qsizetype mid = (low + high + 1) / 2;
+        if (linesOf(cut(mid), font, width) <= kDestinationLines)
+            low = mid;
+        else
+            high = mid - 1;
+    }
+    return cut(low);
+}
 
 QString ReadyView::destinationLine(bool isDefaultDest, const QString &destDir)
 {
@@ -89,10 +126,20 @@ ReadyView::ReadyView(Installer *installer, QWidget *parent)
     m_entrance->add(m_install, 24);
 
     column->addSpacing(14);
-    auto *dest = Labels::centred(destinationLine(installer->isDefaultDest, installer->destDir), Fonts::system(12),
-                                 Theme::text3(), this);
+    // A long folder wraps, and beyond two lines loses the middle of its path, so the rows above keep
+    // their room; a box layout would give the label one line's height. Assistive tools read all of it.
+    const QString line = destinationLine(installer->isDefaultDest, installer->destDir);
+    const QFont small = Fonts::system(12);
+    auto *dest =
+        Labels::centred(fittedLine(line, installer->destDir, small, kDestinationWidth), small, Theme::text3(), this);
     dest->setWordWrap(true);
-    column->addWidget(dest);
+    dest->setFixedWidth(kDestinationWidth);
+    dest->setMinimumHeight(dest->heightForWidth(kDestinationWidth));
+    if (dest->text() != line) {
+        dest->setAccessibleName(line);
+        dest->setToolTip(line);
+    }
+    column->addWidget(dest, 0, Qt::AlignHCenter);
     if (!installer->brand.note.isEmpty()) {
         column->addSpacing(4);
         auto *note = Labels::centred(installer->brand.note, Fonts::system(12), Theme::text3(), this);

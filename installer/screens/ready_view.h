@@ -3,6 +3,7 @@
 #include <QWidget>
 
 class Entrance;
+class QFont;
 class Installer;
 class StyledButton;
 
@@ -18,8 +19,13 @@ public:
     static constexpr double kEntranceDelay = 0.05;
 
     explicit ReadyView(Installer *installer, QWidget *parent = nullptr);
+    static constexpr int kDestinationWidth = 520;
+    static constexpr int kDestinationLines = 2;
     // The destination line for the installer's destination.
     static QString destinationLine(bool isDefaultDest, const QString &destDir);
+    // line, which ends in folder, as it fits kDestinationLines lines of width in font: the folder cut in
+    // its middle when the whole line needs more.
+    static QString fittedLine(const QString &line, const QString &folder, const QFont &font, int width);
 
 protected:
     void showEvent(QShowEvent *event) override;

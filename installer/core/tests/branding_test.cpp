@@ -136,14 +136,29 @@ void BrandingTest::options_data()
     QTest::addColumn<QString>("dest");
     QTest::addColumn<bool>("isDefault");
     QTest::addColumn<bool>("autoStart");
+    QTest::addColumn<QString>("error");  // the usage error's first line; empty: none
     const QString def = QString::fromLatin1(InstallerOptions::kDefaultDest);
-    QTest::newRow("none") << QStringList{} << def << true << false;
-    QTest::newRow("dest and auto") << QStringList{"--dest", "/srv/Apps", "--auto"} << "/srv/Apps" << false << true;
-    QTest::newRow("dest last") << QStringList{"--auto", "--dest"} << def << true << true;
-    QTest::newRow("dest takes the next word") << QStringList{"--dest", "--auto"} << "--auto" << false << true;
-    QTest::newRow("trailing slash is not the default") << QStringList{"--dest", "/opt/"} << "/opt/" << false << false;
-    QTest::newRow("first dest counts") << QStringList{"--dest", "a", "--dest", "b"} << "a" << false << false;
-    QTest::newRow("relative kept") << QStringList{"--dest", "~/x"} << "~/x" << false << false;
+    QTest::newRow("none") << QStringList{} << def << true << false << QString();
+    QTest::newRow("dest and auto") << QStringList{"--dest", "/srv/Apps", "--auto"} << "/srv/Apps" << false << true
+                                   << QString();
+    QTest::newRow("dest last") << QStringList{"--auto", "--dest"} << def << true << true
+                               << QStringLiteral("参数 --dest 后面少了文件夹");
+    QTest::newRow("dest empty") << QStringList{"--dest", ""} << def << true << false
+                                << QStringLiteral("参数 --dest 后面的文件夹是空的");
+    QTest::newRow("dest takes the next word")
+        << QStringList{"--dest", "--auto"} << "--auto" << false << true << QString();
+    QTest::newRow("trailing slash is not the default")
+        << QStringList{"--dest", "/opt/"} << "/opt/" << false << false << QString();
+    QTest::newRow("first dest counts") << QStringList{"--dest", "a", "--dest", "b"} << "a" << false << false
+                                       << QString();
+    QTest::newRow("relative kept") << QStringList{"--dest", "~/x"} << "~/x" << false << false << QString();
+    QTest::newRow("Qt's own options pass")
+        << QStringList{"-platform", "xcb", "--dest", "/srv", "--style=fusion", "-reverse", "--display", ":1"} << "/srv"
+        << false << false << QString();
+    QTest::newRow("a word after a lone Qt option is ours")
+        << QStringList{"-reverse", "/srv"} << def << true << false << QStringLiteral("不认识的参数：/srv");
+    QTest::newRow("the first problem is told")
+        << QStringList{"--x", "--dest"} << def << true << false << QStringLiteral("不认识的参数：--x");
 }
 
 void BrandingTest::options()
@@ -152,11 +167,15 @@ void BrandingTest::options()
     QFETCH(QString, dest);
     QFETCH(bool, isDefault);
     QFETCH(bool, autoStart);
+    QFETCH(QString, error);
     args.prepend(QStringLiteral("/path/TavoInstaller"));
     const InstallerOptions o = InstallerOptions::parse(args);
     QCOMPARE(o.destDir, dest);
     QCOMPARE(o.isDefaultDest(), isDefault);
     QCOMPARE(o.autoStart, autoStart);
+    QCOMPARE(o.error.section(QLatin1Char('\n'), 0, 0), error);
+    if (!error.isEmpty())
+        QVERIFY(o.error.contains(QStringLiteral("用法：TavoInstaller")));
 }
 
 void BrandingTest::payloadAndVersion()

@@ -1,6 +1,6 @@
 // A stand-in for pkexec: records its arguments to $TAVO_FAKE_PKEXEC_LOG, then either answers as a dismissed
-// dialog (TAVO_FAKE_PKEXEC=cancel, exit 126), refuses (=refuse, exit 127) or runs them with the rights it was installed
-// with (setuid).
+// dialog (TAVO_FAKE_PKEXEC=cancel, exit 126), refuses (=refuse, exit 127), finds no polkit authority (=noagent,
+// exit 127, as in a session without one) or runs them with the rights it was installed with (setuid).
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -20,6 +20,12 @@ int main(int argc, char **argv)
         return 126;
     if (mode && std::strcmp(mode, "refuse") == 0) {
         std::fputs("Error executing command as another user: Not authorized\n", stderr);
+        return 127;
+    }
+    if (mode && std::strcmp(mode, "noagent") == 0) {
+        std::fputs("Error getting authority: Error initializing authority: Could not connect: No such file or "
+                   "directory\n",
+                   stderr);
         return 127;
     }
     if (argc < 2)

@@ -18,6 +18,7 @@
 #include <grp.h>
 #include <sys/prctl.h>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
 using tavo::test::TestBundle;
@@ -98,10 +99,11 @@ private slots:
     void aLinkPointedElsewhereMidwayChangesNothing();
     void aDestinationMovedBeforeRootStartsIsRefused();
     void aDotDotAfterALinkLeadsWhereTheKernelGoes();
+    void aLinkPlantedAtTheTargetIsNeverFollowed_data();
+    void aLinkPlantedAtTheTargetIsNeverFollowed();
     void dismissedPromptCancels();
-    void refusedPromptIsACopyFailure();
-    void aHelperThatCannotStartIsToldInChinese_data();
-    void aHelperThatCannotStartIsToldInChinese();
+    void withoutRightsThePersonIsToldInChinese_data();
+    void withoutRightsThePersonIsToldInChinese();
 
 private:
     std::unique_ptr<Installer> installer(const QString &dest, const QString &payload = {},
@@ -476,6 +478,56 @@ void PrivilegedTest::aDotDotAfterALinkLeadsWhereTheKernelGoes()
     QVERIFY(!QFileInfo::exists(g_work + QStringLiteral("/user/dotdot")));
 }
 
+void PrivilegedTest::aLinkPlantedAtTheTargetIsNeverFollowed_data()
+{
+    QTest::addColumn<bool>("oldCopy");
+    QTest::newRow("first install") << false;
+    QTest::newRow("replacing a copy") << true;
+}
+
+void PrivilegedTest::aLinkPlantedAtTheTargetIsNeverFollowed()
+{
+    // A destination another user may write: once root has removed the old target and before it moves the
+    // new copy there, that user puts a link to a folder of theirs in its place.
+    QFETCH(bool, oldCopy);
+    if (!g_elevates)
+        QSKIP("needs a start as root to make the setuid stand-in");
+    const QString user = g_work + QStringLiteral("/user");
+    const QString dest = user + (oldCopy ? QStringLiteral("/shared-old") : QStringLiteral("/shared"));
+    const QString decoy = user + (oldCopy ? QStringLiteral("/chosen-old") : QStringLiteral("/chosen"));
+    QVERIFY(QDir().mkpath(decoy));
+    if (oldCopy)
+        QVERIFY(copyTree(m_payload.path, dest + QStringLiteral("/Demo.app")));
+    QVERIFY(QDir().mkpath(dest));
+    const QString removed = m_dir->filePath(QStringLiteral("removed"));
+    const QString planted = m_dir->filePath(QStringLiteral("planted"));
+    QString command =
+        PrivilegedCommand::install(m_payload.path, dest, QStringLiteral(".stage"), QStringLiteral("Demo.app"));
+    // Root pauses between the removal and the move, for the link to fall into.
+    const QString removal = QStringLiteral("/bin/rm -rf -- '../Demo.app'");
+    const qsizetype at = command.indexOf(removal);
+    QVERIFY(at > 0);
+    command.insert(at + removal.size(), QStringLiteral(" && : >") + PrivilegedCommand::shellQuote(removed) +
+                                            QStringLiteral(" && while [ ! -e ") +
+                                            PrivilegedCommand::shellQuote(planted) +
+                                            QStringLiteral(" ]; do sleep 0.01; done"));
+    std::thread other([&] {
+        for (int i = 0; i < 2000 && !QFileInfo::exists(removed); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        QFile::link(decoy, dest + QStringLiteral("/Demo.app"));
+        tavo::test::writeFile(planted, "");
+    });
+    // Through the stand-in, as the installer runs it: root runs the command, this process is the other user.
+    const ToolResult result = PrivilegedCommand::run(g_pkexec, command, [] { return true; });
+    other.join();
+    QVERIFY(QFileInfo::exists(removed));
+    QCOMPARE(QFileInfo(dest + QStringLiteral("/Demo.app")).symLinkTarget(), decoy);
+    // The move fails and says so; nothing lands where the link points and root's staging folder is gone.
+    QVERIFY2(!result.ok(), qPrintable(result.text));
+    QCOMPARE(QDir(decoy).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
+    QCOMPARE(QDir(dest).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList{"Demo.app"});
+}
+
 void PrivilegedTest::dismissedPromptCancels()
 {
     qputenv("TAVO_FAKE_PKEXEC", "cancel");
@@ -488,41 +540,56 @@ void PrivilegedTest::dismissedPromptCancels()
     QCOMPARE(manifest(dest + QStringLiteral("/Demo.app")), before);
 }
 
-void PrivilegedTest::refusedPromptIsACopyFailure()
+void PrivilegedTest::withoutRightsThePersonIsToldInChinese_data()
 {
-    qputenv("TAVO_FAKE_PKEXEC", "refuse");
-    auto ins = installer(g_work + QStringLiteral("/dest/plain"));
-    runToEnd(*ins);
-    QCOMPARE(ins->phase(),
-             Phase::failed(QStringLiteral("复制失败：Error executing command as another user: Not authorized")));
+    QTest::addColumn<QByteArray>("mode");     // the stand-in's answer
+    QTest::addColumn<QString>("helper");      // a helper of this name in place of the stand-in; empty: none
+    QTest::addColumn<QByteArray>("content");  // the helper's file; empty: no file at all
+    QTest::addColumn<QString>("message");     // what the failed screen says, up to its last line
+    QTest::addColumn<QString>("own");         // its last line
+    const QString prefix = QStringLiteral("没能取得管理员权限：");
+    const QString elsewhere = QStringLiteral("，或用 --dest 装到自己可以写入的文件夹");
+    const QString noStart = prefix + QStringLiteral("无法启动管理员授权程序 pkexec。请先安装 pkexec") + elsewhere;
+    QTest::newRow("not authorised") << QByteArray("refuse") << QString() << QByteArray()
+                                    << prefix +
+                                           QStringLiteral("这个账号不能以管理员身份安装。请用管理员账号登录后重试") +
+                                           elsewhere
+                                    << QStringLiteral("（Error executing command as another user: Not authorized）");
+    QTest::newRow("no authority or agent")
+        << QByteArray("noagent") << QString() << QByteArray()
+        << prefix + QStringLiteral("系统没有弹出授权窗口，可能没有运行授权服务。请在图形桌面里重新打开安装器，"
+                                   "或在终端里运行它并在那里输入密码；也可以用 --dest 装到自己可以写入的文件夹")
+        << QStringLiteral("（Error getting authority: Error initializing authority: Could not connect: No such file "
+                          "or directory）");
+    QTest::newRow("missing") << QByteArray() << QStringLiteral("pkexec-missing") << QByteArray() << noStart
+                             << QStringLiteral("（%1：文件不存在）");
+    QTest::newRow("not a program") << QByteArray() << QStringLiteral("pkexec-locked") << QByteArray("#!/bin/sh\n")
+                                   << noStart << QStringLiteral("（%1：没有权限）");
 }
 
-void PrivilegedTest::aHelperThatCannotStartIsToldInChinese_data()
+void PrivilegedTest::withoutRightsThePersonIsToldInChinese()
 {
-    QTest::addColumn<QString>("name");
-    QTest::addColumn<QByteArray>("content");  // empty: no file at all
-    QTest::addColumn<QString>("why");
-    QTest::newRow("missing") << QStringLiteral("pkexec-missing") << QByteArray() << QStringLiteral("文件不存在");
-    QTest::newRow("not a program") << QStringLiteral("pkexec-locked") << QByteArray("#!/bin/sh\n")
-                                   << QStringLiteral("没有权限");
-}
-
-void PrivilegedTest::aHelperThatCannotStartIsToldInChinese()
-{
-    QFETCH(QString, name);
+    QFETCH(QByteArray, mode);
+    QFETCH(QString, helper);
     QFETCH(QByteArray, content);
-    QFETCH(QString, why);
-    const QString helper = m_dir->filePath(name);
-    if (!content.isEmpty()) {
-        QVERIFY(tavo::test::writeFile(helper, content));
-        QVERIFY(QFile::setPermissions(helper, QFile::ReadOwner | QFile::WriteOwner));
+    QFETCH(QString, message);
+    QFETCH(QString, own);
+    qputenv("TAVO_FAKE_PKEXEC", mode);
+    QString pkexec = g_pkexec;
+    if (!helper.isEmpty()) {
+        pkexec = m_dir->filePath(helper);
+        own = own.arg(pkexec);
+        if (!content.isEmpty()) {
+            QVERIFY(tavo::test::writeFile(pkexec, content));
+            QVERIFY(QFile::setPermissions(pkexec, QFile::ReadOwner | QFile::WriteOwner));
+        }
     }
     const QString dest = g_work + QStringLiteral("/dest/plain");
     const QString before = manifest(dest + QStringLiteral("/Demo.app"));
-    auto ins = installer(dest, {}, helper);
+    auto ins = installer(dest, {}, pkexec);
     runToEnd(*ins);
-    QCOMPARE(ins->phase(),
-             Phase::failed(QStringLiteral("复制失败：无法启动管理员授权程序 ") + helper + QStringLiteral("：") + why));
+    // The main line is ours; pkexec's own words, or why it did not start, stand on a line of their own.
+    QCOMPARE(ins->phase(), Phase::failed(message + QLatin1Char('\n') + own));
     QCOMPARE(manifest(dest + QStringLiteral("/Demo.app")), before);
 }
 

@@ -23,9 +23,11 @@
 #include "qt/widgets/text_swap.h"
 
 #include <QAccessible>
+#include <QAccessibleActionInterface>
 #include <QApplication>
 #include <QFontMetricsF>
 #include <QLabel>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <cmath>
@@ -82,6 +84,7 @@ private slots:
     void doneScreenNamesTheDestination();
     void openButtonShowsItsPlaySymbol();
     void failedScreenShowsTheMessage();
+    void quitButtonsEndAtOnceThroughTheirPressAction();
     void tabRingsTheDoneScreensButtons();
     void theNewScreensFirstButtonTakesTheFocus_data();
     void theNewScreensFirstButtonTakesTheFocus();
@@ -171,14 +174,24 @@ void ScreensTest::chipsAreCentredAndSpaced()
 void ScreensTest::readyScreenDrawsTheMarkWhole_data()
 {
     QTest::addColumn<QVariantMap>("info");
+    QTest::addColumn<QStringList>("args");
     // Whether the rows fit the window with every space at its minimum.
     QTest::addColumn<bool>("fits");
-    QTest::newRow("plain") << QVariantMap{} << true;
-    QTest::newRow("version") << QVariantMap{{"CFBundleShortVersionString", "1.11.3"}} << false;
+    const QStringList longDest{QStringLiteral("--dest"),
+                               QStringLiteral("/srv/") +
+                                   QStringLiteral("a-folder-name-without-any-spaces/").repeated(8) +
+                                   QStringLiteral("Applications")};
+    QTest::newRow("plain") << QVariantMap{} << QStringList() << true;
+    QTest::newRow("version") << QVariantMap{{"CFBundleShortVersionString", "1.11.3"}} << QStringList() << false;
     QTest::newRow("version and note")
         << QVariantMap{{"CFBundleShortVersionString", "1.11.3"},
                        {"InstallerNote", QStringLiteral("安装需要管理员密码；安装过程中请不要关闭这个窗口")}}
-        << false;
+        << QStringList() << false;
+    QTest::newRow("long destination") << QVariantMap{} << longDest << false;
+    QTest::newRow("long destination without a break")
+        << QVariantMap{} << QStringList{"--dest", QStringLiteral("x").repeated(400)} << false;
+    QTest::newRow("long destination with spaces")
+        << QVariantMap{} << QStringList{"--dest", QStringLiteral("/srv/Work Apps ").repeated(20)} << false;
 }
 
 // In the fixed window every row of the ready screen keeps its size and stays inside the window: the mark is
@@ -186,8 +199,9 @@ void ScreensTest::readyScreenDrawsTheMarkWhole_data()
 void ScreensTest::readyScreenDrawsTheMarkWhole()
 {
     QFETCH(QVariantMap, info);
+    QFETCH(QStringList, args);
     QFETCH(bool, fits);
-    auto ins = installer({}, info);
+    auto ins = installer(args, info);
     QWidget window;
     window.setFixedSize(620, 500);
     auto *fill = BareLayout::vbox(&window);
@@ -205,12 +219,27 @@ void ScreensTest::readyScreenDrawsTheMarkWhole()
         const int needed = w->hasHeightForWidth() ? w->heightForWidth(w->width()) : w->sizeHint().height();
         QVERIFY2(w->height() >= needed, w->metaObject()->className());
         const QRect inWindow(w->mapTo(&window, QPoint(0, 0)), w->size());
+        QVERIFY2(inWindow.left() >= 0 && inWindow.right() < window.width(), w->metaObject()->className());
         QVERIFY2(inWindow.top() >= 0 && inWindow.bottom() < window.height(),
                  qPrintable(QStringLiteral("%1 at %2…%3")
                                 .arg(w->metaObject()->className())
                                 .arg(inWindow.top())
                                 .arg(inWindow.bottom())));
     }
+    // The destination line says where, on at most two lines of the window's width.
+    const QString line = ReadyView::destinationLine(ins->isDefaultDest, ins->destDir);
+    QLabel *dest = nullptr;
+    for (QLabel *l : view->findChildren<QLabel *>())
+        if (l->text() == line || l->accessibleName() == line)
+            dest = l;
+    QVERIFY(dest);
+    QVERIFY2(dest->height() <= 2 * QFontMetrics(dest->font()).lineSpacing() + 2,
+             qPrintable(QString::number(dest->height())));
+    QVERIFY(dest->width() <= window.width());
+    const QRect shown =
+        QFontMetrics(dest->font()).boundingRect(QRect(0, 0, dest->width(), 1 << 20), Qt::TextWordWrap, dest->text());
+    QVERIFY2(shown.width() <= dest->width(), qPrintable(dest->text()));
+    QCOMPARE(dest->accessibleName().isEmpty() ? dest->text() : dest->accessibleName(), line);
     const int top = mark->mapTo(&window, QPoint(0, 0)).y();
     if (fits)
         QVERIFY2(top >= 24, qPrintable(QString::number(top)));
@@ -354,6 +383,32 @@ void ScreensTest::theNewScreensFirstButtonTakesTheFocus()
     QCOMPARE(focused->text(), button);
     QVERIFY(view.screen()->isAncestorOf(focused));
     QVERIFY(tavo::test::showsFocusMark(focused));
+}
+
+// Qt's press action holds a button down for 100 ms before its click; "退出" and "完成" end the program at
+// once however they are pressed.
+void ScreensTest::quitButtonsEndAtOnceThroughTheirPressAction()
+{
+    auto ins = installer({});
+    FailedView failed(ins.get(), QStringLiteral("坏了"));
+    DoneView done(ins.get());
+    for (QWidget *screen : {static_cast<QWidget *>(&failed), static_cast<QWidget *>(&done)}) {
+        StyledButton *quit = nullptr;
+        for (StyledButton *b : screen->findChildren<StyledButton *>())
+            if (b->text() == QStringLiteral("退出") || b->text() == QStringLiteral("完成"))
+                quit = b;
+        QVERIFY(quit);
+        QAccessibleInterface *a = QAccessible::queryAccessibleInterface(quit);
+        QVERIFY(a && a->actionInterface());
+        QCOMPARE(a->role(), QAccessible::Button);
+        QCOMPARE(a->text(QAccessible::Name), quit->text());
+        QVERIFY(a->state().focusable);
+        QSignalSpy clicked(quit, &QAbstractButton::clicked);
+        a->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+        QCoreApplication::processEvents();
+        QCOMPARE(clicked.count(), 1);
+        QVERIFY(a->actionInterface()->actionNames().contains(QAccessibleActionInterface::setFocusAction()));
+    }
 }
 
 void ScreensTest::failedScreenShowsTheMessage()
