@@ -61,12 +61,14 @@ Error checkInnerPlaylists(const std::string& dir, const std::string& playlist) {
       const std::string name(ref);
       const std::filesystem::path file = std::filesystem::path(dir) / name;
       std::error_code ec;
-      if (!seen.insert(name).second || !std::filesystem::is_regular_file(std::filesystem::symlink_status(file, ec)) ||
+      if (!seen.insert(name).second ||
+          !std::filesystem::is_regular_file(std::filesystem::symlink_status(file, ec)) ||
           !readsAsPlaylist(file))
         continue;
       auto inner = readFile(file.string());
       if (!inner) return Error(name + " 读不出来");
-      if (Error outside = transcode::checkPackagePlaylist(*inner)) return Error(name + " 里的" + outside.message());
+      if (Error outside = transcode::checkPackagePlaylist(*inner))
+        return Error(name + " 里的" + outside.message());
       texts.push_back(std::move(*inner));
     }
   }

@@ -40,8 +40,10 @@ std::string smuggled(const std::string& url, const std::string& proxy) {
 
 // A page whose only video is a schema.org VideoObject with this content link.
 std::string jsonLdPage(const std::string& title, const std::string& contentUrl) {
-  const Json object = {
-      {"@context", "https://schema.org"}, {"@type", "VideoObject"}, {"name", title}, {"contentUrl", contentUrl}};
+  const Json object = {{"@context", "https://schema.org"},
+                       {"@type", "VideoObject"},
+                       {"name", title},
+                       {"contentUrl", contentUrl}};
   return "<html><head><title>" + title + "</title><script type=\"application/ld+json\">" + object.dump() +
          "</script></head><body></body></html>";
 }
@@ -103,7 +105,8 @@ TEST_F(WatchYtdlpGuardInsideTest, PrivateServersSeeNoConnectionAndPublicPagesAre
     state().devices.queueTask(kDevice, {{"id", path}, {"kind", "url"}, {"url", site.url(path)}});
   state().devices.queueTask(kDevice, {{"id", "genuine"}, {"kind", "url"}, {"url", site.url("/genuine")}});
 
-  auto child = startWatch("/usr/bin/ffmpeg", {}, {"-" + std::string(contract::flag::kYTDLP), "/usr/bin/yt-dlp"});
+  auto child =
+      startWatch("/usr/bin/ffmpeg", {}, {"-" + std::string(contract::flag::kYTDLP), "/usr/bin/yt-dlp"});
   std::size_t ended = 0;
   ASSERT_TRUE(readUntil(child, [&](const Json& e) {
     const std::string s = e.value("state", "");

@@ -122,7 +122,9 @@ Result<FetchResult> fetchYTDLP(const Context::Ptr& ctx, const FetchOptions& o) {
     // proxy, and without that network it does not run.
     if (!o.ChildProxyServer) return Error(kNoIsolation);
     cmd.isolatedPort = kIsolatedProxyPort;
-    cmd.onIsolatedListener = [&o](UniqueFd listener) { o.ChildProxyServer->addListener(std::move(listener)); };
+    cmd.onIsolatedListener = [&o](UniqueFd listener) {
+      o.ChildProxyServer->addListener(std::move(listener));
+    };
     cmd.args.insert(cmd.args.end(), {"--proxy", "http://127.0.0.1:" + std::to_string(kIsolatedProxyPort)});
   } else if (!o.ChildProxy.empty()) {
     cmd.args.insert(cmd.args.end(), {"--proxy", o.ChildProxy});

@@ -177,8 +177,8 @@ TEST_F(VerifyRoadTest, InnerPlaylistsOfAMasterPlaylistNameOnlyFilesBesideThem) {
     std::string master;
   } cases[] = {
       {"a variant", "#EXTM3U\n" + variant + "inner.m3u8\n"},
-      {"a rendition", "#EXTM3U\n#EXT-X-MEDIA:TYPE=VIDEO,GROUP-ID=\"v\",NAME=\"v\",URI=\"inner.m3u8\"\n" + variant +
-                          "key\n"},
+      {"a rendition",
+       "#EXTM3U\n#EXT-X-MEDIA:TYPE=VIDEO,GROUP-ID=\"v\",NAME=\"v\",URI=\"inner.m3u8\"\n" + variant + "key\n"},
       {"a master inside a master", "#EXTM3U\n" + variant + "deeper.m3u8\n"},
   };
   for (const Case& c : cases) {

@@ -36,8 +36,9 @@ inline int rerunInPublicNamespace(const std::string& filter, NamespaceExtras ext
   std::string setup = "ip link set lo up && ip addr add " + std::string(kPublicTestHost) + "/32 dev lo";
   if (extras.withPrivateHost) setup += " && ip addr add " + std::string(kPrivateTestHost) + "/32 dev lo";
   if (extras.withoutUserNamespaces) setup += " && echo 0 > /proc/sys/user/max_user_namespaces";
-  std::string cmd = "TAVO_PUBLIC_NETNS=1 unshare -rn sh -c '" + setup + " && exec \"$0\" --gtest_filter=" +
-                    filter + "' " + std::filesystem::read_symlink("/proc/self/exe").string();
+  std::string cmd = "TAVO_PUBLIC_NETNS=1 unshare -rn sh -c '" + setup +
+                    " && exec \"$0\" --gtest_filter=" + filter + "' " +
+                    std::filesystem::read_symlink("/proc/self/exe").string();
   return std::system(cmd.c_str());
 }
 

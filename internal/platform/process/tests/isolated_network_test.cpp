@@ -25,7 +25,7 @@ namespace fs = std::filesystem;
 constexpr int kWayOut = 3128;
 
 // Tries each port of 127.0.0.1 from the child and from a grandchild it starts, and prints what
-// the way out said, and the network devices it sees.
+// the way out said, its effective capabilities and the network devices it sees.
 constexpr const char* kProbe = R"py(
 import socket, subprocess, sys
 def reach(port):
@@ -37,6 +37,7 @@ def reach(port):
 print("own", reach(int(sys.argv[1])), reach(int(sys.argv[2])))
 child = "import socket\ntry:\n socket.create_connection(('127.0.0.1', %s), timeout=5); print('grandchild open')\nexcept OSError: print('grandchild closed')" % sys.argv[1]
 subprocess.run([sys.executable, "-c", child])
+print("caps", [l.split()[1] for l in open("/proc/self/status") if l.startswith("CapEff")][0])
 print("devices", " ".join(sorted(l.split(":")[0].strip() for l in open("/proc/self/net/dev").readlines()[2:])))
 )py";
 
@@ -100,6 +101,8 @@ TEST(IsolatedNetworkTest, OnlyTheWayOutIsReachable) {
   EXPECT_NE(out.output.find("own closed open:way-out\n"), std::string::npos) << out.output;
   EXPECT_NE(out.output.find("grandchild closed\n"), std::string::npos) << out.output;
   EXPECT_NE(out.output.find("devices lo\n"), std::string::npos) << out.output;
+  // No power over that network, not even for root.
+  EXPECT_NE(out.output.find("caps 0000000000000000\n"), std::string::npos) << out.output;
   EXPECT_EQ(ours.connections, 0);
 }
 
@@ -138,7 +141,8 @@ TEST(IsolatedNetworkTest, IsolationFailsClosed) {
   const auto* start = r.error().find<StartError>();
   ASSERT_NE(start, nullptr);
   EXPECT_TRUE(start->isolation);
-  EXPECT_TRUE(r.error().message().starts_with("无法启动 sh：无法给它建立隔离的网络（")) << r.error().message();
+  EXPECT_TRUE(r.error().message().starts_with("无法启动 sh：无法给它建立隔离的网络（"))
+      << r.error().message();
   EXPECT_FALSE(handed);
   EXPECT_FALSE(fs::exists(marker));
   fs::remove(marker);
