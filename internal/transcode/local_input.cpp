@@ -99,12 +99,8 @@ std::vector<std::string> packageInput(const std::string& playlist) {
   return args;
 }
 
-Error checkPackagePlaylist(std::string_view playlist) {
-  auto plainName = [](std::string_view name) {
-    return !name.empty() && name != "." && name != ".." &&
-           name.find_first_of("/\\:") == std::string_view::npos;
-  };
-  auto refused = [](std::string_view name) { return Error("播放列表指向别处的文件: " + std::string(name)); };
+std::vector<std::string_view> playlistReferences(std::string_view playlist) {
+  std::vector<std::string_view> names;
   // Lines as ffmpeg cuts them: at a line feed, a carriage return or a NUL byte, trailing white
   // space dropped; a line is a tag only when "#" is its very first character.
   while (!playlist.empty()) {
@@ -114,7 +110,7 @@ Error checkPackagePlaylist(std::string_view playlist) {
     while (!line.empty() && isAsciiSpace(line.back())) line.remove_suffix(1);
     if (line.empty()) continue;
     if (line.front() != '#') {
-      if (!plainName(line)) return refused(line);
+      names.push_back(line);
       continue;
     }
     // Every URI attribute of a tag (the key, the initialisation segment), quoted or not.
@@ -124,11 +120,21 @@ Error checkPackagePlaylist(std::string_view playlist) {
         value = value.substr(1, value.find('"', 1) - 1);
       else
         value = value.substr(0, value.find(','));
-      if (!plainName(value)) return refused(value);
+      names.push_back(value);
       const auto next = findIgnoreAsciiCase(line.substr(at + 4), "URI=");
       at = next == std::string_view::npos ? next : at + 4 + next;
     }
   }
+  return names;
+}
+
+Error checkPackagePlaylist(std::string_view playlist) {
+  auto plainName = [](std::string_view name) {
+    return !name.empty() && name != "." && name != ".." &&
+           name.find_first_of("/\\:") == std::string_view::npos;
+  };
+  for (std::string_view name : playlistReferences(playlist))
+    if (!plainName(name)) return Error("播放列表指向别处的文件: " + std::string(name));
   return {};
 }
 

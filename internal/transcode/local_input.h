@@ -26,6 +26,9 @@ std::vector<std::string> imageInput(const std::string& path);
 // playlist through the hls demuxer only, its segments as MPEG-TS or fMP4, over "file" and
 // "crypto" (the AES-128 key) only. The playlist must first pass checkPackagePlaylist.
 std::vector<std::string> packageInput(const std::string& playlist);
+// Every name a playlist refers to, as ffmpeg reads it: segment (or variant) lines and the URI
+// attributes of its tags (keys, initialisation segments, renditions).
+std::vector<std::string_view> playlistReferences(std::string_view playlist);
 // Refuses a playlist that names anything but a file of its own folder: every segment, key and
 // initialisation segment a plain file name (no folder part, no scheme).
 Error checkPackagePlaylist(std::string_view playlist);

@@ -3,6 +3,12 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <vector>
+
+#include "internal/platform/base/ascii.h"
 #include "internal/platform/base/file_io.h"
 #include "internal/platform/process/output_tail.h"
 #include "internal/platform/process/run.h"
@@ -29,6 +35,46 @@ std::string keyBytes(const std::string& hex) {
   return out;
 }
 
+// Whether ffmpeg would read the file as a playlist when a playlist names it (a variant or a
+// rendition of a master playlist): its first line is "#EXTM3U", a byte-order mark and blanks
+// before it allowed.
+bool readsAsPlaylist(const std::filesystem::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  char head[64] = {};
+  in.read(head, sizeof head);
+  std::string_view text(head, static_cast<std::size_t>(in.gcount()));
+  if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
+  while (!text.empty() && isAsciiSpace(text.front())) text.remove_prefix(1);
+  return text.starts_with("#EXTM3U");
+}
+
+// Every playlist ffmpeg may open from the folder's own, and from those in turn: each must name
+// only files beside it too, or an uploaded master playlist could lead through an uploaded inner
+// one to any file. `playlist` has passed the rule already.
+Error checkInnerPlaylists(const std::string& dir, const std::string& playlist) {
+  std::set<std::string> seen = {"index.m3u8"};
+  std::vector<std::string> texts = {playlist};
+  while (!texts.empty()) {
+    const std::string text = std::move(texts.back());
+    texts.pop_back();
+    for (std::string_view ref : transcode::playlistReferences(text)) {
+      const std::string name(ref);
+      const std::filesystem::path file = std::filesystem::path(dir) / name;
+      std::error_code ec;
+      if (!seen.insert(name).second ||
+          !std::filesystem::is_regular_file(std::filesystem::symlink_status(file, ec)) ||
+          !readsAsPlaylist(file))
+        continue;
+      auto inner = readFile(file.string());
+      if (!inner) return Error(name + " 读不出来");
+      if (Error outside = transcode::checkPackagePlaylist(*inner))
+        return Error(name + " 里的" + outside.message());
+      texts.push_back(std::move(*inner));
+    }
+  }
+  return {};
+}
+
 }  // namespace
 
 Error PackageVerifier::verify(const std::string& folder, const nlohmann::ordered_json& variants,
@@ -47,6 +93,7 @@ Error PackageVerifier::verify(const std::string& folder, const nlohmann::ordered
     std::string dir = folder + "/" + name;
     if (writeFile(dir + "/index.m3u8", m3u8, 0644) || writeFile(dir + "/key", key, 0600))
       return Error(name + " 的文件夹写不进去（文件没有传到？）");
+    if (Error outside = checkInnerPlaylists(dir, m3u8)) return Error(name + " 的" + outside.message());
 
     process::Command cmd;
     cmd.program = ffmpeg_;

@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <charconv>
 #include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 
@@ -29,6 +30,8 @@ constexpr std::size_t kMaxExtension = 10;
 // and modification time, so every download of one source must carry the same time, or a task
 // stopped and run again would start over and register its video a second time.
 constexpr std::int64_t kNoServerTime = 0;
+// The last second whose nanoseconds fit a signed 64-bit number (April 2262).
+constexpr std::int64_t kLatestFileTime = INT64_MAX / 1000000000;
 
 // Marks a failure to write the file: no further attempt can help.
 struct WriteFailed {};
@@ -96,6 +99,8 @@ class SourceDownload {
         return Error("服务器返回 " + std::to_string(head.status));
       }
       modified_ = http::parseHttpDate(head.headers.get("Last-Modified"));
+      // A time the file cannot carry in 64-bit nanoseconds (past 2262) is no usable time.
+      if (modified_ && (*modified_ > kLatestFileTime || *modified_ < -kLatestFileTime)) modified_.reset();
       if (!sized_) {
         sized_ = true;
         int64_t length = parseInt(head.headers.get("Content-Length"));

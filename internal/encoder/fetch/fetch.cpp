@@ -63,11 +63,13 @@ Result<FetchResult> Fetch(const Context::Ptr& ctx, FetchOptions o) {
 
   std::unique_ptr<FilteringProxy> proxy;
   o.ChildProxy.clear();
+  o.ChildProxyServer = nullptr;
   if (o.PublicOnly) {
     auto started = FilteringProxy::start();
     if (!started.ok()) return started.error();
     proxy = std::move(*started);
     o.ChildProxy = proxy->url();
+    o.ChildProxyServer = proxy.get();
   }
   auto result = fetch(ctx, 0, std::move(o));
   if (!result.ok() && ctx->done()) return ctx->err();

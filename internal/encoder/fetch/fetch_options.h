@@ -7,6 +7,8 @@
 
 namespace tavo::encoder {
 
+class FilteringProxy;
+
 // The User-Agent of link downloads when none is given.
 inline constexpr const char* kDefaultUserAgent =
     "Mozilla/5.0 (Macintosh; Intel Mac OS X 10_15_7) AppleWebKit/537.36 (KHTML, like Gecko) Chrome/130.0 "
@@ -33,8 +35,10 @@ struct FetchOptions {
   // Below one byte a second over this long a download attempt is broken: a request, or ffmpeg's
   // stream copy (tests shorten it).
   std::chrono::milliseconds StallWindow{60000};
-  // Set by Fetch for public-only fetches: the filtering proxy that ffmpeg and yt-dlp go through.
+  // Set by Fetch for public-only fetches: the filtering proxy that ffmpeg and yt-dlp go through,
+  // its address and the proxy itself (which also serves the way out of yt-dlp's own network).
   std::string ChildProxy;
+  FilteringProxy* ChildProxyServer = nullptr;
 };
 
 // What a fetch brought: the downloaded file and a title (may be empty).

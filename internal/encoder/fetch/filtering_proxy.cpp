@@ -103,7 +103,7 @@ FilteringProxy::FilteringProxy(UniqueFd listenFd, int port, UniqueFd stopRead, U
       stop_write_(std::move(stopWrite)),
       allowed_(std::move(allowed)) {
   workers_.reserve(kMaxConnections);
-  acceptor_ = std::thread([this] { acceptLoop(); });
+  acceptor_ = std::thread([this] { acceptLoop(listen_fd_.get()); });
 }
 
 FilteringProxy::~FilteringProxy() {
@@ -116,6 +116,8 @@ FilteringProxy::~FilteringProxy() {
   // One byte that nobody reads keeps the stop pipe readable for every waiter.
   [[maybe_unused]] ssize_t n = ::write(stop_write_.get(), "x", 1);
   acceptor_.join();
+  // No acceptor is added once stopping_ is set.
+  for (auto& t : acceptors_) t.join();
   for (auto& t : workers_) t.join();
 }
 
@@ -123,8 +125,16 @@ std::string FilteringProxy::url() const {
   return "http://127.0.0.1:" + std::to_string(port_);
 }
 
-void FilteringProxy::acceptLoop() {
-  while (waitReadable(listen_fd_.get(), stop_read_.get(), -1)) {
+void FilteringProxy::addListener(UniqueFd listener) {
+  std::lock_guard lock(mu_);
+  if (stopping_) return;
+  const int fd = listener.get();
+  listeners_.push_back(std::move(listener));
+  acceptors_.emplace_back([this, fd] { acceptLoop(fd); });
+}
+
+void FilteringProxy::acceptLoop(int fd) {
+  while (waitReadable(fd, stop_read_.get(), -1)) {
     {
       // At the cap the next connection stays in the listen queue until a worker is free.
       std::unique_lock lock(mu_);
@@ -132,7 +142,7 @@ void FilteringProxy::acceptLoop() {
                   [&] { return stopping_ || idle_ > waiting_.size() || workers_.size() < kMaxConnections; });
       if (stopping_) return;
     }
-    UniqueFd client(::accept4(listen_fd_.get(), nullptr, nullptr, SOCK_CLOEXEC));
+    UniqueFd client(::accept4(fd, nullptr, nullptr, SOCK_CLOEXEC));
     if (!client.valid()) {
       // Out of descriptors or memory: pause instead of spinning on a connection we cannot take.
       if (errno == EMFILE || errno == ENFILE || errno == ENOBUFS || errno == ENOMEM)
@@ -145,7 +155,9 @@ void FilteringProxy::acceptLoop() {
 
 bool FilteringProxy::dispatch(UniqueFd& client) {
   std::lock_guard lock(mu_);
-  if (idle_ <= waiting_.size()) {
+  // With more than one acceptor the cap may be reached between the wait and here: then the
+  // connection waits for the next free worker.
+  if (idle_ <= waiting_.size() && workers_.size() < kMaxConnections) {
     try {
       workers_.emplace_back([this] { work(); });
     } catch (const std::exception&) {

@@ -37,10 +37,13 @@ class FilteringProxy {
 
   // "http://127.0.0.1:<port>", the value of -http_proxy and --proxy.
   std::string url() const;
+  // Also serves the connections of another listening socket (the way out of a child's own
+  // network namespace), until the proxy stops.
+  void addListener(UniqueFd listener);
 
  private:
   FilteringProxy(UniqueFd listenFd, int port, UniqueFd stopRead, UniqueFd stopWrite, AddressCheck allowed);
-  void acceptLoop();
+  void acceptLoop(int fd);
   // Hands the connection to an idle thread, else to a new one; false when none could be started.
   bool dispatch(UniqueFd& client);
   void work();
@@ -64,6 +67,9 @@ class FilteringProxy {
   bool stopping_ = false;
   std::vector<std::thread> workers_;
   std::thread acceptor_;
+  // Further listeners and their acceptors, guarded by mu_.
+  std::vector<UniqueFd> listeners_;
+  std::vector<std::thread> acceptors_;
 };
 
 }  // namespace tavo::encoder

@@ -13,12 +13,14 @@
 #include "internal/app/unicode_text.h"
 #include "internal/encoder/core/events.h"
 #include "internal/encoder/fetch/fetch_child.h"
+#include "internal/encoder/fetch/filtering_proxy.h"
 #include "internal/encoder/fetch/link_rules.h"
 #include "internal/encoder/fetch/part_join.h"
 #include "internal/encoder/fetch/stream_fetch.h"
 #include "internal/platform/base/errno_error.h"
 #include "internal/platform/base/throttle.h"
 #include "internal/platform/process/run.h"
+#include "internal/platform/process/start_error.h"
 
 namespace tavo::encoder {
 namespace {
@@ -37,6 +39,10 @@ std::string failureText(const process::Outcome& out) {
 // The folder yt-dlp is told to find ffmpeg and ffprobe in, and its whole PATH: kept empty, so
 // that no merge, fixup or post-processor of its own can start a program that reads the download.
 constexpr const char* kNoPrograms = "ytdl-no-programs";
+
+// Where yt-dlp of a public-only fetch finds the filtering proxy inside its own network.
+constexpr int kIsolatedProxyPort = 3128;
+constexpr const char* kNoIsolation = "无法隔离 yt-dlp 的网络，不用它解析这个网页";
 
 std::vector<std::string> ytdlNames(const std::string& dir) {
   std::vector<std::string> names;
@@ -114,7 +120,19 @@ Result<FetchResult> fetchYTDLP(const Context::Ptr& ctx, const FetchOptions& o) {
   cmd.args.insert(cmd.args.end(), {"--user-agent", o.UserAgent, "--print", "before_dl:TITLE:%(title)s",
                                    "--no-simulate", "-o", (fs::path(o.Dir) / "ytdl.%(ext)s").string()});
   if (!o.Referer.empty()) cmd.args.insert(cmd.args.end(), {"--referer", o.Referer});
-  if (!o.ChildProxy.empty()) cmd.args.insert(cmd.args.end(), {"--proxy", o.ChildProxy});
+  if (o.PublicOnly) {
+    // Its --proxy is only advice it can be talked out of (a page's smuggled per-request proxy, an
+    // ftp format, a websocket): it runs in a network of its own whose one way out is the filtering
+    // proxy, and without that network it does not run.
+    if (!o.ChildProxyServer) return Error(kNoIsolation);
+    cmd.isolatedPort = kIsolatedProxyPort;
+    cmd.onIsolatedListener = [&o](UniqueFd listener) {
+      o.ChildProxyServer->addListener(std::move(listener));
+    };
+    cmd.args.insert(cmd.args.end(), {"--proxy", "http://127.0.0.1:" + std::to_string(kIsolatedProxyPort)});
+  } else if (!o.ChildProxy.empty()) {
+    cmd.args.insert(cmd.args.end(), {"--proxy", o.ChildProxy});
+  }
   cmd.args.insert(cmd.args.end(), {"--", o.URL});
 
   static const RE2 kPercent(R"(\[download\]\s+([0-9.]+)%)");
@@ -131,7 +149,11 @@ Result<FetchResult> fetchYTDLP(const Context::Ptr& ctx, const FetchOptions& o) {
       o.Emit(progressEvent(contract::stage::kDownload, std::min(pct / 100, 0.999)));
   };
   auto out = process::run(ctx, cmd);
-  if (!out.ok()) return out.error();
+  if (!out.ok()) {
+    const auto* start = out.error().find<process::StartError>();
+    if (start && start->isolation) return Error::wrap(std::string(kNoIsolation) + "：", out.error());
+    return out.error();
+  }
   if (out->cancelled && ctx->done()) return ctx->err();
   if (!out->status.success()) return Error(failureText(*out));
   auto file = downloadedFile(ctx, o);

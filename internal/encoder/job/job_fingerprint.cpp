@@ -26,7 +26,12 @@ bool webLink(const std::string& input) {
 std::string inputKey(const std::string& input) {
   struct stat st {};
   if (webLink(input) || ::stat(input.c_str(), &st) != 0) return input;
-  std::int64_t ns = static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+  std::int64_t ns;
+  // A file may carry a time past 2262, whose nanoseconds do not fit: seconds and nanoseconds apart.
+  if (__builtin_mul_overflow(static_cast<std::int64_t>(st.st_mtim.tv_sec), 1000000000, &ns) ||
+      __builtin_add_overflow(ns, static_cast<std::int64_t>(st.st_mtim.tv_nsec), &ns))
+    return input + "|" + std::to_string(st.st_size) + "|" + std::to_string(st.st_mtim.tv_sec) + "s" +
+           std::to_string(st.st_mtim.tv_nsec);
   return input + "|" + std::to_string(st.st_size) + "|" + std::to_string(ns);
 }
 

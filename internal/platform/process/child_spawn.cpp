@@ -1,12 +1,19 @@
 #include "internal/platform/process/child_spawn.h"
 
 #include <fcntl.h>
+#include <linux/securebits.h>
+#include <net/if.h>
+#include <netinet/in.h>
+#include <sched.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/prctl.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 #include <vector>
 
 #include "internal/platform/process/child_environment.h"
@@ -15,7 +22,7 @@
 namespace tavo::process {
 namespace {
 
-enum Stage : int { kChdir = 1, kExec = 2, kSetup = 3 };
+enum Stage : int { kChdir = 1, kExec = 2, kSetup = 3, kIsolate = 4 };
 
 // What the child reports through the failure pipe when it cannot reach the program.
 struct Failure {
@@ -31,6 +38,12 @@ struct Plan {
   char* const* envp;
   int in, out, err, fail;
   pid_t parent;
+  // Isolation: the port of the way out (0 = none), the socket the listener goes back over, and
+  // the one-line maps of our own user and group.
+  int isolatedPort;
+  int listenerChannel;
+  const char* uidMap;
+  const char* gidMap;
 };
 
 [[noreturn]] void fail(int fd, int stage, int code) {
@@ -38,6 +51,93 @@ struct Plan {
   while (::write(fd, &f, sizeof f) < 0 && errno == EINTR) {
   }
   ::_exit(127);
+}
+
+bool writeProc(const char* path, const char* text) {
+  const int fd = ::open(path, O_WRONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  const auto len = static_cast<ssize_t>(std::strlen(text));
+  const bool ok = ::write(fd, text, static_cast<std::size_t>(len)) == len;
+  const int saved = errno;
+  ::close(fd);
+  errno = saved;
+  return ok;
+}
+
+bool loopbackUp() {
+  const int s = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+  if (s < 0) return false;
+  ifreq ifr{};
+  std::memcpy(ifr.ifr_name, "lo", 3);
+  bool ok = ::ioctl(s, SIOCGIFFLAGS, &ifr) == 0;
+  ifr.ifr_flags = static_cast<short>(ifr.ifr_flags | IFF_UP);
+  ok = ok && ::ioctl(s, SIOCSIFFLAGS, &ifr) == 0;
+  const int saved = errno;
+  ::close(s);
+  errno = saved;
+  return ok;
+}
+
+bool sendListener(int channel, int port) {
+  const int l = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (l < 0) return false;
+  sockaddr_in addr{};
+  addr.sin_family = AF_INET;
+  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  addr.sin_port = htons(static_cast<uint16_t>(port));
+  bool ok = ::bind(l, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0 && ::listen(l, 64) == 0;
+  if (ok) {
+    char byte = 'l';
+    iovec iov{&byte, 1};
+    alignas(cmsghdr) char control[CMSG_SPACE(sizeof(int))] = {};
+    msghdr msg{};
+    msg.msg_iov = &iov;
+    msg.msg_iovlen = 1;
+    msg.msg_control = control;
+    msg.msg_controllen = sizeof control;
+    cmsghdr* c = CMSG_FIRSTHDR(&msg);
+    c->cmsg_level = SOL_SOCKET;
+    c->cmsg_type = SCM_RIGHTS;
+    c->cmsg_len = CMSG_LEN(sizeof(int));
+    std::memcpy(CMSG_DATA(c), &l, sizeof l);
+    ok = ::sendmsg(channel, &msg, MSG_NOSIGNAL) == 1;
+  }
+  const int saved = errno;
+  ::close(l);
+  errno = saved;
+  return ok;
+}
+
+// A user namespace of our own (the same user and group mapped to themselves) owning a network
+// namespace with only loopback; the program keeps no power in it, not even as root, so it cannot
+// change that network either. Only system calls: we are between fork and exec.
+bool isolate(const Plan& p) {
+  return ::unshare(CLONE_NEWUSER | CLONE_NEWNET) == 0 && writeProc("/proc/self/setgroups", "deny") &&
+         writeProc("/proc/self/uid_map", p.uidMap) && writeProc("/proc/self/gid_map", p.gidMap) &&
+         loopbackUp() && sendListener(p.listenerChannel, p.isolatedPort) &&
+         ::prctl(PR_SET_SECUREBITS, SECBIT_NOROOT | SECBIT_NOROOT_LOCKED, 0, 0, 0) == 0 &&
+         ::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0;
+}
+
+// The listener the child sent; invalid when it ended before sending one.
+UniqueFd receiveListener(int channel) {
+  char byte;
+  iovec iov{&byte, 1};
+  alignas(cmsghdr) char control[CMSG_SPACE(sizeof(int))] = {};
+  msghdr msg{};
+  msg.msg_iov = &iov;
+  msg.msg_iovlen = 1;
+  msg.msg_control = control;
+  msg.msg_controllen = sizeof control;
+  ssize_t n;
+  while ((n = ::recvmsg(channel, &msg, MSG_CMSG_CLOEXEC)) < 0 && errno == EINTR) {
+  }
+  cmsghdr* c = n == 1 ? CMSG_FIRSTHDR(&msg) : nullptr;
+  if (!c || c->cmsg_level != SOL_SOCKET || c->cmsg_type != SCM_RIGHTS || c->cmsg_len != CMSG_LEN(sizeof(int)))
+    return {};
+  int fd;
+  std::memcpy(&fd, CMSG_DATA(c), sizeof fd);
+  return UniqueFd(fd);
 }
 
 bool moveTo(int from, int to) {
@@ -51,6 +151,7 @@ bool moveTo(int from, int to) {
   // Fires when the spawning thread ends; run() holds that thread until the child is reaped, so
   // this covers our process dying outright. Every orderly way out kills the groups itself.
   if (::prctl(PR_SET_PDEATHSIG, SIGKILL) == 0 && ::getppid() != p.parent) ::_exit(127);
+  if (p.isolatedPort > 0 && !isolate(p)) fail(p.fail, kIsolate, errno);
 
   // Handlers do not survive exec, but an ignored SIGPIPE or SIGINT would; nor may a handler of
   // ours run here before exec.
@@ -118,10 +219,21 @@ Result<SpawnedChild> spawnChild(const std::string& path, const Command& cmd, Pro
 
   UniqueFd devNull = aboveStdio(::open("/dev/null", O_RDONLY | O_CLOEXEC));
   SpawnedChild child;
-  UniqueFd outWrite, errWrite, failRead, failWrite;
+  UniqueFd outWrite, errWrite, failRead, failWrite, channel, childChannel;
   if (!devNull.valid() || !makePipe(child.out, outWrite, true) ||
       (!cmd.mergeStderr && !makePipe(child.err, errWrite, true)) || !makePipe(failRead, failWrite, false))
     return StartError::make(path, errno);
+  const bool isolated = cmd.isolatedPort > 0;
+  if (isolated) {
+    int pair[2];
+    if (cmd.isolatedPort > 65535 || ::socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, pair) != 0)
+      return StartError::isolationFailed(path, cmd.isolatedPort > 65535 ? EINVAL : errno);
+    channel = aboveStdio(pair[0]);
+    childChannel = aboveStdio(pair[1]);
+    if (!channel.valid() || !childChannel.valid()) return StartError::isolationFailed(path, errno);
+  }
+  const std::string uidMap = std::to_string(::geteuid()) + " " + std::to_string(::geteuid()) + " 1\n";
+  const std::string gidMap = std::to_string(::getegid()) + " " + std::to_string(::getegid()) + " 1\n";
 
   const Plan plan{path.c_str(),
                   cmd.dir.empty() ? nullptr : cmd.dir.c_str(),
@@ -131,7 +243,11 @@ Result<SpawnedChild> spawnChild(const std::string& path, const Command& cmd, Pro
                   outWrite.get(),
                   cmd.mergeStderr ? outWrite.get() : errWrite.get(),
                   failWrite.get(),
-                  ::getpid()};
+                  ::getpid(),
+                  isolated ? cmd.isolatedPort : 0,
+                  childChannel.get(),
+                  uidMap.c_str(),
+                  gidMap.c_str()};
 
   // No handler of ours may run in the child between fork and exec.
   sigset_t all, old;
@@ -150,16 +266,25 @@ Result<SpawnedChild> spawnChild(const std::string& path, const Command& cmd, Pro
   outWrite.reset();
   errWrite.reset();
   failWrite.reset();
+  childChannel.reset();
+  // Before the failure pipe: the child sends the listener before it goes on to exec.
+  if (isolated) child.listener = receiveListener(channel.get());
 
   Failure f{};
   ssize_t got;
   while ((got = ::read(failRead.get(), &f, sizeof f)) < 0 && errno == EINTR) {
   }
-  if (got <= 0) return child;  // closed by a successful exec
+  // Closed by a successful exec; an isolated child without its way out is not left running.
+  if (got <= 0 && (!isolated || child.listener.valid())) return child;
+  if (got <= 0) {
+    ::kill(-pid, SIGKILL);
+    f = {kIsolate, EIO};
+  }
 
   registry.remove(pid);
   reap(pid);
-  if (got != static_cast<ssize_t>(sizeof f)) f = {kSetup, EIO};
+  if (got > 0 && got != static_cast<ssize_t>(sizeof f)) f = {kSetup, EIO};
+  if (f.stage == kIsolate) return StartError::isolationFailed(path, f.code);
   return StartError::make(path, f.code, f.stage == kChdir ? std::string_view(cmd.dir) : "");
 }
 

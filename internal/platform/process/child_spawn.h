@@ -18,6 +18,8 @@ struct SpawnedChild {
   UniqueFd out;
   // Standard error; invalid when merged.
   UniqueFd err;
+  // The isolated child's way out (Command::isolatedPort); invalid otherwise.
+  UniqueFd listener;
 };
 
 // Forks and executes `path` for `cmd` in a group of its own, standard input from /dev/null,

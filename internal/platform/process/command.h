@@ -6,6 +6,8 @@
 #include <string_view>
 #include <vector>
 
+#include "internal/platform/base/unique_fd.h"
+
 namespace tavo::process {
 
 // What to run and how its output is taken; the program never goes through a shell.
@@ -22,6 +24,13 @@ struct Command {
   // (http_proxy, https_proxy, all_proxy, ftp_proxy, no_proxy and the like, in either case)
   // reaches it, so no_proxy cannot send it around that proxy.
   bool withoutProxyVariables = false;
+  // Above 0: the child runs as the same user in a user and network namespace of its own, where
+  // only loopback exists, so neither it nor anything it starts can reach another address, whatever
+  // it is told. Its one way out is a socket listening on that namespace's 127.0.0.1 at this port,
+  // which onIsolatedListener gets once the child has started (connections wait in its queue). When
+  // the namespace cannot be made the program does not run: a StartError with `isolation` set.
+  int isolatedPort = 0;
+  std::function<void(UniqueFd listener)> onIsolatedListener;
   // Standard error joins standard output on one pipe, in the order written.
   bool mergeStderr = false;
   // When set, standard output arrives here line by line (without the line break and a CR before it)

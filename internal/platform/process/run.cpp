@@ -132,6 +132,7 @@ Result<Outcome> run(const Context::Ptr& ctx, const Command& cmd) {
     settle(pid, onDone, registry);
   }};
 
+  if (child.listener.valid() && cmd.onIsolatedListener) cmd.onIsolatedListener(std::move(child.listener));
   Outcome out;
   readOutput(child, cmd, out);
   out.status = settle(pid, onDone, registry);

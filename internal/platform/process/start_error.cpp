@@ -13,12 +13,16 @@ std::string describe(int code) {
   return code == EAGAIN ? "进程数已达上限" : errnoText(code);
 }
 
+std::string baseName(std::string_view program) {
+  const auto slash = program.rfind('/');
+  return std::string(slash == std::string_view::npos ? program : program.substr(slash + 1));
+}
+
 }  // namespace
 
 Error StartError::make(std::string_view program, int code, std::string_view dir) {
   const auto slash = program.rfind('/');
-  const std::string name(slash == std::string_view::npos ? program : program.substr(slash + 1));
-  std::string msg = "无法启动 " + name + "：";
+  std::string msg = "无法启动 " + baseName(program) + "：";
   if (!dir.empty())
     msg += "无法进入工作目录 " + std::string(dir) + "（" + describe(code) + "）";
   else if (code == ENOENT && slash == std::string_view::npos)
@@ -30,6 +34,11 @@ Error StartError::make(std::string_view program, int code, std::string_view dir)
   else
     msg += describe(code);
   return Error::typed(std::move(msg), StartError{code});
+}
+
+Error StartError::isolationFailed(std::string_view program, int code) {
+  return Error::typed("无法启动 " + baseName(program) + "：无法给它建立隔离的网络（" + describe(code) + "）",
+                      StartError{code, true});
 }
 
 }  // namespace tavo::process

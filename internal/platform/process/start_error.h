@@ -10,10 +10,14 @@ namespace tavo::process {
 struct StartError {
   // The errno of the failed step.
   int code = 0;
+  // The program was not run because its own network namespace could not be made.
+  bool isolation = false;
 
   // The Chinese error for `program` failing to start with `code`; `dir` names a working
   // directory that could not be entered.
   static Error make(std::string_view program, int code, std::string_view dir = {});
+  // The Chinese error for `program` not run because its isolated network failed with `code`.
+  static Error isolationFailed(std::string_view program, int code);
 };
 
 }  // namespace tavo::process

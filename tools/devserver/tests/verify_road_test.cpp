@@ -2,6 +2,7 @@
 // upload them to the slots, ask for the verification. The playlists come from the client, so
 // one that names a file of the computer must be refused without that file being read.
 #include <filesystem>
+#include <map>
 
 #include <gtest/gtest.h>
 
@@ -56,9 +57,19 @@ class VerifyRoadTest : public test::DevFixture {
     startServer(config);
   }
 
-  // Registers the package's files and uploads them; returns the video id.
-  std::string upload() {
-    const auto& pkg = package();
+  // Registers the package's files, with `extra` files (path in the package: content), and
+  // uploads them; returns the video id.
+  std::string upload(const std::map<std::string, std::string>& extra = {}) {
+    transcode::EncodeResult pkg = package();
+    if (!extra.empty()) {
+      fs::copy(pkg.Dir, copy_ / "pkg", fs::copy_options::recursive);
+      pkg.Dir = copy_ / "pkg";
+      for (const auto& [path, content] : extra) {
+        EXPECT_FALSE(writeFile(pkg.Dir + "/" + path, content, 0644));
+        pkg.Files.push_back({path, static_cast<std::int64_t>(content.size())});
+        pkg.StorageBytes += static_cast<std::int64_t>(content.size());
+      }
+    }
     encoder::Registration r;
     r.Filename = "clip.mp4";
     for (const auto& f : pkg.Files) r.Files.push_back({f.Path, f.Size});
@@ -82,6 +93,8 @@ class VerifyRoadTest : public test::DevFixture {
     c.StorageBytes = package().StorageBytes;
     return encoder::completeVideo(Context::background(), client_, vid, c);
   }
+
+  test::TempDir copy_;
 };
 
 TEST_F(VerifyRoadTest, RealPackagesInTSAndFMP4StillVerify) {
@@ -145,6 +158,45 @@ TEST_F(VerifyRoadTest, PlaylistsNamingFilesOutsideTheStorageAreRefusedUnread) {
     EXPECT_FALSE(state().store.get(vid)->Verified);
   }
   // The same upload with its own playlists verifies.
+  auto done = complete(vid, pkg.Variants);
+  EXPECT_TRUE(done.ok()) << done.error().message();
+}
+
+TEST_F(VerifyRoadTest, InnerPlaylistsOfAMasterPlaylistNameOnlyFilesBesideThem) {
+  const auto& pkg = package();
+  test::TempDir home;
+  const std::string segment = transcode::Segments(pkg.Variants[0].M3U8).front();
+  fs::copy_file(pkg.Dir + "/180p/" + segment, home / "private.ts");
+  // The rendition's own playlist with its first segment in a file of the computer.
+  std::string inner = pkg.Variants[0].M3U8;
+  inner.replace(inner.find(segment), segment.size(), home / "private.ts");
+  const std::string variant = "#EXT-X-STREAM-INF:BANDWIDTH=300000\n";
+  const std::string vid =
+      upload({{"180p/inner.m3u8", inner}, {"180p/deeper.m3u8", "#EXTM3U\n" + variant + "inner.m3u8\n"}});
+  const struct Case {
+    const char* what;
+    std::string master;
+  } cases[] = {
+      {"a variant", "#EXTM3U\n" + variant + "inner.m3u8\n"},
+      {"a rendition",
+       "#EXTM3U\n#EXT-X-MEDIA:TYPE=VIDEO,GROUP-ID=\"v\",NAME=\"v\",URI=\"inner.m3u8\"\n" + variant + "key\n"},
+      {"a master inside a master", "#EXTM3U\n" + variant + "deeper.m3u8\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<app::Variant> variants = pkg.Variants;
+    variants[0].M3U8 = c.master;
+    test::OpenWatch watch(home / "private.ts");
+    auto refused = complete(vid, variants);
+    ASSERT_FALSE(refused.ok());
+    const auto* api = refused.error().find<encoder::APIError>();
+    ASSERT_TRUE(api) << refused.error().message();
+    EXPECT_EQ(api->Status, 422);
+    EXPECT_NE(api->Msg.find("播放列表指向别处的文件"), std::string::npos) << api->Msg;
+    EXPECT_EQ(watch.opens(), 0);
+    EXPECT_FALSE(state().store.get(vid)->Verified);
+  }
+  // The rendition's own playlist still verifies beside them.
   auto done = complete(vid, pkg.Variants);
   EXPECT_TRUE(done.ok()) << done.error().message();
 }

@@ -142,19 +142,22 @@ TEST_F(SourceFetchTest, FailuresAndTheirTexts) {
 TEST_F(SourceFetchTest, EveryDownloadOfOneSourceCarriesTheSameTime) {
   // A stopped task finds its kept job again only by the file's path, size and time.
   const std::string original = original_.path() + "/src.bin";
-  test::setMTime(original, 1700000000);
   state().devices.addSource(kVid, {original});
   struct Case {
     const char* name;
     bool withoutDate;
+    int64_t served;  // the original's time, which the stand-in sends as Last-Modified
     int64_t mtime;
   };
   const Case cases[] = {
-      {"the server's Last-Modified", false, 1700000000},
-      {"a reply without one", true, 0},
+      {"the server's Last-Modified", false, 1700000000, 1700000000},
+      {"a reply without one", true, 1700000000, 0},
+      // The year 2400: in nanoseconds beyond 64 bits, so no usable time.
+      {"a Last-Modified past 2262", false, 13569465600, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
+    test::setMTime(original, c.served);
     for (int download = 0; download < 2; ++download) {
       if (c.withoutDate) fault("/api/device/source/*", "fail", 200, 1, 0, expected_);
       auto got = fetch(task());

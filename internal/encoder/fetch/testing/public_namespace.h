@@ -12,6 +12,8 @@ namespace tavo::test {
 // off the machine: they re-run their own program in a fresh user and network namespace where
 // this documentation address sits on the loopback device.
 inline constexpr const char* kPublicTestHost = "192.0.2.10";
+// An address of the local network, there when a test asks for it (`withPrivateHost`).
+inline constexpr const char* kPrivateTestHost = "10.9.9.9";
 
 inline bool insidePublicNamespace() {
   return std::getenv("TAVO_PUBLIC_NETNS") != nullptr;
@@ -21,20 +23,31 @@ inline bool publicNamespacesWork() {
   return std::system("unshare -rn true 2>/dev/null") == 0;
 }
 
+// What a namespace has besides the public address.
+struct NamespaceExtras {
+  // kPrivateTestHost on the loopback device too.
+  bool withPrivateHost = false;
+  // No further user namespace can be made inside it.
+  bool withoutUserNamespaces = false;
+};
+
 // Runs this program's tests that match `filter` inside such a namespace; the system() status.
-inline int rerunInPublicNamespace(const std::string& filter) {
-  std::string cmd = "TAVO_PUBLIC_NETNS=1 unshare -rn sh -c 'ip link set lo up && ip addr add " +
-                    std::string(kPublicTestHost) + "/32 dev lo && exec \"$0\" --gtest_filter=" + filter +
-                    "' " + std::filesystem::read_symlink("/proc/self/exe").string();
+inline int rerunInPublicNamespace(const std::string& filter, NamespaceExtras extras = {}) {
+  std::string setup = "ip link set lo up && ip addr add " + std::string(kPublicTestHost) + "/32 dev lo";
+  if (extras.withPrivateHost) setup += " && ip addr add " + std::string(kPrivateTestHost) + "/32 dev lo";
+  if (extras.withoutUserNamespaces) setup += " && echo 0 > /proc/sys/user/max_user_namespaces";
+  std::string cmd = "TAVO_PUBLIC_NETNS=1 unshare -rn sh -c '" + setup +
+                    " && exec \"$0\" --gtest_filter=" + filter + "' " +
+                    std::filesystem::read_symlink("/proc/self/exe").string();
   return std::system(cmd.c_str());
 }
 
 // The whole body of the test that runs the tests matching `filter` inside such a namespace; skipped
 // inside one, and where user namespaces are not allowed.
-inline void runInsidePublicNamespace(const std::string& filter) {
+inline void runInsidePublicNamespace(const std::string& filter, NamespaceExtras extras = {}) {
   if (insidePublicNamespace()) GTEST_SKIP();
   if (!publicNamespacesWork()) GTEST_SKIP() << "no user namespaces here";
-  EXPECT_EQ(rerunInPublicNamespace(filter), 0) << "tests inside the namespace failed (output above)";
+  EXPECT_EQ(rerunInPublicNamespace(filter, extras), 0) << "tests inside the namespace failed (output above)";
 }
 
 }  // namespace tavo::test

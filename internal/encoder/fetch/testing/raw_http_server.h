@@ -95,6 +95,8 @@ class RawHttpServer {
     return "http://" + host_ + ":" + std::to_string(port_) + std::string(path);
   }
   int requests() const { return requests_; }
+  // Every connection it was offered, with or without a request on it.
+  int connections() const { return connections_; }
 
  private:
   void acceptLoop() {
@@ -104,6 +106,7 @@ class RawHttpServer {
         if (stop_) return;
         continue;
       }
+      ++connections_;
       int one = 1;
       ::setsockopt(c, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
       std::lock_guard lock(mu_);
@@ -160,6 +163,7 @@ class RawHttpServer {
   std::string host_;
   std::atomic<bool> stop_{false};
   std::atomic<int> requests_{0};
+  std::atomic<int> connections_{0};
   std::mutex mu_;
   std::list<int> open_;
   std::list<std::thread> threads_;

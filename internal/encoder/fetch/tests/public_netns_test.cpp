@@ -3,6 +3,7 @@
 
 #include "internal/encoder/fetch/fetch.h"
 #include "internal/encoder/fetch/link_client.h"
+#include "internal/encoder/fetch/testing/dash_parts.h"
 #include "internal/encoder/fetch/testing/public_namespace.h"
 #include "internal/encoder/fetch/tests/media_site.h"
 
@@ -107,6 +108,33 @@ TEST_F(PublicInsideTest, ProxyVariablesOfTheUserDoNotLeadToLoopback) {
   o.YTDLP = "/usr/bin/yt-dlp";
   EXPECT_FALSE(Fetch(Context::background(), o).ok());
   EXPECT_EQ(local.requests(), 0) << "a public-only fetch reached the loopback server";
+}
+
+TEST(PublicNamespaceTest, RunsTheInsideTestsWhereNoUserNamespaceCanBeMade) {
+  test::runInsidePublicNamespace("PublicWithoutUserNamespacesInside*", {.withoutUserNamespaces = true});
+}
+
+class PublicWithoutUserNamespacesInsideTest : public PublicInsideTest {};
+
+TEST_F(PublicWithoutUserNamespacesInsideTest, YtdlpDoesNotRunUnguarded) {
+  // A page only yt-dlp can read: its video is in a DASH manifest that the page search ignores.
+  test::MediaSite site(kPublicTestHost);
+  const std::string mpd = test::readFile(test::Media::get().dashDir / "manifest.mpd");
+  site.page("/watch.mpd", test::manifestWithBases(mpd, "@/dash/", "@/dash/"), "application/dash+xml");
+  site.page("/watch", test::dashPageHtml("W", "/watch.mpd"));
+  auto o = publicOptions(site.url("/watch"));
+  o.YTDLP = "/usr/bin/yt-dlp";
+  auto r = Fetch(Context::background(), o);
+  ASSERT_FALSE(r.ok()) << r->Path;
+  EXPECT_NE(r.error().message().find("无法隔离 yt-dlp 的网络，不用它解析这个网页"), std::string::npos)
+      << r.error().message();
+  EXPECT_EQ(site.requests(), 1) << "only our own client may have asked for the page";
+  // Where yt-dlp need not be guarded it still runs.
+  SetUp();
+  auto plain = options(site.url("/watch"));
+  plain.YTDLP = "/usr/bin/yt-dlp";
+  auto fetched = Fetch(Context::background(), plain);
+  EXPECT_TRUE(fetched.ok()) << fetched.error().message();
 }
 
 }  // namespace
