@@ -12,6 +12,7 @@
 #include "cmd/tavo-encoder/tests/road_fixture.h"
 #include "cmd/tavo-encoder/tests/spawn.h"
 #include "internal/platform/process/run.h"
+#include "internal/platform/process/testing/media_tools.h"
 #include "internal/transcode/testing/played_streams.h"
 
 namespace tavo::cmd {
@@ -38,7 +39,7 @@ std::vector<std::string> operator+(std::vector<std::string> a, const std::vector
 const std::vector<std::string> kH264 = {"-c:v", "libx264", "-preset", "ultrafast", "-pix_fmt", "yuv420p"};
 
 void make(const std::string& path, const std::vector<std::string>& args) {
-  process::Command c{"/usr/bin/ffmpeg", {"-v", "error", "-y"}};
+  process::Command c{test::kFFmpegPath, {"-v", "error", "-y"}};
   c.args.insert(c.args.end(), args.begin(), args.end());
   c.args.push_back(path);
   auto made = process::run(Context::background(), c);
@@ -72,8 +73,8 @@ class SourceKindsRoadTest : public test::RoadFixture {
   }
 
   test::Finished runJob(const std::string& input) {
-    return test::run({kEncoder, "run", "-server", apiURL(), "-work", work(), "-ffmpeg", "/usr/bin/ffmpeg",
-                      "-ffprobe", "/usr/bin/ffprobe", input},
+    return test::run({kEncoder, "run", "-server", apiURL(), "-work", work(), "-ffmpeg", test::kFFmpegPath,
+                      "-ffprobe", test::kFFprobePath, input},
                      {{"TAVO_SESSION", kSession}});
   }
 

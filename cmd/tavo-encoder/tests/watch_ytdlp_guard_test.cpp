@@ -20,6 +20,7 @@
 #include "internal/encoder/testing/clip.h"
 #include "internal/platform/base/file_io.h"
 #include "internal/platform/base/url_escape.h"
+#include "internal/platform/process/testing/media_tools.h"
 
 namespace tavo::cmd {
 namespace {
@@ -60,7 +61,7 @@ class WatchYtdlpGuardInsideTest : public test::WatchFixture {
   }
   void configure(devserver::DevConfig& c) override {
     c.Verify = true;
-    c.FFmpeg = "/usr/bin/ffmpeg";
+    c.FFmpeg = test::kFFmpegPath;
   }
 };
 
@@ -106,7 +107,7 @@ TEST_F(WatchYtdlpGuardInsideTest, PrivateServersSeeNoConnectionAndPublicPagesAre
   state().devices.queueTask(kDevice, {{"id", "genuine"}, {"kind", "url"}, {"url", site.url("/genuine")}});
 
   auto child =
-      startWatch("/usr/bin/ffmpeg", {}, {"-" + std::string(contract::flag::kYTDLP), "/usr/bin/yt-dlp"});
+      startWatch(test::kFFmpegPath, {}, {"-" + std::string(contract::flag::kYTDLP), "/usr/bin/yt-dlp"});
   std::size_t ended = 0;
   ASSERT_TRUE(readUntil(child, [&](const Json& e) {
     const std::string s = e.value("state", "");

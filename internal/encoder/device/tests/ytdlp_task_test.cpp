@@ -12,6 +12,7 @@
 #include "internal/encoder/fetch/testing/public_namespace.h"
 #include "internal/encoder/fetch/testing/raw_http_server.h"
 #include "internal/platform/base/file_io.h"
+#include "internal/platform/process/testing/media_tools.h"
 #include "internal/transcode/testing/open_watch.h"
 
 namespace tavo::encoder {
@@ -53,8 +54,8 @@ TEST_F(YtdlpTaskInsideTest, PartsNamingLocalFilesReadNothingAndGenuinePartsAreJo
   ASSERT_TRUE(test::makeClip(privateClip, 1));
   ASSERT_TRUE(test::makeClip(media_ / "clip.mp4", 2));
   fs::create_directories(media_ / "dash");
-  const std::string dash = "/usr/bin/ffmpeg -v error -y -i " + media_ / "clip.mp4" + " -c copy -f dash " +
-                           media_ / "dash/manifest.mpd";
+  const std::string dash = std::string(test::kFFmpegPath) + " -v error -y -i " + media_ / "clip.mp4" +
+                           " -c copy -f dash " + media_ / "dash/manifest.mpd";
   ASSERT_EQ(std::system(dash.c_str()), 0) << dash;
   const std::string mpd = readAll(media_ / "dash/manifest.mpd");
 

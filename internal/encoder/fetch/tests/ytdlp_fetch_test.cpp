@@ -180,7 +180,7 @@ TEST_F(YtdlpFetchTest, AVideoUnderAnExtensionOfItsOwnIsKeptForTheVideoCheck) {
     SCOPED_TRACE(c.path);
     const fs::path made = dir_ / ("made" + fs::path(c.path).extension().string());
     process::Command make{
-        "/usr/bin/ffmpeg",
+        test::kFFmpegPath,
         {"-v", "error", "-y", "-f", "lavfi", "-i", "testsrc2=size=160x90:rate=25:duration=1", "-f", "lavfi",
          "-i", "sine=duration=1"}};
     make.args.insert(make.args.end(), c.codec.begin(), c.codec.end());
@@ -194,7 +194,7 @@ TEST_F(YtdlpFetchTest, AVideoUnderAnExtensionOfItsOwnIsKeptForTheVideoCheck) {
     auto r = Fetch(Context::background(), ytdlpOptions(server.url(c.path)));
     ASSERT_TRUE(r.ok()) << r.error().message();
     EXPECT_EQ(fs::path(r->Path).filename().string(), "ytdl" + fs::path(c.path).extension().string());
-    EXPECT_FALSE(checkVideo(Context::background(), "/usr/bin/ffprobe", r->Path, nullptr));
+    EXPECT_FALSE(checkVideo(Context::background(), test::kFFprobePath, r->Path, nullptr));
   }
 }
 

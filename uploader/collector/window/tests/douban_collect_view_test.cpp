@@ -1,8 +1,8 @@
 #include "uploader/collector/window/douban_collect_view.h"
 
 #include "qt/kit/testing/focus_mark.h"
-#include "qt/widgets/dark_look.h"
 #include "qt/kit/testing/named_child.h"
+#include "qt/widgets/dark_look.h"
 #include "uploader/collector/model/douban_model.h"
 #include "uploader/collector/testing/fake_browser.h"
 #include "uploader/collector/testing/meta_stand_in.h"
