@@ -32,8 +32,12 @@ class SourceFetchTest : public test::AgentFixture {
     expected_ = bytes;
   }
 
+  // Only the stall test may see a stall: with the short window of the quick timings a loaded
+  // machine that leaves the transfer unscheduled for a moment makes an extra attempt.
   Result<std::string> fetch(const app::DeviceTask& t) {
-    AgentCore core(options(), test::quickTimings());
+    WatchTimings timings = test::quickTimings();
+    timings.sourceStall = std::chrono::seconds(30);
+    AgentCore core(options(), timings);
     return fetchSource(Context::background(), core, t);
   }
   app::DeviceTask task(std::string vid = kVid, std::string ext = ".MP4") {

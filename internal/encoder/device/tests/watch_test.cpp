@@ -71,8 +71,10 @@ TEST_F(WatchTest, HeartbeatCarriesTheDeviceAndItsFiles) {
 TEST_F(WatchTest, FailuresBackOffAndAreReported) {
   fault("/api/device/heartbeat", "fail", 500, 4);
   WatchTimings t = test::quickTimings();
-  t.failureUnit = 100ms;
-  t.idleInterval = 600ms;
+  // Units long enough that the wrong pause each bound rules out lies a whole unit away: the
+  // measured gaps also hold the next beat and the machine's scheduling.
+  t.failureUnit = 500ms;
+  t.idleInterval = 3000ms;
   startAgent(options(), t);
   ASSERT_TRUE(eventually([&] { return beatLines().size() >= 6; }));
   stopAgent();
@@ -86,13 +88,15 @@ TEST_F(WatchTest, FailuresBackOffAndAreReported) {
   ASSERT_EQ(logs.size(), 4u);
   EXPECT_TRUE(logs[0]["msg"].get<std::string>().starts_with("心跳失败：")) << logs[0];
 
-  // Pauses of 100, 200, 400 and 600 (the interval caps 800) ms, then the interval after a success.
+  // Pauses of 500, 1000, 2000 and 3000 (the interval caps 4000) ms, then the interval after a
+  // success. Each stays under the next larger pause a fault would give (a doubling from the first
+  // failure: 1000 first; no cap: 4000).
   auto times = beatTimes();
-  const int expected[] = {100, 200, 400, 600, 600};
+  const int expected[] = {500, 1000, 2000, 3000, 3000};
   for (int i = 0; i < 5; ++i) {
     auto gap = std::chrono::duration_cast<std::chrono::milliseconds>(times[i + 1] - times[i]).count();
     EXPECT_GE(gap, expected[i] - 5) << "pause " << i;
-    EXPECT_LT(gap, expected[i] + 180) << "pause " << i;
+    EXPECT_LT(gap, expected[i] + 500) << "pause " << i;
   }
 }
 
