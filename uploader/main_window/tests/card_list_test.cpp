@@ -1,3 +1,4 @@
+#include "qt/kit/testing/focus_mark.h"
 #include "qt/kit/testing/named_child.h"
 #include "qt/kit/testing/nameless_focus.h"
 #include "qt/widgets/styled_button.h"
@@ -6,6 +7,7 @@
 #include "uploader/main_window/empty_state.h"
 #include "uploader/main_window/history_header.h"
 #include "uploader/main_window/link_bar.h"
+#include "uploader/main_window/main_header.h"
 #include "uploader/main_window/testing/window_fixture.h"
 
 #include <QAccessible>

@@ -1,6 +1,7 @@
 #include "qt/kit/testing/named_child.h"
 #include "qt/widgets/styled_button.h"
 #include "uploader/main_window/link_bar.h"
+#include "uploader/main_window/main_header.h"
 #include "uploader/main_window/testing/window_fixture.h"
 
 #include <QClipboard>

@@ -3,6 +3,7 @@
 #include "uploader/core/history.h"
 #include "uploader/main_window/empty_state.h"
 #include "uploader/main_window/load_error_view.h"
+#include "uploader/main_window/main_header.h"
 #include "uploader/main_window/testing/window_fixture.h"
 
 #include <QClipboard>
