@@ -2,7 +2,7 @@
 #include "qt/kit/theme.h"
 #include "qt/widgets/styled_button.h"
 #include "uploader/components/flow_progress.h"
-#include "uploader/core/records/pending.h"
+#include "uploader/core/pending.h"
 #include "uploader/main_window/stage_line.h"
 #include "uploader/main_window/testing/window_fixture.h"
 
