@@ -90,8 +90,7 @@ private slots:
         QVERIFY(QTest::qWaitForWindowActive(m_fx->window.get()));
         m_fx->script(QStringLiteral("c.mp4"), {"out {\"event\":\"error\",\"msg\":\"坏了\"}", "exit 1"});
         m_fx->queue().add({m_fx->video(QStringLiteral("c.mp4"))}, {});
-        QTRY_COMPARE_WITH_TIMEOUT(namedChild<Stat>(m_fx->window->header(), QStringLiteral("failed"))->value(), 1,
-                                  kWait);
+        QTRY_COMPARE_WITH_TIMEOUT(namedChild<Stat>(m_fx->header(), QStringLiteral("failed"))->value(), 1, kWait);
         m_fx->queue().setConcurrency(0);
         m_fx->queue().add({m_fx->video(QStringLiteral("a.mp4")), m_fx->video(QStringLiteral("b.mp4"))}, {});
         m_fx->remote().applyTask(

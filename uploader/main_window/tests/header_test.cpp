@@ -59,14 +59,14 @@ private slots:
         QVERIFY(m_fx->open());
         m_fx->script(QStringLiteral("a.mp4"), {"out {\"event\":\"stage\",\"stage\":\"transcode\"}", "wait"});
         m_fx->queue().add({m_fx->video(QStringLiteral("a.mp4")), m_fx->video(QStringLiteral("b.mp4"))}, {});
-        MainHeader *header = m_fx->window->header();
-        QCOMPARE(header->running()->value(), 1);
-        QVERIFY(header->running()->pulse());
+        MainHeader *header = m_fx->header();
+        QCOMPARE(namedChild<Stat>(header, QStringLiteral("running"))->value(), 1);
+        QVERIFY(namedChild<Stat>(header, QStringLiteral("running"))->pulse());
         QCOMPARE(namedChild<Stat>(header, QStringLiteral("waiting"))->value(), 1);
-        QCOMPARE(header->running()->accessibleName(), QStringLiteral("处理中 1"));
+        QCOMPARE(namedChild<Stat>(header, QStringLiteral("running"))->accessibleName(), QStringLiteral("处理中 1"));
         Job *a = m_fx->find(m_fx->queue(), QStringLiteral("a.mp4"));
         QTRY_COMPARE_WITH_TIMEOUT(a->stageKey(), QStringLiteral("transcode"), kWait);
-        QCOMPARE(header->running()->value(), 1);
+        QCOMPARE(namedChild<Stat>(header, QStringLiteral("running"))->value(), 1);
         QCOMPARE(namedChild<Stat>(header, QStringLiteral("waiting"))->value(), 1);
     }
 
@@ -89,11 +89,11 @@ private slots:
                           {});
         m_fx->queue().cancel(m_fx->find(m_fx->queue(), QStringLiteral("f.mp4")));
 
-        MainHeader *header = m_fx->window->header();
-        QCOMPARE(header->running()->value(), 1);
-        QVERIFY(header->running()->pulse());
+        MainHeader *header = m_fx->header();
+        QCOMPARE(namedChild<Stat>(header, QStringLiteral("running"))->value(), 1);
+        QVERIFY(namedChild<Stat>(header, QStringLiteral("running"))->pulse());
         QCOMPARE(namedChild<Stat>(header, QStringLiteral("waiting"))->value(), 1);
-        QCOMPARE(header->done()->value(), 1);
+        QCOMPARE(namedChild<Stat>(header, QStringLiteral("done"))->value(), 1);
         QCOMPARE(namedChild<Stat>(header, QStringLiteral("failed"))->value(), 2);
         QCOMPARE(namedChild<Stat>(header, QStringLiteral("failed"))->accessibleName(), QStringLiteral("失败 2"));
 
@@ -123,12 +123,11 @@ private slots:
         QVERIFY(m_fx->open());
         m_fx->script(QStringLiteral("c.mp4"), {"out {\"event\":\"error\",\"msg\":\"坏了\"}", "exit 1"});
         m_fx->queue().add({m_fx->video(QStringLiteral("c.mp4"))}, {});
-        QTRY_COMPARE_WITH_TIMEOUT(namedChild<Stat>(m_fx->window->header(), QStringLiteral("failed"))->value(), 1,
-                                  kWait);
+        QTRY_COMPARE_WITH_TIMEOUT(namedChild<Stat>(m_fx->header(), QStringLiteral("failed"))->value(), 1, kWait);
         m_fx->model->logout();
         QTest::mouseClick(namedChild<StyledButton>(m_fx->list().historyHeader(), QStringLiteral("retryAllButton")),
                           Qt::LeftButton);
-        QCOMPARE(namedChild<Stat>(m_fx->window->header(), QStringLiteral("failed"))->value(), 1);
+        QCOMPARE(namedChild<Stat>(m_fx->header(), QStringLiteral("failed"))->value(), 1);
     }
 
     void clearHistoryConfirmation()
@@ -136,7 +135,7 @@ private slots:
         QVERIFY(m_fx->open());
         m_fx->script(QStringLiteral("a.mp4"), {"out {\"event\":\"done\",\"vid\":\"v1\"}"});
         m_fx->queue().add({m_fx->video(QStringLiteral("a.mp4"))}, {});
-        QTRY_COMPARE_WITH_TIMEOUT(m_fx->window->header()->done()->value(), 1, kWait);
+        QTRY_COMPARE_WITH_TIMEOUT(namedChild<Stat>(m_fx->header(), QStringLiteral("done"))->value(), 1, kWait);
         m_fx->queue().setConcurrency(0);
         m_fx->queue().add({m_fx->video(QStringLiteral("w.mp4"))}, {});
         m_fx->remote().applyTask(tavo::test::remoteTask(QStringLiteral("r-done"), QStringLiteral("done")));
@@ -178,7 +177,7 @@ private slots:
         QFETCH(bool, shown);
         QVERIFY(m_fx->open(token));
         QTRY_VERIFY_WITH_TIMEOUT(m_fx->model->me().has_value(), kWait);
-        StyledButton *collector = namedChild<StyledButton>(m_fx->window->header(), QStringLiteral("collectorButton"));
+        StyledButton *collector = namedChild<StyledButton>(m_fx->header(), QStringLiteral("collectorButton"));
         QCOMPARE(collector->isVisible(), shown);
         if (shown) {
             QSignalSpy opened(m_fx->window.get(), &MainWindow::collectorRequested);

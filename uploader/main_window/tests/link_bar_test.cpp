@@ -108,7 +108,7 @@ private slots:
         JobOptions options = m_fx->model->options();
         options.posterPath = QStringLiteral("/p/poster.jpg");
         m_fx->model->setOptions(options);
-        StyledButton *add = namedChild<StyledButton>(m_fx->window->header(), QStringLiteral("addButton"));
+        StyledButton *add = namedChild<StyledButton>(m_fx->header(), QStringLiteral("addButton"));
 
         // Cancelling the panel keeps the poster.
         QTest::mouseClick(add, Qt::LeftButton);

@@ -41,14 +41,14 @@ private slots:
         EmptyState *empty = namedChild<EmptyState>(m_fx->window, QStringLiteral("emptyState"));
         QCOMPARE(empty->errorText(), m_fx->model->loadError());
         QVERIFY(empty->retryButton()->isVisible());
-        QVERIFY(!namedChild<StyledButton>(m_fx->window->header(), QStringLiteral("addButton"))->isEnabled());
+        QVERIFY(!namedChild<StyledButton>(m_fx->header(), QStringLiteral("addButton"))->isEnabled());
 
         m_fx->http.failWith.clear();
         QTest::mouseClick(empty->retryButton(), Qt::LeftButton);
         QTRY_VERIFY_WITH_TIMEOUT(m_fx->model->config().has_value(), kWait);
         QVERIFY(empty->errorText().isEmpty());
         QVERIFY(!empty->retryButton()->isVisible());
-        QVERIFY(namedChild<StyledButton>(m_fx->window->header(), QStringLiteral("addButton"))->isEnabled());
+        QVERIFY(namedChild<StyledButton>(m_fx->header(), QStringLiteral("addButton"))->isEnabled());
     }
 
     // The error wraps over as many lines as it needs and shows them all, in a narrow window too.
@@ -87,14 +87,14 @@ private slots:
         QVERIFY(error->geometry().bottom() < m_fx->list().geometry().top());
         QVERIFY(error->retryButton()->isVisible());
         QCOMPARE(error->retryButton()->text(), QStringLiteral("重试"));
-        QVERIFY(!namedChild<StyledButton>(m_fx->window->header(), QStringLiteral("addButton"))->isEnabled());
+        QVERIFY(!namedChild<StyledButton>(m_fx->header(), QStringLiteral("addButton"))->isEnabled());
 
         m_fx->http.failWith.clear();
         QTest::mouseClick(error->retryButton(), Qt::LeftButton);
         QTRY_VERIFY_WITH_TIMEOUT(m_fx->model->config().has_value(), kWait);
         QVERIFY(error->isHidden());
         QVERIFY(error->errorText().isEmpty());
-        QVERIFY(namedChild<StyledButton>(m_fx->window->header(), QStringLiteral("addButton"))->isEnabled());
+        QVERIFY(namedChild<StyledButton>(m_fx->header(), QStringLiteral("addButton"))->isEnabled());
     }
 
 private:
