@@ -497,11 +497,15 @@ void ScreensTest::phasesSwapWithTheirScales()
     // clock hand a new run a few real milliseconds before the first step, so the value is checked at the run's
     // own time.
     const double p = namedChild<SwapTransition>(&view, QStringLiteral("swap"))->progress();
-    const Timing &timing = namedChild<SwapTransition>(&view, QStringLiteral("swap"))->transition()->timing();
+    const Timing &timing =
+        namedChild<Transition>(namedChild<SwapTransition>(&view, QStringLiteral("swap")), QStringLiteral("swapMotion"))
+            ->timing();
     QCOMPARE(int(timing.kind), int(Timing::Kind::Spring));
     QCOMPARE(timing.response, 0.55);
     QCOMPARE(timing.damping, 0.82);
-    const int ran = namedChild<SwapTransition>(&view, QStringLiteral("swap"))->transition()->currentTime();
+    const int ran =
+        namedChild<Transition>(namedChild<SwapTransition>(&view, QStringLiteral("swap")), QStringLiteral("swapMotion"))
+            ->currentTime();
     QVERIFY2(ran >= 100 && ran < 200, qPrintable(QString::number(ran)));
     QCOMPARE(p, timing.valueAt(ran / 1000.0));
     QVERIFY2(p > 0.2 && p < 0.7, qPrintable(QString::number(p)));
@@ -528,16 +532,20 @@ void ScreensTest::stepTitleMovesUpAndReadyScreenEnters()
     QCOMPARE(namedChild<TextSwap>(&view, QStringLiteral("title"))->text(),
              QStringLiteral("复制应用文件"));  // named at once
     QCOMPARE(namedChild<TextSwap>(&view, QStringLiteral("title"))->outgoingText(), stepTitle(Step::Check));
-    QVERIFY(namedChild<TextSwap>(&view, QStringLiteral("title"))->transition()->isMoving());
+    QVERIFY(namedChild<Transition>(namedChild<TextSwap>(&view, QStringLiteral("title")), QStringLiteral("textMotion"))
+                ->isMoving());
     driver.step(100);
-    const double p = namedChild<TextSwap>(&view, QStringLiteral("title"))->transition()->value();
+    const double p =
+        namedChild<Transition>(namedChild<TextSwap>(&view, QStringLiteral("title")), QStringLiteral("textMotion"))
+            ->value();
     QVERIFY(p > 0.2 && p < 0.8);
     const double h = namedChild<TextSwap>(&view, QStringLiteral("title"))->height();
     QCOMPARE(namedChild<TextSwap>(&view, QStringLiteral("title"))->newOffsetAt(p),
              h * (1 - p));                                                                   // coming up from below
     QCOMPARE(namedChild<TextSwap>(&view, QStringLiteral("title"))->oldOffsetAt(p), -h * p);  // leaving upwards
     driver.step(2000);
-    QVERIFY(!namedChild<TextSwap>(&view, QStringLiteral("title"))->transition()->isMoving());
+    QVERIFY(!namedChild<Transition>(namedChild<TextSwap>(&view, QStringLiteral("title")), QStringLiteral("textMotion"))
+                 ->isMoving());
     QVERIFY(namedChild<TextSwap>(&view, QStringLiteral("title"))->outgoingText().isEmpty());
 
     ReadyView ready(ins.get());
@@ -725,7 +733,7 @@ void ScreensTest::reducedMotionSwapsAtOnce()
     auto *title = view.screen()->findChild<TextSwap *>();
     QVERIFY(title);
     ins->setStep(Step::Verify);
-    QVERIFY(!title->transition()->isMoving());
+    QVERIFY(!namedChild<Transition>(title, QStringLiteral("textMotion"))->isMoving());
     auto *installing = qobject_cast<InstallingView *>(view.screen());
     for (StepRow *row : installing->rows())
         QVERIFY(!row->transition()->isMoving());
@@ -752,7 +760,8 @@ void ScreensTest::unseenScreenShowsEndStates()
         !namedChild<Transition>(namedChild<ProgressRing>(&view, QStringLiteral("ring")), QStringLiteral("arcMotion"))
              ->isMoving());
     QCOMPARE(namedChild<ProgressRing>(&view, QStringLiteral("ring"))->shownProgress(), 0.3);
-    QVERIFY(!namedChild<TextSwap>(&view, QStringLiteral("title"))->transition()->isMoving());
+    QVERIFY(!namedChild<Transition>(namedChild<TextSwap>(&view, QStringLiteral("title")), QStringLiteral("textMotion"))
+                 ->isMoving());
 }
 
 // A retry after a late failure: the installing screen comes in at 0 and the first step, not winding back from
@@ -774,7 +783,9 @@ void ScreensTest::retryStartsFromTheFirstStepWithoutMotion()
     QCOMPARE(namedChild<ProgressRing>(installing, QStringLiteral("ring"))->shownProgress(), 0.0);
     QVERIFY(!ringMoves(namedChild<ProgressRing>(installing, QStringLiteral("ring"))));
     QCOMPARE(namedChild<TextSwap>(installing, QStringLiteral("title"))->text(), stepTitle(Step::Check));
-    QVERIFY(!namedChild<TextSwap>(installing, QStringLiteral("title"))->transition()->isMoving());
+    QVERIFY(
+        !namedChild<Transition>(namedChild<TextSwap>(installing, QStringLiteral("title")), QStringLiteral("textMotion"))
+             ->isMoving());
     for (StepRow *row : installing->rows())
         QVERIFY(!row->transition()->isMoving());
     QCOMPARE(installing->rows()[0]->state(), StepRow::State::Current);
