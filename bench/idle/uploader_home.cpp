@@ -2,7 +2,7 @@
 
 #include "bench/idle/session.h"
 #include "uploader/core/history.h"
-#include "uploader/core/records/pending.h"
+#include "uploader/core/pending.h"
 #include "uploader/main_window/testing/sample_queue.h"
 
 #include <QDir>

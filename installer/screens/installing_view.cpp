@@ -27,10 +27,12 @@ InstallingView::InstallingView(Installer *installer, QWidget *parent) : QWidget(
     column->addSpacing(26);
     // A new step's title comes up from below while the old one leaves upwards.
     m_title = new TextSwap(Timing::spring(kStepResponse, kStepDamping), 1, this);
+    m_title->setObjectName(QStringLiteral("title"));
     Labels::dress(m_title, Fonts::system(18, Fonts::Weight::Semibold), Qt::white);
     column->addWidget(m_title);
     column->addSpacing(4);
     m_detail = Labels::centred(QString(), Fonts::system(13), Theme::text3(), this);
+    m_detail->setObjectName(QStringLiteral("detail"));
     column->addWidget(m_detail);
     column->addStretch(1);
     column->addSpacing(18);

@@ -19,8 +19,6 @@ public:
     static constexpr double kStepDamping = 0.85;
 
     explicit InstallingView(Installer *installer, QWidget *parent = nullptr);
-    TextSwap *title() const { return m_title; }
-    QLabel *detail() const { return m_detail; }
     const QList<StepRow *> &rows() const { return m_rows; }
     // The detail line keeps its height when there is nothing to say.
     static QString detailText(const QString &detail);

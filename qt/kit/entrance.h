@@ -22,7 +22,6 @@ public:
     void play(QWidget *viewer);
     // 0 before the entrance, 1 once the parts are in place (a spring may pass 1 on the way).
     double progress() const;
-    Transition *transition() const { return m_transition; }
     const QList<EntranceEffect *> &parts() const { return m_parts; }
 
 private:

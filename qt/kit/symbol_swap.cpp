@@ -34,6 +34,7 @@ SymbolSwap::SymbolSwap(QWidget *viewer)
     : QObject(viewer), m_viewer(viewer),
       m_transition(new Transition(Timing::eased(Easing::easeInOut(), kSeconds), this))
 {
+    m_transition->setObjectName(QStringLiteral("symbolMotion"));
     connect(m_transition, &Transition::progressed, this, &SymbolSwap::changed);
     connect(m_transition, &Transition::ended, this, [this] {
         m_oldSymbol.clear();

@@ -29,7 +29,6 @@ public:
     // None: the accent gradient.
     std::optional<QColor> color() const { return m_color; }
     QString outgoingSymbol() const { return m_oldSymbol; }
-    Transition *transition() const { return m_transition; }
     // Changes the symbol; without animate, or while nobody sees the viewer, at once.
     void set(const QString &symbol, std::optional<QColor> color, bool animate);
     // Draws the symbol (or both, while they swap) fitted into box.

@@ -26,6 +26,7 @@ void drawScaled(QPainter &p, const QPixmap &picture, const QRectF &area, double 
 SwapTransition::SwapTransition(Timing timing, QWidget *parent)
     : QWidget(parent), m_transition(new Transition(std::move(timing), this))
 {
+    m_transition->setObjectName(QStringLiteral("swapMotion"));
     setAttribute(Qt::WA_TransparentForMouseEvents);
     parent->installEventFilter(this);
     connect(m_transition, &Transition::progressed, this, &SwapTransition::frame);

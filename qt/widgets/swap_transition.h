@@ -29,7 +29,6 @@ public:
     // window colour is when the incoming screen has a picture.
     void run(const QPixmap &outgoing, Picture incoming, Motion motion, const QPixmap &backdrop = {});
     bool isRunning() const { return m_transition->isMoving(); }
-    Transition *transition() const { return m_transition; }
     // Progress of the run, 1 when none runs.
     double progress() const { return m_transition->value(); }
     // The scale and opacity of each screen at progress p.

@@ -10,6 +10,7 @@
 TextSwap::TextSwap(Timing timing, double travel, QWidget *parent)
     : QLabel(parent), m_transition(new Transition(std::move(timing), this)), m_travel(travel)
 {
+    m_transition->setObjectName(QStringLiteral("textMotion"));
     setTextFormat(Qt::PlainText);
     connect(m_transition, &Transition::progressed, this, &TextSwap::repaintAll);
     connect(m_transition, &Transition::ended, this, [this] {

@@ -19,7 +19,6 @@ public:
 
     // Changes the text; without animate, or while nobody sees the label, at once.
     void swapText(const QString &text, bool animate = true);
-    Transition *transition() const { return m_transition; }
     QString outgoingText() const { return m_old; }
     // Vertical offset in points and opacity of the old and the new text at progress p.
     double oldOffsetAt(double p) const;

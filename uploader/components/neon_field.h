@@ -19,7 +19,6 @@ public:
     NeonField(const QString &icon, QWidget *content, QWidget *parent = nullptr);
 
     QString icon() const { return m_icon; }
-    QWidget *content() const { return m_content; }
     bool isFocused() const { return m_focused; }
     void setFocused(bool focused);
     // 0 unfocused … 1 focused, springing (and overshooting a little) between them.

@@ -23,11 +23,9 @@ public:
 
     RevealBox(QWidget *content, Timing timing, Look look, QWidget *parent = nullptr);
 
-    QWidget *content() const { return m_content; }
     bool isShown() const { return m_target > 0; }
     // 0 gone … 1 fully in.
     double amount() const { return m_amount; }
-    Transition *transition() const { return m_transition; }
     // Comes or goes; without animate, or while nobody sees the row, at once.
     void setShown(bool shown, bool animate = true);
 

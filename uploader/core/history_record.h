@@ -1,6 +1,6 @@
 #pragma once
 
-#include "uploader/core/records/pending_record.h"
+#include "uploader/core/pending_record.h"
 
 #include <QDateTime>
 #include <QJsonObject>

@@ -7,7 +7,7 @@
 #include "uploader/core/finished_journal.h"
 #include "uploader/core/history.h"
 #include "uploader/core/job_events.h"
-#include "uploader/core/records/pending.h"
+#include "uploader/core/pending.h"
 #include "uploader/core/settings_keys.h"
 #include "uploader/core/text/contract_text.h"
 #include "uploader/core/text/link_extractor.h"

@@ -8,20 +8,18 @@
 #include "uploader/main_window/card_list_accessible.h"
 #include "uploader/main_window/history_header.h"
 #include "uploader/main_window/job_card.h"
-#include "uploader/main_window/job_card_text.h"
 #include "uploader/main_window/remote_task_card.h"
 
 #include <QApplication>
 #include <QPainter>
 #include <QScrollBar>
+#include <QSet>
 #include <algorithm>
-#include <optional>
+#include <utility>
 
 namespace {
 // Spare cards kept for reuse while scrolling; beyond this they are deleted.
 constexpr int kSpares = 4;
-// A new row glides in from this far above its place.
-constexpr int kEnterTravel = 24;
 // Rows this close to the view are measured for real before they show.
 constexpr int kOverscan = 400;
 
@@ -65,7 +63,7 @@ CardList::CardList(AppModel *model, QWidget *parent)
         if (m_motion->value() != 1)
             return;
         m_transitions->finish();
-        m_entering.clear();
+        m_glide.endEntrances();
         viewport()->update();
     });
     connect(qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *now) { ensureFocusVisible(now); });
@@ -77,8 +75,8 @@ void CardList::rebuild()
     const bool animate = !m_rows.isEmpty() && MotionGate::open(viewport());
     const QHash<QString, QWidget *> shownBefore = m_alive;
     // Where the rows were drawn, read before they are replaced.
-    const Drawn before{
-        m_rows, m_index, m_tops, m_heights, m_offsets, m_heightsFrom, m_motion->value(), verticalScrollBar()->value()};
+    const DrawnRows before{
+        m_rows, m_index, m_tops, m_heights, m_glide, m_motion->value(), verticalScrollBar()->value()};
     m_transitions->finish();
 
     Queue *queue = m_model->queue();
@@ -95,9 +93,7 @@ void CardList::rebuild()
     measureAll();
     watchActiveJobs();
 
-    m_offsets.clear();
-    m_heightsFrom.clear();
-    m_entering.clear();
+    m_glide.clear();
     if (animate) {
         glide(before);
         // Cards that go leave a picture of themselves where they were.
@@ -109,7 +105,7 @@ void CardList::rebuild()
     }
     m_header->setCount(ListRows::historyCount(m_rows));
     m_header->refresh();
-    if (!m_offsets.isEmpty() || !m_heightsFrom.isEmpty() || m_transitions->leavingCount() > 0) {
+    if (!m_glide.isEmpty() || m_transitions->leavingCount() > 0) {
         m_transitions->setProgress(0);
         m_motion->jumpTo(0);
         m_motion->animateTo(1);
@@ -119,12 +115,8 @@ void CardList::rebuild()
     place();
 }
 
-void CardList::glide(const Drawn &before)
+void CardList::glide(const DrawnRows &before)
 {
-    const auto eased = [&](const QHash<QString, int> &from, const QString &key, int settled) {
-        const auto it = from.constFind(key);
-        return it == from.constEnd() ? settled : settled + int(std::lround((*it - settled) * (1 - before.progress)));
-    };
     // Only rows near the view, before or after the change, move; a long history further down jumps to its
     // place, so a change costs the same whatever the length of the list.
     QSet<int> moving;
@@ -141,22 +133,7 @@ void CardList::glide(const Drawn &before)
     // Rows that were still gliding through the view.
     for (auto it = m_alive.constBegin(); it != m_alive.constEnd(); ++it)
         addOld(it.key());
-    for (const int i : std::as_const(moving)) {
-        const ListRow &row = m_rows[i];
-        const auto at = before.index.constFind(row.key);
-        if (at == before.index.constEnd()) {
-            m_offsets.insert(row.key, -kEnterTravel);
-            if (row.kind == ListRow::Kind::Job)
-                m_entering.insert(row.key);
-            continue;
-        }
-        const int drawnTop = before.tops[*at] + eased(before.offsets, row.key, 0);
-        const int drawnHeight = eased(before.heightsFrom, row.key, before.heights[*at]);
-        if (drawnTop != m_tops[i])
-            m_offsets.insert(row.key, drawnTop - m_tops[i]);
-        if (drawnHeight != m_heights[i])
-            m_heightsFrom.insert(row.key, drawnHeight);
-    }
+    m_glide.plan(before, m_rows, m_tops, m_heights, moving);
 }
 
 void CardList::watchActiveJobs()
@@ -174,65 +151,28 @@ void CardList::jobChanged(const QString &key)
 {
     const int i = m_index.value(key, -1);
     // A job that starts running gains its stage row and bar: the row grows with it, gliding like any change.
-    if (i >= 0 && measure(m_rows[i], viewport()->width(), true) != m_heights[i])
+    if (i >= 0 && measure(m_rows[i], viewport()->width(), true).height != m_heights[i].height)
         rebuild();
 }
 
-int CardList::measure(const ListRow &row, int width, bool exact)
+RowHeight CardList::measure(const ListRow &row, int width, bool exact)
 {
     switch (row.kind) {
-    case ListRow::Kind::HistoryHeader: return HistoryHeader::rowHeight();
+    case ListRow::Kind::HistoryHeader: return {HistoryHeader::rowHeight(), true};
     case ListRow::Kind::RemoteTask:
-        return RemoteTaskCard::heightFor(m_model->remote()->tasks().at(m_taskIndex.value(row.taskId)), width);
+        return {RemoteTaskCard::heightFor(m_model->remote()->tasks().at(m_taskIndex.value(row.taskId)), width), true};
     case ListRow::Kind::Job: break;
     }
-    const Job &job = *row.job;
-    // A card's height follows its state and status text: a job unchanged since, or the same text at the same
-    // width, needs no new measurement, and a row out of sight takes the height of a one-line status until it
-    // comes near.
-    Measured &known = m_measured[job.id()];
-    if (known.width == width && known.revision == job.revision())
-        return known.height;
-    if (!exact && known.width != width)
-        return -JobCard::estimatedHeight(job.state().kind(), width);
-    const QString signature =
-        QString::number(int(job.state().kind())) + QLatin1Char('|') + JobCardText::status(job).text;
-    if (known.width == width && known.signature == signature) {
-        known.revision = job.revision();
-        return known.height;
-    }
-    if (!exact)
-        return -JobCard::estimatedHeight(job.state().kind(), width);
-    known.signature = signature;
-    known.revision = job.revision();
-    known.width = width;
-    known.height = JobCard::heightFor(job, width);
-    return known.height;
+    return m_measured.of(*row.job, width, exact);
 }
 
 void CardList::measureAll()
 {
     const int width = viewport()->width();
     m_heights.resize(m_rows.size());
-    m_estimated.fill(false, m_rows.size());
-    int jobs = 0;
-    for (int i = 0; i < m_rows.size(); ++i) {
-        const ListRow &row = m_rows[i];
-        const int height = measure(row, width, false);
-        m_estimated[i] = height < 0;
-        m_heights[i] = std::abs(height);
-        jobs += row.kind == ListRow::Kind::Job ? 1 : 0;
-    }
-    // The measurements of jobs that went are dropped now and then, not on every change.
-    if (m_measured.size() > jobs + kSpares * 16) {
-        QSet<QUuid> present;
-        for (const ListRow &row : std::as_const(m_rows)) {
-            if (row.kind == ListRow::Kind::Job)
-                present.insert(row.job->id());
-        }
-        for (auto it = m_measured.begin(); it != m_measured.end();)
-            it = present.contains(it.key()) ? std::next(it) : m_measured.erase(it);
-    }
+    for (int i = 0; i < m_rows.size(); ++i)
+        m_heights[i] = measure(m_rows[i], width, false);
+    m_measured.keepOnly(m_rows);
     stack();
 }
 
@@ -247,7 +187,7 @@ void CardList::stack()
         if (m_rows[i].kind == ListRow::Kind::HistoryHeader && active)
             y += kHistoryGap;
         m_tops[i] = y;
-        y += m_heights[i];
+        y += m_heights[i].height;
     }
     m_total = m_rows.isEmpty() ? 0 : y + kSpacing;
     QScrollBar *bar = verticalScrollBar();
@@ -264,16 +204,15 @@ bool CardList::measureExactly(int from, int to)
     int shift = 0;
     bool changed = false;
     for (int i = from; i < to; ++i) {
-        if (!m_estimated[i])
+        if (m_heights[i].measured)
             continue;
-        m_estimated[i] = false;
-        const int height = measure(m_rows[i], width, true);
-        if (height == m_heights[i])
+        const int height = measure(m_rows[i], width, true).height;
+        const int was = std::exchange(m_heights[i], RowHeight{height, true}).height;
+        if (height == was)
             continue;
         // A row above the top edge that grows pushes the view down with it, so what is on screen stays put.
         if (m_tops[i] < scroll)
-            shift += height - m_heights[i];
-        m_heights[i] = height;
+            shift += height - was;
         changed = true;
     }
     if (!changed)
@@ -290,20 +229,12 @@ bool CardList::measureExactly(int from, int to)
 
 int CardList::shownTop(int index) const
 {
-    const int top = m_tops.value(index);
-    const auto it = m_offsets.constFind(m_rows[index].key);
-    if (it == m_offsets.constEnd())
-        return top;
-    return top + int(std::lround(*it * (1 - m_motion->value())));
+    return m_glide.top(m_rows[index].key, m_tops.value(index), m_motion->value());
 }
 
 int CardList::shownHeight(int index) const
 {
-    const int height = m_heights.value(index);
-    const auto it = m_heightsFrom.constFind(m_rows[index].key);
-    if (it == m_heightsFrom.constEnd())
-        return height;
-    return height + int(std::lround((*it - height) * (1 - m_motion->value())));
+    return m_glide.height(m_rows[index].key, m_heights.value(index).height, m_motion->value());
 }
 
 void CardList::place()
@@ -323,13 +254,13 @@ void CardList::place()
     QHash<QString, int> wanted;
     for (int i = from; i < m_rows.size() && m_tops[i] < scroll + viewHeight; ++i)
         wanted.insert(m_rows[i].key, i);
-    for (auto it = m_offsets.constBegin(); it != m_offsets.constEnd(); ++it) {
-        const int i = m_index.value(it.key(), -1);
+    for (const QString &key : m_glide.shifted()) {
+        const int i = m_index.value(key, -1);
         if (i < 0)
             continue;
         const int top = shownTop(i);
         if (top + shownHeight(i) > scroll && top < scroll + viewHeight)
-            wanted.insert(it.key(), i);
+            wanted.insert(key, i);
     }
 
     const QList<QString> alive = m_alive.keys();
@@ -341,15 +272,16 @@ void CardList::place()
     for (auto it = wanted.constBegin(); it != wanted.constEnd(); ++it) {
         const int i = it.value();
         QWidget *widget = widgetFor(m_rows[i]);
-        widget->setGeometry(0, shownTop(i) - scroll, width, m_heights[i]);
+        const int height = m_heights[i].height;
+        widget->setGeometry(0, shownTop(i) - scroll, width, height);
         // A row that grew is uncovered with the glide (masked, not resized: every size would be drawn anew).
-        if (const int shown = shownHeight(i); shown < m_heights[i])
+        if (const int shown = shownHeight(i); shown < height)
             widget->setMask(QRegion(0, 0, width, shown));
         else if (!widget->mask().isEmpty())
             widget->clearMask();
         // A card that comes in fades in; a running one shows at once, as its bar's glow cannot be drawn
         // inside a fade.
-        if (m_entering.contains(m_rows[i].key) && m_rows[i].job->state().kind() != JobState::Running)
+        if (m_glide.entering(m_rows[i].key) && m_rows[i].job->state().kind() != JobState::Running)
             m_transitions->enter(widget);
         if (widget->isHidden())
             widget->show();
@@ -469,7 +401,7 @@ void CardList::scrollToRow(int index)
         return;
     QScrollBar *bar = verticalScrollBar();
     const int top = m_tops[index];
-    const int bottom = top + m_heights[index];
+    const int bottom = top + m_heights[index].height;
     if (top < bar->value())
         bar->setValue(top);
     else if (bottom > bar->value() + viewport()->height())

@@ -1,13 +1,13 @@
 #pragma once
 
 #include "uploader/main_window/list_rows.h"
+#include "uploader/main_window/row_glide.h"
+#include "uploader/main_window/row_heights.h"
 
 #include <QAbstractScrollArea>
 #include <QHash>
 #include <QList>
 #include <QPointer>
-#include <QSet>
-#include <QUuid>
 #include <QVector>
 
 class AppModel;
@@ -59,15 +59,7 @@ protected:
     void focusInEvent(QFocusEvent *event) override;
 
 private:
-    struct Measured {
-        QString signature;
-        quint64 revision = 0;  // the job's, when it was measured
-        int width = -1;
-        int height = 0;
-    };
-
-    // Negative: an estimate, for a row out of sight.
-    int measure(const ListRow &row, int width, bool exact);
+    RowHeight measure(const ListRow &row, int width, bool exact);
     void measureAll();
     void stack();
     // Replaces the estimates of rows from…to (exclusive) by real heights; true when one differed.
@@ -76,24 +68,12 @@ private:
     QWidget *widgetFor(const ListRow &row);
     JobCard *newJobCard();
     void release(QWidget *widget);
-    // The rows as they were drawn before a change.
-    struct Drawn {
-        QList<ListRow> rows;
-        QHash<QString, int> index;
-        QVector<int> tops;
-        QVector<int> heights;
-        QHash<QString, int> offsets;
-        QHash<QString, int> heightsFrom;
-        double progress = 1;
-        int scroll = 0;
-    };
 
     int shownTop(int index) const;
-    // A row whose height changed grows or shrinks with the glide, so the rows below meet it on the way.
     int shownHeight(int index) const;
 
     // Gives the rows that are in view, or come into it, their glide from where they were drawn.
-    void glide(const Drawn &before);
+    void glide(const DrawnRows &before);
     // The row whose widget holds w; -1 when none does.
     int rowOf(QWidget *w) const;
     void ensureFocusVisible(QWidget *focused);
@@ -108,19 +88,16 @@ private:
     QHash<QString, int> m_index;  // row key → index in m_rows
     QHash<QString, int> m_taskIndex;
     QVector<int> m_tops;
-    QVector<int> m_heights;
-    QVector<bool> m_estimated;
+    QVector<RowHeight> m_heights;
     int m_total = 0;
-    QHash<QUuid, Measured> m_measured;
+    RowHeights m_measured;
     QList<QMetaObject::Connection> m_jobWatches;
     QHash<QString, QWidget *> m_alive;
     QList<JobCard *> m_spareJobs;
     QList<RemoteTaskCard *> m_spareTasks;
     HistoryHeader *m_header;
-    QHash<QString, int> m_offsets;      // key → where the row glides from, relative to its place
-    QHash<QString, int> m_heightsFrom;  // key → the height a row glides from, where it changed
+    RowGlide m_glide;
     SpringAnimation *m_motion;
     RowTransitions *m_transitions;
-    QSet<QString> m_entering;             // keys of the job cards that came in with the last change
     QList<QPointer<QWidget>> m_tabOrder;  // the row widgets in the order last given to Tab
 };

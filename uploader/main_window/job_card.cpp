@@ -77,6 +77,7 @@ JobCard::JobCard(Queue *queue, AppModel *model, QWidget *parent)
       m_trash(ghostButton({}, Qt::white, QStringLiteral("trash"), QStringLiteral("删除")))
 {
     m_titleEdit->setObjectName(QStringLiteral("titleEdit"));
+    m_progress->setObjectName(QStringLiteral("progress"));
     m_stages->setObjectName(QStringLiteral("stageLine"));
     m_status->setObjectName(QStringLiteral("statusLabel"));
     addPointerLight();

@@ -42,7 +42,6 @@ public:
     QRect titlePlate() const;
     QString metaText() const;
     QString statusText() const;
-    FlowProgress *progress() const { return m_progress; }
     // The visible buttons' texts (icon-only ones by their accessible name).
     QStringList actionTexts() const;
     StyledButton *action(const QString &text) const;

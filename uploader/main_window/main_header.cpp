@@ -30,7 +30,9 @@ MainHeader::MainHeader(AppModel *model, QWidget *parent)
       m_collector(CardFrame::ghostButton(QStringLiteral("豆瓣采集"), Qt::white, QStringLiteral("film.stack"))),
       m_add(new StyledButton(QStringLiteral("添加视频"), GlowButtonStyle(false).look()))
 {
+    m_running->setObjectName(QStringLiteral("running"));
     m_waiting->setObjectName(QStringLiteral("waiting"));
+    m_done->setObjectName(QStringLiteral("done"));
     m_failed->setObjectName(QStringLiteral("failed"));
     m_collector->setObjectName(QStringLiteral("collectorButton"));
     m_add->setObjectName(QStringLiteral("addButton"));

@@ -17,9 +17,6 @@ public:
     // Re-reads the counters and which buttons apply.
     void refresh();
 
-    Stat *running() const { return m_running; }
-    Stat *done() const { return m_done; }
-
 signals:
     void collectorRequested();
     void addRequested();

@@ -56,6 +56,7 @@ MainWindow::MainWindow(AppModel *model, QWidget *parent)
       m_pageFade(new SwapTransition(Timing::eased(Easing::easeOut(), kPageFadeSeconds), m_content)),
       m_overlayFade(new Transition(Timing::eased(Easing::easeOut(), kOverlaySeconds), this))
 {
+    m_header->setObjectName(QStringLiteral("mainHeader"));
     m_linkBar->setObjectName(QStringLiteral("linkBar"));
     m_empty->setObjectName(QStringLiteral("emptyState"));
     m_listError->setObjectName(QStringLiteral("listError"));

@@ -43,7 +43,6 @@ public:
     // Takes a drop; false, and nothing consumed, while the server settings are not there.
     bool drop(const QMimeData *data);
 
-    MainHeader *header() const { return m_header; }
     CardList *list() const { return m_list; }
     // Whether the list shows instead of the empty state.
     bool showsList() const;

@@ -55,6 +55,7 @@ RemoteTaskCard::RemoteTaskCard(Remote *remote, QWidget *parent)
       m_status(new QLabel(this)), m_copy(ghostButton(kCopyId, Theme::ok())),
       m_trash(ghostButton({}, Qt::white, kTrash, QStringLiteral("删除")))
 {
+    m_progress->setObjectName(QStringLiteral("progress"));
     PlainLabel::dress(m_title, CardLayout::titleFont(), Qt::white);
     PlainLabel::dress(m_meta, CardLayout::metaFont(), Theme::text3());
     PlainLabel::dress(m_status, CardLayout::statusFont(false), Theme::text3());

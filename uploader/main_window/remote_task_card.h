@@ -26,7 +26,6 @@ public:
     QString titleText() const;
     QString metaText() const;
     QString statusText() const;
-    FlowProgress *progress() const { return m_progress; }
     QStringList actionTexts() const;
     StyledButton *action(const QString &text) const;
 

@@ -12,6 +12,7 @@ RootView::RootView(AppModel *model, MainFactory makeMain, QWidget *parent)
     : QWidget(parent), m_model(model), m_makeMain(std::move(makeMain)),
       m_transition(new SwapTransition(Timing::eased(Easing::easeInOut(), kSwapSeconds), this))
 {
+    m_transition->setObjectName(QStringLiteral("rootSwap"));
     setMinimumSize(kMinimumWidth, kMinimumHeight);
     swap(false);
     connect(m_model, &AppModel::changed, this, &RootView::follow);

@@ -24,7 +24,6 @@ public:
 
     RootView(AppModel *model, MainFactory makeMain, QWidget *parent = nullptr);
     bool showsMain() const { return m_showsMain; }
-    SwapTransition *transition() const { return m_transition; }
 
 signals:
     // The logged-in screen came on screen (each time it does).

@@ -254,12 +254,12 @@ void ScreensTest::installingScreenFollowsTheState()
 {
     auto ins = installer({});
     InstallingView view(ins.get());
-    QCOMPARE(view.detail()->text(), QStringLiteral(" "));
+    QCOMPARE(namedChild<QLabel>(&view, QStringLiteral("detail"))->text(), QStringLiteral(" "));
     ins->setStep(Step::Copy);
     ins->setDetail(QStringLiteral("正在复制 40%"));
     ins->raiseProgress(0.4);
-    QCOMPARE(view.title()->text(), QStringLiteral("复制应用文件"));
-    QCOMPARE(view.detail()->text(), QStringLiteral("正在复制 40%"));
+    QCOMPARE(namedChild<TextSwap>(&view, QStringLiteral("title"))->text(), QStringLiteral("复制应用文件"));
+    QCOMPARE(namedChild<QLabel>(&view, QStringLiteral("detail"))->text(), QStringLiteral("正在复制 40%"));
     QCOMPARE(namedChild<ProgressRing>(&view, QStringLiteral("ring"))->value(), 40);
     using S = StepRow::State;
     QList<S> states;
@@ -267,7 +267,7 @@ void ScreensTest::installingScreenFollowsTheState()
         states << row->state();
     QCOMPARE(states, (QList<S>{S::Done, S::Done, S::Current, S::Pending, S::Pending}));
     ins->setStep(Step::Finish);
-    QCOMPARE(view.title()->text(), QStringLiteral("完成安装"));
+    QCOMPARE(namedChild<TextSwap>(&view, QStringLiteral("title"))->text(), QStringLiteral("完成安装"));
     QCOMPARE(view.rows().last()->state(), S::Current);
 }
 
@@ -497,11 +497,15 @@ void ScreensTest::phasesSwapWithTheirScales()
     // clock hand a new run a few real milliseconds before the first step, so the value is checked at the run's
     // own time.
     const double p = namedChild<SwapTransition>(&view, QStringLiteral("swap"))->progress();
-    const Timing &timing = namedChild<SwapTransition>(&view, QStringLiteral("swap"))->transition()->timing();
+    const Timing &timing =
+        namedChild<Transition>(namedChild<SwapTransition>(&view, QStringLiteral("swap")), QStringLiteral("swapMotion"))
+            ->timing();
     QCOMPARE(int(timing.kind), int(Timing::Kind::Spring));
     QCOMPARE(timing.response, 0.55);
     QCOMPARE(timing.damping, 0.82);
-    const int ran = namedChild<SwapTransition>(&view, QStringLiteral("swap"))->transition()->currentTime();
+    const int ran =
+        namedChild<Transition>(namedChild<SwapTransition>(&view, QStringLiteral("swap")), QStringLiteral("swapMotion"))
+            ->currentTime();
     QVERIFY2(ran >= 100 && ran < 200, qPrintable(QString::number(ran)));
     QCOMPARE(p, timing.valueAt(ran / 1000.0));
     QVERIFY2(p > 0.2 && p < 0.7, qPrintable(QString::number(p)));
@@ -525,18 +529,24 @@ void ScreensTest::stepTitleMovesUpAndReadyScreenEnters()
     view.show();
     QVERIFY(QTest::qWaitForWindowExposed(&view));
     ins->setStep(Step::Copy);
-    QCOMPARE(view.title()->text(), QStringLiteral("复制应用文件"));  // named at once
-    QCOMPARE(view.title()->outgoingText(), stepTitle(Step::Check));
-    QVERIFY(view.title()->transition()->isMoving());
+    QCOMPARE(namedChild<TextSwap>(&view, QStringLiteral("title"))->text(),
+             QStringLiteral("复制应用文件"));  // named at once
+    QCOMPARE(namedChild<TextSwap>(&view, QStringLiteral("title"))->outgoingText(), stepTitle(Step::Check));
+    QVERIFY(namedChild<Transition>(namedChild<TextSwap>(&view, QStringLiteral("title")), QStringLiteral("textMotion"))
+                ->isMoving());
     driver.step(100);
-    const double p = view.title()->transition()->value();
+    const double p =
+        namedChild<Transition>(namedChild<TextSwap>(&view, QStringLiteral("title")), QStringLiteral("textMotion"))
+            ->value();
     QVERIFY(p > 0.2 && p < 0.8);
-    const double h = view.title()->height();
-    QCOMPARE(view.title()->newOffsetAt(p), h * (1 - p));  // coming up from below
-    QCOMPARE(view.title()->oldOffsetAt(p), -h * p);       // leaving upwards
+    const double h = namedChild<TextSwap>(&view, QStringLiteral("title"))->height();
+    QCOMPARE(namedChild<TextSwap>(&view, QStringLiteral("title"))->newOffsetAt(p),
+             h * (1 - p));                                                                   // coming up from below
+    QCOMPARE(namedChild<TextSwap>(&view, QStringLiteral("title"))->oldOffsetAt(p), -h * p);  // leaving upwards
     driver.step(2000);
-    QVERIFY(!view.title()->transition()->isMoving());
-    QVERIFY(view.title()->outgoingText().isEmpty());
+    QVERIFY(!namedChild<Transition>(namedChild<TextSwap>(&view, QStringLiteral("title")), QStringLiteral("textMotion"))
+                 ->isMoving());
+    QVERIFY(namedChild<TextSwap>(&view, QStringLiteral("title"))->outgoingText().isEmpty());
 
     ReadyView ready(ins.get());
     ready.resize(620, 500);
@@ -723,7 +733,7 @@ void ScreensTest::reducedMotionSwapsAtOnce()
     auto *title = view.screen()->findChild<TextSwap *>();
     QVERIFY(title);
     ins->setStep(Step::Verify);
-    QVERIFY(!title->transition()->isMoving());
+    QVERIFY(!namedChild<Transition>(title, QStringLiteral("textMotion"))->isMoving());
     auto *installing = qobject_cast<InstallingView *>(view.screen());
     for (StepRow *row : installing->rows())
         QVERIFY(!row->transition()->isMoving());
@@ -750,7 +760,8 @@ void ScreensTest::unseenScreenShowsEndStates()
         !namedChild<Transition>(namedChild<ProgressRing>(&view, QStringLiteral("ring")), QStringLiteral("arcMotion"))
              ->isMoving());
     QCOMPARE(namedChild<ProgressRing>(&view, QStringLiteral("ring"))->shownProgress(), 0.3);
-    QVERIFY(!view.title()->transition()->isMoving());
+    QVERIFY(!namedChild<Transition>(namedChild<TextSwap>(&view, QStringLiteral("title")), QStringLiteral("textMotion"))
+                 ->isMoving());
 }
 
 // A retry after a late failure: the installing screen comes in at 0 and the first step, not winding back from
@@ -771,8 +782,10 @@ void ScreensTest::retryStartsFromTheFirstStepWithoutMotion()
     QVERIFY(installing);
     QCOMPARE(namedChild<ProgressRing>(installing, QStringLiteral("ring"))->shownProgress(), 0.0);
     QVERIFY(!ringMoves(namedChild<ProgressRing>(installing, QStringLiteral("ring"))));
-    QCOMPARE(installing->title()->text(), stepTitle(Step::Check));
-    QVERIFY(!installing->title()->transition()->isMoving());
+    QCOMPARE(namedChild<TextSwap>(installing, QStringLiteral("title"))->text(), stepTitle(Step::Check));
+    QVERIFY(
+        !namedChild<Transition>(namedChild<TextSwap>(installing, QStringLiteral("title")), QStringLiteral("textMotion"))
+             ->isMoving());
     for (StepRow *row : installing->rows())
         QVERIFY(!row->transition()->isMoving());
     QCOMPARE(installing->rows()[0]->state(), StepRow::State::Current);

@@ -1,6 +1,7 @@
 #include "qt/kit/loop_animation.h"
 #include "qt/kit/reduced_motion.h"
 #include "qt/kit/testing/manual_animation_driver.h"
+#include "qt/kit/testing/named_child.h"
 #include "qt/kit/testing/pixel_difference.h"
 #include "qt/kit/testing/shown_window.h"
 #include "qt/kit/testing/spring_law.h"
@@ -14,6 +15,7 @@
 #include <cmath>
 
 using tavo::test::ManualAnimationDriver;
+using tavo::test::namedChild;
 using tavo::test::pixelsWhere;
 using tavo::test::springAt;
 using Shown = tavo::test::ShownWindow;
@@ -119,7 +121,7 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         label->swapText(QStringLiteral("WWWW"));
         driver.step(60);
-        const double p = label->transition()->value();
+        const double p = namedChild<Transition>(label, QStringLiteral("textMotion"))->value();
         QVERIFY(p > 0.1 && p < 0.9);
         const QImage mid = window.grab().toImage();
         auto lit = [](QRgb c) { return qGray(c) > 60; };
@@ -128,7 +130,7 @@ private slots:
         QVERIFY2(text.top() < label->y() && text.bottom() > label->geometry().bottom(),
                  qPrintable(QStringLiteral("%1…%2").arg(text.top()).arg(text.bottom())));
         driver.step(2000);
-        QVERIFY(!label->transition()->isMoving());
+        QVERIFY(!namedChild<Transition>(label, QStringLiteral("textMotion"))->isMoving());
         const QRect settled = pixelsWhere(window.grab().toImage(), lit);
         QVERIFY(label->geometry().contains(settled));
     }

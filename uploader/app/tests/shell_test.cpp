@@ -132,9 +132,11 @@ private slots:
                                                           {"state", "done"},
                                                           {"vid", "abc123def456"}});
         QTRY_VERIFY(main->showsList());
-        QTRY_VERIFY(namedChild<StyledButton>(main->header(), QStringLiteral("addButton"))->isEnabled());
+        QTRY_VERIFY(namedChild<StyledButton>(namedChild<QWidget>(main, QStringLiteral("mainHeader")),
+                                             QStringLiteral("addButton"))
+                        ->isEnabled());
         const QList<QWidget *> areas = {namedChild<QWidget>(main, QStringLiteral("settingsPane")),
-                                        static_cast<QWidget *>(main->header()),
+                                        namedChild<QWidget>(main, QStringLiteral("mainHeader")),
                                         static_cast<QWidget *>(namedChild<LinkBar>(main, QStringLiteral("linkBar"))),
                                         static_cast<QWidget *>(main->list())};
         auto areaOf = [&](QWidget *w) {

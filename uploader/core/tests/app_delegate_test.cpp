@@ -1,5 +1,5 @@
 #include "uploader/core/app_delegate.h"
-#include "uploader/core/records/pending.h"
+#include "uploader/core/pending.h"
 #include "uploader/core/testing/model_fixture.h"
 
 #include <QTest>

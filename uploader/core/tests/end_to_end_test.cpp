@@ -1,6 +1,6 @@
 // The queue running the real encoder against the stand-in video server, both on loopback.
 #include "uploader/core/history.h"
-#include "uploader/core/records/pending.h"
+#include "uploader/core/pending.h"
 #include "uploader/core/testing/small_disk.h"
 #include "uploader/core/testing/standin_fixture.h"
 

@@ -2,8 +2,8 @@
 // queue goes on, and the files are saved again once there is room.
 #include "uploader/core/finished_journal.h"
 #include "uploader/core/history.h"
+#include "uploader/core/pending.h"
 #include "uploader/core/records/data_file.h"
-#include "uploader/core/records/pending.h"
 #include "uploader/core/records/remote_history.h"
 #include "uploader/core/testing/queue_fixture.h"
 #include "uploader/core/testing/saved_history.h"

@@ -1,4 +1,4 @@
-#include "uploader/core/records/pending.h"
+#include "uploader/core/pending.h"
 #include "uploader/core/testing/queue_fixture.h"
 
 #include <QFile>

@@ -1,9 +1,9 @@
 #include "uploader/core/desktop/testing/test_home.h"
 #include "uploader/core/history.h"
 #include "uploader/core/job.h"
+#include "uploader/core/pending.h"
 #include "uploader/core/records/data_file.h"
 #include "uploader/core/records/json_reader.h"
-#include "uploader/core/records/pending.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,5 +1,5 @@
 #include "uploader/core/history.h"
-#include "uploader/core/records/pending.h"
+#include "uploader/core/pending.h"
 #include "uploader/core/testing/queue_fixture.h"
 
 #include <QElapsedTimer>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "uploader/core/history_record.h"
+#include "uploader/core/testing/saved_history.h"
 
 #include <QDateTime>
 #include <QJsonObject>
@@ -11,9 +11,6 @@ class Job;
 
 namespace tavo::test {
 
-// count finished records of every kind (done, failed, a duplicate stop, cancelled), newest first from newest,
-// one minute apart.
-QList<HistoryRecord> sampleHistory(int count, const QDateTime &newest);
 // Puts a job into the running look the encoder's lines would give it, without a child.
 void makeRunning(Job *job, const QString &stageKey, const QString &stage, double progress);
 // An "rtask" line of the device agent.

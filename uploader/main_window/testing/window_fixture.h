@@ -1,9 +1,11 @@
 #pragma once
 
+#include "qt/kit/testing/named_child.h"
 #include "uploader/components/file_picker.h"
 #include "uploader/core/testing/model_fixture.h"
 #include "uploader/main_window/card_list.h"
 #include "uploader/main_window/job_card.h"
+#include "uploader/main_window/main_header.h"
 #include "uploader/main_window/main_window.h"
 #include "uploader/main_window/remote_task_card.h"
 #include "uploader/main_window/testing/sample_queue.h"
@@ -55,6 +57,7 @@ public:
     Queue &queue() const { return *model->queue(); }
     Remote &remote() const { return *model->remote(); }
     CardList &list() const { return *window->list(); }
+    MainHeader *header() const { return namedChild<MainHeader>(window, QStringLiteral("mainHeader")); }
     JobCard *card(const Job *job) const { return window->list()->cardFor(job); }
     JobCard *card(const QString &name) const { return card(find(queue(), name)); }
     RemoteTaskCard *taskCard(const QString &id) const { return window->list()->cardFor(id); }

@@ -2,7 +2,7 @@
 #include "qt/kit/theme.h"
 #include "qt/widgets/styled_button.h"
 #include "uploader/components/flow_progress.h"
-#include "uploader/core/records/pending.h"
+#include "uploader/core/pending.h"
 #include "uploader/main_window/stage_line.h"
 #include "uploader/main_window/testing/window_fixture.h"
 
@@ -73,8 +73,8 @@ private slots:
         // Running with no progress yet: indeterminate bar, no percentage, plain title, lit card.
         QVERIFY(!card->titleEditable());
         QCOMPARE(card->titleText(), QStringLiteral("我的片子"));
-        QVERIFY(card->progress()->isVisible());
-        QVERIFY(card->progress()->isIndeterminate());
+        QVERIFY(namedChild<FlowProgress>(card, QStringLiteral("progress"))->isVisible());
+        QVERIFY(namedChild<FlowProgress>(card, QStringLiteral("progress"))->isIndeterminate());
         QVERIFY(card->isLit());
         QCOMPARE(card->iconColor(), std::nullopt);
         QCOMPARE(namedChild<StageLine>(card, QStringLiteral("stageLine"))->shownStates(),
@@ -83,7 +83,7 @@ private slots:
 
         m_fx->release(QStringLiteral("p1"));
         QTRY_VERIFY_WITH_TIMEOUT(card->statusText().startsWith(QStringLiteral("转码  29%")), kWait);
-        QVERIFY(!card->progress()->isIndeterminate());
+        QVERIFY(!namedChild<FlowProgress>(card, QStringLiteral("progress"))->isIndeterminate());
         m_fx->release(QStringLiteral("p2"));
         QTRY_VERIFY_WITH_TIMEOUT(card->statusText().startsWith(QStringLiteral("转码  45%")), kWait);
 
@@ -340,7 +340,7 @@ private slots:
         RemoteTaskCard *queued = m_fx->taskCard(QStringLiteral("q1"));
         QVERIFY(queued);
         QCOMPARE(queued->statusText(), QStringLiteral("排队中（等前面的任务做完）"));
-        QVERIFY(queued->progress()->isHidden());
+        QVERIFY(namedChild<FlowProgress>(queued, QStringLiteral("progress"))->isHidden());
         QVERIFY(queued->actionTexts().isEmpty());
         QVERIFY(queued->menuTexts().isEmpty());
         QCOMPARE(queued->titleText(), QStringLiteral("q1"));
@@ -349,7 +349,7 @@ private slots:
             tavo::test::remoteTask(QStringLiteral("q1"), QStringLiteral("running"), QStringLiteral("download")));
         RemoteTaskCard *running = m_fx->taskCard(QStringLiteral("q1"));
         QCOMPARE(running->statusText(), QStringLiteral("读取"));
-        QVERIFY(running->progress()->isIndeterminate());
+        QVERIFY(namedChild<FlowProgress>(running, QStringLiteral("progress"))->isIndeterminate());
         QVERIFY(running->isLit());
         remote.applyTask(tavo::test::remoteTask(QStringLiteral("q1"), QStringLiteral("running"),
                                                 QStringLiteral("transcode"), 0.375));

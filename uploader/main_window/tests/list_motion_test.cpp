@@ -262,13 +262,13 @@ private slots:
         SymbolSwap *icon = namedChild<SymbolSwap>(card, QStringLiteral("icon"));
         QCOMPARE(icon->symbol(), QStringLiteral("checkmark"));
         QCOMPARE(icon->outgoingSymbol(), QStringLiteral("film"));
-        QVERIFY(icon->transition()->isMoving());
+        QVERIFY(namedChild<Transition>(icon, QStringLiteral("symbolMotion"))->isMoving());
         m_driver.step(100);
-        const double p = icon->transition()->value();
+        const double p = namedChild<Transition>(icon, QStringLiteral("symbolMotion"))->value();
         const double expected = Easing::easeInOut().valueForProgress(0.1 / SymbolSwap::kSeconds);
         QVERIFY2(std::abs(p - expected) < 0.08, qPrintable(QStringLiteral("%1 against %2").arg(p).arg(expected)));
         m_driver.step(400);
-        QVERIFY(!icon->transition()->isMoving());
+        QVERIFY(!namedChild<Transition>(icon, QStringLiteral("symbolMotion"))->isMoving());
         QVERIFY(icon->outgoingSymbol().isEmpty());
         QCOMPARE(card->iconColor(), std::optional<QColor>(Theme::ok()));
     }
@@ -314,7 +314,9 @@ private slots:
                  ->isMoving());
         QVERIFY(near(namedChild<StageLine>(card, QStringLiteral("stageLine"))->dotColor(0), Theme::ok()));
         a->setState(JobState::done(QStringLiteral("v-1")));
-        QVERIFY(!namedChild<SymbolSwap>(card, QStringLiteral("icon"))->transition()->isMoving());
+        QVERIFY(!namedChild<Transition>(namedChild<SymbolSwap>(card, QStringLiteral("icon")),
+                                        QStringLiteral("symbolMotion"))
+                     ->isMoving());
         QVERIFY(namedChild<SymbolSwap>(card, QStringLiteral("icon"))->outgoingSymbol().isEmpty());
     }
 

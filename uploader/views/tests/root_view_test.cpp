@@ -62,7 +62,7 @@ private slots:
         QCOMPARE(f.logins(), 0);
         QCOMPARE(f.mainsMade, 1);
         QCOMPARE(f.shown->count(), 1);
-        QVERIFY(!f.root->transition()->isVisible());
+        QVERIFY(!namedChild<SwapTransition>(f.root, QStringLiteral("rootSwap"))->isVisible());
     }
 
     void loginAndLogoutSwapTheScreens()
@@ -78,15 +78,16 @@ private slots:
         QTRY_VERIFY(f.root->showsMain());
         QVERIFY(qobject_cast<SignedIn *>(namedChild<QWidget>(f.root, QStringLiteral("current"))));
         QCOMPARE(f.shown->count(), 1);
-        QVERIFY(f.root->transition()->isRunning());
-        QTRY_VERIFY(!f.root->transition()->isVisible());
+        QVERIFY(namedChild<SwapTransition>(f.root, QStringLiteral("rootSwap"))->isRunning());
+        QTRY_VERIFY(!namedChild<SwapTransition>(f.root, QStringLiteral("rootSwap"))->isVisible());
         QCOMPARE(f.logins(), 0);
 
         f.model->logout();
         QVERIFY(!f.root->showsMain());
         QVERIFY(qobject_cast<LoginView *>(namedChild<QWidget>(f.root, QStringLiteral("current"))));
-        QVERIFY(f.root->transition()->isRunning());
-        QTRY_VERIFY_WITH_TIMEOUT(!f.root->transition()->isVisible(), int(RootView::kSwapSeconds * 4000));
+        QVERIFY(namedChild<SwapTransition>(f.root, QStringLiteral("rootSwap"))->isRunning());
+        QTRY_VERIFY_WITH_TIMEOUT(!namedChild<SwapTransition>(f.root, QStringLiteral("rootSwap"))->isVisible(),
+                                 int(RootView::kSwapSeconds * 4000));
         QCOMPARE(f.root->findChildren<SignedIn *>().size(), 0);
         // A new login screen starts from its first state.
         auto *again = qobject_cast<LoginView *>(namedChild<QWidget>(f.root, QStringLiteral("current")));

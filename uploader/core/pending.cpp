@@ -1,4 +1,4 @@
-#include "uploader/core/records/pending.h"
+#include "uploader/core/pending.h"
 
 #include "uploader/core/desktop/app_paths.h"
 #include "uploader/core/records/data_file.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "uploader/core/records/pending_record.h"
+#include "uploader/core/pending_record.h"
 
 #include <QList>
 
@@ -10,6 +10,8 @@ namespace Pending {
 QString fileURL();
 // The file's bytes for records.
 QByteArray encode(const QList<PendingRecord> &records);
+// Writes the file on the caller's thread. The queue writes it through its FileWriter instead
+// (records/file_writer.h); tests, benches and the picture tools set a home up with this.
 void save(const QList<PendingRecord> &records);
 QList<PendingRecord> load();
 

@@ -1,4 +1,4 @@
-#include "uploader/core/records/pending_record.h"
+#include "uploader/core/pending_record.h"
 
 #include "uploader/core/records/json_reader.h"
 
