@@ -12,6 +12,7 @@
 
 #include "internal/platform/base/ascii.h"
 #include "internal/platform/json/json_reader.h"
+#include "internal/platform/process/run.h"
 #include "internal/transcode/local_input.h"
 #include "internal/transcode/number_text.h"
 #include "internal/transcode/tool_run.h"
@@ -106,6 +107,31 @@ bool attachedPicture(const Json& stream) {
   if (d == stream.end() || !d->is_object()) return false;
   auto a = d->find("attached_pic");
   return a != d->end() && a->is_number() && a->get<double>() == 1;
+}
+
+// Whether any of the first frames of the video stream is flagged interlaced, which a container
+// that lost the field order still shows. Any rather than most: the deinterlacer touches only the
+// flagged frames, so a mark too many costs a copy while a mark too few leaves frames combed. A run
+// that fails or reads nothing leaves the stream progressive.
+bool framesFlaggedInterlaced(const Context::Ptr& ctx, const std::string& ffprobe, const std::string& file,
+                             const Probe& probe) {
+  const std::string stream = probe.VideoIndex < 0 ? "v:0" : std::to_string(probe.VideoIndex);
+  process::Command cmd;
+  cmd.program = ffprobe;
+  cmd.args = {"-v",   "error",           "-print_format", "json",          "-select_streams",
+              stream, "-read_intervals", "%+#8",          "-show_entries", "frame=interlaced_frame"};
+  const auto input = localInputOptions();
+  cmd.args.insert(cmd.args.end(), input.begin(), input.end());
+  cmd.args.push_back(file);
+  cmd.outputLimit = 64 << 10;
+  auto out = process::run(ctx, cmd);
+  if (!out || !out->status.success() || out->cancelled) return false;
+  auto tree = json::parse<Json>(out->output);
+  if (!tree || !tree->is_object()) return false;
+  auto frames = tree->find("frames");
+  if (frames == tree->end() || !frames->is_array()) return false;
+  return std::any_of(frames->begin(), frames->end(),
+                     [](const Json& f) { return f.is_object() && number(f, "interlaced_frame") == 1; });
 }
 
 }  // namespace
@@ -228,6 +254,7 @@ Result<Probe> ProbeFile(const Context::Ptr& ctx, const std::string& ffprobe, con
   // A photo reads as a one-frame video; a one-frame video is a photo too.
   if (probe && (readsStillPictures(probe->Format) || probe->singlePicture()))
     return pictureRefusal(probe->Format);
+  if (probe && !probe->Interlaced) probe->Interlaced = framesFlaggedInterlaced(ctx, ffprobe, file, *probe);
   return probe;
 }
 

@@ -33,8 +33,9 @@ struct Probe {
   // file gives none or one no real video has.
   int64_t SARNum = 1;
   int64_t SARDen = 1;
-  // The stream's field order says its pictures are interlaced (tt, bb, tb or bt): every
-  // rendition is deinterlaced and the stream is never copied.
+  // The stream's pictures are interlaced, as its field order says (tt, bb, tb or bt) or, read by
+  // ProbeFile, its first frames' flags: every rendition is deinterlaced and the stream is never
+  // copied.
   bool Interlaced = false;
   // The stream's base frame rate (r_frame_rate); far above FPS in a file of parts at several
   // rates, where it is the rate every part's time stamps fit, not a rate of real frames.
@@ -68,7 +69,8 @@ struct Probe {
 
 // Reads a file with ffprobe, as that one file: a playlist, a concat list or another format that
 // would make ffprobe open further files, and a still picture, are refused with a RefusedFormat
-// error (local_input.h).
+// error (local_input.h). When the field order does not say interlaced, a second short run reads
+// the interlace flags of the stream's first eight packets' frames; its failure changes nothing.
 Result<Probe> ProbeFile(const Context::Ptr& ctx, const std::string& ffprobe, const std::string& path);
 
 // The Probe from ffprobe's JSON report of a file of `fileSize` bytes.

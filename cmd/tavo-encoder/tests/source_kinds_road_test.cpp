@@ -132,6 +132,12 @@ class SourceKindsRoadTest : public test::RoadFixture {
 const std::string kInterlace = "tinterlace=mode=interleave_top";
 
 TEST_F(SourceKindsRoadTest, InterlacedPicturesPlayWithoutCombing) {
+  // A camcorder's stream, top field first.
+  const std::vector<std::string> camcorder =
+      picture("320x180", 50, 2) + tone(2) +
+      std::vector<std::string>{"-vf",          kInterlace,           "-c:v",    "libx264", "-preset",
+                               "ultrafast",    "-pix_fmt",           "yuv420p", "-flags",  "+ilme+ildct",
+                               "-x264-params", "interlaced=1:tff=1", "-c:a",    "aac"};
   const std::vector<Case> cases = {
       // A 576i DVD, top field first, shown at 16:9: its 1024 × 576 rendition shows no combing.
       {"dvd.vob",
@@ -140,12 +146,10 @@ TEST_F(SourceKindsRoadTest, InterlacedPicturesPlayWithoutCombing) {
                                     "+ilme+ildct", "-top", "1", "-b:v", "4M", "-c:a", "mp2"},
        2, "", 0, true, true},
       // An interlaced camcorder stream that could otherwise be copied.
-      {"camcorder.mts",
-       picture("320x180", 50, 2) + tone(2) +
-           std::vector<std::string>{"-vf", kInterlace, "-c:v", "libx264", "-preset", "ultrafast", "-pix_fmt",
-                                    "yuv420p", "-flags", "+ilme+ildct", "-x264-params", "interlaced=1:tff=1",
-                                    "-c:a", "aac", "-f", "mpegts"},
-       2, "", 0, true, true},
+      {"camcorder.mts", camcorder + std::vector<std::string>{"-f", "mpegts"}, 2, "", 0, true, true},
+      // The same stream in a container that calls it progressive: only its frames' flags tell.
+      {"flagged.mkv", camcorder + std::vector<std::string>{"-field_order", "progressive"}, 2, "", 0, true,
+       true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.file);

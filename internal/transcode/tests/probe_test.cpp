@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include "internal/platform/process/run.h"
 #include "internal/transcode/local_input.h"
 #include "internal/transcode/tests/media.h"
 
@@ -230,6 +231,19 @@ TEST(ProbeTest, FieldsFrameRatesStartsAndSinglePictures) {
        false,
        0},
       {"progressive.mpg", {"-c:v", "mpeg2video"}, false, false, false, 0},
+      // Interlaced frames in containers that say the stream is progressive: their flags tell.
+      {"flagged.mkv",
+       with({"-vf", "tinterlace=mode=interleave_top", "-flags", "+ilme+ildct", "-x264-params",
+             "interlaced=1:tff=1", "-field_order", "progressive"},
+            h264),
+       true, false, false, 0},
+      {"flagged.mov",
+       {"-vf", "tinterlace=mode=interleave_top", "-c:v", "mpeg2video", "-flags", "+ilme+ildct", "-top", "1",
+        "-field_order", "progressive"},
+       true,
+       false,
+       false,
+       0},
       // Every third frame dropped and the rest kept at their times: 17 frames at a base rate of 25.
       {"dropped.mp4", with({"-vf", "select='not(eq(mod(n\\,3)\\,2))'", "-fps_mode", "vfr"}, h264), false,
        true, false, 0},
@@ -255,6 +269,16 @@ TEST(ProbeTest, FieldsFrameRatesStartsAndSinglePictures) {
     EXPECT_EQ(p->Interlaced, c.interlaced);
     EXPECT_EQ(p->variableRate(), c.variable) << p->RFrameRate << " " << p->FPS;
     EXPECT_NEAR(p->VideoDelay, c.delay, 0.05);
+  }
+  // Those two really hide their fields from the stream's own report.
+  for (const char* file : {"flagged.mkv", "flagged.mov"}) {
+    process::Command cmd;
+    cmd.program = ffprobe();
+    cmd.args = {"-v",  "error",   "-select_streams", "v:0", "-show_entries", "stream=field_order",
+                "-of", "csv=p=0", dir / file};
+    auto out = process::run(nullptr, cmd);
+    ASSERT_TRUE(out.ok());
+    EXPECT_TRUE(out->output.starts_with("progressive")) << file << ": " << out->output;
   }
   // One picture with a song plays as long as the song; a picture after its sound starts late.
   test::ffmpeg({"-f", "lavfi", "-i", "testsrc2=size=160x90:rate=25", "-frames:v", "1", dir / "cover.jpg"});
