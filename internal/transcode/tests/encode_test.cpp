@@ -322,6 +322,9 @@ TEST(EncodeTest, InterlacedAndManyRateSourcesKeepTheirFrames) {
   opt.Transcode = test::smallSettings();
   opt.Transcode.Mode = "auto";
   opt.Transcode.Renditions.front().Bitrate = "8000k";
+  // At the small settings' CRF 30 x264's artefacts on the stripes read as combing to idet on
+  // some thread counts (x264 threads by cores): judge a picture encoded close to its source.
+  for (auto& r : opt.Transcode.Renditions) r.CRF = 18;
   const struct Case {
     const char* file;
     int frames;

@@ -10,6 +10,8 @@
 #include "uploader/main_window/remote_task_card.h"
 #include "uploader/main_window/testing/sample_queue.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QTest>
 #include <memory>
 
@@ -67,5 +69,13 @@ public:
     std::unique_ptr<AppModel> model;
     std::unique_ptr<MainWindow> window;
 };
+
+// A fixture for one test function: the link bar looks at the clipboard when it comes on screen, so
+// each test starts with an empty one.
+inline std::unique_ptr<WindowFixture> freshWindowFixture()
+{
+    QGuiApplication::clipboard()->clear();
+    return std::make_unique<WindowFixture>();
+}
 
 }  // namespace tavo::test

@@ -46,12 +46,7 @@ class CardListTest : public QObject
     Q_OBJECT
 
 private slots:
-    void init()
-    {
-        // The bar looks at the clipboard when it comes on screen.
-        QGuiApplication::clipboard()->clear();
-        m_fx = std::make_unique<WindowFixture>();
-    }
+    void init() { m_fx = tavo::test::freshWindowFixture(); }
     void cleanup() { m_fx.reset(); }
 
     void emptyStateThenList()

@@ -58,12 +58,7 @@ class DropTest : public QObject
     Q_OBJECT
 
 private slots:
-    void init()
-    {
-        // The bar looks at the clipboard when it comes on screen.
-        QGuiApplication::clipboard()->clear();
-        m_fx = std::make_unique<WindowFixture>();
-    }
+    void init() { m_fx = tavo::test::freshWindowFixture(); }
     void cleanup() { m_fx.reset(); }
 
     // One drop is one batch: files sorted by path and numbered across the whole drop.

@@ -45,12 +45,7 @@ class HeaderTest : public QObject
     Q_OBJECT
 
 private slots:
-    void init()
-    {
-        // The bar looks at the clipboard when it comes on screen.
-        QGuiApplication::clipboard()->clear();
-        m_fx = std::make_unique<WindowFixture>();
-    }
+    void init() { m_fx = tavo::test::freshWindowFixture(); }
     void cleanup() { m_fx.reset(); }
 
     // The header counts a job as running from its start, not only once something else changes.

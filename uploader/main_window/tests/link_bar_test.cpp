@@ -17,12 +17,7 @@ class LinkBarTest : public QObject
     Q_OBJECT
 
 private slots:
-    void init()
-    {
-        // The bar looks at the clipboard when it comes on screen.
-        QGuiApplication::clipboard()->clear();
-        m_fx = std::make_unique<WindowFixture>();
-    }
+    void init() { m_fx = tavo::test::freshWindowFixture(); }
     void cleanup() { m_fx.reset(); }
 
     void linkBar()
