@@ -20,7 +20,10 @@ namespace {
 double endOf(const Context::Ptr& ctx, const std::string& ffprobe, const std::string& file) {
   process::Command cmd;
   cmd.program = ffprobe;
-  cmd.args = {"-v", "error", "-show_entries", "format=start_time,duration", "-of", "csv=p=0", toolPath(file)};
+  cmd.args = {"-v", "error", "-show_entries", "format=start_time,duration", "-of", "csv=p=0"};
+  const auto input = localInputOptions();
+  cmd.args.insert(cmd.args.end(), input.begin(), input.end());
+  cmd.args.push_back(toolPath(file));
   cmd.outputLimit = 64 << 10;
   auto out = process::run(ctx, cmd);
   if (!out || !out->status.success() || out->cancelled) return -1;

@@ -7,6 +7,7 @@
 
 #include "internal/platform/base/ascii.h"
 #include "internal/platform/process/run.h"
+#include "internal/transcode/local_input.h"
 #include "internal/transcode/number_text.h"
 #include "internal/transcode/tool_run.h"
 
@@ -18,12 +19,16 @@ std::string firstLine(std::string_view text) {
   return std::string(trimAsciiSpace(text.substr(0, text.find('\n'))));
 }
 
-// The trimmed standard output of a successful ffprobe run; nullopt otherwise.
+// The trimmed standard output of a successful ffprobe run of file, read as that one file;
+// nullopt otherwise.
 std::optional<std::string> probeOutput(const Context::Ptr& ctx, const std::string& ffprobe,
-                                       std::vector<std::string> args) {
+                                       std::vector<std::string> args, const std::string& file) {
   process::Command cmd;
   cmd.program = ffprobe;
   cmd.args = std::move(args);
+  const auto input = localInputOptions();
+  cmd.args.insert(cmd.args.end(), input.begin(), input.end());
+  cmd.args.push_back(toolPath(file));
   cmd.outputLimit = 64 << 10;
   auto outcome = process::run(ctx, cmd);
   if (!outcome || !outcome->status.success() || outcome->cancelled) return std::nullopt;
@@ -80,13 +85,14 @@ std::string CodecString(const Context::Ptr& ctx, const std::string& ffprobe, con
                         bool audio) {
   auto out = probeOutput(ctx, ffprobe,
                          {"-v", "error", "-select_streams", "v:0", "-show_entries",
-                          "stream=codec_name,profile,level", "-of", "csv=p=0", toolPath(file)});
+                          "stream=codec_name,profile,level", "-of", "csv=p=0"},
+                         file);
   return out ? codecStringOf(firstLine(*out), audio) : std::string();
 }
 
 double StartTime(const Context::Ptr& ctx, const std::string& ffprobe, const std::string& file) {
-  auto out = probeOutput(
-      ctx, ffprobe, {"-v", "error", "-show_entries", "format=start_time", "-of", "csv=p=0", toolPath(file)});
+  auto out = probeOutput(ctx, ffprobe,
+                         {"-v", "error", "-show_entries", "format=start_time", "-of", "csv=p=0"}, file);
   if (!out) return -1;
   auto v = parseFloat(*out);
   return v && std::isfinite(*v) ? *v : -1;

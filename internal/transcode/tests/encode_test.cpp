@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cstdio>
 #include <filesystem>
+#include <fstream>
 
 #include "internal/platform/json/record_reader.h"
 #include "internal/transcode/content_key.h"
@@ -273,6 +275,40 @@ TEST(EncodeTest, SourcesAndSettingsThatAreRefused) {
   EXPECT_TRUE(original->Variants[0].Copy);
   EXPECT_EQ(original->Variants[0].Name, "90p");
   EXPECT_TRUE(original->Variants[0].Codecs.ends_with(",mp4a.40.2"));
+}
+
+TEST(EncodeTest, EveryToolRunReadsUnderTheLocalInputRule) {
+  // Each ffmpeg and ffprobe run of an encode (probes, the encode, the segment and end checks of a
+  // copied and an encoded rendition, sheets, cover) reads its file under the local-input rule.
+  Scratch dir;
+  test::makeClip(dir / "in.mp4", 320, 180, 2);
+  const std::string log = dir / "runs.log";
+  const auto wrap = [&](const std::string& name, const std::string& real) {
+    const std::string path = dir / name;
+    std::FILE* f = std::fopen(path.c_str(), "w");
+    std::fprintf(f, "#!/bin/sh\nprintf '%%s\\n' \"$*\" >> '%s'\nexec %s \"$@\"\n", log.c_str(), real.c_str());
+    std::fclose(f);
+    ::chmod(path.c_str(), 0755);
+    return path;
+  };
+  EncodeOptions opt;
+  opt.Transcode = test::smallSettings();
+  opt.Transcode.Mode = "auto";
+  opt.Transcode.Renditions.front().Bitrate = "8000k";  // room for the source's stream: a copy
+  opt.Transcode.FFmpeg = wrap("ffmpeg", opt.Transcode.FFmpeg);
+  opt.Transcode.FFprobe = wrap("ffprobe", opt.Transcode.FFprobe);
+  auto r = Encode(nullptr, dir / "in.mp4", dir / "out", nullptr, opt);
+  ASSERT_TRUE(r.ok()) << r.error().message();
+  ASSERT_TRUE(r->Variants.front().Copy);
+  std::ifstream runs(log);
+  std::string line;
+  int reads = 0;
+  while (std::getline(runs, line)) {
+    if (line.find(dir.path()) == std::string::npos && line.find(".ts") == std::string::npos) continue;
+    ++reads;
+    EXPECT_NE(line.find("-protocol_whitelist file"), std::string::npos) << line;
+  }
+  EXPECT_GT(reads, 4);
 }
 
 TEST(EncodeTest, TheLengthReadIsWhatTheVideoPromises) {
