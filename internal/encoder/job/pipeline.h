@@ -14,6 +14,9 @@ struct PipelineTimings {
   std::chrono::milliseconds claimRenewal{std::chrono::seconds(240)};
   // A link download slower than one byte a second over this long counts as broken.
   std::chrono::milliseconds linkStall{std::chrono::seconds(60)};
+  // How long a job folder held by another process is waited for: a run stopped a moment ago
+  // (its parent killed, say) still pauses and lets go.
+  std::chrono::milliseconds busyWait{std::chrono::seconds(5)};
 };
 
 // Carries one job from the server's settings to a verified video. A DuplicateStopError means the
