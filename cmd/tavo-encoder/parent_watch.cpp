@@ -1,5 +1,7 @@
 #include "cmd/tavo-encoder/parent_watch.h"
 
+#include <pthread.h>
+#include <signal.h>
 #include <sys/prctl.h>
 #include <unistd.h>
 
