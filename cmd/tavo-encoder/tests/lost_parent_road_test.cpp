@@ -145,6 +145,7 @@ TEST_F(LostParentRoadTest, KilledParentDuringThePosterLeavesAJobThatEndsDoneWith
 // The app started again at once finds the stopped run still letting go of the job's folder.
 TEST_F(LostParentRoadTest, StartRightAfterTheKillWaitsForTheStoppedRunAndEndsDone) {
   const pid_t child = killParentDuring("/api/local/*/complete", 5000, false);
+  ASSERT_EQ(state().store.all().size(), 1u);
   const std::string vid = state().store.all().front().VID;
   auto again = test::start(job(false), {{"TAVO_SESSION", kSession}});
   const std::string out = test::readAll(again.out);
