@@ -1,5 +1,7 @@
 #include "cmd/tavo-encoder/signal_watch.h"
 
+#include "cmd/tavo-encoder/parent_watch.h"
+
 #include <csignal>
 #include <ctime>
 
@@ -24,6 +26,8 @@ sigset_t watchedSet() {
 
 void SignalWatch::blockSignals() {
   sigset_t set = watchedSet();
+  // Its default action would end the process; the parent watch takes it.
+  sigaddset(&set, ParentWatch::kParentGoneSignal);
   pthread_sigmask(SIG_BLOCK, &set, nullptr);
   std::signal(SIGPIPE, SIG_IGN);
 }

@@ -12,8 +12,9 @@ class SignalWatch {
   explicit SignalWatch(std::function<void(int)> onSignal);
   ~SignalWatch();
 
-  // Blocks the three signals in the calling thread (and so in every thread started later)
-  // and ignores SIGPIPE, so a write to a closed pipe fails instead of ending the process.
+  // Blocks the three signals and the parent watch's in the calling thread (and so in every
+  // thread started later) and ignores SIGPIPE, so a write to a closed pipe fails instead of
+  // ending the process.
   static void blockSignals();
 
  private:

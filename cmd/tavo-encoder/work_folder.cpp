@@ -4,12 +4,21 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstring>
 #include <filesystem>
 
 #include "internal/platform/base/environment.h"
+#include "internal/platform/base/errno_error.h"
 
 namespace tavo::cmd {
+namespace {
+
+// errno is taken before the text is built, as building it may allocate.
+Error folderError(const char* what, const std::string& path, int code) {
+  return Error(what + path + "（" + errnoText(code) + "）");
+}
+
+}  // namespace
+
 std::string defaultWorkDir() {
   namespace fs = std::filesystem;
   if (std::string tmp = env("TMPDIR"); !tmp.empty()) return (fs::path(tmp) / "tavo-encoder").string();
@@ -23,13 +32,12 @@ std::string defaultWorkDir() {
 Error ensurePrivateFolder(const std::string& path) {
   struct stat st {};
   if (lstat(path.c_str(), &st) != 0) {
-    if (errno != ENOENT) return Error("临时目录不能用：" + path + "（" + std::strerror(errno) + "）");
+    if (errno != ENOENT) return folderError("临时目录不能用：", path, errno);
     std::error_code ec;
     std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ec);
     if (mkdir(path.c_str(), 0700) != 0 && errno != EEXIST)
-      return Error("无法创建临时目录：" + path + "（" + std::strerror(errno) + "）");
-    if (lstat(path.c_str(), &st) != 0)
-      return Error("无法创建临时目录：" + path + "（" + std::strerror(errno) + "）");
+      return folderError("无法创建临时目录：", path, errno);
+    if (lstat(path.c_str(), &st) != 0) return folderError("无法创建临时目录：", path, errno);
   }
   if (S_ISLNK(st.st_mode)) return Error("临时目录是符号链接，不安全，已拒绝使用：" + path);
   if (!S_ISDIR(st.st_mode)) return Error("临时目录不是文件夹：" + path);

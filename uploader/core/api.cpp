@@ -57,7 +57,9 @@ void getRecord(const API &api, const QString &path, Decode decode, API::Callback
 
 }  // namespace
 
-API::API(const QString &server, const QString &session) : m_server(normalise(server)), m_session(session) {}
+API::API(const QString &server, const QString &session, int idleTimeoutMs)
+    : m_server(normalise(server)), m_session(session), m_idleTimeoutMs(idleTimeoutMs)
+{}
 
 QString API::normalise(const QString &server)
 {
@@ -107,7 +109,7 @@ std::optional<QNetworkRequest> API::prepare(const QString &path, int timeoutMs) 
     QNetworkRequest request(url);
     request.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
     request.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
-    request.setTransferTimeout(std::min(timeoutMs, kIdleTimeoutMs));
+    request.setTransferTimeout(std::min(timeoutMs, m_idleTimeoutMs));
     if (!m_session.isEmpty())
         request.setRawHeader("Cookie", "tavo_session=" + m_session.toUtf8());
     return request;
@@ -141,9 +143,10 @@ void API::send(const QNetworkRequest &request, const QByteArray &method, const Q
         const bool redirectRefused =
             error == QNetworkReply::InsecureRedirectError || error == QNetworkReply::TooManyRedirectsError;
         if (!status.isValid() || redirectRefused) {
-            const QString why = reply->property("tavoTimedOut").toBool()
-                                    ? NetworkErrorText::describe(QNetworkReply::TimeoutError)
-                                    : NetworkErrorText::describe(error);
+            // Nothing cancels a call: Qt ends a transfer that went silent past its limit as cancelled.
+            const bool timedOut =
+                reply->property("tavoTimedOut").toBool() || error == QNetworkReply::OperationCanceledError;
+            const QString why = NetworkErrorText::describe(timedOut ? QNetworkReply::TimeoutError : error);
             return done(std::nullopt, {0, QStringLiteral("连接服务器失败：") + why});
         }
         Reply out;

@@ -34,7 +34,8 @@ public:
     static constexpr int kIdleTimeoutMs = 20000;
     static constexpr qint64 kReplyLimit = 32 * 1024 * 1024;
 
-    API(const QString &server, const QString &session);
+    // `idleTimeoutMs` is set only by tests: the longest silence of the server within one request.
+    API(const QString &server, const QString &session, int idleTimeoutMs = kIdleTimeoutMs);
 
     QString server() const { return m_server; }
     QString session() const { return m_session; }
@@ -67,4 +68,5 @@ private:
 
     QString m_server;
     QString m_session;
+    int m_idleTimeoutMs;
 };

@@ -24,7 +24,9 @@ void RoadFixture::startServer(const std::string& name, const std::string& sessio
   root_ = fs::path(::testing::TempDir()) / (name + "-" + std::to_string(::getpid()));
   fs::remove_all(root_);
   fs::create_directories(root_ / "work");
+  fs::create_directories(root_ / "media");
   devserver::DevConfig c;
+  c.MediaDir = root_ / "media";
   c.Accounts = {{"dev", session, "", {"video.media"}, ""}};
   c.Verify = true;
   c.FFmpeg = kFFmpegPath;

@@ -38,6 +38,9 @@ class RoadFixture : public ::testing::Test {
   std::string work() const { return root_ / "work"; }
   std::string root() const { return root_; }
   std::string apiURL() const { return server_->apiURL(); }
+  // Files put in media() are served under storageURL() + "/media/", as links to download.
+  std::string storageURL() const { return server_->storageURL(); }
+  std::string media() const { return root_ / "media"; }
   devserver::DevState& state() { return server_->state(); }
 
  private:

@@ -1,8 +1,10 @@
 #pragma once
 
+#include <chrono>
 #include <string>
 #include <utility>
 
+#include "internal/platform/base/context.h"
 #include "internal/platform/base/result.h"
 #include "internal/platform/base/unique_fd.h"
 
@@ -14,6 +16,10 @@ class JobLock {
  public:
   // Fails with a Chinese text when another process holds the folder; takes no other action.
   static Result<JobLock> acquire(const std::string& jobDir);
+  // The same, but a holder gets up to `wait` to let go first: a run stopped a moment ago may still
+  // be pausing. A cancelled ctx ends the wait with its error.
+  static Result<JobLock> acquire(const Context::Ptr& ctx, const std::string& jobDir,
+                                 std::chrono::milliseconds wait);
 
  private:
   explicit JobLock(UniqueFd fd) : fd_(std::move(fd)) {}

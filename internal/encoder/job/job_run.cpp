@@ -82,6 +82,10 @@ JobRun::JobRun(Context::Ptr ctx, Emit emit, JobOptions options, PipelineTimings 
 
 Result<JobResult> JobRun::run() {
   auto result = steps();
+  // A stop that came while the job was finishing (the parent gone during the complete call or the
+  // poster) would leave a done line that no one reads and no folder: the next start would find
+  // the job's own video as a duplicate. Paused, it keeps its registration and ends done then.
+  if (result.ok() && ctx_->done() && !(o_.UserCancelled && o_.UserCancelled->load())) result = ctx_->err();
   wayOut(result.ok() ? Error() : result.error());
   return result;
 }
@@ -133,7 +137,7 @@ Error JobRun::prepare() {
   fs::create_directories(job_dir_, ec);
   if (ec) return errnoError(ec.value(), "创建文件夹失败", job_dir_);
   // Another process on the same job keeps its folder untouched.
-  auto lock = JobLock::acquire(job_dir_);
+  auto lock = JobLock::acquire(ctx_, job_dir_, timings_.busyWait);
   if (!lock.ok()) return lock.error();
   lock_.emplace(std::move(*lock));
 

@@ -4,7 +4,8 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstring>
+
+#include "internal/platform/base/errno_error.h"
 
 namespace tavo {
 namespace {
@@ -17,7 +18,7 @@ Error putAll(std::string_view data, Put put) {
     const ssize_t n = put(data.substr(done), done);
     if (n < 0 && errno == EINTR) continue;
     // A zero-length write of a non-empty buffer would loop for ever; report it as no space.
-    if (n <= 0) return Error(std::strerror(n < 0 ? errno : ENOSPC));
+    if (n <= 0) return Error(errnoText(n < 0 ? errno : ENOSPC));
     done += static_cast<std::size_t>(n);
   }
   return {};

@@ -9,7 +9,7 @@
 namespace tavo {
 
 // Writing all of a buffer to a descriptor: short writes continue and EINTR is retried. On
-// failure the Error's text is the system's description of errno (callers wrap it with what
+// failure the Error's text is errno's description from the errno table (callers wrap it with what
 // they were writing); the bytes before the failure may have been written.
 
 Error writeAll(int fd, std::string_view data);

@@ -219,6 +219,30 @@ private slots:
         QCOMPARE(out.error.message, QStringLiteral("连接服务器失败：服务器拒绝连接"));
     }
 
+    // A server that takes the request and then says nothing: the idle limit ends the call, and the
+    // text says the server did not answer in time (Qt reports that limit as a cancel).
+    void silentServerTimesOut()
+    {
+        QTcpServer silent;
+        QVERIFY(silent.listen(QHostAddress::LocalHost, 0));
+        QList<QTcpSocket *> held;
+        connect(&silent, &QTcpServer::newConnection, &silent, [&] {
+            while (QTcpSocket *socket = silent.nextPendingConnection())
+                held.append(socket);
+        });
+        const API api(QStringLiteral("http://127.0.0.1:%1").arg(silent.serverPort()), {}, 300);
+        const QString timedOut = QStringLiteral("连接服务器失败：连接超时");
+        const Outcome<API::Reply> read = get(api, QStringLiteral("/api/me"));
+        QVERIFY(!read.value);
+        QCOMPARE(read.error.status, 0);
+        QCOMPARE(read.error.message, timedOut);
+        Outcome<QJsonObject> post;
+        api.postJSON(QStringLiteral("/api/x"), {}, 30, post.callback());
+        QVERIFY(post.wait());
+        QCOMPARE(post.error.message, timedOut);
+        QCOMPARE(held.size(), 2);
+    }
+
     // The session cookie must not follow a redirect to another origin.
     void crossOriginRedirectRefused()
     {

@@ -171,5 +171,48 @@ TEST(JobLockTest, SecondHolderIsRefusedUntilTheFirstLetsGo) {
   EXPECT_FALSE(JobLock::acquire(dir / "missing").ok());
 }
 
+// A start right after a stop meets the stopped run still pausing: a holder that lets go within the
+// wait is waited for; one that keeps the folder, or a cancel, ends the wait.
+TEST(JobLockTest, WaitsABoundedTimeForTheHolderToLetGo) {
+  using namespace std::chrono_literals;
+  struct Case {
+    const char* name;
+    std::chrono::milliseconds holdFor;
+    std::chrono::milliseconds wait;
+    bool cancel;
+    std::string error;
+  } cases[] = {
+      {"let go within the wait", 300ms, 5000ms, false, ""},
+      {"kept past the wait", 3000ms, 300ms, false, kJobBusy},
+      {"cancelled while waiting", 3000ms, 5000ms, true, "操作已取消"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    auto held = std::make_unique<Result<JobLock>>(JobLock::acquire(dir.path()));
+    ASSERT_TRUE(held->ok());
+    auto ctx = Context::withCancel(Context::background());
+    std::jthread holder([&held, &ctx, &c](std::stop_token stop) {
+      auto until = std::chrono::steady_clock::now() + (c.cancel ? 300ms : c.holdFor);
+      while (!stop.stop_requested() && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(10ms);
+      if (c.cancel) {
+        ctx->cancel();
+        return;
+      }
+      held.reset();
+    });
+    Result<JobLock> second = JobLock::acquire(ctx, dir.path(), c.wait);
+    holder.request_stop();
+    holder.join();
+    if (c.error.empty()) {
+      EXPECT_TRUE(second.ok()) << second.error().message();
+    } else {
+      ASSERT_FALSE(second.ok());
+      EXPECT_EQ(second.error().message(), c.error);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace tavo::encoder

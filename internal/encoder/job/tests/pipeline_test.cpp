@@ -267,7 +267,7 @@ TEST_F(PipelineTest, SecondProcessOnTheSameJobTouchesNothing) {
   std::string folder = jobFolders()[0];
   auto held = JobLock::acquire(folder);
   ASSERT_TRUE(held.ok());
-  auto r = run(options());
+  auto r = run(options(), {}, PipelineTimings{.busyWait = std::chrono::milliseconds(200)});
   ASSERT_FALSE(r.ok());
   EXPECT_EQ(r.error().message(), kJobBusy);
   EXPECT_TRUE(fs::exists(folder + "/state.json"));

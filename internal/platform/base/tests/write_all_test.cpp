@@ -7,7 +7,6 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
-#include <cstring>
 #include <string>
 #include <thread>
 
@@ -61,7 +60,7 @@ TEST(WriteAllTest, SendsEverythingAndReportsAGonePeerWithoutSignal) {
   ::close(s[1]);
   Error gone = sendAll(s[0], "x");
   ::close(s[0]);
-  EXPECT_EQ(gone.message(), std::strerror(EPIPE));
+  EXPECT_EQ(gone.message(), errnoText(EPIPE));
 }
 
 TEST(WriteAllTest, WritesAtAnOffsetWithoutMovingTheDescriptor) {
@@ -84,8 +83,8 @@ TEST(WriteAllTest, FailureCarriesTheSystemText) {
   ASSERT_EQ(::pipe(p), 0);
   ::close(p[1]);
   const int readOnly = p[0];
-  EXPECT_EQ(writeAll(readOnly, "x").message(), std::strerror(EBADF));
-  EXPECT_EQ(writeAllAt(readOnly, "x", 0).message(), std::strerror(ESPIPE));
+  EXPECT_EQ(writeAll(readOnly, "x").message(), errnoText(EBADF));
+  EXPECT_EQ(writeAllAt(readOnly, "x", 0).message(), errnoText(ESPIPE));
   ::close(readOnly);
   EXPECT_TRUE(writeAll(readOnly, "").ok());  // nothing to write touches nothing
 }

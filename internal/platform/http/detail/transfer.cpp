@@ -31,6 +31,12 @@ bool ownedHeader(std::string_view name) {
          equalsIgnoreAsciiCase(name, "host");
 }
 
+// Methods whose second sending does what the first did; the rest may change the server's state.
+bool idempotent(std::string_view method) {
+  return method == "GET" || method == "HEAD" || method == "PUT" || method == "DELETE" ||
+         method == "OPTIONS" || method == "TRACE";
+}
+
 bool sendsBody(const HttpRequest& r) {
   return r.body || r.method == "POST" || r.method == "PUT" || r.method == "PATCH";
 }
@@ -96,6 +102,10 @@ Error Transfer::setUp() {
   // Small send buffer: a slow link still shows progress inside a watchdog's window.
   curl_easy_setopt(h, CURLOPT_UPLOAD_BUFFERSIZE, 16384L);
   curl_easy_setopt(h, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
+  // libcurl sends a request again, unasked, when a reused connection dies before the reply's first
+  // byte, yet the server may have acted on it (a video registered twice): such a request gets a
+  // connection of its own, which it never sends again.
+  if (!idempotent(r.method)) curl_easy_setopt(h, CURLOPT_FRESH_CONNECT, 1L);
 
   // libcurl's own proxy environment rules differ (lower-case http_proxy only, loopback proxied):
   // always decide here and override the environment.
