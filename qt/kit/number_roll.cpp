@@ -52,10 +52,14 @@ void paint(QPainter &painter, QPointF anchor, Qt::Alignment alignment, const QSt
     const double cell = Fonts::digitCell(font);
     const QFontMetricsF fm(font);
     const qsizetype places = std::max(before.size(), now.size());
+    // Every cell a glyph passes through on its way, from the highest place of either number (which the shorter
+    // one lays out beyond its own first digit) to the ones of either, with a cell to spare on each side.
     const double left = anchor.x() + std::min(cellX(before.size(), places - 1, cell, alignment),
                                               cellX(now.size(), places - 1, cell, alignment));
+    const double right =
+        anchor.x() + std::max(cellX(before.size(), 0, cell, alignment), cellX(now.size(), 0, cell, alignment)) + cell;
     painter.save();
-    painter.setClipRect(QRectF(left - cell, anchor.y() - fm.ascent() - 1, (places + 2) * cell, fm.height() + 2),
+    painter.setClipRect(QRectF(left - cell, anchor.y() - fm.ascent() - 1, right - left + 2 * cell, fm.height() + 2),
                         Qt::IntersectClip);
     const double opacity = painter.opacity();
     for (const Glyph &g : layout(before, now, p, cell, lift(font), alignment)) {

@@ -30,6 +30,8 @@ Stat::Stat(const QString &label, int value, const QColor &color, bool pulse, QWi
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     m_roll->setTolerance(1e-3);
     connect(m_roll, &SpringAnimation::valueChanged, this, qOverload<>(&QWidget::update));
+    // A number that lost a digit keeps its room until the digits rolling out have gone.
+    connect(m_roll, &QAbstractAnimation::finished, this, &QWidget::updateGeometry);
     if (pulse)
         installGlow();
 }
@@ -79,8 +81,10 @@ void Stat::setValue(int value)
 QSize Stat::sizeHint() const
 {
     const QFontMetricsF fm(font());
-    const double w = kDot + kStatSpacing + fm.horizontalAdvance(m_label) + kStatSpacing +
-                     Fonts::tabularWidth(QString::number(m_value), font());
+    double digits = Fonts::tabularWidth(QString::number(m_value), font());
+    if (rollProgress() < 1)
+        digits = std::max(digits, Fonts::tabularWidth(QString::number(m_previous), font()));
+    const double w = kDot + kStatSpacing + fm.horizontalAdvance(m_label) + kStatSpacing + digits;
     return QSize(int(std::ceil(w)), int(std::ceil(fm.height())));
 }
 

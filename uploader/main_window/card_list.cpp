@@ -15,6 +15,7 @@
 #include <QScrollBar>
 #include <QSet>
 #include <algorithm>
+#include <limits>
 #include <utility>
 
 namespace {
@@ -22,6 +23,9 @@ namespace {
 constexpr int kSpares = 4;
 // Rows this close to the view are measured for real before they show.
 constexpr int kOverscan = 400;
+// Passes run back to back when the focus handlers of one ask for another; a pass that hands on the focus
+// asks for at most one more.
+constexpr int kPassRounds = 4;
 
 // Whether Tab may stop at w now.
 bool takesTab(const QWidget *w) { return w->isVisible() && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus); }
@@ -67,10 +71,23 @@ CardList::CardList(AppModel *model, QWidget *parent)
         viewport()->update();
     });
     connect(qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *now) { ensureFocusVisible(now); });
+    // A person scrolls (keys, the wheel, the bar): the position has moved, the value follows right after.
+    connect(verticalScrollBar(), &QAbstractSlider::actionTriggered, this,
+            [this] { m_scrolledByHand = verticalScrollBar()->sliderPosition() != verticalScrollBar()->value(); });
     rebuild();
 }
 
 void CardList::rebuild()
+{
+    if (m_placing) {
+        askAfterPass(Pending::Rebuild);
+        return;
+    }
+    readRows();
+    place();
+}
+
+void CardList::readRows()
 {
     const bool animate = !m_rows.isEmpty() && MotionGate::open(viewport());
     const QHash<QString, QWidget *> shownBefore = m_alive;
@@ -112,7 +129,6 @@ void CardList::rebuild()
     } else {
         m_motion->jumpTo(1);
     }
-    place();
 }
 
 void CardList::glide(const DrawnRows &before)
@@ -237,7 +253,35 @@ int CardList::shownHeight(int index) const
     return m_glide.height(m_rows[index].key, m_heights.value(index).height, m_motion->value());
 }
 
+void CardList::askAfterPass(Pending work) { m_pending = std::max(m_pending, work); }
+
 void CardList::place()
+{
+    if (m_placing) {
+        askAfterPass(Pending::Place);
+        return;
+    }
+    m_placing = true;
+    // A pass hands on the focus and shows and hides cards, whose focus handlers may scroll the list or change
+    // its rows; what they ask for runs here, after the pass, never inside it.
+    for (int round = 0; round < kPassRounds; ++round) {
+        switch (std::exchange(m_pending, Pending::None)) {
+        case Pending::Rebuild: readRows(); break;
+        case Pending::Measure: measureAll(); break;
+        case Pending::Place:
+        case Pending::None: break;
+        }
+        placeOnce();
+        if (m_pending == Pending::None)
+            break;
+    }
+    m_placing = false;
+    // Still unsettled (focus handlers that keep asking): the rest waits for the event loop.
+    if (m_pending != Pending::None)
+        QMetaObject::invokeMethod(this, &CardList::place, Qt::QueuedConnection);
+}
+
+void CardList::placeOnce()
 {
     // Rows measured for real as they come near may change the stack; a second pass places them.
     for (int pass = 0; pass < 3; ++pass) {
@@ -251,6 +295,9 @@ void CardList::place()
     // Rows whose settled place is in view, plus those still gliding through it.
     const auto first = std::upper_bound(m_tops.begin(), m_tops.end(), scroll);
     int from = std::max(0, int(first - m_tops.begin()) - 1);
+    // The top edge in the gap under a row: that row is out of view.
+    if (from < m_rows.size() && m_tops[from] + m_heights[from].height <= scroll)
+        ++from;
     QHash<QString, int> wanted;
     for (int i = from; i < m_rows.size() && m_tops[i] < scroll + viewHeight; ++i)
         wanted.insert(m_rows[i].key, i);
@@ -263,10 +310,18 @@ void CardList::place()
             wanted.insert(key, i);
     }
 
+    // The row that holds the focus stays until the focus has moved on: hiding it would have Qt pass the focus
+    // down its chain, to a card out of view or out of the list.
+    QWidget *focus = window()->focusWidget();
+    QString holder;
     const QList<QString> alive = m_alive.keys();
     for (const QString &key : alive) {
-        const auto it = wanted.constFind(key);
-        if (it == wanted.constEnd())
+        if (wanted.contains(key))
+            continue;
+        QWidget *widget = m_alive.value(key);
+        if (focus && (widget == focus || widget->isAncestorOf(focus)))
+            holder = key;
+        else
             release(m_alive.take(key));
     }
     for (auto it = wanted.constBegin(); it != wanted.constEnd(); ++it) {
@@ -286,7 +341,48 @@ void CardList::place()
         if (widget->isHidden())
             widget->show();
     }
+    const bool scrolledByHand = std::exchange(m_scrolledByHand, false);
+    if (!holder.isEmpty()) {
+        handFocusOn(m_alive.value(holder), wanted, false);
+        release(m_alive.take(holder));
+    } else if (const int row = scrolledByHand ? rowOf(focus) : -1; row >= 0 && !wholeInView(row)) {
+        // Scrolled by hand, the focus stays on a card wholly in view, where its ring shows; rows that move
+        // for other reasons (a card above growing) keep it, so a title being typed is not left.
+        handFocusOn(m_alive.value(m_rows[row].key), wanted, true);
+    }
     orderTabs(wanted);
+}
+
+bool CardList::wholeInView(int row) const
+{
+    const int scroll = verticalScrollBar()->value();
+    return m_tops[row] >= scroll && m_tops[row] + m_heights[row].height <= scroll + viewport()->height();
+}
+
+void CardList::handFocusOn(QWidget *holder, const QHash<QString, int> &shown, bool wholeOnly)
+{
+    const int row = m_index.value(m_alive.key(holder), -1);
+    // Where its row stands now, or, for a row that went, where its card was drawn.
+    const int at = row >= 0 ? m_tops[row] : holder->y() + verticalScrollBar()->value();
+    QWidget *target = wholeOnly ? nullptr : this;
+    std::pair<bool, int> best{false, std::numeric_limits<int>::min()};
+    for (auto it = shown.constBegin(); it != shown.constEnd(); ++it) {
+        QWidget *widget = m_alive.value(it.key());
+        // Cards only: the history header's buttons empty or clear the history.
+        if (!widget || widget == holder || !takesTab(widget))
+            continue;
+        const bool whole = wholeInView(it.value());
+        if (wholeOnly && !whole)
+            continue;
+        // A card wholly in view first, the nearest one to where the focus was among them.
+        const std::pair<bool, int> rank{whole, -std::abs(m_tops[it.value()] - at)};
+        if (rank > best) {
+            best = rank;
+            target = widget;
+        }
+    }
+    if (target)
+        target->setFocus(Qt::OtherFocusReason);
 }
 
 void CardList::orderTabs(const QHash<QString, int> &shown)
@@ -359,6 +455,8 @@ void CardList::focusJob(const Job *job)
 
 void CardList::release(QWidget *widget)
 {
+    if (!widget)
+        return;
     m_transitions->forget(widget);
     widget->hide();
     widget->clearMask();
@@ -473,6 +571,10 @@ bool CardList::focusNextPrevChild(bool next)
 void CardList::resizeEvent(QResizeEvent *event)
 {
     QAbstractScrollArea::resizeEvent(event);
+    if (m_placing) {
+        askAfterPass(Pending::Measure);
+        return;
+    }
     measureAll();
     place();
 }

@@ -30,7 +30,8 @@ public:
 
     explicit CardList(AppModel *model, QWidget *parent = nullptr);
 
-    // Re-reads the queue and the remote agent; the list is empty until the first call.
+    // Re-reads the queue and the remote agent; the list is empty until the first call. Asked for while the
+    // list places its rows (by a focus handler the placing set off), it runs once that pass is over.
     void rebuild();
     const QList<ListRow> &rows() const { return m_rows; }
     int contentHeight() const { return m_total; }
@@ -64,7 +65,20 @@ private:
     void stack();
     // Replaces the estimates of rows from…to (exclusive) by real heights; true when one differed.
     bool measureExactly(int from, int to);
+    // Work asked for while a pass runs, heaviest last.
+    enum class Pending { None, Place, Measure, Rebuild };
+    // Reads the rows anew from the queue and the remote agent, and plans their glide.
+    void readRows();
+    // Places the rows in view, one pass at a time: work asked for during a pass runs after it.
     void place();
+    void placeOnce();
+    void askAfterPass(Pending work);
+    // holder, a row leaving the view (or, wholeOnly, one cut by its edge), holds the focus: it goes to the card
+    // in view (wholly in view, when wholeOnly) nearest to holder's row, before holder is hidden; a row leaving
+    // with no card in view hands it to the list itself, one cut by the edge keeps it.
+    void handFocusOn(QWidget *holder, const QHash<QString, int> &shown, bool wholeOnly);
+    // Where row settles lies wholly in view.
+    bool wholeInView(int row) const;
     QWidget *widgetFor(const ListRow &row);
     JobCard *newJobCard();
     void release(QWidget *widget);
@@ -100,4 +114,7 @@ private:
     SpringAnimation *m_motion;
     RowTransitions *m_transitions;
     QList<QPointer<QWidget>> m_tabOrder;  // the row widgets in the order last given to Tab
+    bool m_placing = false;               // a pass runs
+    bool m_scrolledByHand = false;        // the pass to come follows a person's scrolling
+    Pending m_pending = Pending::None;
 };

@@ -46,4 +46,10 @@ QString finishTime(const QDateTime &when, const QDateTime &now)
     return QStringLiteral("%1年%2月%3日 %4").arg(day.year()).arg(day.month()).arg(day.day()).arg(clock);
 }
 
+QString stateDescription(const QString &statusLine, bool failed)
+{
+    const QString word = QStringLiteral("失败");
+    return failed && !statusLine.contains(word) ? word + QStringLiteral("：") + statusLine : statusLine;
+}
+
 }  // namespace CardText

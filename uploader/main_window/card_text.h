@@ -17,5 +17,8 @@ int percent(double fraction);
 QString stageWithPercent(const QString &stage, double progress);
 // A finish time as the lists show it: "今天 HH:mm", "昨天 HH:mm", "M月d日 HH:mm" this year, else with the year.
 QString finishTime(const QDateTime &when, const QDateTime &now = QDateTime::currentDateTime());
+// Where a job or task stands in words, for assistive tools stepping through the list: its status line, a
+// failure named as one where the line does not say so (its colour and the card's icon say it on screen).
+QString stateDescription(const QString &statusLine, bool failed);
 
 }  // namespace CardText

@@ -214,6 +214,9 @@ void JobCard::refresh()
     setLit(kind == JobState::Running);
     setAccentBar(kind == JobState::Running);
     setAccessibleName(job.displayTitle());
+    // Running, the percentage changes it often: told only when it does.
+    if (const QString description = JobCardText::stateDescription(job); description != accessibleDescription())
+        setAccessibleDescription(description);
     relayout();
 }
 

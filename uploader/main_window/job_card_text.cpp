@@ -75,4 +75,9 @@ CardStatus status(const Job &job)
     return {text, Theme::text2(), 1, false, true};
 }
 
+QString stateDescription(const Job &job)
+{
+    return CardText::stateDescription(status(job).text, job.state().kind() == JobState::Failed);
+}
+
 }  // namespace JobCardText

@@ -12,5 +12,7 @@ namespace JobCardText {
 
 QString meta(const Job &job, const QDateTime &now = QDateTime::currentDateTime());
 CardStatus status(const Job &job);
+// The card's description for assistive tools (CardText::stateDescription).
+QString stateDescription(const Job &job);
 
 }  // namespace JobCardText

@@ -49,4 +49,9 @@ CardStatus status(const RemoteTask &task)
     return {task.msg.value_or(QStringLiteral("已中断")), Theme::text3()};
 }
 
+QString stateDescription(const RemoteTask &task)
+{
+    return CardText::stateDescription(status(task).text, is(task.state, taskState::kFailed));
+}
+
 }  // namespace RemoteCardText

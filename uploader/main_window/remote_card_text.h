@@ -12,5 +12,7 @@ namespace RemoteCardText {
 
 QString meta(const RemoteTask &task, const QDateTime &now = QDateTime::currentDateTime());
 CardStatus status(const RemoteTask &task);
+// The card's description for assistive tools (CardText::stateDescription).
+QString stateDescription(const RemoteTask &task);
 
 }  // namespace RemoteCardText

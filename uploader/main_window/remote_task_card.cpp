@@ -111,6 +111,8 @@ void RemoteTaskCard::refresh()
     m_trash->setVisible(showsTrash(m_task));
     setLit(running);
     setAccessibleName(m_task.displayTitle());
+    if (const QString description = RemoteCardText::stateDescription(m_task); description != accessibleDescription())
+        setAccessibleDescription(description);
     relayout();
 }
 

@@ -5,6 +5,7 @@
 #include "uploader/components/pulsing_icon.h"
 #include "uploader/components/stat.h"
 
+#include <QHBoxLayout>
 #include <QTest>
 #include <cmath>
 
@@ -19,6 +20,8 @@ private slots:
     void pulsingDotBreathes();
     void pulseSwitchesWhileShown();
     void numberRollsWithSpring();
+    void jumpShowsTheWholeNumber_data();
+    void jumpShowsTheWholeNumber();
     void rippleRingsAreStaggered();
     void iconHeightIsFixed();
     void dashesMarch();
@@ -94,6 +97,89 @@ void StatusTest::numberRollsWithSpring()
     QCOMPARE(stat.sizeHint().width(), before);
     stat.setValue(18);
     QCOMPARE(stat.sizeHint().width(), before);
+}
+
+namespace {
+
+// A counter in a row, as the window header lays them out: it takes the width it asks for.
+struct CounterRow {
+    explicit CounterRow(int value) : stat(new Stat(QStringLiteral("完成"), value, Theme::ok(), false))
+    {
+        auto *row = new QHBoxLayout(&host);
+        row->setContentsMargins(0, 0, 0, 0);
+        row->addWidget(stat);
+        row->addStretch();
+        host.resize(240, 30);
+        host.show();
+    }
+    QImage picture()
+    {
+        QCoreApplication::processEvents();  // the row takes the counter's new width
+        return stat->grab().toImage();
+    }
+    QWidget host;
+    Stat *stat;
+};
+
+// The columns of picture holding ink brighter than the ground, left to right.
+QList<int> inkedColumns(const QImage &picture)
+{
+    QList<int> columns;
+    for (int x = 0; x < picture.width(); ++x) {
+        for (int y = 0; y < picture.height(); ++y) {
+            if (qGray(picture.pixel(x, y)) > 128) {
+                columns.append(x);
+                break;
+            }
+        }
+    }
+    return columns;
+}
+
+}  // namespace
+
+void StatusTest::jumpShowsTheWholeNumber_data()
+{
+    QTest::addColumn<int>("before");
+    QTest::addColumn<int>("now");
+    QTest::newRow("same length") << 12 << 13;
+    QTest::newRow("a digit more") << 9 << 10;
+    QTest::newRow("two digits more, at start-up") << 0 << 206;
+    QTest::newRow("three digits more") << 7 << 3000;
+    QTest::newRow("a digit fewer") << 10 << 9;
+    QTest::newRow("two digits fewer") << 206 << 0;
+    QTest::newRow("three digits fewer") << 3000 << 7;
+}
+
+// A jump of any number of digits, either way, ends showing the whole new number, as a counter that held it
+// from the start draws it; while it rolls, the counter keeps room for the longer of the two.
+void StatusTest::jumpShowsTheWholeNumber()
+{
+    QFETCH(int, before);
+    QFETCH(int, now);
+    ManualAnimationDriver driver;
+    CounterRow rolled(before);
+    CounterRow still(now);
+    QVERIFY(QTest::qWaitForWindowExposed(&rolled.host));
+    QVERIFY(QTest::qWaitForWindowExposed(&still.host));
+
+    const int longer = std::max(rolled.stat->sizeHint().width(), still.stat->sizeHint().width());
+    rolled.stat->setValue(now);
+    driver.step(100);
+    QVERIFY(rolled.stat->rollProgress() < 1);
+    QCOMPARE(rolled.stat->sizeHint().width(), longer);
+    driver.step(2000);
+    QCOMPARE(rolled.stat->rollProgress(), 1.0);
+
+    const QImage drawn = rolled.picture();
+    const QImage expected = still.picture();
+    QCOMPARE(drawn.size(), expected.size());
+    QVERIFY(drawn == expected);
+    // The ones digit is there: ink reaches into the last digit cell.
+    const QList<int> inked = inkedColumns(drawn);
+    QVERIFY(!inked.isEmpty());
+    QVERIFY2(inked.last() >= drawn.width() - Fonts::digitCell(rolled.stat->font()),
+             qPrintable(QStringLiteral("ink ends at %1 of %2").arg(inked.last()).arg(drawn.width())));
 }
 
 void StatusTest::rippleRingsAreStaggered()

@@ -15,6 +15,7 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QScrollBar>
+#include <QWheelEvent>
 
 using tavo::test::namedChild;
 using tavo::test::WindowFixture;
@@ -36,6 +37,66 @@ QList<QWidget *> rowStops(QWidget *row)
             inside << w;
     std::sort(inside.begin(), inside.end(), [](QWidget *a, QWidget *b) { return a->x() < b->x(); });
     return stops + inside;
+}
+
+// One turn of the wheel over the middle of widget, notches down (negative: up).
+void wheel(QWidget *widget, int notches)
+{
+    const QPointF at(widget->width() / 2.0, widget->height() / 2.0);
+    QWheelEvent event(at, widget->mapToGlobal(at), QPoint(), QPoint(0, -120 * notches), Qt::NoButton, Qt::NoModifier,
+                      Qt::NoScrollPhase, false);
+    QApplication::sendEvent(widget, &event);
+}
+
+// Where the row that holds w comes to rest as the rows glide, in the view's coordinates; empty when w is in no
+// job row.
+QRect settledRow(CardList &list, QWidget *w)
+{
+    while (w && w->parentWidget() != list.viewport())
+        w = w->parentWidget();
+    for (int i = 0; w && i < list.rows().size(); ++i) {
+        const ListRow &row = list.rows()[i];
+        if (row.kind == ListRow::Kind::Job && list.cardFor(row.job) == w)
+            return QRect(0, list.rowTop(i) - list.verticalScrollBar()->value(), w->width(), w->height());
+    }
+    return {};
+}
+
+// What is wrong with where the focus is, for a person scrolling the list (empty when nothing is): it belongs on
+// a row at least partly in view (where it is drawn, or where it comes to rest as the rows glide), a card
+// wearing its focus ring, or on the list itself; after scrolling by hand (whole), on a card wholly in view.
+QString focusProblem(CardList &list, bool whole)
+{
+    QWidget *focused = QApplication::focusWidget();
+    if (!focused)
+        return QStringLiteral("no focus");
+    if (focused == &list)
+        return {};
+    const QString what =
+        QString::fromLatin1(focused->metaObject()->className()) + QLatin1Char(' ') + focused->accessibleName();
+    if (!list.isAncestorOf(focused))
+        return QStringLiteral("outside the list, on ") + what;
+    if (!focused->isVisible())
+        return QStringLiteral("on a hidden ") + what;
+    const QRect view = list.viewport()->rect();
+    const QRect drawn(focused->mapTo(list.viewport(), QPoint()), focused->size());
+    const QRect settled = settledRow(list, focused);
+    if (!view.intersects(drawn) && !view.intersects(settled))
+        return QStringLiteral("on %1 out of view, drawn at %2, settling at %3 in a view %4 high")
+            .arg(what)
+            .arg(drawn.top())
+            .arg(settled.top())
+            .arg(view.height());
+    // (A card fading in, just added, shows its ring as it comes.)
+    if (qobject_cast<CardFrame *>(focused) && !focused->graphicsEffect() && !tavo::test::showsFocusMark(focused))
+        return QStringLiteral("on %1 without its ring").arg(what);
+    if (whole && !view.contains(settled))
+        return QStringLiteral("on %1 cut by the edge, at %2 to %3 in a view %4 high")
+            .arg(what)
+            .arg(settled.top())
+            .arg(settled.bottom())
+            .arg(view.height());
+    return {};
 }
 
 }  // namespace
@@ -161,6 +222,115 @@ private slots:
         QCOMPARE(reached.size(), 24);
         QVERIFY(
             namedChild<LinkBar>(m_fx->window, QStringLiteral("linkBar"))->isAncestorOf(QApplication::focusWidget()));
+    }
+
+    void pagingKeepsTheFocusInView_data()
+    {
+        QTest::addColumn<int>("jobs");
+        QTest::addColumn<QSize>("window");
+        QTest::newRow("12 jobs") << 12 << QSize(1100, 760);
+        QTest::newRow("12 jobs, low window") << 12 << QSize(1100, 640);
+        QTest::newRow("206 jobs") << 206 << QSize(1100, 760);
+        QTest::newRow("206 jobs, low window") << 206 << QSize(1100, 640);
+    }
+
+    // A card down in the history has the focus, and the list is paged by keys, turned by the wheel and dragged
+    // by its scroll bar while rows come and go: the list lives through all of it (a card leaving the view hands
+    // on the focus, which scrolls the list inside the pass that hid it), and after every step the focus is on a
+    // row in view or on the list, never out of sight or in another part of the window.
+    void pagingKeepsTheFocusInView()
+    {
+        QFETCH(int, jobs);
+        QFETCH(QSize, window);
+        History::save(tavo::test::sampleHistory(jobs, QDateTime::currentDateTimeUtc()));
+        QVERIFY(m_fx->open());
+        m_fx->window->resize(window);
+        m_fx->window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(m_fx->window.get()));
+        m_fx->queue().setConcurrency(0);
+        CardList &list = m_fx->list();
+        QScrollBar *bar = list.verticalScrollBar();
+        const JobOptions options = m_fx->model->options();
+
+        // Tab to the third card of the history.
+        list.setFocus(Qt::OtherFocusReason);
+        for (int cards = 0, i = 0; cards < 3 && i < 20; ++i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            if (qobject_cast<JobCard *>(QApplication::focusWidget()))
+                ++cards;
+        }
+        QVERIFY(qobject_cast<JobCard *>(QApplication::focusWidget()));
+
+        QStringList problems;
+        // Scrolled by hand (keys, the wheel, the bar), the focused card is wholly in view; moved by the program
+        // or by rows coming and going, at least partly.
+        const auto check = [&](const QString &step, bool byHand = true) {
+            if (const QString problem = focusProblem(list, byHand); !problem.isEmpty())
+                problems << step + QStringLiteral(": ") + problem;
+        };
+        const auto press = [&](Qt::Key key, const char *name) {
+            QTest::keyClick(QApplication::focusWidget(), key);
+            check(QString::fromLatin1(name));
+        };
+
+        // As the report has it: Down, Down, Page Down, then paging both ways.
+        press(Qt::Key_Down, "Down");
+        press(Qt::Key_Down, "Down");
+        for (int i = 0; i < 4; ++i)
+            press(Qt::Key_PageDown, "Page Down");
+        for (int i = 0; i < 3; ++i)
+            press(Qt::Key_PageUp, "Page Up");
+        for (int i = 0; i < 6; ++i)
+            press(Qt::Key_PageDown, "Page Down");
+        for (int i = 0; i < 10; ++i)
+            press(Qt::Key_Down, "Down");
+        for (int i = 0; i < 10; ++i)
+            press(Qt::Key_Up, "Up");
+
+        // The wheel, both ways, a little and a lot.
+        for (int notches : {1, 3, 8, -2, -8, 12, -20, 40}) {
+            wheel(list.viewport(), notches);
+            check(QStringLiteral("wheel %1").arg(notches));
+        }
+
+        // The scroll bar, by pages and by a drag, and set by the program.
+        for (int i = 0; i < 3; ++i) {
+            bar->triggerAction(QAbstractSlider::SliderPageStepSub);
+            check(QStringLiteral("bar a page up"));
+        }
+        for (int value : {bar->maximum() / 2, bar->maximum(), 0}) {
+            bar->setSliderPosition(value);
+            bar->triggerAction(QAbstractSlider::SliderMove);
+            check(QStringLiteral("bar dragged to %1").arg(value));
+        }
+        for (int value : {bar->maximum() / 2, bar->maximum(), bar->maximum() / 3, 0}) {
+            bar->setValue(value);
+            check(QStringLiteral("bar set to %1").arg(value), false);
+        }
+
+        // Rows coming and going while it scrolls: new jobs at the head, the focused job's own row removed, a
+        // whole kind of rows cleared.
+        bar->setValue(bar->maximum() / 2);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        for (int i = 0; i < 4; ++i) {
+            m_fx->queue().add({m_fx->video(QStringLiteral("new%1.mp4").arg(i))}, {});
+            press(Qt::Key_PageDown, "Page Down after an add");
+            wheel(list.viewport(), -3);
+            check(QStringLiteral("wheel after an add"));
+            if (auto *card = qobject_cast<JobCard *>(QApplication::focusWidget()); card && card->job()) {
+                m_fx->queue().remove(card->job());
+                check(QStringLiteral("the focused job removed"), false);
+            }
+            press(Qt::Key_PageUp, "Page Up after a remove");
+        }
+        m_fx->queue().clearFailed();
+        check(QStringLiteral("failed jobs cleared"), false);
+        for (int i = 0; i < 3; ++i)
+            press(Qt::Key_PageDown, "Page Down after the clearing");
+        QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QStringLiteral("; "))));
+
+        // Nothing of the settings pane was touched on the way.
+        QVERIFY(m_fx->model->options() == options);
     }
 
     // "重试" by keyboard on a card down in the history: the focus follows the job to its new card at the head

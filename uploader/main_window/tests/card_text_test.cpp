@@ -132,6 +132,40 @@ private slots:
         QCOMPARE(JobCardText::status(*job).maxLines, lines);
     }
 
+    // What a card says to assistive tools beside its title: its status line, a failure named as one.
+    void stateDescription_data()
+    {
+        QTest::addColumn<JobState>("state");
+        QTest::addColumn<QString>("description");
+        QTest::newRow("waiting") << JobState::waiting() << "排队中";
+        QTest::newRow("running") << JobState::running() << "转码  45%";
+        QTest::newRow("done") << JobState::done("v42") << "已入库  ·  ID v42";
+        QTest::newRow("cancelled") << JobState::cancelled() << "已取消";
+        QTest::newRow("failed, saying so") << JobState::failed("上传失败：存储返回 403") << "上传失败：存储返回 403";
+        QTest::newRow("failed, not saying so") << JobState::failed("坏了") << "失败：坏了";
+        QTest::newRow("duplicate stop") << JobState::failed("重复，已自动停止") << "失败：重复，已自动停止";
+    }
+    void stateDescription()
+    {
+        QFETCH(JobState, state);
+        QFETCH(QString, description);
+        std::unique_ptr<Job> job(makeJob(QStringLiteral("file:///v/a.mp4")));
+        job->setState(state);
+        job->setStage(QStringLiteral("转码"));
+        job->setProgress(0.456);
+        QCOMPARE(JobCardText::stateDescription(*job), description);
+    }
+    void remoteStateDescription()
+    {
+        RemoteTask failed = task(QStringLiteral("failed"));
+        QCOMPARE(RemoteCardText::stateDescription(failed), QStringLiteral("失败"));
+        failed.msg = QStringLiteral("源站拒绝");
+        QCOMPARE(RemoteCardText::stateDescription(failed), QStringLiteral("失败：源站拒绝"));
+        RemoteTask done = task(QStringLiteral("done"));
+        done.vid = QStringLiteral("v9");
+        QCOMPARE(RemoteCardText::stateDescription(done), QStringLiteral("已入库  ·  ID v9"));
+    }
+
     void jobMeta()
     {
         QTemporaryDir dir;

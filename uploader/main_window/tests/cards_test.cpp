@@ -6,6 +6,7 @@
 #include "uploader/main_window/stage_line.h"
 #include "uploader/main_window/testing/window_fixture.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
 #include <QGuiApplication>
@@ -24,6 +25,12 @@ using Step = StageLine::Step;
 QString progressLine(double p)
 {
     return QStringLiteral("out {\"event\":\"progress\",\"stage\":\"transcode\",\"p\":%1}").arg(p);
+}
+
+// What assistive tools hear beside the card's title.
+QString description(QWidget *card)
+{
+    return QAccessible::queryAccessibleInterface(card)->text(QAccessible::Description);
 }
 
 QString stage(const char *key)
@@ -64,6 +71,7 @@ private slots:
         QCOMPARE(m_fx->find(m_fx->queue(), QStringLiteral("a.mp4"))->title(), QStringLiteral("我的片子"));
         QVERIFY(namedChild<StageLine>(card, QStringLiteral("stageLine"))->isHidden());
         QCOMPARE(card->statusText(), QStringLiteral("排队中"));
+        QCOMPARE(description(card), QStringLiteral("排队中"));
         QCOMPARE(card->actionTexts(), QStringList{QStringLiteral("取消")});
         QCOMPARE(card->iconSymbol(), QStringLiteral("film"));
         QVERIFY(!card->isLit());
@@ -86,6 +94,7 @@ private slots:
         QVERIFY(!namedChild<FlowProgress>(card, QStringLiteral("progress"))->isIndeterminate());
         m_fx->release(QStringLiteral("p2"));
         QTRY_VERIFY_WITH_TIMEOUT(card->statusText().startsWith(QStringLiteral("转码  45%")), kWait);
+        QCOMPARE(description(card), card->statusText());
 
         m_fx->release(QStringLiteral("up"));
         QTRY_COMPARE_WITH_TIMEOUT(namedChild<StageLine>(card, QStringLiteral("stageLine"))->shownStates(),
@@ -97,6 +106,7 @@ private slots:
         card = m_fx->card(job);
         QVERIFY(card);
         QVERIFY(card->statusText().startsWith(QStringLiteral("已入库  ·  ID v-77  ·  用时")));
+        QCOMPARE(description(card), card->statusText());
         QVERIFY(card->metaText().startsWith(QStringLiteral("今天 ")));
         QCOMPARE(card->iconSymbol(), QStringLiteral("checkmark"));
         QCOMPARE(namedChild<StageLine>(card, QStringLiteral("stageLine"))->shownStates(),
@@ -155,6 +165,7 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(a->state().kind(), JobState::Failed, kWait);
         JobCard *card = m_fx->card(a);
         QCOMPARE(card->statusText(), QStringLiteral("坏了"));
+        QCOMPARE(description(card), QStringLiteral("失败：坏了"));
         QCOMPARE(card->iconSymbol(), QStringLiteral("exclamationmark"));
         m_fx->model->logout();
         QTest::mouseClick(card->action(QStringLiteral("重试")), Qt::LeftButton);
