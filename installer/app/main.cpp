@@ -66,6 +66,8 @@ int main(int argc, char **argv)
     window.show();
     window.centre();
     const int rc = app.exec();
+    // A window closed mid-install leaves nothing half made in the destination.
+    installer.abandon();
     // Closing the window, "完成", "退出" and the open button end the program at once in every phase:
     // nothing is left to save, a running copy step must not outlive the objects it reports to, and
     // tearing down the widgets, the accessibility bridge and the display connection is only time.
