@@ -3,6 +3,7 @@
 #include "installer/core/installer.h"
 #include "qt/base/qt_chinese.h"
 #include "qt/widgets/dark_look.h"
+#include "qt/widgets/window_role.h"
 
 #include <QApplication>
 
@@ -57,12 +58,16 @@ int main(int argc, char **argv)
     app.setDesktopFileName(QStringLiteral("com.velmora.tavo.installer"));
     app.setQuitOnLastWindowClosed(true);
     DarkLook::apply(app);
+    // Before the window exists: its interface over accessibility is made when it is first shown.
+    WindowRole::install();
     // From the arguments as given: Qt may have taken a folder named like one of its options for its own.
     Installer installer(given, InstallerBundle::ofProcess(), Installer::Seams());
     InstallerWindow window(&installer);
     window.show();
     window.centre();
     const int rc = app.exec();
+    // A window closed mid-install leaves nothing half made in the destination.
+    installer.abandon();
     // Closing the window, "完成", "退出" and the open button end the program at once in every phase:
     // nothing is left to save, a running copy step must not outlive the objects it reports to, and
     // tearing down the widgets, the accessibility bridge and the display connection is only time.

@@ -36,6 +36,8 @@ namespace {
 
 const QString kSealFailed = QStringLiteral("应用签名校验没通过，请重新下载安装器。");
 const QString kCopyFailed = QStringLiteral("复制失败：");
+// Nobody reads it: the window has closed.
+const QString kStopped = QStringLiteral("安装已中止：窗口已关闭");
 constexpr qint64 kMaxPlistBytes = 1 << 20;
 
 // Shared by the copy thread and the progress poll.
@@ -98,23 +100,37 @@ void InstallRun::raise(double value)
     m_sink.raiseProgress(m_progress);
 }
 
-void InstallRun::pause(double seconds)
+void InstallRun::pause(double seconds) { m_stop.sleepFor(std::chrono::duration<double>(seconds * m_s.pauseScale)); }
+
+void InstallRun::stopIfAsked() const
 {
-    std::this_thread::sleep_for(std::chrono::duration<double>(seconds * m_s.pauseScale));
+    if (m_stop.requested())
+        throw InstallError(kStopped);
+}
+
+void InstallRun::stopIfAskedDropping(const QString &stage) const
+{
+    if (!m_stop.requested())
+        return;
+    removeQuietly(stage);
+    throw InstallError(kStopped);
 }
 
 void InstallRun::run()
 {
     m_sink.setStep(Step::Check);
     pause(0.5);
+    stopIfAsked();
     check();
     raise(0.06);
     m_sink.setStep(Step::Quit);
+    stopIfAsked();
     if (m_s.isDefaultDest)
         quitRunning();
     pause(0.35);
     raise(0.14);
     m_sink.setStep(Step::Copy);
+    stopIfAsked();
     copyApp();
     raise(0.9);
     m_sink.setStep(Step::Verify);
@@ -159,6 +175,8 @@ void InstallRun::quitRunning()
     for (int i = 0; i < 50; ++i) {
         if (std::all_of(copies.begin(), copies.end(), [](const RunningCopy &c) { return c.isTerminated(); }))
             return;
+        // A closed window forces nothing to quit.
+        stopIfAsked();
         pause(0.1);
     }
     for (const RunningCopy &copy : copies)
@@ -187,7 +205,8 @@ void InstallRun::copyApp()
     Flag flag;
     ToolResult result;
     std::thread tool([&] {
-        ToolResult r = zip ? ZipExtract::extract(m_s.payload, stage) : TreeCopy::copy(m_s.payload, staged);
+        ToolResult r = zip ? ZipExtract::extract(m_s.payload, stage, m_stop.token())
+                           : TreeCopy::copy(m_s.payload, staged, m_stop.token());
         std::lock_guard guard(flag.lock);
         result = r;
         flag.done = true;
@@ -206,6 +225,7 @@ void InstallRun::copyApp()
     }
     tool.join();
 
+    stopIfAskedDropping(stage);
     if (result.ok() && exists(staged)) {
         // The new copy must pass its seal before the old version is touched.
         try {
@@ -214,6 +234,8 @@ void InstallRun::copyApp()
             removeQuietly(stage);
             throw;
         }
+        // The last moment the old copy can stay as it was.
+        stopIfAskedDropping(stage);
         m_sink.setDetail(QStringLiteral("正在替换旧版本"));
         if (!replace(staged)) {
             removeQuietly(stage);
@@ -267,17 +289,22 @@ void InstallRun::copyPrivileged()
     if (!own.isValid())
         throw InstallError(kCopyFailed + own.errorString());
     const QString source = own.filePath(m_s.brand.payloadName);
-    const ToolResult copied =
-        m_s.isZip() ? ZipExtract::extract(m_s.payload, own.path()) : TreeCopy::copy(m_s.payload, source);
+    const ToolResult copied = m_s.isZip() ? ZipExtract::extract(m_s.payload, own.path(), m_stop.token())
+                                          : TreeCopy::copy(m_s.payload, source, m_stop.token());
+    stopIfAsked();
     if (!copied.ok() || !exists(source))
         throw InstallError(kCopyFailed + copied.text.trimmed());
     verifyOrThrow(source);
+    stopIfAsked();
 
     const QString &dest = *physical;
     const QString stageName = m_s.stagingName();
     const QString staged = dest + QLatin1Char('/') + stageName + QLatin1Char('/') + m_s.brand.payloadName;
     const QString command =
         PrivilegedCommand::install(QFileInfo(source).absoluteFilePath(), dest, stageName, m_s.brand.payloadName);
+    // A closed window does not wait for the administrator command: it may be waiting on a password, and
+    // what it stages is root's.
+    m_stop.release();
     // Root goes on when this process answers "ok": from here no other process of the user may
     // attach to it or open its descriptors to answer in its place.
     ::prctl(PR_SET_DUMPABLE, 0);

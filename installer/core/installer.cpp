@@ -5,6 +5,7 @@
 #include "installer/core/install_run.h"
 #include "installer/core/install_sink.h"
 #include "installer/core/property_list.h"
+#include "installer/core/run_stop.h"
 #include "qt/base/json_fields.h"
 
 #include <QCoreApplication>
@@ -16,6 +17,9 @@
 #include <thread>
 
 namespace {
+
+// Longer than taking away a staged copy or finishing a replacement takes; a run stuck past it is left.
+constexpr std::chrono::seconds kAbandonWait{10};
 
 // Hands each report of the worker thread to the installer on the main thread.
 class PostingSink : public InstallSink
@@ -144,16 +148,25 @@ void Installer::start()
     emit progressChanged();
     setStep(Step::Check);
     auto sink = std::make_shared<PostingSink>(this);
-    QPointer<Installer> self = this;
-    std::thread([s = settings(), sink, self] {
+    m_stop = std::make_shared<RunStop>();
+    std::thread([s = settings(), sink, stop = m_stop] {
         Phase end = Phase::done();
         try {
-            InstallRun(s, *sink).run();
+            InstallRun(s, *sink, stop.get()).run();
         } catch (const std::exception &e) {
             end = Phase::failed(zhError(e));
         }
+        stop->release();
         sink->post([end](Installer *i) { i->setPhase(end); });
     }).detach();
+}
+
+void Installer::abandon()
+{
+    if (!m_stop)
+        return;
+    m_stop->request();
+    m_stop->waitReleased(kAbandonWait);
 }
 
 void Installer::openApp()

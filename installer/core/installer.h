@@ -8,6 +8,10 @@
 
 #include <QObject>
 
+#include <memory>
+
+class RunStop;
+
 // The installer's one model: what it installs and where (fixed at creation), and the state of the
 // installation the screens show. Lives on the main thread; the run itself works on a worker thread
 // and hands every change back here.
@@ -52,6 +56,10 @@ public:
 
     // Starts an installation when none has run or the last one failed.
     void start();
+    // The window has closed: stops a run in progress and waits, a few seconds at most, while it takes away
+    // the copy it was putting together. The old copy stays as it was, unless the new one has already
+    // taken its place; then the run ends as it would have.
+    void abandon();
     // Starts the installed application's main program, detached; reports nothing.
     void openApp();
 
@@ -77,6 +85,7 @@ private:
     double m_progress = 0;
     QString m_detail;
     Seams m_seams;
+    std::shared_ptr<RunStop> m_stop;
 };
 
 // The declared unpacked size: a positive number, or a string of a positive decimal 64-bit integer.

@@ -26,6 +26,12 @@ struct CopyFailure {
 
 [[noreturn]] void fail(const std::string &path) { throw CopyFailure{errno, path}; }
 
+void stopIfAsked(const std::stop_token &stop, const std::string &path)
+{
+    if (stop.stop_requested())
+        throw CopyFailure{ECANCELED, path};
+}
+
 void keepTimes(const std::string &path, const struct stat &st)
 {
     const timespec times[2] = {st.st_atim, st.st_mtim};
@@ -33,7 +39,7 @@ void keepTimes(const std::string &path, const struct stat &st)
         fail(path);
 }
 
-void copyFile(const std::string &from, const std::string &to, const struct stat &st)
+void copyFile(const std::string &from, const std::string &to, const struct stat &st, const std::stop_token &stop)
 {
     const tavo::UniqueFd in(::open(from.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
     if (!in.valid())
@@ -43,6 +49,7 @@ void copyFile(const std::string &from, const std::string &to, const struct stat 
         fail(to);
     std::vector<char> buf(1 << 16);
     for (;;) {
+        stopIfAsked(stop, to);
         const ssize_t n = ::read(in.get(), buf.data(), buf.size());
         if (n < 0 && errno == EINTR)
             continue;
@@ -61,8 +68,9 @@ void copyFile(const std::string &from, const std::string &to, const struct stat 
         fail(to);
 }
 
-void copyEntry(const std::string &from, const std::string &to)
+void copyEntry(const std::string &from, const std::string &to, const std::stop_token &stop)
 {
+    stopIfAsked(stop, to);
     struct stat st;
     if (::lstat(from.c_str(), &st) != 0)
         fail(from);
@@ -91,13 +99,13 @@ void copyEntry(const std::string &from, const std::string &to)
         if (errno != 0)
             fail(from);
         for (const auto &name : names)
-            copyEntry(from + "/" + name, to + "/" + name);
+            copyEntry(from + "/" + name, to + "/" + name, stop);
         // Mode and times last: a read-only folder must still take its entries.
         if (::chmod(to.c_str(), st.st_mode & 07777) != 0)
             fail(to);
         keepTimes(to, st);
     } else if (S_ISREG(st.st_mode)) {
-        copyFile(from, to, st);
+        copyFile(from, to, st, stop);
     } else {
         // A pipe, socket or device node has no place in an application bundle.
         throw CopyFailure{EINVAL, from, QStringLiteral("只能复制文件、文件夹和链接")};
@@ -108,10 +116,10 @@ void copyEntry(const std::string &from, const std::string &to)
 
 namespace TreeCopy {
 
-ToolResult copy(const QString &source, const QString &destination)
+ToolResult copy(const QString &source, const QString &destination, std::stop_token stop)
 {
     try {
-        copyEntry(QFile::encodeName(source).toStdString(), QFile::encodeName(destination).toStdString());
+        copyEntry(QFile::encodeName(source).toStdString(), QFile::encodeName(destination).toStdString(), stop);
     } catch (const CopyFailure &f) {
         const QString path = QFile::decodeName(f.path.c_str());
         return {1, f.why.isEmpty() ? errnoText(f.err, path) : path + QStringLiteral(": ") + f.why, f.err};

@@ -108,8 +108,9 @@ void recordStarts(const QString &archivePath, QHash<QString, ZipExtract::Entry> 
 
 namespace ZipExtract {
 
-ToolResult extract(const QString &archivePath, const QString &folder)
+ToolResult extract(const QString &archivePath, const QString &folder, std::stop_token stop)
 {
+    const ToolResult stopped{1, errnoText(ECANCELED, folder), ECANCELED};
     Archive in = openReader(archivePath);
     if (!in)
         return {1, archivePath + QStringLiteral(": 打不开这个压缩包")};
@@ -126,6 +127,8 @@ ToolResult extract(const QString &archivePath, const QString &folder)
     archive_write_disk_set_standard_lookup(out.get());
     archive_entry *entry = nullptr;
     for (;;) {
+        if (stop.stop_requested())
+            return stopped;
         const int r = archive_read_next_header(in.get(), &entry);
         if (r == ARCHIVE_EOF)
             break;
@@ -150,6 +153,8 @@ ToolResult extract(const QString &archivePath, const QString &folder)
         la_int64_t offset = 0;
         int d;
         while ((d = archive_read_data_block(in.get(), &buf, &size, &offset)) == ARCHIVE_OK) {
+            if (stop.stop_requested())
+                return stopped;
             if (archive_write_data_block(out.get(), buf, size, offset) != ARCHIVE_OK)
                 return failureOf(out.get(), name);
         }

@@ -6,12 +6,14 @@
 #include <QHash>
 #include <QString>
 #include <optional>
+#include <stop_token>
 
 // Zip archives through libarchive, as the user who runs the installer.
 namespace ZipExtract {
 // Unpacks archive into the existing folder destination. Entries with absolute paths or ".." are refused,
-// links are never written through; modes and times kept. Status 1 and the reason on failure.
-ToolResult extract(const QString &archive, const QString &destination);
+// links are never written through; modes and times kept. Status 1 and the reason on failure; a stop asked
+// for ends it between two blocks with ECANCELED, what it has written left in place.
+ToolResult extract(const QString &archive, const QString &destination, std::stop_token stop = {});
 // The kind of one entry: a regular file, a folder, or a symbolic link with its target. A regular file's
 // entry also says where its record starts in the archive (-1 when unknown), so it can be read without
 // walking the archive from its start again.

@@ -6,12 +6,14 @@
 #include <QScrollBar>
 #include <QTimer>
 #include <algorithm>
+#include <utility>
 
 FocusFollower::FocusFollower(QScrollArea *area) : QObject(area), m_area(area)
 {
     connect(qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *now) {
+        // A press gave it: it is under the pointer, where the person looks.
         if (holds(now))
-            followSoon();
+            followSoon(QGuiApplication::mouseButtons() == Qt::NoButton);
     });
     if (QWidget *content = m_area->widget())
         content->installEventFilter(this);
@@ -27,12 +29,16 @@ bool FocusFollower::eventFilter(QObject *watched, QEvent *event)
 {
     // The content grew or shrank around the focus (a row revealed, a status line filled in).
     if (watched == m_area->widget() && event->type() == QEvent::Resize && holds(QApplication::focusWidget()))
-        followSoon();
+        followSoon(true);
+    // Run once the release has reached its control.
+    if (m_awaitingRelease && event->type() == QEvent::MouseButtonRelease)
+        followSoon(false);
     return QObject::eventFilter(watched, event);
 }
 
-void FocusFollower::followSoon()
+void FocusFollower::followSoon(bool wholeSection)
 {
+    m_wholeSection = m_wholeSection || wholeSection;
     if (m_pending)
         return;
     m_pending = true;
@@ -57,8 +63,23 @@ int FocusFollower::scrolledTop(int top, int height, int contentHeight, const QRe
     return std::clamp(top, 0, std::max(0, contentHeight - height));
 }
 
+void FocusFollower::followAfterTheRelease()
+{
+    if (m_awaitingRelease)
+        return;
+    m_awaitingRelease = true;
+    qApp->installEventFilter(this);
+}
+
 void FocusFollower::follow()
 {
+    if (QGuiApplication::mouseButtons() != Qt::NoButton)
+        return followAfterTheRelease();
+    if (m_awaitingRelease) {
+        m_awaitingRelease = false;
+        qApp->removeEventFilter(this);
+    }
+    const bool wholeSection = std::exchange(m_wholeSection, false);
     QWidget *focus = QApplication::focusWidget();
     QWidget *content = m_area->widget();
     if (!holds(focus) || !focus->isVisible())
@@ -68,7 +89,7 @@ void FocusFollower::follow()
     QWidget *section = focus;
     while (section->parentWidget() != content)
         section = section->parentWidget();
-    const QRect whole = section->geometry() + room;
+    const QRect whole = wholeSection ? section->geometry() + room : control;
     QScrollBar *bar = m_area->verticalScrollBar();
     const int top = scrolledTop(bar->value(), m_area->viewport()->height(), content->height(), control, whole);
     bar->setValue(top);

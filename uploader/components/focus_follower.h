@@ -10,7 +10,9 @@ class QWidget;
 // Shift+Tab from below, by a click or by the program's own move; QScrollArea itself follows only Tab
 // pressed inside it. It keeps the focused control there while what is around it grows, and shows the
 // control's whole section (the scrolled widget's child that holds it) where that fits, so rows a switch
-// or a typed text reveals come into view with it.
+// or a typed text reveals come into view with it. Nothing moves while a mouse button is held, so a click
+// ends where it began; a control a click gave the focus to is shown alone, scrolled no further than it is
+// cut off, so it stays under the pointer for the next click.
 class FocusFollower : public QObject
 {
     Q_OBJECT
@@ -31,9 +33,12 @@ protected:
 private:
     bool holds(const QWidget *widget) const;
     // Once the layout has settled: the content's geometry and the scroll range are current only then.
-    void followSoon();
+    void followSoon(bool wholeSection);
     void follow();
+    void followAfterTheRelease();
 
     QScrollArea *m_area;
     bool m_pending = false;
+    bool m_wholeSection = false;
+    bool m_awaitingRelease = false;
 };

@@ -79,6 +79,8 @@ void RemoteGroup::sync()
         m_name->setText(m_remote->name());
     const QString folder = m_remote->folder();
     m_folderButton->setText(folder.isEmpty() ? QStringLiteral("选择监控文件夹") : QStringLiteral("更换"));
+    // Read out alone, "更换" would not say what it changes.
+    m_folderButton->setAccessibleName(folder.isEmpty() ? QString() : QStringLiteral("更换监控文件夹"));
     const QString folderName = folder.isEmpty() ? QString() : QFileInfo(folder).fileName();
     m_folder->setFullText(folderName);
     m_folder->setToolTip(folderName.toHtmlEscaped());  // the whole name where it is cut

@@ -417,6 +417,8 @@ void SettingsPane::sync()
 
     const bool poster = options.posterPath.has_value();
     m_posterButton->setText(poster ? QStringLiteral("更换") : QStringLiteral("选择图片"));
+    // Read out alone, "更换" would not say what it changes.
+    m_posterButton->setAccessibleName(poster ? QStringLiteral("更换海报") : QString());
     const QString posterName = poster ? QFileInfo(*options.posterPath).fileName() : QString();
     m_posterName->setFullText(posterName);
     m_posterName->setToolTip(posterName.toHtmlEscaped());  // the whole name where it is cut

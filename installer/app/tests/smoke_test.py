@@ -91,8 +91,8 @@ def named(role, name):
     return lambda n: n.getRoleName() == role and n.name == name
 
 
-# Without a window manager the top-level widget has no frame role; its name is the window title.
-wait_for(lambda n: n.name == "安装 Velmora Tavo", "window titled 安装 Velmora Tavo")
+# The window is a frame named by its title, as screen readers announce windows.
+wait_for(named("frame", "安装 Velmora Tavo"), "frame titled 安装 Velmora Tavo")
 wait_for(named("label", "将安装到 " + dest), "destination line")
 button = wait_for(named("push button", "一键安装"), "install button")
 button.queryAction().doAction(0)

@@ -1,3 +1,5 @@
+#include "installer/core/folder_size.h"
+#include "installer/core/install_error.h"
 #include "installer/core/install_run.h"
 #include "installer/core/install_sink.h"
 #include "installer/core/installer.h"
@@ -12,6 +14,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 
 #include <csignal>
 #include <sys/stat.h>
@@ -32,6 +35,41 @@ public:
     QList<double> progress;
     QStringList details;
 };
+
+// Asks the run to stop once the new copy is partly put together in its staging folder, as closing the window
+// does; it reports from the run's own thread while the copy goes on beside it.
+class StoppingSink : public RecordingSink
+{
+public:
+    StoppingSink(RunStop &stop, QString stage) : m_stop(stop), m_stage(std::move(stage)) {}
+    void setDetail(const QString &detail) override
+    {
+        RecordingSink::setDetail(detail);
+        if (!detail.startsWith(QStringLiteral("正在复制 ")) && !detail.startsWith(QStringLiteral("正在解压 ")))
+            return;
+        QElapsedTimer clock;
+        clock.start();
+        while (folderSize(m_stage) == 0 && clock.elapsed() < 5000)
+            QThread::msleep(1);
+        m_stop.request();
+    }
+
+private:
+    RunStop &m_stop;
+    QString m_stage;
+};
+
+// A bundle of many small files, so that putting it together takes a while.
+TestBundle manyFiles(const QString &folder, const QString &id)
+{
+    TestBundle b = tavo::test::makeBundle(folder, QStringLiteral("Demo.app"), id, QStringLiteral("/bin/true"),
+                                          QStringLiteral("3.0"));
+    const QByteArray bytes(16 * 1024, 'x');
+    for (int i = 0; i < 1500; ++i)
+        tavo::test::writeFile(b.path + QStringLiteral("/Contents/Resources/part-%1").arg(i), bytes);
+    tavo::test::reseal(b);
+    return b;
+}
 
 QString manifest(const QString &bundle)
 {
@@ -57,10 +95,16 @@ private slots:
     void defaultDestinationLeavesTheSystemMenuAlone();
     void runningCopyStopsPolitely();
     void runningCopyIsForced();
+    void aStopMidCopyLeavesTheOldCopy_data();
+    void aStopMidCopyLeavesTheOldCopy();
+    void aStopForcesNothingToQuit();
+    void abandonWaitsForTheHalfCopyToGo();
 
 private:
     std::unique_ptr<Installer> installer(const QStringList &args);
     void runToEnd(Installer &ins);
+    // An old copy of the application that ignores the polite quit, running.
+    bool startStubbornCopy(QProcess &child);
 
     std::unique_ptr<QTemporaryDir> m_dir;
     TestBundle m_payload;
@@ -296,17 +340,21 @@ void InstallRunTest::runningCopyStopsPolitely()
     QVERIFY(idle.details.isEmpty());  // nothing running: the detail stays
 }
 
-void InstallRunTest::runningCopyIsForced()
+bool InstallRunTest::startStubbornCopy(QProcess &child)
 {
     const QString apps = m_dir->filePath(QStringLiteral("running"));
     QDir().mkpath(apps);
     TestBundle app = tavo::test::makeBundle(apps, QStringLiteral("Demo.app"), kID, QStringLiteral(FAKE_APP));
-    QProcess child;
     child.start(app.path + QStringLiteral("/Contents/MacOS/demo"), {QStringLiteral("stubborn")});
-    QVERIFY(child.waitForStarted());
-    QVERIFY(child.waitForReadyRead(5000));
-    QCOMPARE(child.readAllStandardOutput(), QByteArray("ready\n"));
-    QTRY_COMPARE(RunningCopy::find(kID).size(), 1);
+    if (!child.waitForStarted() || !child.waitForReadyRead(5000) || child.readAllStandardOutput() != "ready\n")
+        return false;
+    return QTest::qWaitFor([] { return RunningCopy::find(kID).size() == 1; });
+}
+
+void InstallRunTest::runningCopyIsForced()
+{
+    QProcess child;
+    QVERIFY(startStubbornCopy(child));
     InstallSettings s;
     s.brand =
         Branding::fromInfo(tavo::test::installerInfo(QStringLiteral("Demo.app"), QStringLiteral("Demo"), kID, {}));
@@ -315,6 +363,98 @@ void InstallRunTest::runningCopyIsForced()
     InstallRun(s, sink).quitRunning();
     QVERIFY(child.waitForFinished(5000));
     QCOMPARE(child.exitCode(), SIGKILL);
+}
+
+void InstallRunTest::aStopMidCopyLeavesTheOldCopy_data()
+{
+    QTest::addColumn<bool>("zip");
+    QTest::newRow("folder") << false;
+    QTest::newRow("zip") << true;
+}
+
+// A stop while the new copy is put together: the staging folder goes, the old copy stays as it was, and nothing
+// new is installed under the program's name.
+void InstallRunTest::aStopMidCopyLeavesTheOldCopy()
+{
+    QFETCH(bool, zip);
+    auto first = installer({QStringLiteral("--dest"), m_dest, QStringLiteral("-payload"), m_payload.path});
+    runToEnd(*first);
+    QCOMPARE(first->phase(), Phase::done());
+    const QString target = m_dest + QStringLiteral("/Demo.app");
+    const QString before = manifest(target);
+
+    const QString v2 = m_dir->filePath(QStringLiteral("v2"));
+    QDir().mkpath(v2);
+    const TestBundle next = manyFiles(v2, kID);
+    InstallSettings s;
+    s.brand = Branding::fromInfo(
+        tavo::test::installerInfo(QStringLiteral("Demo.app"), QStringLiteral("Demo"), kID, next.publicKey));
+    s.destDir = m_dest;
+    s.isDefaultDest = false;
+    s.payload = next.path;
+    if (zip) {
+        s.payload = m_dir->filePath(QStringLiteral("Demo.app.zip"));
+        QVERIFY(tavo::test::zipFolder(v2, QStringLiteral("Demo.app"), s.payload));
+    }
+    s.publicKey = next.publicKey;
+    s.pauseScale = 0;
+    s.desktopFolder = m_dir->filePath(QStringLiteral("menu"));
+    RunStop stop;
+    StoppingSink sink(stop, s.stagingFolder());
+    QVERIFY_THROWS_EXCEPTION(InstallError, InstallRun(s, sink, &stop).run());
+    QVERIFY(stop.requested());
+    QCOMPARE(sink.steps.constLast(), Step::Copy);
+    QVERIFY(!QFileInfo::exists(s.stagingFolder()));
+    QCOMPARE(manifest(target), before);
+    QCOMPARE(QDir(m_dest).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+             QStringList{QStringLiteral("Demo.app")});
+}
+
+// A stop while an old copy that ignores the polite quit is waited for forces nothing.
+void InstallRunTest::aStopForcesNothingToQuit()
+{
+    QProcess child;
+    QVERIFY(startStubbornCopy(child));
+    InstallSettings s;
+    s.brand =
+        Branding::fromInfo(tavo::test::installerInfo(QStringLiteral("Demo.app"), QStringLiteral("Demo"), kID, {}));
+    RunStop stop;
+    stop.request();
+    RecordingSink sink;
+    QVERIFY_THROWS_EXCEPTION(InstallError, InstallRun(s, sink, &stop).quitRunning());
+    QVERIFY(!child.waitForFinished(300));
+    child.kill();
+    QVERIFY(child.waitForFinished(5000));
+}
+
+// The window closes mid-copy: once abandon() returns, nothing half made stays in the destination, and what is
+// installed under the program's name is a whole copy, the old one, or the new one when the stop came after it
+// had taken the old one's place.
+void InstallRunTest::abandonWaitsForTheHalfCopyToGo()
+{
+    auto first = installer({QStringLiteral("--dest"), m_dest, QStringLiteral("-payload"), m_payload.path});
+    runToEnd(*first);
+    const QString target = m_dest + QStringLiteral("/Demo.app");
+    const QString before = manifest(target);
+    const QString v2 = m_dir->filePath(QStringLiteral("v2"));
+    QDir().mkpath(v2);
+    m_payload = manyFiles(v2, kID);
+    auto second = installer({QStringLiteral("--dest"), m_dest, QStringLiteral("-payload"), m_payload.path});
+    // What the destination holds the moment abandon() returns, as the program ends right after it.
+    std::optional<QStringList> left;
+    QString after;
+    connect(second.get(), &Installer::detailChanged, this, [&] {
+        if (!left && second->detail().startsWith(QStringLiteral("正在复制"))) {
+            second->abandon();
+            left = QDir(m_dest).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+            after = manifest(target);
+        }
+    });
+    second->start();
+    QTRY_VERIFY_WITH_TIMEOUT(left.has_value(), 20000);
+    QCOMPARE(*left, QStringList{QStringLiteral("Demo.app")});
+    QVERIFY(after == before || after == manifest(m_payload.path));
+    QTRY_VERIFY_WITH_TIMEOUT(second->phase().kind != Phase::Kind::Installing, 20000);
 }
 
 QTEST_GUILESS_MAIN(InstallRunTest)

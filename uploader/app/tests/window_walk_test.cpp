@@ -22,6 +22,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
+#include <QWindow>
 
 using namespace tavo::test;
 
@@ -77,7 +78,20 @@ public:
             main = qobject_cast<MainWindow *>(window);
         pane = window->findChild<SettingsPane *>();
         options = named<QScrollArea>(window, QStringLiteral("新任务使用的选项"));
-        return main && pane && options && QTest::qWaitFor([this] { return bar()->maximum() > 0; }, kWait);
+        return main && pane && options && QTest::qWaitFor([this] { return bar()->maximum() > 0; }, kWait) && settled();
+    }
+
+    // Once the layout passes still pending have run (a wrapped text takes its height on a later one), rows
+    // stand where a person sees them.
+    bool settled() const
+    {
+        for (int i = 0; i < 100; ++i) {
+            const int height = options->widget()->height();
+            QTest::qWait(50);
+            if (options->widget()->height() == height)
+                return true;
+        }
+        return false;
     }
 
     QScrollBar *bar() const { return options->verticalScrollBar(); }
@@ -179,6 +193,61 @@ private slots:
         QVERIFY(f.inView(toggle));
         QCOMPARE(QApplication::focusWidget(), toggle);
         f.shell->model()->remote()->setEnabled(false);
+    }
+
+    // The remote switch is the last row in view, its section going on below. A click on it, the button held
+    // as a person holds it with the pointer still, switches it on: the focus the press gives it does not
+    // move it from under the pointer. Once on, its rows come into view.
+    void aClickOnTheLastRowInViewLandsOnIt()
+    {
+        WalkFixture f;
+        QVERIFY(f.open());
+        auto *toggle = withText<QAbstractButton>(f.pane, QStringLiteral("接受后台远程转码"));
+        QVERIFY(toggle);
+        f.putAtTheBottom(toggle);
+        QVERIFY(f.inView(toggle));
+        QVERIFY(!toggle->hasFocus() && !toggle->isChecked());
+        QWindow *window = f.shell->mainWindow()->windowHandle();
+        const QPoint at = toggle->mapTo(toggle->window(), QPoint(toggle->width() - 20, toggle->height() / 2));
+        QTest::mousePress(window, Qt::LeftButton, Qt::NoModifier, at);
+        QTest::qWait(150);
+        QTest::mouseRelease(window, Qt::LeftButton, Qt::NoModifier, at);
+        QVERIFY(toggle->hasFocus());
+        QVERIFY(toggle->isChecked());
+        QVERIFY(f.shell->model()->remote()->enabled());
+        auto *name = named<QLineEdit>(f.pane, QStringLiteral("这台电脑的名字"));
+        QVERIFY(name);
+        QTRY_VERIFY_WITH_TIMEOUT(f.inView(name) && f.inView(toggle), kWait);
+        f.shell->model()->remote()->setEnabled(false);
+    }
+
+    // The concurrency stepper cut off at the bottom edge: a held click on its visible part steps it up, and
+    // the stepper then comes into view only as far as it was cut off, so a second click at the same spot
+    // steps it up again.
+    void aClickedControlCutOffStaysUnderThePointer()
+    {
+        WalkFixture f;
+        QVERIFY(f.open());
+        Stepper *concurrency = stepper(f.pane, QStringLiteral("同时处理"));
+        QVERIFY(concurrency);
+        auto *up = named<QAbstractButton>(concurrency, QStringLiteral("增加"));
+        QVERIFY(up);
+        QCOMPARE(f.shell->model()->queue()->concurrency(), 1);
+        f.putAtTheBottom(concurrency);
+        f.bar()->setValue(f.bar()->value() - concurrency->height() / 3);
+        QVERIFY(!f.inView(concurrency));
+        QWindow *window = f.shell->mainWindow()->windowHandle();
+        const QPoint at = up->mapTo(up->window(), QPoint(up->width() / 2, up->height() / 4));
+        QVERIFY(f.options->viewport()->rect().contains(f.options->viewport()->mapFrom(up->window(), at)));
+        for (int clicks = 1; clicks <= 2; ++clicks) {
+            QTest::mousePress(window, Qt::LeftButton, Qt::NoModifier, at);
+            QTest::qWait(150);
+            QTest::mouseRelease(window, Qt::LeftButton, Qt::NoModifier, at);
+            QVERIFY(concurrency->hasFocus());
+            QCOMPARE(f.shell->model()->queue()->concurrency(), 1 + clicks);
+            QTRY_VERIFY_WITH_TIMEOUT(f.inView(concurrency), kWait);
+        }
+        f.shell->model()->queue()->setConcurrency(1);
     }
 
     // Blanks around a series title are not part of it, and blanks alone are no series: no season and

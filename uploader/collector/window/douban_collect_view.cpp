@@ -218,6 +218,14 @@ DoubanCollectView::~DoubanCollectView()
     m_model.reset();
 }
 
+void DoubanCollectView::showEvent(QShowEvent *event)
+{
+    // The window opens with the focus on a toolbar button, where keys act at once: the system's look rings
+    // it only after a keyboard move, so the window counts as moved by keyboard from the start.
+    window()->setAttribute(Qt::WA_KeyboardFocusChange);
+    QWidget::showEvent(event);
+}
+
 void DoubanCollectView::buildToolbar(QHBoxLayout *row)
 {
     m_back = toolButton(QStringLiteral("chevron.left"), QStringLiteral("后退"));

@@ -50,6 +50,9 @@ public:
     static QString statusText(bool onMoviePage, bool onPersonPage, const QString &pageTitle);
     static QColor messageColor(int kind);
 
+protected:
+    void showEvent(QShowEvent *event) override;
+
 private:
     void buildToolbar(QHBoxLayout *row);
     QWidget *buildPanel();

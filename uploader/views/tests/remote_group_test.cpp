@@ -10,6 +10,7 @@
 #include "uploader/views/remote_group.h"
 #include "uploader/views/tests/fake_picker.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
@@ -75,6 +76,10 @@ private slots:
         QCOMPARE(namedChild<QLabel>(f.group, QStringLiteral("statusLabel"))->text(),
                  QStringLiteral("监控文件夹不存在，请重新选择"));
         QCOMPARE(namedChild<StyledButton>(f.group, QStringLiteral("folderButton"))->text(), QStringLiteral("更换"));
+        QCOMPARE(
+            QAccessible::queryAccessibleInterface(namedChild<StyledButton>(f.group, QStringLiteral("folderButton")))
+                ->text(QAccessible::Name),
+            QStringLiteral("更换监控文件夹"));
         QCOMPARE(namedChild<ElidingLabel>(f.group, QStringLiteral("folderLabel"))->fullText(), QStringLiteral("gone"));
         QCOMPARE(namedChild<HeartbeatDot>(f.group, QStringLiteral("dot"))->color(), Theme::bad());
         namedChild<SwitchToggle>(f.group, QStringLiteral("toggle"))->click();

@@ -248,6 +248,9 @@ private slots:
         QTest::mouseClick(namedChild<StyledButton>(f.pane, QStringLiteral("posterButton")), Qt::LeftButton);
         QCOMPARE(f.options().posterPath, std::optional<QString>(QStringLiteral("/films/海报 <b>1.png")));
         QCOMPARE(namedChild<StyledButton>(f.pane, QStringLiteral("posterButton"))->text(), QStringLiteral("更换"));
+        QCOMPARE(QAccessible::queryAccessibleInterface(namedChild<StyledButton>(f.pane, QStringLiteral("posterButton")))
+                     ->text(QAccessible::Name),
+                 QStringLiteral("更换海报"));
         QCOMPARE(namedChild<ElidingLabel>(f.pane, QStringLiteral("posterName"))->fullText(),
                  QStringLiteral("海报 <b>1.png"));
         QVERIFY(namedChild<StyledButton>(f.pane, QStringLiteral("posterClear"))->isVisible());
@@ -261,6 +264,9 @@ private slots:
         QTest::mouseClick(namedChild<StyledButton>(f.pane, QStringLiteral("posterClear")), Qt::LeftButton);
         QCOMPARE(f.options().posterPath, std::nullopt);
         QCOMPARE(namedChild<StyledButton>(f.pane, QStringLiteral("posterButton"))->text(), QStringLiteral("选择图片"));
+        QCOMPARE(QAccessible::queryAccessibleInterface(namedChild<StyledButton>(f.pane, QStringLiteral("posterButton")))
+                     ->text(QAccessible::Name),
+                 QStringLiteral("选择图片"));
     }
 
     void concurrencyStepperStopsAtOneAndFour()

@@ -126,6 +126,7 @@ private slots:
     void symbolsAreDrawnNotTyped();
     void aPageThatDidNotLoadShowsTheNotice();
     void theFocusInThePageIsShown();
+    void theFocusTheWindowOpensWithIsShown();
     void theUncheckedBoxStandsOut_data();
     void theUncheckedBoxStandsOut();
     void theKeyboardClosesTheWindow_data();
@@ -484,6 +485,21 @@ void DoubanCollectViewTest::theFocusInThePageIsShown()
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
     QVERIFY(!w.view->showsPageFocus());
     QCOMPARE(w.view->grab().toImage().pixelColor(corner), before);
+}
+
+// The window opens with the focus on 刷新 (后退 and 前进 have nowhere to go yet), and its ring shows at once, not
+// only after a Tab.
+void DoubanCollectViewTest::theFocusTheWindowOpensWithIsShown()
+{
+    Window w;
+    w.view->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(w.view.get()));
+    auto *reload = namedChild<QToolButton>(w.view, QStringLiteral("刷新"));
+    QVERIFY(reload);
+    QTRY_COMPARE(QApplication::focusWidget(), reload);
+    const QImage focused = reload->grab().toImage();
+    reload->clearFocus();
+    QVERIFY(focused != reload->grab().toImage());
 }
 
 void DoubanCollectViewTest::theUncheckedBoxStandsOut_data()
