@@ -48,6 +48,23 @@ void make(const std::string& path, const std::vector<std::string>& args) {
   ASSERT_TRUE(made.ok() && made->status.success()) << path << (made.ok() ? made->errorTail : "");
 }
 
+// A place inside a packet of the picture (a PES of stream 0xE0) at or after `from` in a transport
+// stream: where a download cut off there leaves the last picture without its end.
+std::size_t pictureCut(const std::string& ts, std::size_t from) {
+  constexpr std::size_t kPacket = 188;
+  int video = -1;
+  for (std::size_t at = 0; at + kPacket <= ts.size(); at += kPacket) {
+    const auto* p = reinterpret_cast<const unsigned char*>(ts.data() + at);
+    const int pid = ((p[1] & 0x1F) << 8) | p[2];
+    const std::size_t payload = 4 + ((p[3] & 0x20) ? 1 + std::size_t{p[4]} : 0);
+    if (video < 0 && (p[1] & 0x40) && payload + 4 <= kPacket && p[payload] == 0 && p[payload + 1] == 0 &&
+        p[payload + 2] == 1 && p[payload + 3] == 0xE0)
+      video = pid;
+    if (video >= 0 && pid == video && at >= from) return at + kPacket / 2;
+  }
+  return std::string::npos;
+}
+
 struct Case {
   std::string file;
   std::vector<std::string> make;
@@ -293,8 +310,22 @@ TEST_F(SourceKindsRoadTest, CutFilesAndLonePicturesAreRefusedBeforeRegistration)
   const std::string cut = root() + "/cut.ts";
   fs::copy_file(whole, cut);
   fs::resize_file(cut, fs::file_size(whole) / 2);
+  // An HEVC stream whose decoder reads a cut-off picture without a word: cut inside a packet of
+  // its picture past the middle.
+  const std::string wholeHevc = root() + "/whole-hevc.ts";
+  make(wholeHevc, picture("320x180", 25, 6) + tone(6) +
+                      std::vector<std::string>{"-c:v", "libx265", "-preset", "ultrafast", "-x265-params",
+                                               "log-level=error", "-pix_fmt", "yuv420p", "-c:a", "aac"});
+  {
+    std::ifstream in(wholeHevc, std::ios::binary);
+    const std::string data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::size_t at = pictureCut(data, data.size() / 2);
+    ASSERT_LT(at, data.size());
+    std::ofstream(root() + "/cut-hevc.ts", std::ios::binary) << data.substr(0, at);
+  }
   const std::vector<Case> cases = {
       {"cut.ts", {}, 0, "视频文件不完整：最后一个画面只有一半，可能没有下载完"},
+      {"cut-hevc.ts", {}, 0, "视频文件不完整：最后一个画面只有一半，可能没有下载完"},
       // A video of one picture is a picture.
       {"one-frame.mp4", picture("320x180", 25, 1) + std::vector<std::string>{"-frames:v", "1"} + kH264, 0,
        "这个文件是图片，不是视频"},
