@@ -40,13 +40,11 @@ bool holdsLastPicture(const Probe& p) {
 }
 
 bool keepsItsTimeLineAndFrames(const Probe& p) {
-  // A start a few frames late (an encoder's delay) is left as it is.
-  constexpr double kLateSeconds = 0.5;
-  if (p.Interlaced) return false;
-  if (p.VideoDelay > kLateSeconds || holdsLastPicture(p)) return false;
   // Frames the container hides would play in a copy, ahead of the encoded renditions.
   if (p.HidesFrames) return false;
-  return true;
+  // A start a few frames late (an encoder's delay) is left as it is.
+  constexpr double kLateSeconds = 0.5;
+  return !p.Interlaced && p.VideoDelay <= kLateSeconds && !holdsLastPicture(p);
 }
 
 std::string capByTarget(const Probe& p, const Output& o, int64_t budgetMB, const std::string& audioBitrate) {
