@@ -11,6 +11,7 @@
 #include "internal/platform/base/errno_error.h"
 #include "internal/platform/base/file_io.h"
 #include "internal/transcode/content_key.h"
+#include "internal/transcode/cut_stream.h"
 #include "internal/transcode/early_facts.h"
 #include "internal/transcode/output_names.h"
 #include "internal/transcode/package_walk.h"
@@ -60,6 +61,9 @@ Result<EncodeResult> encodeInto(const Context::Ptr& ctx, const std::string& sour
   Result<Probe> probe =
       options.SourceProbe ? Result<Probe>(*options.SourceProbe) : ProbeFile(ctx, base.FFprobe, source);
   if (!probe) return probe.error();
+  // ffmpeg reads a cut-off last picture as it is, and only some decoders complain of it.
+  if (probe->Format.find("mpegts") != std::string::npos && endsInsideVideoPacket(source))
+    return cutPictureRefusal();
 
   ContentKey key;
   if (resume) {

@@ -40,6 +40,8 @@ bool holdsLastPicture(const Probe& p) {
 }
 
 bool keepsItsTimeLineAndFrames(const Probe& p) {
+  // Frames the container hides would play in a copy, ahead of the encoded renditions.
+  if (p.HidesFrames) return false;
   // A start a few frames late (an encoder's delay) is left as it is.
   constexpr double kLateSeconds = 0.5;
   return !p.Interlaced && p.VideoDelay <= kLateSeconds && !holdsLastPicture(p);

@@ -30,9 +30,10 @@ bool copyable(const Probe& probe, bool watermark);
 bool holdsLastPicture(const Probe& probe);
 
 // Whether the stream itself can go into a rendition as it is, whatever its codec: not an
-// interlaced one (only a deinterlacing encode shows it whole), and not a picture that starts
+// interlaced one (only a deinterlacing encode shows it whole), not a picture that starts
 // clearly after its sound or ends clearly before it (the encoded renditions fill those
-// stretches, so a copy would keep a time line of its own).
+// stretches, so a copy would keep a time line of its own), and not one with frames its
+// container hides.
 bool keepsItsTimeLineAndFrames(const Probe& probe);
 
 // The bitrate that keeps the whole video within `budgetMB`, or o's bitrate when that is lower.

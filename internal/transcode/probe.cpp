@@ -102,6 +102,29 @@ std::pair<int64_t, int64_t> sampleAspect(const Json& stream) {
   return {*num, *den};
 }
 
+// A stream's length as Matroska keeps it, in the tag "DURATION" ("00:00:01.943000000"), which
+// is where the stream ends; nullopt without one.
+std::optional<double> taggedEnd(const Json& stream) {
+  auto tags = stream.find("tags");
+  if (tags == stream.end() || !tags->is_object()) return std::nullopt;
+  const std::string t = text(*tags, "DURATION");
+  const auto first = t.find(':');
+  const auto second = first == std::string::npos ? first : t.find(':', first + 1);
+  if (second == std::string::npos) return std::nullopt;
+  const auto h = parseInt(std::string_view(t).substr(0, first));
+  const auto m = parseInt(std::string_view(t).substr(first + 1, second - first - 1));
+  const auto sec = parseFloat(std::string_view(t).substr(second + 1));
+  if (!h || !m || !sec || *h < 0 || *m < 0 || !std::isfinite(*sec) || *sec < 0) return std::nullopt;
+  return static_cast<double>(*h) * 3600 + static_cast<double>(*m) * 60 + *sec;
+}
+
+// Where a stream ends on the file's time line: its start plus its length, or its tagged end.
+std::optional<double> streamEnd(const Json& stream) {
+  const auto length = optionalNumber(stream, "duration");
+  if (length && *length > 0) return optionalNumber(stream, "start_time").value_or(0) + *length;
+  return taggedEnd(stream);
+}
+
 bool attachedPicture(const Json& stream) {
   auto d = stream.find("disposition");
   if (d == stream.end() || !d->is_object()) return false;
@@ -109,29 +132,58 @@ bool attachedPicture(const Json& stream) {
   return a != d->end() && a->is_number() && a->get<double>() == 1;
 }
 
-// Whether any of the first frames of the video stream is flagged interlaced, which a container
-// that lost the field order still shows. Any rather than most: the deinterlacer touches only the
-// flagged frames, so a mark too many costs a copy while a mark too few leaves frames combed. A run
-// that fails or reads nothing leaves the stream progressive.
-bool framesFlaggedInterlaced(const Context::Ptr& ctx, const std::string& ffprobe, const std::string& file,
-                             const Probe& probe) {
+// Where the stream's frames are sampled: shares of its length, each read for a stretch of
+// seconds. A few places rather than the start alone: a recording may begin with a progressive
+// advert and turn interlaced. Only key frames are decoded, which costs little at any size and
+// needs no reference after a seek.
+constexpr double kSampledShares[] = {0.1, 0.5, 0.9};
+constexpr const char* kSampleStretch = "%+2";  // seconds
+
+// "%+#8,2.000%+2,…": the stream's first eight packets, then a stretch at each sampled share.
+std::string sampleIntervals(const Probe& probe) {
+  std::string intervals = "%+#8";
+  const double length = probe.VideoDuration > 0 ? probe.VideoDuration : probe.Duration;
+  if (!(length > 0)) return intervals;
+  for (double share : kSampledShares)
+    intervals += "," + formatFixed(std::max(0.0, probe.VideoStart + share * length), 3) + kSampleStretch;
+  return intervals;
+}
+
+struct SampledFlags {
+  bool interlaced = false;
+  bool hidden = false;
+};
+
+// What the sampled frames and packets of the video stream are flagged: any frame interlaced (a
+// container that lost the field order still shows it), any packet to be discarded. Any rather
+// than most: the deinterlacer touches only the flagged frames, so a mark too many costs a copy
+// while a mark too few leaves frames combed. A run that fails or reads nothing flags nothing.
+SampledFlags sampledFlags(const Context::Ptr& ctx, const std::string& ffprobe, const std::string& file,
+                          const Probe& probe) {
   const std::string stream = probe.VideoIndex < 0 ? "v:0" : std::to_string(probe.VideoIndex);
   process::Command cmd;
   cmd.program = ffprobe;
-  cmd.args = {"-v",   "error",           "-print_format", "json",          "-select_streams",
-              stream, "-read_intervals", "%+#8",          "-show_entries", "frame=interlaced_frame"};
+  cmd.args = {"-v", "error", "-print_format", "json=c=1", "-select_streams", stream, "-skip_frame", "nokey"};
+  cmd.args.insert(cmd.args.end(), {"-read_intervals", sampleIntervals(probe), "-show_entries",
+                                   "packet=flags:frame=interlaced_frame"});
   const auto input = localInputOptions();
   cmd.args.insert(cmd.args.end(), input.begin(), input.end());
   cmd.args.push_back(file);
-  cmd.outputLimit = 64 << 10;
+  cmd.outputLimit = 1 << 20;
+  SampledFlags flags;
   auto out = process::run(ctx, cmd);
-  if (!out || !out->status.success() || out->cancelled) return false;
+  if (!out || !out->status.success() || out->cancelled || out->outputTruncated) return flags;
   auto tree = json::parse<Json>(out->output);
-  if (!tree || !tree->is_object()) return false;
-  auto frames = tree->find("frames");
-  if (frames == tree->end() || !frames->is_array()) return false;
-  return std::any_of(frames->begin(), frames->end(),
-                     [](const Json& f) { return f.is_object() && number(f, "interlaced_frame") == 1; });
+  if (!tree || !tree->is_object()) return flags;
+  auto entries = tree->find("packets_and_frames");
+  if (entries == tree->end() || !entries->is_array()) return flags;
+  for (const auto& e : *entries) {
+    if (!e.is_object()) continue;
+    const std::string type = text(e, "type");
+    if (type == "frame" && number(e, "interlaced_frame") == 1) flags.interlaced = true;
+    if (type == "packet" && text(e, "flags").find('D') != std::string::npos) flags.hidden = true;
+  }
+  return flags;
 }
 
 }  // namespace
@@ -183,6 +235,12 @@ Result<Probe> parseProbe(std::string_view jsonText, int64_t fileSize) {
   }
   int64_t audioSum = 0;
   std::optional<double> audioStart, videoStart;
+  // Where the picture and the sound end; unknown as soon as one of them does not say.
+  std::optional<double> mediaEnd = 0.0;
+  auto ends = [&](const Json& stream) {
+    const auto end = streamEnd(stream);
+    mediaEnd = mediaEnd && end ? std::optional<double>(std::max(*mediaEnd, *end)) : std::nullopt;
+  };
   bool haveVideo = false;
   bool videoSeen = false;
   if (auto streams = tree->find("streams"); streams != tree->end() && streams->is_array()) {
@@ -193,6 +251,7 @@ Result<Probe> parseProbe(std::string_view jsonText, int64_t fileSize) {
         p.HasAudio = true;
         int64_t rate = toInt64(number(s, "bit_rate"));
         audioSum += rate > 0 ? rate : 128000;
+        ends(s);
         if (auto start = optionalNumber(s, "start_time"))
           audioStart = audioStart ? std::min(*audioStart, *start) : *start;
       } else if (type == "video") {
@@ -216,10 +275,20 @@ Result<Probe> parseProbe(std::string_view jsonText, int64_t fileSize) {
         p.RFrameRate = fraction(text(s, "r_frame_rate"));
         p.Frames = std::max<int64_t>(0, toInt64(number(s, "nb_frames")));
         videoStart = optionalNumber(s, "start_time");
+        ends(s);
         if (!first) p.VideoIndex = toInt64(number(s, "index"));
       }
     }
   }
+  // A subtitle or data track that outlasts the picture and the sound makes the container
+  // longer than anything that plays: the video is as long as they are.
+  constexpr double kOutlasted = 0.5;
+  if (haveVideo && mediaEnd) {
+    const double begins = std::min(videoStart.value_or(0), audioStart.value_or(videoStart.value_or(0)));
+    const double plays = *mediaEnd - begins;
+    if (plays > 0 && p.Duration - plays > kOutlasted) p.Duration = plays;
+  }
+  if (videoStart) p.VideoStart = *videoStart;
   if (videoStart && audioStart && *videoStart > *audioStart) p.VideoDelay = *videoStart - *audioStart;
   if (p.VBitrate <= 0) {
     const int64_t total = toInt64(formatRate);
@@ -254,7 +323,11 @@ Result<Probe> ProbeFile(const Context::Ptr& ctx, const std::string& ffprobe, con
   // A photo reads as a one-frame video; a one-frame video is a photo too.
   if (probe && (readsStillPictures(probe->Format) || probe->singlePicture()))
     return pictureRefusal(probe->Format);
-  if (probe && !probe->Interlaced) probe->Interlaced = framesFlaggedInterlaced(ctx, ffprobe, file, *probe);
+  if (probe && !probe->Interlaced) {
+    const SampledFlags flags = sampledFlags(ctx, ffprobe, file, *probe);
+    probe->Interlaced = flags.interlaced;
+    probe->HidesFrames = flags.hidden;
+  }
   return probe;
 }
 

@@ -34,9 +34,15 @@ struct Probe {
   int64_t SARNum = 1;
   int64_t SARDen = 1;
   // The stream's pictures are interlaced, as its field order says (tt, bb, tb or bt) or, read by
-  // ProbeFile, its first frames' flags: every rendition is deinterlaced and the stream is never
-  // copied.
+  // ProbeFile, the flags of any frame it samples (a recording may turn interlaced after a
+  // progressive start): every rendition is deinterlaced and the stream is never copied.
   bool Interlaced = false;
+  // The container hides frames of the stream by its edit list (a trim without re-encoding keeps
+  // them from the key frame before the cut), as ProbeFile reads the packets: decoders drop them,
+  // a copy would show them, so the stream is never copied.
+  bool HidesFrames = false;
+  // The video stream's first time stamp, seconds; 0 when unknown.
+  double VideoStart = 0;
   // The stream's base frame rate (r_frame_rate); far above FPS in a file of parts at several
   // rates, where it is the rate every part's time stamps fit, not a rate of real frames.
   double RFrameRate = 0;
@@ -70,7 +76,9 @@ struct Probe {
 // Reads a file with ffprobe, as that one file: a playlist, a concat list or another format that
 // would make ffprobe open further files, and a still picture, are refused with a RefusedFormat
 // error (local_input.h). When the field order does not say interlaced, a second short run reads
-// the interlace flags of the stream's first eight packets' frames; its failure changes nothing.
+// the interlace flags of the key frames among the stream's first eight packets and within two
+// seconds from 10, 50 and 90 % of it, and whether its packets are hidden by an edit list; its
+// failure changes nothing.
 Result<Probe> ProbeFile(const Context::Ptr& ctx, const std::string& ffprobe, const std::string& path);
 
 // The Probe from ffprobe's JSON report of a file of `fileSize` bytes.

@@ -8,11 +8,13 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <fstream>
 
 #include "cmd/tavo-encoder/tests/road_fixture.h"
 #include "cmd/tavo-encoder/tests/spawn.h"
 #include "internal/platform/process/run.h"
 #include "internal/platform/process/testing/media_tools.h"
+#include "internal/transcode/testing/joined_clip.h"
 #include "internal/transcode/testing/played_streams.h"
 
 namespace tavo::cmd {
@@ -46,6 +48,23 @@ void make(const std::string& path, const std::vector<std::string>& args) {
   ASSERT_TRUE(made.ok() && made->status.success()) << path << (made.ok() ? made->errorTail : "");
 }
 
+// A place inside a packet of the picture (a PES of stream 0xE0) at or after `from` in a transport
+// stream: where a download cut off there leaves the last picture without its end.
+std::size_t pictureCut(const std::string& ts, std::size_t from) {
+  constexpr std::size_t kPacket = 188;
+  int video = -1;
+  for (std::size_t at = 0; at + kPacket <= ts.size(); at += kPacket) {
+    const auto* p = reinterpret_cast<const unsigned char*>(ts.data() + at);
+    const int pid = ((p[1] & 0x1F) << 8) | p[2];
+    const std::size_t payload = 4 + ((p[3] & 0x20) ? 1 + std::size_t{p[4]} : 0);
+    if (video < 0 && (p[1] & 0x40) && payload + 4 <= kPacket && p[payload] == 0 && p[payload + 1] == 0 &&
+        p[payload + 2] == 1 && p[payload + 3] == 0xE0)
+      video = pid;
+    if (video >= 0 && pid == video && at >= from) return at + kPacket / 2;
+  }
+  return std::string::npos;
+}
+
 struct Case {
   std::string file;
   std::vector<std::string> make;
@@ -60,6 +79,8 @@ struct Case {
   // The source is interlaced: no rendition may show combing. (idet finds the test picture's
   // fine stripes combed in small progressive frames too, so only these are judged by it.)
   bool interlaced = false;
+  // Seconds from which the source is interlaced (idet judges the renditions from there on).
+  double interlacedFrom = 0;
 };
 
 class SourceKindsRoadTest : public test::RoadFixture {
@@ -108,13 +129,15 @@ class SourceKindsRoadTest : public test::RoadFixture {
       if (c.noCopy) {
         EXPECT_FALSE(v["copy"].get<bool>());
       }
-      const auto played = test::playedStreams(state().store.folder(video->VID) + "/" + name + "/index.m3u8");
+      const auto played = test::playedStreams(state().store.folder(video->VID) + "/" + name + "/index.m3u8",
+                                              c.interlacedFrom);
       ASSERT_TRUE(played);
       const double start =
           played->AudioStart >= 0 ? std::min(played->AudioStart, played->VideoStart) : played->VideoStart;
       EXPECT_NEAR(played->End - start, c.seconds, 0.3);
       if (c.interlaced) {
-        EXPECT_LE(played->Interlaced, played->Frames / 4) << played->Frames;
+        EXPECT_GT(played->Judged, 0);
+        EXPECT_LE(played->Interlaced, played->Judged / 4) << played->Judged;
       }
       if (c.mostFrames > 0) {
         EXPECT_LE(played->Frames, c.mostFrames);
@@ -150,6 +173,38 @@ TEST_F(SourceKindsRoadTest, InterlacedPicturesPlayWithoutCombing) {
       // The same stream in a container that calls it progressive: only its frames' flags tell.
       {"flagged.mkv", camcorder + std::vector<std::string>{"-field_order", "progressive"}, 2, "", 0, true,
        true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    check(c);
+  }
+}
+
+TEST_F(SourceKindsRoadTest, RecordingsThatTurnInterlacedLaterPlayWithoutCombing) {
+  // A TV recording: a 2-second progressive advert (its container and first frames say
+  // progressive), then the 1080i programme, here in small.
+  const std::vector<std::string> gop = {"-g", "25"};
+  make(root() + "/advert.ts", picture("320x180", 25, 2) + tone(2) + kH264 + gop +
+                                  std::vector<std::string>{"-c:a", "aac", "-f", "mpegts"});
+  make(root() + "/programme.ts",
+       picture("320x180", 50, 3) + tone(3) +
+           std::vector<std::string>{"-vf", kInterlace + ",setfield=tff", "-flags", "+ilme+ildct",
+                                    "-x264-params", "interlaced=1:tff=1", "-c:a", "aac", "-f", "mpegts"} +
+           kH264 + gop);
+  ASSERT_TRUE(test::joinClips({root() + "/advert.ts", root() + "/programme.ts"}, root() + "/tv.ts"));
+  // A DVD whose film turns interlaced after a second of progressive titles.
+  const std::vector<std::string> dvd = {"-c:v", "mpeg2video", "-b:v", "4M", "-c:a", "mp2", "-f", "vob"};
+  make(root() + "/titles.vob",
+       picture("720x576", 25, 1) + tone(1) + std::vector<std::string>{"-vf", "setsar=64/45"} + dvd);
+  make(root() + "/film.vob",
+       picture("720x576", 50, 2) + tone(2) +
+           std::vector<std::string>{"-vf", "setsar=64/45," + kInterlace + ",setfield=tff", "-flags",
+                                    "+ilme+ildct", "-top", "1"} +
+           dvd);
+  ASSERT_TRUE(test::joinClips({root() + "/titles.vob", root() + "/film.vob"}, root() + "/dvd-late.vob"));
+  const std::vector<Case> cases = {
+      {"tv.ts", {}, 5, "", 0, true, true, 2},
+      {"dvd-late.vob", {}, 3, "", 0, true, true, 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.file);
@@ -211,6 +266,43 @@ TEST_F(SourceKindsRoadTest, PicturesThatStartLateOrEndEarlyKeepOneTimeLine) {
   }
 }
 
+TEST_F(SourceKindsRoadTest, LosslessTrimsPlayFromTheirCut) {
+  // `ffmpeg -ss 1.5 -i x.mp4 -c copy y.mp4`, as phone galleries and cut tools trim: the file
+  // keeps the frames from the key frame at 1 s and an edit list that hides the first 0.5 s of
+  // them. Every rendition starts at the cut and holds its 112 frames.
+  const std::string whole = root() + "/whole.mp4";
+  make(whole,
+       picture("320x180", 25, 6) + tone(6) + kH264 + std::vector<std::string>{"-g", "25", "-c:a", "aac"});
+  const std::vector<Case> cases = {
+      {"trimmed.mp4", std::vector<std::string>{"-ss", "1.5", "-i", whole, "-c", "copy"}, 4.5, "", 113},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    check(c);
+  }
+}
+
+TEST_F(SourceKindsRoadTest, SubtitlesLongerThanPictureAndSoundSetNoLength) {
+  // A cue of 3 s over 1.9 s of picture and sound: the video plays 1.9 s, in either container.
+  const std::string cue = root() + "/cue.srt";
+  {
+    std::ofstream file(cue);
+    file << "1\n00:00:00,000 --> 00:00:03,000\n字幕\n";
+  }
+  const std::vector<std::string> clip =
+      picture("320x180", 25, 1.9) + tone(1.9) +
+      std::vector<std::string>{"-i", cue, "-map", "0:v", "-map", "1:a", "-map", "2:s"} + kH264 +
+      std::vector<std::string>{"-c:a", "aac"};
+  const std::vector<Case> cases = {
+      {"subtitled.mkv", clip + std::vector<std::string>{"-c:s", "srt"}, 1.9},
+      {"subtitled.mp4", clip + std::vector<std::string>{"-c:s", "mov_text"}, 1.9},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    check(c);
+  }
+}
+
 TEST_F(SourceKindsRoadTest, CutFilesAndLonePicturesAreRefusedBeforeRegistration) {
   // Half of a 6-second transport stream: the cut lands inside a picture.
   const std::string whole = root() + "/whole.ts";
@@ -218,8 +310,22 @@ TEST_F(SourceKindsRoadTest, CutFilesAndLonePicturesAreRefusedBeforeRegistration)
   const std::string cut = root() + "/cut.ts";
   fs::copy_file(whole, cut);
   fs::resize_file(cut, fs::file_size(whole) / 2);
+  // An HEVC stream whose decoder reads a cut-off picture without a word: cut inside a packet of
+  // its picture past the middle.
+  const std::string wholeHevc = root() + "/whole-hevc.ts";
+  make(wholeHevc, picture("320x180", 25, 6) + tone(6) +
+                      std::vector<std::string>{"-c:v", "libx265", "-preset", "ultrafast", "-x265-params",
+                                               "log-level=error", "-pix_fmt", "yuv420p", "-c:a", "aac"});
+  {
+    std::ifstream in(wholeHevc, std::ios::binary);
+    const std::string data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::size_t at = pictureCut(data, data.size() / 2);
+    ASSERT_LT(at, data.size());
+    std::ofstream(root() + "/cut-hevc.ts", std::ios::binary) << data.substr(0, at);
+  }
   const std::vector<Case> cases = {
       {"cut.ts", {}, 0, "视频文件不完整：最后一个画面只有一半，可能没有下载完"},
+      {"cut-hevc.ts", {}, 0, "视频文件不完整：最后一个画面只有一半，可能没有下载完"},
       // A video of one picture is a picture.
       {"one-frame.mp4", picture("320x180", 25, 1) + std::vector<std::string>{"-frames:v", "1"} + kH264, 0,
        "这个文件是图片，不是视频"},

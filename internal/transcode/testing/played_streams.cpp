@@ -23,7 +23,7 @@ std::optional<std::string> run(const std::string& tool, std::vector<std::string>
 
 }  // namespace
 
-std::optional<PlayedStreams> playedStreams(const std::string& path) {
+std::optional<PlayedStreams> playedStreams(const std::string& path, double idetFrom) {
   // Every frame's and sound packet's time, as decoded.
   auto frames = run("ffprobe",
                     {"-v", "error", "-allowed_extensions", "ALL", "-show_entries",
@@ -52,10 +52,10 @@ std::optional<PlayedStreams> playedStreams(const std::string& path) {
     }
   }
   if (s.Frames > 0) {
-    auto idet = run("ffmpeg",
-                    {"-nostdin", "-v", "info", "-allowed_extensions", "ALL", "-i", path, "-map", "0:v:0",
-                     "-vf", "idet", "-f", "null", "-"},
-                    true);
+    std::vector<std::string> args = {"-nostdin", "-v", "info", "-allowed_extensions", "ALL"};
+    if (idetFrom > 0) args.insert(args.end(), {"-ss", std::to_string(idetFrom)});
+    args.insert(args.end(), {"-i", path, "-map", "0:v:0", "-vf", "idet", "-f", "null", "-"});
+    auto idet = run("ffmpeg", std::move(args), true);
     if (!idet) return std::nullopt;
     // "Multi frame detection: TFF:    50 BFF:     0 Progressive:     0 Undetermined:     0"
     const auto at = idet->rfind("Multi frame detection:");
@@ -65,6 +65,7 @@ std::optional<PlayedStreams> playedStreams(const std::string& path) {
       return t == std::string::npos ? 0 : std::atoi(idet->c_str() + t + std::string_view(tag).size());
     };
     s.Interlaced = count("TFF:") + count("BFF:");
+    s.Judged = s.Interlaced + count("Progressive:") + count("Undetermined:");
   }
   return s;
 }

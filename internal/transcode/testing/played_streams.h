@@ -13,9 +13,11 @@ struct PlayedStreams {
   double AudioStart = -1;  // first sound's time; -1 without sound
   double End = 0;          // where the last frame or sound ends
   int Interlaced = 0;      // frames idet finds combed (top or bottom field first)
+  int Judged = 0;          // frames idet judged
 };
 
-// Nothing when ffmpeg or ffprobe fails.
-std::optional<PlayedStreams> playedStreams(const std::string& path);
+// Nothing when ffmpeg or ffprobe fails. idet judges the frames from `idetFrom` seconds after
+// the start on (a part of a recording that is interlaced).
+std::optional<PlayedStreams> playedStreams(const std::string& path, double idetFrom = 0);
 
 }  // namespace tavo::test

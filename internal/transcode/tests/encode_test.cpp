@@ -11,9 +11,11 @@
 #include "internal/transcode/content_key.h"
 #include "internal/transcode/local_input.h"
 #include "internal/transcode/playlist.h"
+#include "internal/transcode/segment_cipher.h"
 #include "internal/transcode/testing/played_streams.h"
 #include "internal/transcode/testing/stream_walk.h"
 #include "internal/transcode/tests/media.h"
+#include "internal/transcode/ts_packets.h"
 
 namespace tavo::transcode {
 namespace {
@@ -30,6 +32,15 @@ mode_t modeOf(const std::string& path) {
 int64_t sizeOf(const std::string& path) {
   struct stat st {};
   return ::stat(path.c_str(), &st) == 0 ? st.st_size : -1;
+}
+
+// Whether `data` is whole 188-byte TS packets, each starting with its sync byte.
+bool transportStream(const std::string& data) {
+  constexpr std::size_t kPacket = 188;
+  if (data.empty() || data.size() % kPacket != 0) return false;
+  for (std::size_t at = 0; at < data.size(); at += kPacket)
+    if (data[at] != '\x47') return false;
+  return true;
 }
 
 // Writes the key beside each playlist, as a player would fetch it, and counts decoded frames.
@@ -101,7 +112,17 @@ TEST(EncodeTest, FreshPackageWithHevcSpritesAndCover) {
   EXPECT_EQ(test::readText(r->Dir + "/hevc180p/index.m3u8").find("EXT-X-KEY"), std::string::npos);
   for (const auto& seg : Segments(hevc.M3U8)) EXPECT_EQ(sizeOf(r->Dir + "/hevc180p/" + seg) % 16, 0) << seg;
   EXPECT_NE(r->Variants[0].M3U8.find("#EXT-X-KEY:METHOD=AES-128,URI=\"key\""), std::string::npos);
-  EXPECT_NE(test::readText(r->Dir + "/180p/00000.ts")[0], '\x47');
+  // Encrypted, the segment is no transport stream (no packet starts where one should); with the
+  // key and IV its playlist names, it is one again.
+  const std::string sealed = test::readText(r->Dir + "/180p/00000.ts");
+  EXPECT_FALSE(transportStream(sealed));
+  const auto lines = segmentLines(r->Variants[0].M3U8);
+  ASSERT_FALSE(lines.empty());
+  ASSERT_TRUE(lines.front().IV);
+  auto clear = decryptWithIV(sealed, *hexDecode(r->KeyHex), *lines.front().IV);
+  ASSERT_TRUE(clear.ok()) << clear.error().message();
+  EXPECT_TRUE(transportStream(*clear));
+  EXPECT_FALSE(pesStarts(*clear).empty());
 
   EXPECT_EQ(modeOf(r->Dir), 0755u);
   EXPECT_EQ(modeOf(r->Dir + "/180p"), 0755u);

@@ -190,6 +190,23 @@ TEST(PlanTest, CompressAndOriginal) {
   EXPECT_EQ(describe(PlanOriginal(source(641, 361, 1, "mpeg4"), false)), (Lines{"360p 640x360 crf18"}));
 }
 
+TEST(PlanTest, StreamsWithFramesTheirContainerHidesAreNeverCopied) {
+  // A lossless trim: a copy would play the frames before its cut.
+  Probe trimmed = source(1280, 720, 2'000'000);
+  trimmed.HidesFrames = true;
+  Probe trimmedHevc = source(1280, 720, 2'000'000, "hevc");
+  trimmedHevc.HidesFrames = true;
+  auto compress = settings();
+  compress.Mode = "compress";
+  EXPECT_EQ(describe(planDefault(source(1280, 720, 2'000'000), settings())).front(),
+            "720p 1280x720 2800k copy");
+  EXPECT_EQ(describe(planDefault(trimmed, settings())).front(), "720p 1280x720 2000k");
+  EXPECT_EQ(describe(planDefault(trimmed, settings("copy"))).front(), "720p 1280x720 2000k");
+  EXPECT_EQ(describe(planDefault(trimmed, compress)).front(), "720p 1280x720 2000k crf21 medium");
+  EXPECT_EQ(describe(PlanOriginal(trimmed, false)), (Lines{"720p 1280x720 crf18"}));
+  EXPECT_EQ(describe(PlanOriginal(trimmedHevc, false)), (Lines{"720p 1280x720 crf18"}));
+}
+
 TEST(PlanTest, ProfilesNarrowTheLadder) {
   auto allOptional = settings();
   for (auto& r : allOptional.Renditions) r.Optional = true;

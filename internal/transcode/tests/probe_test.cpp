@@ -5,6 +5,7 @@
 
 #include "internal/platform/process/run.h"
 #include "internal/transcode/local_input.h"
+#include "internal/transcode/testing/joined_clip.h"
 #include "internal/transcode/tests/media.h"
 
 namespace tavo::transcode {
@@ -15,6 +16,16 @@ using test::Scratch;
 const std::string& ffprobe() {
   static const std::string path = test::smallSettings().FFprobe;
   return path;
+}
+
+// The field order the video stream's own report gives.
+std::string fieldOrder(const std::string& file) {
+  process::Command cmd;
+  cmd.program = ffprobe();
+  cmd.args = {"-v",      "error", "-select_streams", "v:0", "-show_entries", "stream=field_order", "-of",
+              "csv=p=0", file};
+  auto out = process::run(nullptr, cmd);
+  return out.ok() ? out->output : std::string();
 }
 
 TEST(ProbeTest, RealFiles) {
@@ -271,15 +282,8 @@ TEST(ProbeTest, FieldsFrameRatesStartsAndSinglePictures) {
     EXPECT_NEAR(p->VideoDelay, c.delay, 0.05);
   }
   // Those two really hide their fields from the stream's own report.
-  for (const char* file : {"flagged.mkv", "flagged.mov"}) {
-    process::Command cmd;
-    cmd.program = ffprobe();
-    cmd.args = {"-v",  "error",   "-select_streams", "v:0", "-show_entries", "stream=field_order",
-                "-of", "csv=p=0", dir / file};
-    auto out = process::run(nullptr, cmd);
-    ASSERT_TRUE(out.ok());
-    EXPECT_TRUE(out->output.starts_with("progressive")) << file << ": " << out->output;
-  }
+  for (const char* file : {"flagged.mkv", "flagged.mov"})
+    EXPECT_TRUE(fieldOrder(dir / file).starts_with("progressive")) << file;
   // One picture with a song plays as long as the song; a picture after its sound starts late.
   test::ffmpeg({"-f", "lavfi", "-i", "testsrc2=size=160x90:rate=25", "-frames:v", "1", dir / "cover.jpg"});
   test::ffmpeg({"-i", dir / "cover.jpg", "-f", "lavfi", "-i", "sine=duration=3", "-c:v", "libx264",
@@ -294,6 +298,56 @@ TEST(ProbeTest, FieldsFrameRatesStartsAndSinglePictures) {
   auto late = ProbeFile(nullptr, ffprobe(), dir / "late.mkv");
   ASSERT_TRUE(late.ok()) << late.error().message();
   EXPECT_NEAR(late->VideoDelay, 2, 0.1);
+}
+
+TEST(ProbeTest, InterlacingAfterTheStartAndFramesHiddenByAnEditList) {
+  // What the stream's own report misses: pictures that turn interlaced after a progressive
+  // start, and frames that a lossless trim keeps but its edit list hides.
+  Scratch dir;
+  const std::vector<std::string> h264 = {"-c:v",     "libx264", "-preset", "ultrafast",
+                                         "-pix_fmt", "yuv420p", "-g",      "25"};
+  auto part = [&](const std::string& name, int rate, int seconds, std::vector<std::string> more) {
+    std::vector<std::string> args = {
+        "-f", "lavfi", "-i",
+        "testsrc2=size=160x96:rate=" + std::to_string(rate) + ":duration=" + std::to_string(seconds)};
+    args.insert(args.end(), more.begin(), more.end());
+    args.push_back(dir / name);
+    test::ffmpeg(args);
+  };
+  const std::vector<std::string> interlace = {"-vf", "tinterlace=mode=interleave_top,setfield=tff", "-flags",
+                                              "+ilme+ildct"};
+  part("advert.ts", 25, 2, h264);
+  auto x264 = interlace;
+  x264.insert(x264.end(), {"-x264-params", "interlaced=1:tff=1"});
+  x264.insert(x264.end(), h264.begin(), h264.end());
+  part("programme.ts", 50, 4, x264);
+  ASSERT_TRUE(test::joinClips({dir / "advert.ts", dir / "programme.ts"}, dir / "tv.ts"));
+  part("titles.vob", 25, 1, {"-c:v", "mpeg2video"});
+  auto mpeg2 = interlace;
+  mpeg2.insert(mpeg2.end(), {"-top", "1", "-c:v", "mpeg2video"});
+  part("film.vob", 50, 3, mpeg2);
+  ASSERT_TRUE(test::joinClips({dir / "titles.vob", dir / "film.vob"}, dir / "dvd.vob"));
+  auto bframes = h264;
+  bframes.insert(bframes.end(), {"-preset", "fast"});
+  part("whole.mp4", 25, 6, bframes);
+  test::ffmpeg({"-ss", "1.5", "-i", dir / "whole.mp4", "-c", "copy", dir / "trimmed.mp4"});
+  const struct Case {
+    std::string file;
+    bool interlaced, hidden;
+  } cases[] = {
+      {"advert.ts", false, false}, {"tv.ts", true, false},      {"titles.vob", false, false},
+      {"dvd.vob", true, false},    {"whole.mp4", false, false}, {"trimmed.mp4", false, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    auto p = ProbeFile(nullptr, ffprobe(), dir / c.file);
+    ASSERT_TRUE(p.ok()) << p.error().message();
+    EXPECT_EQ(p->Interlaced, c.interlaced);
+    EXPECT_EQ(p->HidesFrames, c.hidden);
+  }
+  // The joined files' own reports call them progressive.
+  for (const char* file : {"tv.ts", "dvd.vob"})
+    EXPECT_TRUE(fieldOrder(dir / file).starts_with("progressive")) << file;
 }
 
 TEST(ProbeTest, PixelShapeGivesTheShownSize) {
@@ -375,6 +429,51 @@ TEST(ProbeTest, ReportFields) {
   }
   EXPECT_EQ(parseProbe("{\"streams\":[]}", 0).error().message(), kNoVideoStream);
   EXPECT_EQ(parseProbe("not json", 0).error().message().rfind("解析 ffprobe 输出失败: ", 0), 0u);
+}
+
+TEST(ProbeTest, TheLengthIsThePicturesAndTheSounds) {
+  // A subtitle or data track that outlasts picture and sound sets no length; without a length of
+  // every picture and sound stream the container's stands.
+  const std::string video = R"({"codec_type":"video","codec_name":"h264","width":4,"height":2,)";
+  const struct Case {
+    const char* what;
+    std::string json;
+    double duration;
+  } cases[] = {
+      {"mp4 with a longer cue",
+       R"({"format":{"duration":"3.0"},"streams":[)" + video +
+           R"("start_time":"0","duration":"1.92"},{"codec_type":"audio","start_time":"0","duration":"1.9"},
+           {"codec_type":"subtitle","start_time":"0","duration":"3.0"}]})",
+       1.92},
+      {"Matroska tags",
+       R"({"format":{"duration":"3.023"},"streams":[)" + video +
+           R"("start_time":"0.023","tags":{"DURATION":"00:00:01.943000000"}},
+           {"codec_type":"audio","start_time":"0","tags":{"DURATION":"00:00:01.923000000"}},
+           {"codec_type":"subtitle","tags":{"DURATION":"00:00:03.023000000"}}]})",
+       1.943},
+      {"an hour of sound under a longer data track",
+       R"({"format":{"duration":"3700"},"streams":[)" + video +
+           R"("start_time":"0","duration":"60"},{"codec_type":"audio","start_time":"0",
+           "tags":{"DURATION":"01:00:00.500000000"}},{"codec_type":"data","duration":"3700"}]})",
+       3600.5},
+      {"a sound longer than the picture",
+       R"({"format":{"duration":"6"},"streams":[)" + video +
+           R"("start_time":"0","duration":"2"},{"codec_type":"audio","start_time":"0","duration":"6"}]})",
+       6},
+      {"a container a little longer",
+       R"({"format":{"duration":"2.0"},"streams":[)" + video + R"("start_time":"0","duration":"1.8"}]})", 2},
+      {"a sound without a length",
+       R"({"format":{"duration":"3.0"},"streams":[)" + video +
+           R"("start_time":"0","duration":"1.9"},{"codec_type":"audio","start_time":"0"}]})",
+       3},
+      {"a tag that is no time",
+       R"({"format":{"duration":"3.0"},"streams":[)" + video + R"("tags":{"DURATION":"1.9"}}]})", 3},
+  };
+  for (const auto& c : cases) {
+    auto p = parseProbe(c.json, 0);
+    ASSERT_TRUE(p.ok()) << c.what << ": " << p.error().message();
+    EXPECT_NEAR(p->Duration, c.duration, 1e-9) << c.what;
+  }
 }
 
 }  // namespace
