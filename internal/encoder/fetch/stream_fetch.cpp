@@ -173,7 +173,7 @@ Result<FetchResult> fetchStream(const Context::Ptr& ctx, const FetchOptions& o, 
   if (o.Emit) o.Emit(logEvent("下载流媒体（m3u8/mpd）"));
   auto link = app::Url::parse(o.URL);
   if (format != "dash" && !(link.ok() && pathExtension(link->path) == ".mpd")) {
-    if (Error e = refuseLiveStream(ctx, o)) return e;
+    if (Error e = refuseBadPlaylists(ctx, o)) return e;
   }
   double duration = probeDuration(ctx, o, format);
   auto attempt = [&](const std::string& ext, bool picky) -> Error {
