@@ -9,6 +9,7 @@
 
 #include "internal/encoder/fetch/fetch.h"
 #include "internal/encoder/fetch/live_playlist.h"
+#include "internal/encoder/fetch/testing/master_playlist.h"
 #include "internal/encoder/fetch/testing/raw_http_server.h"
 #include "internal/encoder/fetch/tests/fetch_fixture.h"
 #include "internal/encoder/fetch/tests/media_site.h"
@@ -17,15 +18,8 @@ namespace tavo::encoder {
 namespace {
 
 using namespace std::chrono_literals;
-
-constexpr const char* kPlaylistType = "application/vnd.apple.mpegurl";
-
-// A master naming `variant` `times` times.
-std::string masterOf(const std::string& variant, int times = 1) {
-  std::string text = "#EXTM3U\n";
-  for (int i = 0; i < times; ++i) text += "#EXT-X-STREAM-INF:BANDWIDTH=100000\n" + variant + "\n";
-  return text;
-}
+using test::kPlaylistType;
+using test::masterOf;
 
 class HostilePlaylistTest : public test::FetchTest {};
 
