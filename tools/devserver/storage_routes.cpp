@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <memory>
+#include <utility>
 
 #include "tools/devserver/route_support.h"
 #include "tools/devserver/upload_slots.h"
@@ -86,7 +87,8 @@ void receive(DevState& s, Listener* listener, const char* name, const Permit& pe
     }
     std::setvbuf(out.get(), nullptr, _IOFBF, 1 << 20);
   }
-  s.store.with(vid, [&](Video& stored) { stored.Files[path].Received = -1; });
+  std::int64_t before = -1;
+  s.store.with(vid, [&](Video& stored) { before = std::exchange(stored.Files[path].Received, -1); });
   entry.Bytes = drain(reader, out.get());
   bool written = !out || std::fflush(out.get()) == 0;
   out.reset();
@@ -98,6 +100,7 @@ void receive(DevState& s, Listener* listener, const char* name, const Permit& pe
     s.store.with(vid, [&](Video& stored) {
       open = stored.Status == "uploading";
       written = written && open && entry.Bytes == want && std::rename(incoming.c_str(), file.c_str()) == 0;
+      if (!open) stored.Files[path].Received = before;  // what was there stays, whole
     });
     if (!written) std::remove(incoming.c_str());
   }

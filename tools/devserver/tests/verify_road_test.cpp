@@ -267,13 +267,22 @@ TEST_F(VerifyRoadTest, UploadsDuringTheCheckChangeNothingItDecodes) {
       ++puts;
     }
   });
-  for (int i = 0; i < 4; ++i) {
+  // An upload under way counts as missing, so the check may be asked for a few times; once it
+  // passed, it is asked for again while the client goes on.
+  int passed = 0;
+  for (int i = 0; i < 200 && passed < 3; ++i) {
     auto done = complete(vid, pkg.Variants);
-    EXPECT_TRUE(done.ok()) << done.error().message();
+    if (done.ok()) {
+      ++passed;
+      continue;
+    }
+    const auto* api = done.error().find<encoder::APIError>();
+    ASSERT_TRUE(api && api->Status == 409) << done.error().message();
   }
   checking = false;
   client.join();
-  EXPECT_GT(puts.load(), 4);
+  EXPECT_EQ(passed, 3);
+  EXPECT_GT(puts.load(), 1);
   EXPECT_EQ(watch.opens(), 0);
   auto video = state().store.get(vid);
   EXPECT_TRUE(video->Verified) << video->VerifyError;
