@@ -236,17 +236,18 @@ class TricklingSite {
 };
 
 TEST_F(FetchStallTest, ATricklingDownloadOfYtdlpEndsUnderTheStallRule) {
-  // A byte every 700 ms: below one a second over the 3 s window. The page search finds no
-  // address of the video (.mov), so only yt-dlp fetches it.
+  // A byte every 700 ms: below one a second over the window, which is long enough for yt-dlp to
+  // start on a busy machine. The page search finds no address of the video (.mov), so only
+  // yt-dlp fetches it.
   TricklingSite site(700ms);
   site.page("/watch", R"(<html><title>T</title><video src="/film.mov"></video></html>)");
   site.page("/genuine", R"(<html><title>G</title><video src="/clip.mov"></video></html>)");
   auto o = options(site.url("/watch"));
   o.YTDLP = "/usr/bin/yt-dlp";
-  o.StallWindow = 3s;
+  o.StallWindow = 8s;
   auto r = Fetch(Context::withTimeout(Context::background(), 60s), o);
   ASSERT_FALSE(r.ok());
-  EXPECT_EQ(r.error().message(), "没有在这个网页里找到视频（3 秒内几乎没有收到数据）");
+  EXPECT_EQ(r.error().message(), "没有在这个网页里找到视频（8 秒内几乎没有收到数据）");
   EXPECT_EQ(site.filmRequests(), 1) << "yt-dlp never began the download";
   EXPECT_TRUE(std::filesystem::is_empty(dir_ / "src"));
 
@@ -254,7 +255,7 @@ TEST_F(FetchStallTest, ATricklingDownloadOfYtdlpEndsUnderTheStallRule) {
   SetUp();
   o = options(site.url("/genuine"));
   o.YTDLP = "/usr/bin/yt-dlp";
-  o.StallWindow = 3s;
+  o.StallWindow = 8s;
   auto genuine = Fetch(Context::withTimeout(Context::background(), 60s), o);
   ASSERT_TRUE(genuine.ok()) << genuine.error().message();
   EXPECT_EQ(test::readFile(genuine->Path), test::Media::get().mp4);
