@@ -127,10 +127,19 @@ void complete(DevState& s, const Request& req, Response& res, const Caller& call
   bool verified = false;
   Json variants = body->contains("variants") ? (*body)["variants"] : Json();
   if (s.config.Verify && s.config.KeepFiles) {
+    // The slots take nothing more while the files are checked, nor after they passed.
+    std::string was;
+    s.store.with(v->VID, [&](Video& stored) {
+      was = stored.Status;
+      if (stored.Status == "uploading") stored.Status = "verifying";
+    });
     Error failed =
         PackageVerifier(s.config.FFmpeg).verify(s.store.folder(v->VID), variants, text(*body, "key_hex"));
     if (failed) {
-      s.store.with(v->VID, [&](Video& stored) { stored.VerifyError = failed.message(); });
+      s.store.with(v->VID, [&](Video& stored) {
+        stored.VerifyError = failed.message();
+        if (stored.Status == "verifying") stored.Status = was;
+      });
       return sendError(res, 422, "视频解码失败：" + failed.message());
     }
     verified = true;

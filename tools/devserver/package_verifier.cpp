@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -48,10 +49,19 @@ bool readsAsPlaylist(const std::filesystem::path& file) {
   return text.starts_with("#EXTM3U");
 }
 
+// A media playlist without its end mark: ffmpeg would read it again and again, waiting for more.
+bool livePlaylist(std::string_view text) {
+  return text.find("#EXTINF") != std::string_view::npos &&
+         text.find("#EXT-X-ENDLIST") == std::string_view::npos;
+}
+
 // Every playlist ffmpeg may open from the folder's own, and from those in turn: each must name
 // only files beside it too, or an uploaded master playlist could lead through an uploaded inner
-// one to any file. `playlist` has passed the rule already.
+// one to any file. A playlist named again (itself, one naming it back, or one named twice) would
+// make ffmpeg open playlists without end, and a live one would keep it waiting: both are refused.
+// `playlist` has passed the rule already.
 Error checkInnerPlaylists(const std::string& dir, const std::string& playlist) {
+  if (livePlaylist(playlist)) return Error("播放列表没有结束标记（直播播放列表）");
   std::set<std::string> seen = {"index.m3u8"};
   std::vector<std::string> texts = {playlist};
   while (!texts.empty()) {
@@ -61,18 +71,29 @@ Error checkInnerPlaylists(const std::string& dir, const std::string& playlist) {
       const std::string name(ref);
       const std::filesystem::path file = std::filesystem::path(dir) / name;
       std::error_code ec;
-      if (!seen.insert(name).second ||
-          !std::filesystem::is_regular_file(std::filesystem::symlink_status(file, ec)) ||
+      if (!std::filesystem::is_regular_file(std::filesystem::symlink_status(file, ec)) ||
           !readsAsPlaylist(file))
         continue;
+      if (!seen.insert(name).second) return Error("播放列表又列出了已经列过的播放列表：" + name);
       auto inner = readFile(file.string());
       if (!inner) return Error(name + " 读不出来");
       if (Error outside = transcode::checkPackagePlaylist(*inner))
         return Error(name + " 里的" + outside.message());
+      if (livePlaylist(*inner)) return Error(name + " 没有结束标记（直播播放列表）");
       texts.push_back(std::move(*inner));
     }
   }
   return {};
+}
+
+// The check's ffmpeg cannot take the machine, whatever the package makes it do: it is held to a
+// memory limit and stopped after a time no package of the stand-in needs.
+constexpr std::uint64_t kCheckMemory = std::uint64_t(4) << 30;
+constexpr auto kCheckTime = std::chrono::minutes(10);
+
+Result<process::Outcome> runCheck(process::Command cmd) {
+  cmd.memoryLimit = kCheckMemory;
+  return process::run(Context::withTimeout(Context::background(), kCheckTime), cmd);
 }
 
 }  // namespace
@@ -105,7 +126,7 @@ Error PackageVerifier::verify(const std::string& folder, const nlohmann::ordered
     cmd.args.insert(cmd.args.end(),
                     {"-map", "0", "-f", "null", "-", "-map", "0", "-c", "copy", "-y", kCheckFile});
     cmd.mergeStderr = true;
-    Result<process::Outcome> out = process::run(nullptr, cmd);
+    Result<process::Outcome> out = runCheck(std::move(cmd));
     if (!out) return Error::wrap(name + " 解码没能开始: ", out.error());
     if (!out->status.success() || !out->output.empty())
       return Error(name + " 解码失败（" + out->status.text() +

@@ -1,8 +1,10 @@
 #include "tools/devserver/storage_routes.h"
 
+#include <atomic>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
+#include <utility>
 
 #include "tools/devserver/route_support.h"
 #include "tools/devserver/upload_slots.h"
@@ -17,6 +19,9 @@ using httplib::Response;
 struct FileCloser {
   void operator()(std::FILE* f) const { std::fclose(f); }
 };
+
+// Names the files of uploads under way apart.
+std::atomic<std::uint64_t> incomingCount{0};
 
 // Reads the body to its end; each chunk goes to `sink` (which may be null).
 std::int64_t drain(const ContentReader& reader, std::FILE* sink) {
@@ -67,11 +72,14 @@ void receive(DevState& s, Listener* listener, const char* name, const Permit& pe
 
   bool keep = s.config.KeepFiles && !(fault && fault->Action == "drop");
   std::unique_ptr<std::FILE, FileCloser> out;
+  // An upload lands beside its file and replaces it whole, and only while the video takes uploads:
+  // once the check has closed its slots, an upload still under way changes nothing it reads.
+  const std::string file = s.store.fileOnDisk(vid, path);
+  const std::string incoming = file + ".incoming-" + std::to_string(++incomingCount);
   if (keep) {
-    std::string file = s.store.fileOnDisk(vid, path);
     std::error_code ec;
     std::filesystem::create_directories(std::filesystem::path(file).parent_path(), ec);
-    out.reset(std::fopen(file.c_str(), "wb"));
+    out.reset(std::fopen(incoming.c_str(), "wb"));
     if (!out) {
       entry.Bytes = drain(reader, nullptr);
       sendError(res, 500, "存储写不进去");
@@ -79,14 +87,26 @@ void receive(DevState& s, Listener* listener, const char* name, const Permit& pe
     }
     std::setvbuf(out.get(), nullptr, _IOFBF, 1 << 20);
   }
-  s.store.with(vid, [&](Video& stored) { stored.Files[path].Received = -1; });
+  std::int64_t before = -1;
+  s.store.with(vid, [&](Video& stored) { before = std::exchange(stored.Files[path].Received, -1); });
   entry.Bytes = drain(reader, out.get());
   bool written = !out || std::fflush(out.get()) == 0;
   out.reset();
   if (fault && fault->Action == "delay") holdBack(listener, req, fault->DelayMs);
 
   std::int64_t want = v->Files.at(path).Size;
-  if (!written) {
+  bool open = true;
+  if (keep) {
+    s.store.with(vid, [&](Video& stored) {
+      open = stored.Status == "uploading";
+      written = written && open && entry.Bytes == want && std::rename(incoming.c_str(), file.c_str()) == 0;
+      if (!open) stored.Files[path].Received = before;  // what was there stays, whole
+    });
+    if (!written) std::remove(incoming.c_str());
+  }
+  if (!open) {
+    sendError(res, 404, "没有这个上传位置");
+  } else if (!written && entry.Bytes == want) {
     sendError(res, 500, "存储写不进去");
   } else if (entry.Bytes != want) {
     sendError(res, 400, "大小不对：登记 " + std::to_string(want) + "，收到 " + std::to_string(entry.Bytes));

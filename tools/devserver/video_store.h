@@ -25,7 +25,7 @@ struct Video {
   std::string Title;
   std::string Fingerprint;
   std::string ClientID;
-  // "uploading", "aborted" or "complete".
+  // "uploading", "verifying" (its slots closed while the stand-in checks it), "aborted" or "complete".
   std::string Status = "uploading";
   std::map<std::string, StoredFile> Files;
   bool Verified = false;

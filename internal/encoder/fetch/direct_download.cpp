@@ -14,6 +14,7 @@
 
 #include "internal/app/url.h"
 #include "internal/encoder/core/events.h"
+#include "internal/encoder/fetch/disk_room.h"
 #include "internal/encoder/fetch/link_get.h"
 #include "internal/encoder/fetch/link_rules.h"
 #include "internal/platform/base/ascii.h"
@@ -159,6 +160,10 @@ Error DirectDownload::begin(const http::HttpResponse& head, const std::string& f
     size_ = length && *length > 0 ? *length : -1;
   }
 
+  // A size that the disk cannot hold beside its reserve stops the download before it begins.
+  if (size_ > 0)
+    if (Error e = lowOnRoom(o_.Dir, static_cast<std::uint64_t>(size_))) return fail(e);
+
   // Replaced, never followed: a link planted in the folder must not redirect the write.
   if (::unlink(path_.c_str()) != 0 && errno != ENOENT) return fail(errnoError(errno, "创建下载文件失败"));
   fd_.reset(::open(path_.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
@@ -172,6 +177,12 @@ Error DirectDownload::begin(const http::HttpResponse& head, const std::string& f
 }
 
 Error DirectDownload::write(std::string_view chunk) {
+  // A body without a length may never end: it stops where the disk's reserve begins.
+  if (written_ >= room_checked_ + kRoomCheckBytes) {
+    room_checked_ = written_;
+    write_error_ = lowOnRoom(o_.Dir);
+    if (write_error_) return write_error_;
+  }
   if (Error e = writeAt(fd_.get(), chunk, written_)) {
     write_error_ = e;
     return e;
@@ -195,6 +206,7 @@ Result<FetchResult> DirectDownload::finish(const Error& transfer) {
   Error broken = write_error_ ? write_error_ : transfer;
   if (broken) {
     if (ctx_->done()) return ctx_->err();
+    if (broken.is<OutOfRoom>()) return broken;
     return Error::wrap("下载中断: ", broken, "（这个链接不支持断点续传）");
   }
   return FetchResult{path_, title_};

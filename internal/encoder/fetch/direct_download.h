@@ -21,6 +21,8 @@ class DirectDownload {
   static constexpr std::int64_t kRangeBytes = 8 << 20;
   static constexpr int kWorkers = 6;
   static constexpr int kAttempts = 8;
+  // How often a body of unknown length looks at the room left on its disk.
+  static constexpr std::int64_t kRoomCheckBytes = 1 << 20;
 
   DirectDownload(Context::Ptr ctx, FetchOptions options);
   DirectDownload(const DirectDownload&) = delete;
@@ -51,6 +53,7 @@ class DirectDownload {
   std::string title_;
   std::int64_t size_ = -1;
   std::int64_t written_ = 0;
+  std::int64_t room_checked_ = -kRoomCheckBytes;  // the first piece looks too
   UniqueFd fd_;
   std::unique_ptr<DownloadProgress> progress_;
 };

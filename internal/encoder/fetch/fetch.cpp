@@ -47,6 +47,14 @@ Reply classify(const std::string& contentType) {
   return Reply::kPage;
 }
 
+void clearFolder(const std::string& dir) {
+  std::error_code ec;
+  for (const auto& entry : std::filesystem::directory_iterator(dir, ec)) {
+    std::error_code ignored;
+    std::filesystem::remove_all(entry.path(), ignored);
+  }
+}
+
 // The decision tree at one depth of page searching (0 for the link itself).
 Result<FetchResult> fetch(const Context::Ptr& ctx, int depth, FetchOptions o);
 
@@ -71,8 +79,12 @@ Result<FetchResult> Fetch(const Context::Ptr& ctx, FetchOptions o) {
     o.ChildProxy = proxy->url();
     o.ChildProxyServer = proxy.get();
   }
+  const std::string dir = o.Dir;
   auto result = fetch(ctx, 0, std::move(o));
-  if (!result.ok() && ctx->done()) return ctx->err();
+  if (result.ok()) return result;
+  // Nothing resumes a broken download, and what it wrote may fill the disk the next job needs.
+  clearFolder(dir);
+  if (ctx->done()) return ctx->err();
   return result;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstdint>
 #include <string>
 
 #include "internal/encoder/core/emit.h"
@@ -35,6 +36,9 @@ struct FetchOptions {
   // Below one byte a second over this long a download attempt is broken: a request, or ffmpeg's
   // stream copy (tests shorten it).
   std::chrono::milliseconds StallWindow{60000};
+  // The most memory each outside program of the fetch may write (ffmpeg, ffprobe, yt-dlp): a
+  // playlist can make ffmpeg open playlists without end (tests lower it).
+  std::uint64_t ChildMemory = std::uint64_t(1) << 30;
   // Set by Fetch for public-only fetches: the filtering proxy that ffmpeg and yt-dlp go through,
   // its address and the proxy itself (which also serves the way out of yt-dlp's own network).
   std::string ChildProxy;

@@ -1,5 +1,7 @@
 #include "internal/encoder/fetch/live_playlist.h"
 
+#include <set>
+
 #include "internal/app/unicode_text.h"
 #include "internal/encoder/fetch/link_get.h"
 #include "internal/platform/http/location.h"
@@ -8,7 +10,8 @@ namespace tavo::encoder {
 namespace {
 
 constexpr std::int64_t kMaxPlaylistBytes = 8 << 20;
-constexpr std::size_t kMaxChildren = 8;
+// More renditions than any genuine master has (video, sound and subtitle playlists together).
+constexpr std::size_t kMaxChildren = 64;
 
 // The URI="…" attribute of an #EXT-X-MEDIA line, or empty.
 std::string uriAttribute(std::string_view line) {
@@ -60,21 +63,28 @@ PlaylistKind readPlaylist(std::string_view text) {
   return k;
 }
 
-Error refuseLiveStream(const Context::Ptr& ctx, const FetchOptions& o) {
+Error refuseBadPlaylists(const Context::Ptr& ctx, const FetchOptions& o) {
   auto top = get(ctx, o, o.URL);
   if (ctx->done()) return ctx->err();
   if (!top) return {};
   PlaylistKind kind = readPlaylist(top->text);
   if (kind.live) return Error(kLiveStreamText);
   if (!kind.master) return {};
-  std::size_t checked = 0;
+  std::set<std::string> urls;
   for (const std::string& child : kind.children) {
-    if (checked++ == kMaxChildren) break;
     auto url = http::resolveLocation(top->url, child);
     if (!url.ok()) continue;
-    auto variant = get(ctx, o, *url);
+    if (*url == top->url || *url == o.URL) return Error(kNestedMasterText);
+    urls.insert(*url);
+  }
+  if (urls.size() > kMaxChildren) return Error(kTooManyPlaylistsText);
+  for (const std::string& url : urls) {
+    auto variant = get(ctx, o, url);
     if (ctx->done()) return ctx->err();
-    if (variant && readPlaylist(variant->text).live) return Error(kLiveStreamText);
+    if (!variant) continue;
+    PlaylistKind inner = readPlaylist(variant->text);
+    if (inner.master) return Error(kNestedMasterText);
+    if (inner.live) return Error(kLiveStreamText);
   }
   return {};
 }

@@ -8,11 +8,12 @@
 #include <cmath>
 #include <filesystem>
 #include <mutex>
-#include <thread>
 
 #include "internal/app/unicode_text.h"
 #include "internal/app/url.h"
 #include "internal/encoder/core/events.h"
+#include "internal/encoder/fetch/child_watch.h"
+#include "internal/encoder/fetch/disk_room.h"
 #include "internal/encoder/fetch/fetch_child.h"
 #include "internal/encoder/fetch/link_client.h"
 #include "internal/encoder/fetch/link_rules.h"
@@ -132,36 +133,32 @@ Error runFFmpegProgress(const Context::Ptr& ctx, process::Command cmd, const Emi
     }
   };
   // ffmpeg blocked in a playlist that never grows writes nothing at all, so the watch runs beside
-  // it and stops it once nothing has changed for a whole window.
-  auto running = Context::withCancel(ctx);
-  bool stalled = false;
-  std::jthread watchdog;
-  if (stallWindow.count() > 0) {
-    watchdog = std::jthread([&, tick = std::clamp<std::chrono::milliseconds>(stallWindow / 8, 10ms, 1s)] {
-      Signs seen;
-      auto lastChange = start;
-      while (running->sleepFor(tick)) {
-        Signs now;
-        {
-          std::lock_guard lock(mu);
-          now = signs;
-        }
-        outputSigns(output, now);
-        auto t = std::chrono::steady_clock::now();
-        if (now != seen) {
-          seen = now;
-          lastChange = t;
-        } else if (t - lastChange >= stallWindow) {
-          stalled = true;
-          running->cancel();
-        }
-      }
-    });
-  }
-  auto out = process::run(running, cmd);
-  running->cancel();
-  if (watchdog.joinable()) watchdog.join();
-  if (stalled && !ctx->done()) return Error::typed(StallWatch::text(stallWindow), Stalled{});
+  // it and stops it once nothing has changed for a whole window, or once its disk runs low.
+  Signs seen;
+  auto lastChange = start;
+  const std::string outDir =
+      output.empty() ? std::string() : std::filesystem::path(output).parent_path().string();
+  ChildWatch watch(ctx, ChildWatch::tickFor(stallWindow), [&]() -> Error {
+    if (!outDir.empty())
+      if (Error e = lowOnRoom(outDir)) return e;
+    if (stallWindow.count() <= 0) return {};
+    Signs now;
+    {
+      std::lock_guard lock(mu);
+      now = signs;
+    }
+    outputSigns(output, now);
+    auto t = std::chrono::steady_clock::now();
+    if (now != seen) {
+      seen = now;
+      lastChange = t;
+    } else if (t - lastChange >= stallWindow) {
+      return Error::typed(StallWatch::text(stallWindow), Stalled{});
+    }
+    return {};
+  });
+  auto out = process::run(watch.context(), cmd);
+  if (Error stopped = watch.stop(); stopped && !ctx->done()) return stopped;
   if (!out.ok()) return out.error();
   if (out->cancelled && ctx->done()) return ctx->err();
   if (!out->status.success()) return Error(out->status.text() + ": " + lastLines(out->errorTail, 3));
@@ -173,7 +170,7 @@ Result<FetchResult> fetchStream(const Context::Ptr& ctx, const FetchOptions& o, 
   if (o.Emit) o.Emit(logEvent("下载流媒体（m3u8/mpd）"));
   auto link = app::Url::parse(o.URL);
   if (format != "dash" && !(link.ok() && pathExtension(link->path) == ".mpd")) {
-    if (Error e = refuseLiveStream(ctx, o)) return e;
+    if (Error e = refuseBadPlaylists(ctx, o)) return e;
   }
   double duration = probeDuration(ctx, o, format);
   auto attempt = [&](const std::string& ext, bool picky) -> Error {
@@ -199,8 +196,8 @@ Result<FetchResult> fetchStream(const Context::Ptr& ctx, const FetchOptions& o, 
     if (!last)
       return FetchResult{(std::filesystem::path(o.Dir) / (std::string("download") + ext)).string(), name};
     if (ctx->done()) return ctx->err();
-    // A stream that stopped coming stops in any container.
-    if (last.is<Stalled>()) break;
+    // A stream that stopped coming stops in any container, and a full disk is full for both.
+    if (last.is<Stalled>() || last.is<OutOfRoom>()) break;
   }
   if (last.message().find("extension_picky") != std::string::npos) {
     // An ffmpeg that does not know the picky options: once more without them.

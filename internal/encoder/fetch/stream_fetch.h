@@ -20,7 +20,7 @@ Result<FetchResult> fetchStream(const Context::Ptr& ctx, const FetchOptions& o, 
 // Runs ffmpeg (a command with "-progress pipe:1" among its arguments) and turns its progress
 // blocks into download events; duration in seconds, 0 when unknown. When neither its progress nor
 // its `output` file changes for `stallWindow` (0 = no limit), ffmpeg is stopped and the error
-// carries Stalled.
+// carries Stalled; when the disk of `output` runs low (lowOnRoom), it carries OutOfRoom.
 Error runFFmpegProgress(const Context::Ptr& ctx, process::Command cmd, const Emit& emit, double duration,
                         std::chrono::milliseconds stallWindow = {}, const std::string& output = {});
 

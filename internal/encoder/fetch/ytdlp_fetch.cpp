@@ -12,12 +12,16 @@
 #include "internal/app/contract/encoder_contract.h"
 #include "internal/app/unicode_text.h"
 #include "internal/encoder/core/events.h"
+#include "internal/encoder/fetch/child_watch.h"
+#include "internal/encoder/fetch/disk_room.h"
 #include "internal/encoder/fetch/fetch_child.h"
 #include "internal/encoder/fetch/filtering_proxy.h"
+#include "internal/encoder/fetch/link_client.h"
 #include "internal/encoder/fetch/link_rules.h"
 #include "internal/encoder/fetch/part_join.h"
 #include "internal/encoder/fetch/stream_fetch.h"
 #include "internal/platform/base/errno_error.h"
+#include "internal/platform/base/stall_watch.h"
 #include "internal/platform/base/throttle.h"
 #include "internal/platform/process/run.h"
 #include "internal/platform/process/start_error.h"
@@ -62,10 +66,25 @@ bool downloaded(const fs::path& p) {
   return fs::file_size(p, ec) > 0 && !ec;
 }
 
+// What yt-dlp has written so far: the sizes of its files in the folder.
+std::int64_t writtenBytes(const std::string& dir) {
+  std::int64_t total = 0;
+  for (const auto& name : ytdlNames(dir)) {
+    struct stat st {};
+    if (::lstat((fs::path(dir) / name).c_str(), &st) == 0 && S_ISREG(st.st_mode)) total += st.st_size;
+  }
+  return total;
+}
+
 // Parts of an earlier attempt would be joined with this one's.
 void removeOldParts(const std::string& dir) {
   for (const auto& name : ytdlNames(dir))
     if (isPartName(name)) ::unlink((fs::path(dir) / name).c_str());
+}
+
+// What a failed run wrote would take the room of the page search's own download.
+void removeWritten(const std::string& dir) {
+  for (const auto& name : ytdlNames(dir)) ::unlink((fs::path(dir) / name).c_str());
 }
 
 Result<std::string> emptyFolder(const std::string& dir) {
@@ -148,7 +167,19 @@ Result<FetchResult> fetchYTDLP(const Context::Ptr& ctx, const FetchOptions& o) {
         o.Emit)
       o.Emit(progressEvent(contract::stage::kDownload, std::min(pct / 100, 0.999)));
   };
-  auto out = process::run(ctx, cmd);
+  // A download that trickles or never ends says nothing of it on yt-dlp's own output: its files
+  // are watched, under the rule of every other download, and so is the room left on their disk.
+  StallWatch stall(o.StallWindow);
+  ChildWatch watch(ctx, ChildWatch::tickFor(o.StallWindow), [&]() -> Error {
+    if (Error e = lowOnRoom(o.Dir)) return e;
+    if (o.StallWindow.count() > 0 && stall.stalled(writtenBytes(o.Dir)))
+      return Error::typed(StallWatch::text(o.StallWindow), Stalled{});
+    return {};
+  });
+  auto out = process::run(watch.context(), cmd);
+  Error stopped = watch.stop();
+  if (stopped || !out.ok() || !out->status.success()) removeWritten(o.Dir);
+  if (stopped && !ctx->done()) return stopped;
   if (!out.ok()) {
     const auto* start = out.error().find<process::StartError>();
     if (start && start->isolation) return Error::wrap(std::string(kNoIsolation) + "：", out.error());

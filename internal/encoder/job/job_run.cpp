@@ -191,7 +191,12 @@ Error JobRun::fetchLink() {
   auto fetched = Fetch(ctx_, f);
   if (!fetched.ok()) return fetched.error();
   transcode::Probe probe;
-  if (Error e = checkVideo(ctx_, o_.FFprobe, fetched->Path, &probe)) return e;
+  if (Error e = checkVideo(ctx_, o_.FFprobe, fetched->Path, &probe)) {
+    // Refused, it is no source for a later start: its room goes back to the disk now.
+    std::error_code ec;
+    fs::remove(fetched->Path, ec);
+    return e;
+  }
   source_probe_ = std::move(probe);
   if (o_.Title.empty()) o_.Title = std::string(app::trimUnicodeSpace(fetched->Title));
   if (o_.Title.empty()) o_.Title = linkTitleNow();

@@ -8,6 +8,7 @@
 #include <signal.h>
 #include <sys/ioctl.h>
 #include <sys/prctl.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -22,7 +23,7 @@
 namespace tavo::process {
 namespace {
 
-enum Stage : int { kChdir = 1, kExec = 2, kSetup = 3, kIsolate = 4 };
+enum Stage : int { kChdir = 1, kExec = 2, kSetup = 3, kIsolate = 4, kLimit = 5 };
 
 // What the child reports through the failure pipe when it cannot reach the program.
 struct Failure {
@@ -44,6 +45,8 @@ struct Plan {
   int listenerChannel;
   const char* uidMap;
   const char* gidMap;
+  // Command::memoryLimit; 0 = none.
+  std::uint64_t memoryLimit;
 };
 
 [[noreturn]] void fail(int fd, int stage, int code) {
@@ -140,6 +143,13 @@ UniqueFd receiveListener(int channel) {
   return UniqueFd(fd);
 }
 
+// A program that names itself for ever (a playlist of playlists) must not take the machine's memory.
+bool limitMemory(std::uint64_t bytes) {
+  const rlimit data{bytes, bytes};
+  const rlimit space{bytes + Command::kAddressSlack, bytes + Command::kAddressSlack};
+  return ::setrlimit(RLIMIT_DATA, &data) == 0 && ::setrlimit(RLIMIT_AS, &space) == 0;
+}
+
 bool moveTo(int from, int to) {
   if (from == to) return ::fcntl(to, F_SETFD, 0) == 0;  // dup2 would leave FD_CLOEXEC set
   return ::dup2(from, to) == to;
@@ -152,6 +162,7 @@ bool moveTo(int from, int to) {
   // this covers our process dying outright. Every orderly way out kills the groups itself.
   if (::prctl(PR_SET_PDEATHSIG, SIGKILL) == 0 && ::getppid() != p.parent) ::_exit(127);
   if (p.isolatedPort > 0 && !isolate(p)) fail(p.fail, kIsolate, errno);
+  if (p.memoryLimit > 0 && !limitMemory(p.memoryLimit)) fail(p.fail, kLimit, errno);
 
   // Handlers do not survive exec, but an ignored SIGPIPE or SIGINT would; nor may a handler of
   // ours run here before exec.
@@ -247,7 +258,8 @@ Result<SpawnedChild> spawnChild(const std::string& path, const Command& cmd, Pro
                   isolated ? cmd.isolatedPort : 0,
                   childChannel.get(),
                   uidMap.c_str(),
-                  gidMap.c_str()};
+                  gidMap.c_str(),
+                  cmd.memoryLimit};
 
   // No handler of ours may run in the child between fork and exec.
   sigset_t all, old;

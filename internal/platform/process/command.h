@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -31,6 +32,11 @@ struct Command {
   // the namespace cannot be made the program does not run: a StartError with `isolation` set.
   int isolatedPort = 0;
   std::function<void(UniqueFd listener)> onIsolatedListener;
+  // Above 0: the most bytes of memory the program (and whatever it starts) may write, set as its
+  // data limit before it runs, with its address space held to kAddressSlack more for its
+  // libraries and reservations; an allocation past it fails in the program.
+  std::uint64_t memoryLimit = 0;
+  static constexpr std::uint64_t kAddressSlack = std::uint64_t(2) << 30;
   // Standard error joins standard output on one pipe, in the order written.
   bool mergeStderr = false;
   // When set, standard output arrives here line by line (without the line break and a CR before it)

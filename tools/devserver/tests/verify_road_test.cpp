@@ -1,8 +1,10 @@
 // The stand-in's check of an upload, reached the way a client reaches it: register the files,
 // upload them to the slots, ask for the verification. The playlists come from the client, so
 // one that names a file of the computer must be refused without that file being read.
+#include <atomic>
 #include <filesystem>
 #include <map>
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -199,6 +201,91 @@ TEST_F(VerifyRoadTest, InnerPlaylistsOfAMasterPlaylistNameOnlyFilesBesideThem) {
   // The rendition's own playlist still verifies beside them.
   auto done = complete(vid, pkg.Variants);
   EXPECT_TRUE(done.ok()) << done.error().message();
+}
+
+TEST_F(VerifyRoadTest, PlaylistsNamedAgainOrLiveAreRefusedBeforeTheDecode) {
+  // Each would keep the check's ffmpeg opening playlists (taking memory without end) or waiting.
+  const auto& pkg = package();
+  const std::string variant = "#EXT-X-STREAM-INF:BANDWIDTH=300000\n";
+  std::string live = pkg.Variants[0].M3U8;
+  live.erase(live.find("#EXT-X-ENDLIST"));
+  const std::string vid = upload({{"180p/a.m3u8", "#EXTM3U\n" + variant + "b.m3u8\n"},
+                                  {"180p/b.m3u8", "#EXTM3U\n" + variant + "a.m3u8\n"},
+                                  {"180p/live.m3u8", live}});
+  std::string self = "#EXTM3U\n";
+  for (int i = 0; i < 1000; ++i) self += variant + "index.m3u8\n";
+  const struct Case {
+    const char* what;
+    std::string playlist, refusal;
+  } cases[] = {
+      {"naming itself", self, "播放列表又列出了已经列过的播放列表：index.m3u8"},
+      {"two naming each other", "#EXTM3U\n" + variant + "a.m3u8\n",
+       "播放列表又列出了已经列过的播放列表：a.m3u8"},
+      {"a live variant", "#EXTM3U\n" + variant + "live.m3u8\n", "live.m3u8 没有结束标记（直播播放列表）"},
+      {"live itself", live, "播放列表没有结束标记（直播播放列表）"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<app::Variant> variants = pkg.Variants;
+    variants[0].M3U8 = c.playlist;
+    auto refused = complete(vid, variants);
+    ASSERT_FALSE(refused.ok());
+    const auto* api = refused.error().find<encoder::APIError>();
+    ASSERT_TRUE(api) << refused.error().message();
+    EXPECT_EQ(api->Status, 422);
+    EXPECT_NE(api->Msg.find(c.refusal), std::string::npos) << api->Msg;
+    EXPECT_FALSE(state().store.get(vid)->Verified);
+  }
+  auto done = complete(vid, pkg.Variants);
+  EXPECT_TRUE(done.ok()) << done.error().message();
+}
+
+TEST_F(VerifyRoadTest, UploadsDuringTheCheckChangeNothingItDecodes) {
+  // The client registered the rendition's playlist as a file of its own and keeps putting one
+  // there that names a file of the computer, while it asks for the check.
+  const auto& pkg = package();
+  test::TempDir home;
+  const std::string segment = transcode::Segments(pkg.Variants[0].M3U8).front();
+  fs::copy_file(pkg.Dir + "/180p/" + segment, home / "private.ts");
+  std::string hostile = pkg.Variants[0].M3U8;
+  hostile.replace(hostile.find(segment), segment.size(), home / "private.ts");
+  const std::string vid = upload({{"180p/index.m3u8", hostile}});
+  fs::create_directories(copy_ / "put/180p");
+  ASSERT_FALSE(writeFile(copy_ / "put/180p/index.m3u8", hostile, 0644));
+  auto slots = encoder::signPaths(Context::background(), client_, vid, {"180p/index.m3u8"});
+  ASSERT_TRUE(slots.ok()) << slots.error().message();
+
+  test::OpenWatch watch(home / "private.ts");
+  std::atomic<bool> checking{true};
+  std::atomic<int> puts{0};
+  std::thread client([&] {
+    while (checking) {
+      encoder::uploader up(
+          client_, vid, copy_ / "put", {{"180p/index.m3u8", static_cast<std::int64_t>(hostile.size())}},
+          [](const encoder::Event&) {}, static_cast<std::int64_t>(hostile.size()), 1, test::fastTimings());
+      static_cast<void>(up.run(Context::background(), *slots, 1));
+      ++puts;
+    }
+  });
+  // An upload under way counts as missing, so the check may be asked for a few times; once it
+  // passed, it is asked for again while the client goes on.
+  int passed = 0;
+  for (int i = 0; i < 200 && passed < 3; ++i) {
+    auto done = complete(vid, pkg.Variants);
+    if (done.ok()) {
+      ++passed;
+      continue;
+    }
+    const auto* api = done.error().find<encoder::APIError>();
+    ASSERT_TRUE(api && api->Status == 409) << done.error().message();
+  }
+  checking = false;
+  client.join();
+  EXPECT_EQ(passed, 3);
+  EXPECT_GT(puts.load(), 1);
+  EXPECT_EQ(watch.opens(), 0);
+  auto video = state().store.get(vid);
+  EXPECT_TRUE(video->Verified) << video->VerifyError;
 }
 
 }  // namespace

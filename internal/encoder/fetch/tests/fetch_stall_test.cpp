@@ -3,15 +3,18 @@
 
 #include <atomic>
 #include <chrono>
+#include <map>
 #include <mutex>
 #include <thread>
 #include <vector>
 
+#include "internal/encoder/fetch/disk_room.h"
 #include "internal/encoder/fetch/fetch.h"
 #include "internal/encoder/fetch/live_playlist.h"
 #include "internal/encoder/fetch/testing/raw_http_server.h"
 #include "internal/encoder/fetch/tests/fetch_fixture.h"
 #include "internal/encoder/fetch/tests/media_site.h"
+#include "internal/encoder/testing/small_disk.h"
 
 namespace tavo::encoder {
 namespace {
@@ -182,6 +185,109 @@ TEST_F(FetchStallTest, AStreamThatStopsGrowingStopsFFmpeg) {
   EXPECT_EQ(r.error().message(), "下载流媒体失败: 2 秒内几乎没有收到数据");
   EXPECT_FALSE(std::filesystem::exists(dir_ / "src" / "download.mp4"));
   EXPECT_FALSE(std::filesystem::exists(dir_ / "src" / "download.mkv"));
+}
+
+// Serves the test clip below "/clip" and, below "/film", headers that promise 1 MiB and then a
+// byte every `gap` until the client goes; "/endless" is a video without a length that never ends.
+class TricklingSite {
+ public:
+  explicit TricklingSite(std::chrono::milliseconds gap)
+      : gap_(gap), server_([this](const RawRequest& r, RawConn& c) { handle(r, c); }) {}
+  ~TricklingSite() { release_ = true; }
+
+  std::string url(const std::string& path) const { return server_.url(path); }
+  void page(const std::string& path, const std::string& html) {
+    std::lock_guard lock(mu_);
+    pages_[path] = html;
+  }
+  int filmRequests() const { return film_requests_; }
+
+ private:
+  void handle(const RawRequest& r, RawConn& c) {
+    {
+      std::lock_guard lock(mu_);
+      if (auto it = pages_.find(r.target); it != pages_.end()) return c.reply(200, "text/html", it->second);
+    }
+    if (r.target.starts_with("/clip")) return c.reply(200, "video/quicktime", test::Media::get().mp4);
+    if (r.target.starts_with("/endless")) {
+      c.write("HTTP/1.1 200 OK\r\nContent-Type: video/mp4\r\nConnection: close\r\n\r\n");
+      // About 25 MB a second: a fast line, and still room for the watch of yt-dlp's files to see it.
+      const std::string zeros(256 << 10, '\0');
+      while (!release_ && c.write(zeros)) std::this_thread::sleep_for(10ms);
+      return c.close();
+    }
+    if (!r.target.starts_with("/film")) return c.reply(404, "text/plain", "gone");
+    ++film_requests_;
+    c.write("HTTP/1.1 200 OK\r\nContent-Type: video/quicktime\r\nContent-Length: 1048576\r\n\r\n");
+    for (auto until = std::chrono::steady_clock::now() + 60s;
+         !release_ && std::chrono::steady_clock::now() < until;) {
+      std::this_thread::sleep_for(gap_);
+      if (!c.write("v")) break;
+    }
+    c.close();
+  }
+
+  std::chrono::milliseconds gap_;
+  std::atomic<bool> release_{false};
+  std::atomic<int> film_requests_{0};
+  std::mutex mu_;
+  std::map<std::string, std::string> pages_;
+  RawHttpServer server_;
+};
+
+TEST_F(FetchStallTest, ATricklingDownloadOfYtdlpEndsUnderTheStallRule) {
+  // A byte every 700 ms: below one a second over the window, which is long enough for yt-dlp to
+  // start on a busy machine. The page search finds no address of the video (.mov), so only
+  // yt-dlp fetches it.
+  TricklingSite site(700ms);
+  site.page("/watch", R"(<html><title>T</title><video src="/film.mov"></video></html>)");
+  site.page("/genuine", R"(<html><title>G</title><video src="/clip.mov"></video></html>)");
+  auto o = options(site.url("/watch"));
+  o.YTDLP = "/usr/bin/yt-dlp";
+  o.StallWindow = 8s;
+  auto r = Fetch(Context::withTimeout(Context::background(), 60s), o);
+  ASSERT_FALSE(r.ok());
+  EXPECT_EQ(r.error().message(), "没有在这个网页里找到视频（8 秒内几乎没有收到数据）");
+  EXPECT_EQ(site.filmRequests(), 1) << "yt-dlp never began the download";
+  EXPECT_TRUE(std::filesystem::is_empty(dir_ / "src"));
+
+  // The same rule lets a genuine download through.
+  SetUp();
+  o = options(site.url("/genuine"));
+  o.YTDLP = "/usr/bin/yt-dlp";
+  o.StallWindow = 8s;
+  auto genuine = Fetch(Context::withTimeout(Context::background(), 60s), o);
+  ASSERT_TRUE(genuine.ok()) << genuine.error().message();
+  EXPECT_EQ(test::readFile(genuine->Path), test::Media::get().mp4);
+}
+
+TEST_F(FetchStallTest, ABodyThatNeverEndsStopsAtTheReserveOfItsDiskAndLeavesNothing) {
+  test::SmallDisk disk(dir_.string(), 32 << 20);
+  if (!disk.mounted()) GTEST_SKIP() << "no tmpfs can be mounted here";
+  TricklingSite site(1s);
+  site.page("/watch", R"(<html><title>E</title><video src="/endless.mov"></video></html>)");
+  struct Case {
+    const char* path;
+    bool ytdlp;
+  } cases[] = {{"/endless.mp4", false}, {"/endless", false}, {"/watch", true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    auto o = options(site.url(c.path));
+    if (c.ytdlp) o.YTDLP = "/usr/bin/yt-dlp";
+    auto r = Fetch(Context::withTimeout(Context::background(), 60s), o);
+    ASSERT_FALSE(r.ok());
+    // yt-dlp's files are looked at a few times a second, so a disk that fills faster than that
+    // may still meet it first.
+    const std::string text = r.error().message();
+    EXPECT_TRUE(text.find(kDownloadDiskFull) != std::string::npos ||
+                (c.ytdlp && text.find("No space left on device") != std::string::npos))
+        << text;
+    EXPECT_TRUE(std::filesystem::is_empty(dir_ / "src"));
+  }
+  // The disk is whole again for a genuine download.
+  auto genuine = Fetch(Context::background(), options(site.url("/clip.mp4")));
+  ASSERT_TRUE(genuine.ok()) << genuine.error().message();
+  EXPECT_EQ(test::readFile(genuine->Path), test::Media::get().mp4);
 }
 
 TEST(ReadPlaylistTest, Table) {

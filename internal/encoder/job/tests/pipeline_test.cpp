@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include "internal/app/file_fingerprint.h"
+#include "internal/encoder/fetch/disk_room.h"
+#include "internal/encoder/fetch/testing/raw_http_server.h"
 #include "internal/encoder/job/job_lock.h"
 #include "internal/encoder/job/job_state.h"
 #include "internal/encoder/server/errors.h"
@@ -13,6 +15,7 @@
 #include "internal/encoder/testing/clip.h"
 #include "internal/encoder/testing/dev_fixture.h"
 #include "internal/encoder/testing/exchanges.h"
+#include "internal/encoder/testing/small_disk.h"
 #include "internal/platform/process/testing/media_tools.h"
 
 namespace tavo::encoder {
@@ -390,6 +393,46 @@ TEST_F(PipelineTest, PlaylistPosingAsAVideoIsRefusedBeforeTheServerHearsOfIt) {
   EXPECT_EQ(state().log.count("POST", "/api/local/precheck"), 0);
   EXPECT_EQ(state().log.count("POST", "/api/local/init"), 0);
   EXPECT_TRUE(state().store.all().empty());
+}
+
+TEST_F(PipelineTest, FailedDownloadsLeaveNothingOnASmallWorkDiskAndTheNextJobRuns) {
+  test::SmallDisk disk(work_.path(), 64 << 20);
+  if (!disk.mounted()) GTEST_SKIP() << "no tmpfs can be mounted here";
+  TempDir media;
+  fs::copy_file(sampleClip(), media / "film.mp4");
+  auto config = baseConfig();
+  config.MediaDir = media.path();
+  start(config);
+  // A video without a length that never ends, and one that is no video at all.
+  std::atomic<bool> release{false};
+  test::RawHttpServer site([&](const test::RawRequest& r, test::RawConn& c) {
+    if (r.target == "/junk.mp4") return c.reply(200, "video/mp4", std::string(8 << 20, 'j'));
+    c.write("HTTP/1.1 200 OK\r\nContent-Type: video/mp4\r\nConnection: close\r\n\r\n");
+    const std::string zeros(256 << 10, '\0');
+    while (!release && c.write(zeros)) {
+    }
+    c.close();
+  });
+  struct Case {
+    const char* path;
+    std::string error;
+  } cases[] = {{"/endless.mp4", kDownloadDiskFull}, {"/junk.mp4", "下载的文件不是视频: "}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    JobOptions o = options();
+    o.Input = site.url(c.path);
+    auto r = run(o);
+    ASSERT_FALSE(r.ok());
+    EXPECT_TRUE(r.error().message().starts_with(c.error)) << r.error().message();
+    for (const auto& e : fs::recursive_directory_iterator(work_.path()))
+      EXPECT_FALSE(e.is_regular_file() && e.path().parent_path().filename() == "src") << e.path();
+  }
+  release = true;
+  JobOptions o = options();
+  o.Input = server().storageURL() + "/media/film.mp4";
+  auto genuine = run(o);
+  ASSERT_TRUE(genuine.ok()) << genuine.error().message();
+  EXPECT_TRUE(state().store.get(genuine->VID)->Verified);
 }
 
 }  // namespace

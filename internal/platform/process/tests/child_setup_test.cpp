@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <pthread.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -189,6 +190,31 @@ TEST(ChildSetupTest, NoDescriptorOfOursLeaksIntoTheChild) {
     }
   }
   EXPECT_GE(seen, 3) << out.output;
+}
+
+TEST(ChildSetupTest, MemoryLimitHoldsForTheProgramAndWhatItStarts) {
+  // The limit is the child's own, passed on to its children; our own stays as it was.
+  rlimit before{};
+  ::getrlimit(RLIMIT_DATA, &before);
+  struct Case {
+    const char* script;
+    bool fits;
+  } cases[] = {
+      {"head -c 16777216 /dev/zero | tail -c 1 >/dev/null", true},
+      // tail keeps a whole line in memory: 512 MiB without a line break.
+      {"head -c 536870912 /dev/zero | tail -n 1 >/dev/null", false},
+      {"sh -c 'head -c 536870912 /dev/zero | tail -n 1 >/dev/null'", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.script);
+    Command cmd = sh(std::string("set -e; ") + c.script);
+    cmd.memoryLimit = 64 << 20;
+    const Outcome out = mustRun(cmd);
+    EXPECT_EQ(out.status.success(), c.fits) << out.errorTail;
+  }
+  rlimit after{};
+  ::getrlimit(RLIMIT_DATA, &after);
+  EXPECT_EQ(after.rlim_cur, before.rlim_cur);
 }
 
 }  // namespace
