@@ -16,6 +16,7 @@
 #include "internal/app/public_address.h"
 #include "internal/app/url.h"
 #include "internal/encoder/fetch/host_resolver.h"
+#include "internal/encoder/fetch/own_networks.h"
 #include "internal/platform/base/ascii.h"
 #include "internal/platform/base/errno_error.h"
 #include "internal/platform/base/write_all.h"
@@ -80,7 +81,8 @@ UniqueFd connectTo(const app::IpAddress& ip, int port, int stop) {
 }  // namespace
 
 Result<std::unique_ptr<FilteringProxy>> FilteringProxy::start(AddressCheck allowed) {
-  if (!allowed) allowed = [](const app::IpAddress& ip) { return app::IsPublicIP(ip); };
+  if (!allowed)
+    allowed = [](const app::IpAddress& ip) { return app::IsPublicIP(ip) && !isOwnNetworkAddress(ip); };
   UniqueFd fd(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
   if (!fd.valid()) return errnoError(errno, "代理启动失败");
   sockaddr_in addr{};

@@ -28,7 +28,8 @@ class FilteringProxy {
   // Enough for ffmpeg's playlists, segments and CONNECT tunnels open at once.
   static constexpr std::size_t kMaxConnections = 64;
 
-  // Listens on a free port of 127.0.0.1; `allowed` defaults to the public-address rule.
+  // Listens on a free port of 127.0.0.1; `allowed` defaults to the public-address rule, with the
+  // computer's own addresses and local network refused as well.
   static Result<std::unique_ptr<FilteringProxy>> start(AddressCheck allowed = {});
   // Stops listening, ends every open connection and waits for them.
   ~FilteringProxy();
