@@ -22,7 +22,8 @@
 namespace tavo::process {
 namespace {
 
-enum Stage : int { kChdir = 1, kExec = 2, kSetup = 3, kIsolate = 4 };
+// kNamespace: the kernel refused the namespaces themselves; kIsolate: a later step of isolating.
+enum Stage : int { kChdir = 1, kExec = 2, kSetup = 3, kIsolate = 4, kNamespace = 5 };
 
 // What the child reports through the failure pipe when it cannot reach the program.
 struct Failure {
@@ -111,12 +112,14 @@ bool sendListener(int channel, int port) {
 // A user namespace of our own (the same user and group mapped to themselves) owning a network
 // namespace with only loopback; the program keeps no power in it, not even as root, so it cannot
 // change that network either. Only system calls: we are between fork and exec.
-bool isolate(const Plan& p) {
-  return ::unshare(CLONE_NEWUSER | CLONE_NEWNET) == 0 && writeProc("/proc/self/setgroups", "deny") &&
-         writeProc("/proc/self/uid_map", p.uidMap) && writeProc("/proc/self/gid_map", p.gidMap) &&
-         loopbackUp() && sendListener(p.listenerChannel, p.isolatedPort) &&
-         ::prctl(PR_SET_SECUREBITS, SECBIT_NOROOT | SECBIT_NOROOT_LOCKED, 0, 0, 0) == 0 &&
-         ::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0;
+void isolate(const Plan& p) {
+  if (::unshare(CLONE_NEWUSER | CLONE_NEWNET) != 0) fail(p.fail, kNamespace, errno);
+  const bool ok = writeProc("/proc/self/setgroups", "deny") && writeProc("/proc/self/uid_map", p.uidMap) &&
+                  writeProc("/proc/self/gid_map", p.gidMap) && loopbackUp() &&
+                  sendListener(p.listenerChannel, p.isolatedPort) &&
+                  ::prctl(PR_SET_SECUREBITS, SECBIT_NOROOT | SECBIT_NOROOT_LOCKED, 0, 0, 0) == 0 &&
+                  ::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0;
+  if (!ok) fail(p.fail, kIsolate, errno);
 }
 
 // The listener the child sent; invalid when it ended before sending one.
@@ -151,7 +154,7 @@ bool moveTo(int from, int to) {
   // Fires when the spawning thread ends; run() holds that thread until the child is reaped, so
   // this covers our process dying outright. Every orderly way out kills the groups itself.
   if (::prctl(PR_SET_PDEATHSIG, SIGKILL) == 0 && ::getppid() != p.parent) ::_exit(127);
-  if (p.isolatedPort > 0 && !isolate(p)) fail(p.fail, kIsolate, errno);
+  if (p.isolatedPort > 0) isolate(p);
 
   // Handlers do not survive exec, but an ignored SIGPIPE or SIGINT would; nor may a handler of
   // ours run here before exec.
@@ -284,7 +287,8 @@ Result<SpawnedChild> spawnChild(const std::string& path, const Command& cmd, Pro
   registry.remove(pid);
   reap(pid);
   if (got > 0 && got != static_cast<ssize_t>(sizeof f)) f = {kSetup, EIO};
-  if (f.stage == kIsolate) return StartError::isolationFailed(path, f.code);
+  if (f.stage == kIsolate || f.stage == kNamespace)
+    return StartError::isolationFailed(path, f.code, f.stage == kNamespace);
   return StartError::make(path, f.code, f.stage == kChdir ? std::string_view(cmd.dir) : "");
 }
 

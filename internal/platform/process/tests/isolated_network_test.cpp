@@ -117,17 +117,26 @@ TEST(IsolatedNetworkTest, HoldsForAnOrdinaryUser) {
 }
 
 TEST(IsolatedNetworkTest, IsolationFailsClosed) {
-  // Inside a namespace where no further user namespace may be made, as where they are not allowed.
+  // Where no further user namespace may be made, as on a computer that does not allow them: their
+  // number limited to 0 (the kernel says ENOSPC, "no space left on device"), or a caller in a
+  // chroot (EPERM, as where they are not allowed to this user). Each inside a user and mount
+  // namespace of its own, so nothing of the machine changes.
   if (!std::getenv("TAVO_NO_USERNS")) {
     if (!userNamespacesWork()) {
       // This machine itself is such a place.
     } else {
       const std::string self = fs::read_symlink("/proc/self/exe").string();
-      const std::string cmd =
-          "TAVO_NO_USERNS=1 unshare -r sh -c 'echo 0 > /proc/sys/user/max_user_namespaces && exec \"$0\" "
-          "--gtest_filter=IsolatedNetworkTest.IsolationFailsClosed' " +
-          self;
-      EXPECT_EQ(std::system(cmd.c_str()), 0);
+      const std::string test = "\"$0\" --gtest_filter=IsolatedNetworkTest.IsolationFailsClosed";
+      const fs::path root = fs::temp_directory_path() / ("isolated-root-" + std::to_string(::getpid()));
+      fs::create_directories(root);
+      for (const std::string& inside :
+           {"echo 0 > /proc/sys/user/max_user_namespaces && exec " + test,
+            "mount --rbind / " + root.string() + " && exec chroot " + root.string() + " " + test}) {
+        SCOPED_TRACE(inside);
+        const std::string cmd = "TAVO_NO_USERNS=1 unshare -rm sh -c '" + inside + "' " + self;
+        EXPECT_EQ(std::system(cmd.c_str()), 0);
+      }
+      fs::remove(root);
       return;
     }
   }
@@ -141,8 +150,7 @@ TEST(IsolatedNetworkTest, IsolationFailsClosed) {
   const auto* start = r.error().find<StartError>();
   ASSERT_NE(start, nullptr);
   EXPECT_TRUE(start->isolation);
-  EXPECT_TRUE(r.error().message().starts_with("无法启动 sh：无法给它建立隔离的网络（"))
-      << r.error().message();
+  EXPECT_EQ(r.error().message(), "无法启动 sh：无法给它建立隔离的网络（这台电脑不允许建立用户命名空间）");
   EXPECT_FALSE(handed);
   EXPECT_FALSE(fs::exists(marker));
   fs::remove(marker);
