@@ -7,6 +7,7 @@
 #include <sched.h>
 #include <signal.h>
 #include <sys/ioctl.h>
+#include <sys/mount.h>
 #include <sys/prctl.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
@@ -17,6 +18,7 @@
 #include <vector>
 
 #include "internal/platform/process/child_environment.h"
+#include "internal/platform/process/home_folders.h"
 #include "internal/platform/process/start_error.h"
 
 namespace tavo::process {
@@ -45,6 +47,10 @@ struct Plan {
   int listenerChannel;
   const char* uidMap;
   const char* gidMap;
+  // The folders made read-only to an isolated child, with the flags of their mounts.
+  const char* const* homes;
+  const unsigned long* homeFlags;
+  std::size_t homeCount;
 };
 
 [[noreturn]] void fail(int fd, int stage, int code) {
@@ -109,13 +115,29 @@ bool sendListener(int channel, int port) {
   return ok;
 }
 
+// The home folders read-only, but the working directory (a program told to write a login script
+// or a start-up file cannot); the mounts stay in the child's own mount namespace.
+bool privateFiles(const Plan& p) {
+  if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) return false;
+  // Bound first, so that each home's bind below carries it along, writable.
+  if (p.dir && ::mount(p.dir, p.dir, nullptr, MS_BIND | MS_REC, nullptr) != 0) return false;
+  for (std::size_t i = 0; i < p.homeCount; ++i) {
+    if (::mount(p.homes[i], p.homes[i], nullptr, MS_BIND | MS_REC, nullptr) != 0 ||
+        ::mount(nullptr, p.homes[i], nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY | p.homeFlags[i], nullptr) !=
+            0)
+      return false;
+  }
+  return true;
+}
+
 // A user namespace of our own (the same user and group mapped to themselves) owning a network
-// namespace with only loopback; the program keeps no power in it, not even as root, so it cannot
-// change that network either. Only system calls: we are between fork and exec.
+// namespace with only loopback and a mount namespace with the home folders read-only; the program
+// keeps no power in it, not even as root, so it cannot change that network or those mounts. Only system
+// calls: we are between fork and exec.
 void isolate(const Plan& p) {
-  if (::unshare(CLONE_NEWUSER | CLONE_NEWNET) != 0) fail(p.fail, kNamespace, errno);
+  if (::unshare(CLONE_NEWUSER | CLONE_NEWNET | CLONE_NEWNS) != 0) fail(p.fail, kNamespace, errno);
   const bool ok = writeProc("/proc/self/setgroups", "deny") && writeProc("/proc/self/uid_map", p.uidMap) &&
-                  writeProc("/proc/self/gid_map", p.gidMap) && loopbackUp() &&
+                  writeProc("/proc/self/gid_map", p.gidMap) && privateFiles(p) && loopbackUp() &&
                   sendListener(p.listenerChannel, p.isolatedPort) &&
                   ::prctl(PR_SET_SECUREBITS, SECBIT_NOROOT | SECBIT_NOROOT_LOCKED, 0, 0, 0) == 0 &&
                   ::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0;
@@ -235,6 +257,13 @@ Result<SpawnedChild> spawnChild(const std::string& path, const Command& cmd, Pro
     childChannel = aboveStdio(pair[1]);
     if (!channel.valid() || !childChannel.valid()) return StartError::isolationFailed(path, errno);
   }
+  const std::vector<HomeFolder> homes = isolated ? homeFolders() : std::vector<HomeFolder>{};
+  std::vector<const char*> homePaths;
+  std::vector<unsigned long> homeFlags;
+  for (const HomeFolder& h : homes) {
+    homePaths.push_back(h.path.c_str());
+    homeFlags.push_back(h.mountFlags);
+  }
   const std::string uidMap = std::to_string(::geteuid()) + " " + std::to_string(::geteuid()) + " 1\n";
   const std::string gidMap = std::to_string(::getegid()) + " " + std::to_string(::getegid()) + " 1\n";
 
@@ -250,7 +279,10 @@ Result<SpawnedChild> spawnChild(const std::string& path, const Command& cmd, Pro
                   isolated ? cmd.isolatedPort : 0,
                   childChannel.get(),
                   uidMap.c_str(),
-                  gidMap.c_str()};
+                  gidMap.c_str(),
+                  homePaths.data(),
+                  homeFlags.data(),
+                  homePaths.size()};
 
   // No handler of ours may run in the child between fork and exec.
   sigset_t all, old;

@@ -1,5 +1,6 @@
 // A child in a network of its own: it and what it starts reach only the listener handed to us,
-// as an ordinary user too; where that network cannot be made the program does not run.
+// and write nothing in the home folder but their working folder, as an ordinary user too; where
+// that network cannot be made the program does not run.
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
@@ -112,8 +113,37 @@ TEST(IsolatedNetworkTest, HoldsForAnOrdinaryUser) {
   if (!userNamespacesWork()) GTEST_SKIP() << "no user namespaces here";
   const std::string self = fs::read_symlink("/proc/self/exe").string();
   const std::string cmd = "setpriv --reuid=65534 --regid=65534 --clear-groups " + self +
-                          " --gtest_filter=IsolatedNetworkTest.OnlyTheWayOutIsReachable";
+                          " --gtest_filter=IsolatedNetworkTest.OnlyTheWayOutIsReachable:"
+                          "IsolatedNetworkTest.HomeIsReadOnlyButTheWorkingFolder";
   EXPECT_EQ(std::system(cmd.c_str()), 0);
+}
+
+TEST(IsolatedNetworkTest, HomeIsReadOnlyButTheWorkingFolder) {
+  if (!userNamespacesWork()) GTEST_SKIP() << "no user namespaces here";
+  // A home of the test's own, with the child's working folder inside it as a job folder is.
+  const fs::path home = fs::temp_directory_path() / ("isolated-home-" + std::to_string(::getpid()));
+  fs::create_directories(home / "job");
+  const char* oldHome = std::getenv("HOME");
+  const std::string kept = oldHome ? oldHome : "";
+  ::setenv("HOME", home.c_str(), 1);
+  Command cmd = test::sh(
+      "if echo hostile >> \"$HOME/.profile\" 2>/dev/null; then echo home-written; else echo home-refused; "
+      "fi; "
+      "if echo ok > out; then echo job-written; fi");
+  cmd.dir = (home / "job").string();
+  cmd.isolatedPort = kWayOut;
+  UniqueFd wayOut;
+  cmd.onIsolatedListener = [&](UniqueFd listener) { wayOut = std::move(listener); };
+  const Outcome out = test::mustRun(cmd);
+  if (oldHome)
+    ::setenv("HOME", kept.c_str(), 1);
+  else
+    ::unsetenv("HOME");
+  EXPECT_TRUE(out.status.success()) << out.errorTail;
+  EXPECT_EQ(out.output, "home-refused\njob-written\n");
+  EXPECT_FALSE(fs::exists(home / ".profile"));
+  EXPECT_TRUE(fs::exists(home / "job/out"));
+  fs::remove_all(home);
 }
 
 TEST(IsolatedNetworkTest, IsolationFailsClosed) {
