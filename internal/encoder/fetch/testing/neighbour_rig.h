@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sched.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -78,6 +79,18 @@ inline bool insidePublicNamespace() {
 inline NeighbourRig& publicRig() {
   static NeighbourRig rig;
   return rig;
+}
+
+// A TCP socket for a test server to listen on `address` with: made on the far side of the
+// namespace's link when the address is the public site's there.
+inline int serverSocket(const std::string& address, int family) {
+  int fd = -1;
+  auto open = [&] { fd = ::socket(family, SOCK_STREAM | SOCK_CLOEXEC, 0); };
+  if (insidePublicNamespace() && NeighbourRig::isSiteAddress(address))
+    publicRig().onTheOtherSide(open);
+  else
+    open();
+  return fd;
 }
 
 }  // namespace tavo::test

@@ -68,11 +68,7 @@ class RawHttpServer {
     // An IPv6 address ("::" is every address of both families) or an IPv4 one. The public test
     // site's addresses live on the far side of the namespace's link: the listener is made there.
     const bool v6 = address.find(':') != std::string::npos;
-    auto open = [&] { fd_ = ::socket(v6 ? AF_INET6 : AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0); };
-    if (insidePublicNamespace() && NeighbourRig::isSiteAddress(address))
-      publicRig().onTheOtherSide(open);
-    else
-      open();
+    fd_ = serverSocket(address, v6 ? AF_INET6 : AF_INET);
     int one = 1;
     ::setsockopt(fd_, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
     sockaddr_storage ss{};
