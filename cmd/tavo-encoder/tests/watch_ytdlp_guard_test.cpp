@@ -1,12 +1,15 @@
 // Link tasks of the built tavo-encoder's `watch` whose public pages lead yt-dlp around its
 // --proxy: a smuggled per-request proxy (none, or one of the local network), an ftp format, a name
-// of the computer itself. yt-dlp runs in a network of its own whose only way out is the filtering
-// proxy, so the servers of the computer and of the local network see no connection at all, and a
-// genuine public page is still done and verified. Inside a namespace with a public and a private
-// address of its own.
+// of the computer itself; or plainly an address the address table calls public that is the
+// computer's own or a neighbour's on its link. yt-dlp runs in a network of its own whose only way
+// out is the filtering proxy, and the proxy and the encoder's own client refuse the computer and
+// its link, so the servers of the computer and of the local network see no connection at all, and
+// a genuine public page is still done and verified. Inside a namespace with a private address of
+// its own and a "global" one beside a neighbour on its link.
 #include <chrono>
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -15,6 +18,7 @@
 #include "cmd/tavo-encoder/tests/watch_fixture.h"
 #include "internal/app/contract/encoder_contract.h"
 #include "internal/encoder/fetch/testing/ftp_server.h"
+#include "internal/encoder/fetch/testing/neighbour_rig.h"
 #include "internal/encoder/fetch/testing/public_namespace.h"
 #include "internal/encoder/fetch/testing/raw_http_server.h"
 #include "internal/encoder/testing/clip.h"
@@ -80,6 +84,20 @@ TEST_F(WatchYtdlpGuardInsideTest, PrivateServersSeeNoConnectionAndPublicPagesAre
   test::RawHttpServer privateWeb(serveSecret, test::kPrivateTestHost);
   test::FtpServer localFtp({{"/secret.mp4", secretBytes}}, "127.0.0.1");
   test::FtpServer privateFtp({{"/secret.mp4", secretBytes}}, test::kPrivateTestHost);
+  // A service of the computer on all its addresses, and one of the neighbour's.
+  test::RawHttpServer ownWeb(serveSecret, "::");
+  std::optional<test::RawHttpServer> neighbourWeb;
+  ASSERT_TRUE(test::publicRig().onTheOtherSide([&] { neighbourWeb.emplace(serveSecret, "::"); }));
+  auto at = [](const std::string& host, int port) {
+    return "http://" + host + ":" + std::to_string(port) + "/secret.mp4";
+  };
+  using Rig = test::NeighbourRig;
+  const std::map<std::string, std::string> onTheLink = {
+      {"/own-v6", at("[" + std::string(Rig::kOwnV6) + "]", ownWeb.port())},
+      {"/own-v4", at(Rig::kOwnV4, ownWeb.port())},
+      {"/neighbour-v6", at("[" + std::string(Rig::kNeighbourV6) + "]", neighbourWeb->port())},
+      {"/neighbour-v4", at(Rig::kNeighbourV4, neighbourWeb->port())},
+  };
 
   std::map<std::string, std::string> pages;
   const std::string genuineBytes = readAll(genuine);
@@ -91,7 +109,7 @@ TEST_F(WatchYtdlpGuardInsideTest, PrivateServersSeeNoConnectionAndPublicPagesAre
       },
       test::kPublicTestHost);
   const std::string localPort = std::to_string(localWeb.port());
-  const std::map<std::string, std::string> hostile = {
+  std::map<std::string, std::string> hostile = {
       {"/local", smuggled(localWeb.url("/secret.mp4"), "__noproxy__")},
       {"/private", smuggled(privateWeb.url("/secret.mp4"), "__noproxy__")},
       {"/by-name", smuggled("http://localhost:" + localPort + "/secret.mp4", "__noproxy__")},
@@ -99,11 +117,18 @@ TEST_F(WatchYtdlpGuardInsideTest, PrivateServersSeeNoConnectionAndPublicPagesAre
       {"/ftp-local", localFtp.url("/secret.mp4")},
       {"/ftp-private", privateFtp.url("/secret.mp4")},
   };
+  std::map<std::string, std::string> direct;  // tasks whose link is the address itself
+  for (const auto& [path, link] : onTheLink) {
+    hostile[path] = link;
+    direct["direct" + path] = link;
+  }
   for (const auto& [path, link] : hostile) pages[path] = jsonLdPage("私片", link);
   pages["/genuine"] = jsonLdPage("正片", site.url("/clip.mp4"));
 
   for (const auto& [path, link] : hostile)
     state().devices.queueTask(kDevice, {{"id", path}, {"kind", "url"}, {"url", site.url(path)}});
+  for (const auto& [id, link] : direct)
+    state().devices.queueTask(kDevice, {{"id", id}, {"kind", "url"}, {"url", link}});
   state().devices.queueTask(kDevice, {{"id", "genuine"}, {"kind", "url"}, {"url", site.url("/genuine")}});
 
   auto child =
@@ -112,11 +137,13 @@ TEST_F(WatchYtdlpGuardInsideTest, PrivateServersSeeNoConnectionAndPublicPagesAre
   ASSERT_TRUE(readUntil(child, [&](const Json& e) {
     const std::string s = e.value("state", "");
     if (e["event"] == "rtask" && (s == "done" || s == "failed" || s == "paused")) ++ended;
-    return ended == hostile.size() + 1;
+    return ended == hostile.size() + direct.size() + 1;
   }));
   EXPECT_EQ(stop(child), 0);
 
-  for (const auto& [path, link] : hostile) {
+  std::map<std::string, std::string> refused = hostile;
+  refused.insert(direct.begin(), direct.end());
+  for (const auto& [path, link] : refused) {
     SCOPED_TRACE(path + " " + link);
     const auto lines = taskLines(path);
     ASSERT_FALSE(lines.empty());
@@ -126,6 +153,8 @@ TEST_F(WatchYtdlpGuardInsideTest, PrivateServersSeeNoConnectionAndPublicPagesAre
   EXPECT_EQ(privateWeb.connections(), 0);
   EXPECT_EQ(localFtp.connections(), 0);
   EXPECT_EQ(privateFtp.connections(), 0);
+  EXPECT_EQ(ownWeb.connections(), 0);
+  EXPECT_EQ(neighbourWeb->connections(), 0);
 
   const auto done = taskLines("genuine");
   ASSERT_FALSE(done.empty());

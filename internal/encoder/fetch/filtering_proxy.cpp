@@ -2,6 +2,9 @@
 
 #include <arpa/inet.h>
 #include <fcntl.h>
+#include <linux/inet_diag.h>
+#include <linux/netlink.h>
+#include <linux/sock_diag.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
@@ -16,6 +19,7 @@
 #include "internal/app/public_address.h"
 #include "internal/app/url.h"
 #include "internal/encoder/fetch/host_resolver.h"
+#include "internal/encoder/fetch/own_networks.h"
 #include "internal/platform/base/ascii.h"
 #include "internal/platform/base/errno_error.h"
 #include "internal/platform/base/write_all.h"
@@ -24,7 +28,9 @@ namespace tavo::encoder {
 namespace {
 
 constexpr std::size_t kMaxHead = 64 << 10;
-constexpr int kHeadWaitMs = 30000;
+// Our children send their request as soon as they are connected; a silent connection only holds
+// a worker.
+constexpr int kHeadWaitMs = 5000;
 constexpr int kIdleMs = 120000;
 constexpr int kConnectWaitMs = 15000;
 constexpr int kAcceptRetryMs = 100;
@@ -35,6 +41,50 @@ void reply(int fd, int status, std::string_view reason, const std::string& text)
                 "HTTP/1.1 " + std::to_string(status) + " " + std::string(reason) +
                     "\r\nContent-Type: text/plain; charset=utf-8\r\nConnection: close\r\nContent-Length: " +
                     std::to_string(text.size()) + "\r\n\r\n" + text);
+}
+
+// Whether the other end of a loopback connection is a socket of our own user. TCP has no peer
+// credentials, but the kernel's socket table knows each socket's owner: asked for exactly the
+// peer's socket (its local end is our remote end and back). Not found (already gone) counts as
+// foreign.
+bool fromOurUser(int fd) {
+  sockaddr_in peer{}, self{};
+  socklen_t len = sizeof peer;
+  if (::getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &len) != 0 || peer.sin_family != AF_INET)
+    return false;
+  len = sizeof self;
+  if (::getsockname(fd, reinterpret_cast<sockaddr*>(&self), &len) != 0) return false;
+  UniqueFd diag(::socket(AF_NETLINK, SOCK_DGRAM | SOCK_CLOEXEC, NETLINK_SOCK_DIAG));
+  if (!diag.valid()) return false;
+  struct {
+    nlmsghdr head;
+    inet_diag_req_v2 req;
+  } ask{};
+  ask.head.nlmsg_len = sizeof ask;
+  ask.head.nlmsg_type = SOCK_DIAG_BY_FAMILY;
+  ask.head.nlmsg_flags = NLM_F_REQUEST;
+  ask.req.sdiag_family = AF_INET;
+  ask.req.sdiag_protocol = IPPROTO_TCP;
+  ask.req.idiag_states = ~0u;
+  ask.req.id.idiag_sport = peer.sin_port;
+  ask.req.id.idiag_dport = self.sin_port;
+  ask.req.id.idiag_src[0] = peer.sin_addr.s_addr;
+  ask.req.id.idiag_dst[0] = self.sin_addr.s_addr;
+  ask.req.id.idiag_cookie[0] = ask.req.id.idiag_cookie[1] = INET_DIAG_NOCOOKIE;
+  sockaddr_nl kernel{};
+  kernel.nl_family = AF_NETLINK;
+  if (::sendto(diag.get(), &ask, sizeof ask, 0, reinterpret_cast<sockaddr*>(&kernel), sizeof kernel) !=
+      static_cast<ssize_t>(sizeof ask))
+    return false;
+  alignas(nlmsghdr) char buf[1024];
+  ssize_t n;
+  do n = ::recv(diag.get(), buf, sizeof buf, 0);
+  while (n < 0 && errno == EINTR);
+  const auto* answer = reinterpret_cast<const nlmsghdr*>(buf);
+  if (n < static_cast<ssize_t>(sizeof(nlmsghdr)) || !NLMSG_OK(answer, static_cast<unsigned>(n)) ||
+      answer->nlmsg_type != SOCK_DIAG_BY_FAMILY || answer->nlmsg_len < NLMSG_LENGTH(sizeof(inet_diag_msg)))
+    return false;
+  return reinterpret_cast<const inet_diag_msg*>(NLMSG_DATA(answer))->idiag_uid == ::geteuid();
 }
 
 // Waits for fd (and the stop pipe); false on stop, time-out or error.
@@ -80,7 +130,8 @@ UniqueFd connectTo(const app::IpAddress& ip, int port, int stop) {
 }  // namespace
 
 Result<std::unique_ptr<FilteringProxy>> FilteringProxy::start(AddressCheck allowed) {
-  if (!allowed) allowed = [](const app::IpAddress& ip) { return app::IsPublicIP(ip); };
+  if (!allowed)
+    allowed = [](const app::IpAddress& ip) { return app::IsPublicIP(ip) && !isOwnNetworkAddress(ip); };
   UniqueFd fd(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
   if (!fd.valid()) return errnoError(errno, "代理启动失败");
   sockaddr_in addr{};
@@ -149,6 +200,9 @@ void FilteringProxy::acceptLoop(int fd) {
         waitReadable(stop_read_.get(), stop_read_.get(), kAcceptRetryMs);
       continue;
     }
+    // Any local user can reach our loopback port: another user's connection is closed before it
+    // takes a worker. A listener in a child's own network is reachable from that child alone.
+    if (fd == listen_fd_.get() && !fromOurUser(client.get())) continue;
     if (!dispatch(client)) reply(client.get(), 503, "Service Unavailable", "代理忙不过来，请稍后再试");
   }
 }

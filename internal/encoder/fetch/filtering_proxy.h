@@ -22,13 +22,20 @@ namespace tavo::encoder {
 // live as long as the proxy: a playlist of many segments, one connection each, never piles up
 // threads, and beyond the cap new connections wait in the listen queue. A connection for which
 // no thread can be started is answered 503 and closed.
+//
+// Only our own user's programs (the fetch's children) are served, so no other local user can
+// relay through it or hold its workers: on its loopback port another user's connection is closed
+// as soon as it is taken (its owner asked of the kernel's socket table), and a head must arrive
+// within 5 s. A listener handed over by addListener lies in a child's own network, which only
+// that child reaches.
 class FilteringProxy {
  public:
   using AddressCheck = std::function<bool(const app::IpAddress&)>;
   // Enough for ffmpeg's playlists, segments and CONNECT tunnels open at once.
   static constexpr std::size_t kMaxConnections = 64;
 
-  // Listens on a free port of 127.0.0.1; `allowed` defaults to the public-address rule.
+  // Listens on a free port of 127.0.0.1; `allowed` defaults to the public-address rule, with the
+  // computer's own addresses and local network refused as well.
   static Result<std::unique_ptr<FilteringProxy>> start(AddressCheck allowed = {});
   // Stops listening, ends every open connection and waits for them.
   ~FilteringProxy();

@@ -1,6 +1,7 @@
 #include "internal/encoder/fetch/link_client.h"
 
 #include "internal/app/public_address.h"
+#include "internal/encoder/fetch/own_networks.h"
 #include "internal/platform/base/ascii.h"
 #include "internal/platform/base/stall_watch.h"
 #include "internal/platform/http/http_error.h"
@@ -31,9 +32,14 @@ LinkClient::Options LinkClient::publicOptions() {
   Options o;
   o.http.connectTimeout = std::chrono::seconds(15);
   o.http.proxy.reset();
-  o.http.connectHook = [](const std::string& ip, int port) {
-    return app::publicDialControl(ip.find(':') != std::string::npos ? "tcp6" : "tcp4",
-                                  joinHostPort(ip, port));
+  o.http.connectHook = [](const std::string& ip, int port) -> Error {
+    if (Error e = app::publicDialControl(ip.find(':') != std::string::npos ? "tcp6" : "tcp4",
+                                         joinHostPort(ip, port)))
+      return e;
+    // The table cannot know the computer's own addresses and its local network: asked now.
+    auto parsed = app::IpAddress::parse(ip);
+    if (!parsed || isOwnNetworkAddress(*parsed)) return Error("不允许连接内网地址 " + ip);
+    return {};
   };
   o.maxRedirects = 7;
   return o;

@@ -7,6 +7,7 @@
 #include <sched.h>
 #include <signal.h>
 #include <sys/ioctl.h>
+#include <sys/mount.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
@@ -18,12 +19,14 @@
 #include <vector>
 
 #include "internal/platform/process/child_environment.h"
+#include "internal/platform/process/home_folders.h"
 #include "internal/platform/process/start_error.h"
 
 namespace tavo::process {
 namespace {
 
-enum Stage : int { kChdir = 1, kExec = 2, kSetup = 3, kIsolate = 4, kLimit = 5 };
+// kNamespace: the kernel refused the namespaces themselves; kIsolate: a later step of isolating.
+enum Stage : int { kChdir = 1, kExec = 2, kSetup = 3, kIsolate = 4, kNamespace = 5, kLimit = 6 };
 
 // What the child reports through the failure pipe when it cannot reach the program.
 struct Failure {
@@ -47,6 +50,10 @@ struct Plan {
   const char* gidMap;
   // Command::memoryLimit; 0 = none.
   std::uint64_t memoryLimit;
+  // The folders made read-only to an isolated child, with the flags of their mounts.
+  const char* const* homes;
+  const unsigned long* homeFlags;
+  std::size_t homeCount;
 };
 
 [[noreturn]] void fail(int fd, int stage, int code) {
@@ -111,15 +118,33 @@ bool sendListener(int channel, int port) {
   return ok;
 }
 
+// The home folders read-only, but the working directory (a program told to write a login script
+// or a start-up file cannot); the mounts stay in the child's own mount namespace.
+bool privateFiles(const Plan& p) {
+  if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) return false;
+  // Bound first, so that each home's bind below carries it along, writable.
+  if (p.dir && ::mount(p.dir, p.dir, nullptr, MS_BIND | MS_REC, nullptr) != 0) return false;
+  for (std::size_t i = 0; i < p.homeCount; ++i) {
+    if (::mount(p.homes[i], p.homes[i], nullptr, MS_BIND | MS_REC, nullptr) != 0 ||
+        ::mount(nullptr, p.homes[i], nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY | p.homeFlags[i], nullptr) !=
+            0)
+      return false;
+  }
+  return true;
+}
+
 // A user namespace of our own (the same user and group mapped to themselves) owning a network
-// namespace with only loopback; the program keeps no power in it, not even as root, so it cannot
-// change that network either. Only system calls: we are between fork and exec.
-bool isolate(const Plan& p) {
-  return ::unshare(CLONE_NEWUSER | CLONE_NEWNET) == 0 && writeProc("/proc/self/setgroups", "deny") &&
-         writeProc("/proc/self/uid_map", p.uidMap) && writeProc("/proc/self/gid_map", p.gidMap) &&
-         loopbackUp() && sendListener(p.listenerChannel, p.isolatedPort) &&
-         ::prctl(PR_SET_SECUREBITS, SECBIT_NOROOT | SECBIT_NOROOT_LOCKED, 0, 0, 0) == 0 &&
-         ::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0;
+// namespace with only loopback and a mount namespace with the home folders read-only; the program
+// keeps no power in it, not even as root, so it cannot change that network or those mounts. Only system
+// calls: we are between fork and exec.
+void isolate(const Plan& p) {
+  if (::unshare(CLONE_NEWUSER | CLONE_NEWNET | CLONE_NEWNS) != 0) fail(p.fail, kNamespace, errno);
+  const bool ok = writeProc("/proc/self/setgroups", "deny") && writeProc("/proc/self/uid_map", p.uidMap) &&
+                  writeProc("/proc/self/gid_map", p.gidMap) && privateFiles(p) && loopbackUp() &&
+                  sendListener(p.listenerChannel, p.isolatedPort) &&
+                  ::prctl(PR_SET_SECUREBITS, SECBIT_NOROOT | SECBIT_NOROOT_LOCKED, 0, 0, 0) == 0 &&
+                  ::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0;
+  if (!ok) fail(p.fail, kIsolate, errno);
 }
 
 // The listener the child sent; invalid when it ended before sending one.
@@ -161,7 +186,7 @@ bool moveTo(int from, int to) {
   // Fires when the spawning thread ends; run() holds that thread until the child is reaped, so
   // this covers our process dying outright. Every orderly way out kills the groups itself.
   if (::prctl(PR_SET_PDEATHSIG, SIGKILL) == 0 && ::getppid() != p.parent) ::_exit(127);
-  if (p.isolatedPort > 0 && !isolate(p)) fail(p.fail, kIsolate, errno);
+  if (p.isolatedPort > 0) isolate(p);
   if (p.memoryLimit > 0 && !limitMemory(p.memoryLimit)) fail(p.fail, kLimit, errno);
 
   // Handlers do not survive exec, but an ignored SIGPIPE or SIGINT would; nor may a handler of
@@ -243,6 +268,13 @@ Result<SpawnedChild> spawnChild(const std::string& path, const Command& cmd, Pro
     childChannel = aboveStdio(pair[1]);
     if (!channel.valid() || !childChannel.valid()) return StartError::isolationFailed(path, errno);
   }
+  const std::vector<HomeFolder> homes = isolated ? homeFolders() : std::vector<HomeFolder>{};
+  std::vector<const char*> homePaths;
+  std::vector<unsigned long> homeFlags;
+  for (const HomeFolder& h : homes) {
+    homePaths.push_back(h.path.c_str());
+    homeFlags.push_back(h.mountFlags);
+  }
   const std::string uidMap = std::to_string(::geteuid()) + " " + std::to_string(::geteuid()) + " 1\n";
   const std::string gidMap = std::to_string(::getegid()) + " " + std::to_string(::getegid()) + " 1\n";
 
@@ -259,7 +291,10 @@ Result<SpawnedChild> spawnChild(const std::string& path, const Command& cmd, Pro
                   childChannel.get(),
                   uidMap.c_str(),
                   gidMap.c_str(),
-                  cmd.memoryLimit};
+                  cmd.memoryLimit,
+                  homePaths.data(),
+                  homeFlags.data(),
+                  homePaths.size()};
 
   // No handler of ours may run in the child between fork and exec.
   sigset_t all, old;
@@ -296,7 +331,8 @@ Result<SpawnedChild> spawnChild(const std::string& path, const Command& cmd, Pro
   registry.remove(pid);
   reap(pid);
   if (got > 0 && got != static_cast<ssize_t>(sizeof f)) f = {kSetup, EIO};
-  if (f.stage == kIsolate) return StartError::isolationFailed(path, f.code);
+  if (f.stage == kIsolate || f.stage == kNamespace)
+    return StartError::isolationFailed(path, f.code, f.stage == kNamespace);
   return StartError::make(path, f.code, f.stage == kChdir ? std::string_view(cmd.dir) : "");
 }
 

@@ -27,9 +27,11 @@ struct Command {
   bool withoutProxyVariables = false;
   // Above 0: the child runs as the same user in a user and network namespace of its own, where
   // only loopback exists, so neither it nor anything it starts can reach another address, whatever
-  // it is told. Its one way out is a socket listening on that namespace's 127.0.0.1 at this port,
-  // which onIsolatedListener gets once the child has started (connections wait in its queue). When
-  // the namespace cannot be made the program does not run: a StartError with `isolation` set.
+  // it is told; in its own mount namespace the home folders (HOME and the user's own) are
+  // read-only to it, but its working directory `dir`. Its one way out is a socket listening on
+  // that namespace's 127.0.0.1 at this port, which onIsolatedListener gets once the child has
+  // started (connections wait in its queue). When the namespaces cannot be made the program does
+  // not run: a StartError with `isolation` set.
   int isolatedPort = 0;
   std::function<void(UniqueFd listener)> onIsolatedListener;
   // Above 0: the most bytes of memory the program (and whatever it starts) may write, set as its

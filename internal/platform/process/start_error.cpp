@@ -36,8 +36,12 @@ Error StartError::make(std::string_view program, int code, std::string_view dir)
   return Error::typed(std::move(msg), StartError{code});
 }
 
-Error StartError::isolationFailed(std::string_view program, int code) {
-  return Error::typed("无法启动 " + baseName(program) + "：无法给它建立隔离的网络（" + describe(code) + "）",
+Error StartError::isolationFailed(std::string_view program, int code, bool refused) {
+  // No user namespace may be made: the limit of them is 0 (ENOSPC, which alone would read as a
+  // full disk), or they are not allowed to this user or in this container (EPERM).
+  const std::string why =
+      refused && (code == ENOSPC || code == EPERM) ? "这台电脑不允许建立用户命名空间" : describe(code);
+  return Error::typed("无法启动 " + baseName(program) + "：无法给它建立隔离的网络（" + why + "）",
                       StartError{code, true});
 }
 

@@ -16,8 +16,9 @@ struct StartError {
   // The Chinese error for `program` failing to start with `code`; `dir` names a working
   // directory that could not be entered.
   static Error make(std::string_view program, int code, std::string_view dir = {});
-  // The Chinese error for `program` not run because its isolated network failed with `code`.
-  static Error isolationFailed(std::string_view program, int code);
+  // The Chinese error for `program` not run because its isolated network failed with `code`;
+  // `refused` when the kernel would not make the namespaces at all.
+  static Error isolationFailed(std::string_view program, int code, bool refused = false);
 };
 
 }  // namespace tavo::process

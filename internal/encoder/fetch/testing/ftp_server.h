@@ -13,6 +13,7 @@
 #include <string>
 #include <thread>
 
+#include "internal/encoder/fetch/testing/neighbour_rig.h"
 #include "internal/platform/base/write_all.h"
 
 namespace tavo::test {
@@ -45,7 +46,7 @@ class FtpServer {
 
  private:
   static int listenOn(const std::string& address, int& port) {
-    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    const int fd = serverSocket(address, AF_INET);
     sockaddr_in a{};
     a.sin_family = AF_INET;
     ::inet_pton(AF_INET, address.c_str(), &a.sin_addr);

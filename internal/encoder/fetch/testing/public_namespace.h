@@ -6,18 +6,17 @@
 #include <filesystem>
 #include <string>
 
+#include "internal/encoder/fetch/testing/neighbour_rig.h"
+
 namespace tavo::test {
 
 // Tests of the allowed side of the public-address guard need a public address that sends nothing
-// off the machine: they re-run their own program in a fresh user and network namespace where
-// this documentation address sits on the loopback device.
-inline constexpr const char* kPublicTestHost = "192.0.2.10";
+// off the machine: they re-run their own program in a fresh user and network namespace, joined
+// to a second one that holds this documentation address (NeighbourRig): a server made for it
+// (RawHttpServer) listens over there, reached through a route as a public server is.
+inline constexpr const char* kPublicTestHost = NeighbourRig::kSiteV4;
 // An address of the local network, there when a test asks for it (`withPrivateHost`).
 inline constexpr const char* kPrivateTestHost = "10.9.9.9";
-
-inline bool insidePublicNamespace() {
-  return std::getenv("TAVO_PUBLIC_NETNS") != nullptr;
-}
 
 inline bool publicNamespacesWork() {
   return std::system("unshare -rn true 2>/dev/null") == 0;
@@ -33,7 +32,7 @@ struct NamespaceExtras {
 
 // Runs this program's tests that match `filter` inside such a namespace; the system() status.
 inline int rerunInPublicNamespace(const std::string& filter, NamespaceExtras extras = {}) {
-  std::string setup = "ip link set lo up && ip addr add " + std::string(kPublicTestHost) + "/32 dev lo";
+  std::string setup = "ip link set lo up";
   if (extras.withPrivateHost) setup += " && ip addr add " + std::string(kPrivateTestHost) + "/32 dev lo";
   if (extras.withoutUserNamespaces) setup += " && echo 0 > /proc/sys/user/max_user_namespaces";
   std::string cmd = "TAVO_PUBLIC_NETNS=1 unshare -rn sh -c '" + setup +

@@ -18,6 +18,7 @@
 #include <string_view>
 #include <thread>
 
+#include "internal/encoder/fetch/testing/neighbour_rig.h"
 #include "internal/platform/base/ascii.h"
 #include "internal/platform/base/write_all.h"
 
@@ -64,18 +65,31 @@ class RawHttpServer {
 
   explicit RawHttpServer(Handler handler, const std::string& address = "127.0.0.1")
       : handler_(std::move(handler)) {
-    fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    // An IPv6 address ("::" is every address of both families) or an IPv4 one. The public test
+    // site's addresses live on the far side of the namespace's link: the listener is made there.
+    const bool v6 = address.find(':') != std::string::npos;
+    fd_ = serverSocket(address, v6 ? AF_INET6 : AF_INET);
     int one = 1;
     ::setsockopt(fd_, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    ::inet_pton(AF_INET, address.c_str(), &a.sin_addr);
-    socklen_t len = sizeof a;
-    ::bind(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a);
+    sockaddr_storage ss{};
+    socklen_t len;
+    if (v6) {
+      auto* a = reinterpret_cast<sockaddr_in6*>(&ss);
+      a->sin6_family = AF_INET6;
+      ::inet_pton(AF_INET6, address.c_str(), &a->sin6_addr);
+      len = sizeof *a;
+    } else {
+      auto* a = reinterpret_cast<sockaddr_in*>(&ss);
+      a->sin_family = AF_INET;
+      ::inet_pton(AF_INET, address.c_str(), &a->sin_addr);
+      len = sizeof *a;
+    }
+    ::bind(fd_, reinterpret_cast<sockaddr*>(&ss), len);
     ::listen(fd_, 128);
-    ::getsockname(fd_, reinterpret_cast<sockaddr*>(&a), &len);
-    port_ = ntohs(a.sin_port);
-    host_ = address;
+    ::getsockname(fd_, reinterpret_cast<sockaddr*>(&ss), &len);
+    port_ = ntohs(v6 ? reinterpret_cast<sockaddr_in6*>(&ss)->sin6_port
+                     : reinterpret_cast<sockaddr_in*>(&ss)->sin_port);
+    host_ = v6 ? "[" + address + "]" : address;
     acceptor_ = std::thread([this] { acceptLoop(); });
   }
   ~RawHttpServer() {

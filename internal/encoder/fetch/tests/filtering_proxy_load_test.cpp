@@ -12,12 +12,15 @@
 
 #include <algorithm>
 #include <atomic>
+#include <condition_variable>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
 #include <thread>
 
 #include "internal/encoder/fetch/filtering_proxy.h"
 #include "internal/encoder/fetch/tests/fetch_fixture.h"
+#include "internal/encoder/fetch/tests/media_site.h"
 #include "internal/encoder/fetch/tests/proxy_exchange.h"
 #include "internal/platform/base/write_all.h"
 #include "internal/platform/process/run.h"
@@ -203,6 +206,72 @@ TEST(FilteringProxyLimitTest, AThreadThatCannotStartRefusesOneConnection) {
         std::_Exit(0);
       },
       ::testing::ExitedWithCode(0), "");
+}
+
+// As another user: asks the proxy on argv[1] to relay to argv[2] and prints the reply, then holds
+// 200 silent connections to it (more than its workers and its listen queue) for 6 s.
+constexpr const char* kForeignClient = R"py(
+import socket, sys, time
+port = int(sys.argv[1])
+s = socket.create_connection(("127.0.0.1", port), timeout=5)
+s.sendall(("GET " + sys.argv[2] + " HTTP/1.1\r\nHost: x\r\n\r\n").encode())
+try:
+    got = s.recv(4096)
+except OSError:
+    got = b""
+print("relay", repr(got[:12]), flush=True)
+held = []
+for _ in range(200):
+    c = socket.socket()
+    c.setblocking(False)
+    c.connect_ex(("127.0.0.1", port))
+    held.append(c)
+time.sleep(1)
+print("holding", flush=True)
+time.sleep(6)
+)py";
+
+TEST(FilteringProxyUsersTest, AnotherUsersConnectionsNeitherRelayNorHoldTheWorkers) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to run a client as another user";
+  test::MediaSite site;
+  site.page("/hello", "hi there", "text/plain");
+  auto proxy = FilteringProxy::start([](const app::IpAddress&) { return true; });
+  ASSERT_TRUE(proxy.ok());
+  const std::string port = (*proxy)->url().substr((*proxy)->url().rfind(':') + 1);
+
+  std::mutex mu;
+  std::condition_variable cv;
+  bool holding = false;
+  std::string relay;
+  process::Command foreign{"setpriv",
+                           {"--reuid=65534", "--regid=65534", "--clear-groups", "/usr/bin/python3", "-c",
+                            kForeignClient, port, site.url("/hello")}};
+  foreign.onLine = [&](std::string_view line) {
+    std::lock_guard lock(mu);
+    if (line.starts_with("relay ")) relay = std::string(line.substr(6));
+    if (line == "holding") holding = true;
+    cv.notify_all();
+  };
+  std::thread client([&] {
+    auto out = process::run(Context::background(), foreign);
+    std::lock_guard lock(mu);
+    holding = true;  // also when it could not run: the wait below ends
+    cv.notify_all();
+    EXPECT_TRUE(out.ok() && out->status.success()) << (out.ok() ? out->errorTail : out.error().message());
+  });
+  {
+    std::unique_lock lock(mu);
+    cv.wait(lock, [&] { return holding; });
+  }
+  // Our own request is served at once, however many connections the other user holds.
+  const auto start = std::chrono::steady_clock::now();
+  const std::string ours = askThrough((*proxy)->url(), site.url("/hello"));
+  const auto waited = std::chrono::steady_clock::now() - start;
+  client.join();
+  EXPECT_TRUE(ours.starts_with("HTTP/1.1 200") && ours.ends_with("hi there")) << ours;
+  EXPECT_LT(waited, std::chrono::seconds(3));
+  EXPECT_EQ(relay, "b''") << "another user's request was relayed";
+  EXPECT_EQ(site.requests(), 1);
 }
 
 }  // namespace

@@ -126,8 +126,10 @@ TEST_F(PublicWithoutUserNamespacesInsideTest, YtdlpDoesNotRunUnguarded) {
   o.YTDLP = "/usr/bin/yt-dlp";
   auto r = Fetch(Context::background(), o);
   ASSERT_FALSE(r.ok()) << r->Path;
-  EXPECT_NE(r.error().message().find("无法隔离 yt-dlp 的网络，不用它解析这个网页"), std::string::npos)
-      << r.error().message();
+  const std::string why =
+      "无法隔离 yt-dlp 的网络，不用它解析这个网页：无法启动 python3："
+      "无法给它建立隔离的网络（这台电脑不允许建立用户命名空间）";
+  EXPECT_NE(r.error().message().find(why), std::string::npos) << r.error().message();
   EXPECT_EQ(site.requests(), 1) << "only our own client may have asked for the page";
   // Where yt-dlp need not be guarded it still runs.
   SetUp();

@@ -1,5 +1,6 @@
 // A child in a network of its own: it and what it starts reach only the listener handed to us,
-// as an ordinary user too; where that network cannot be made the program does not run.
+// and write nothing in the home folder but their working folder, as an ordinary user too; where
+// that network cannot be made the program does not run.
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
@@ -112,22 +113,60 @@ TEST(IsolatedNetworkTest, HoldsForAnOrdinaryUser) {
   if (!userNamespacesWork()) GTEST_SKIP() << "no user namespaces here";
   const std::string self = fs::read_symlink("/proc/self/exe").string();
   const std::string cmd = "setpriv --reuid=65534 --regid=65534 --clear-groups " + self +
-                          " --gtest_filter=IsolatedNetworkTest.OnlyTheWayOutIsReachable";
+                          " --gtest_filter=IsolatedNetworkTest.OnlyTheWayOutIsReachable:"
+                          "IsolatedNetworkTest.HomeIsReadOnlyButTheWorkingFolder";
   EXPECT_EQ(std::system(cmd.c_str()), 0);
 }
 
+TEST(IsolatedNetworkTest, HomeIsReadOnlyButTheWorkingFolder) {
+  if (!userNamespacesWork()) GTEST_SKIP() << "no user namespaces here";
+  // A home of the test's own, with the child's working folder inside it as a job folder is.
+  const fs::path home = fs::temp_directory_path() / ("isolated-home-" + std::to_string(::getpid()));
+  fs::create_directories(home / "job");
+  const char* oldHome = std::getenv("HOME");
+  const std::string kept = oldHome ? oldHome : "";
+  ::setenv("HOME", home.c_str(), 1);
+  Command cmd = test::sh(
+      "if echo hostile >> \"$HOME/.profile\" 2>/dev/null; then echo home-written; else echo home-refused; "
+      "fi; "
+      "if echo ok > out; then echo job-written; fi");
+  cmd.dir = (home / "job").string();
+  cmd.isolatedPort = kWayOut;
+  UniqueFd wayOut;
+  cmd.onIsolatedListener = [&](UniqueFd listener) { wayOut = std::move(listener); };
+  const Outcome out = test::mustRun(cmd);
+  if (oldHome)
+    ::setenv("HOME", kept.c_str(), 1);
+  else
+    ::unsetenv("HOME");
+  EXPECT_TRUE(out.status.success()) << out.errorTail;
+  EXPECT_EQ(out.output, "home-refused\njob-written\n");
+  EXPECT_FALSE(fs::exists(home / ".profile"));
+  EXPECT_TRUE(fs::exists(home / "job/out"));
+  fs::remove_all(home);
+}
+
 TEST(IsolatedNetworkTest, IsolationFailsClosed) {
-  // Inside a namespace where no further user namespace may be made, as where they are not allowed.
+  // Where no further user namespace may be made, as on a computer that does not allow them: their
+  // number limited to 0 (the kernel says ENOSPC, "no space left on device"), or a caller in a
+  // chroot (EPERM, as where they are not allowed to this user). Each inside a user and mount
+  // namespace of its own, so nothing of the machine changes.
   if (!std::getenv("TAVO_NO_USERNS")) {
     if (!userNamespacesWork()) {
       // This machine itself is such a place.
     } else {
       const std::string self = fs::read_symlink("/proc/self/exe").string();
-      const std::string cmd =
-          "TAVO_NO_USERNS=1 unshare -r sh -c 'echo 0 > /proc/sys/user/max_user_namespaces && exec \"$0\" "
-          "--gtest_filter=IsolatedNetworkTest.IsolationFailsClosed' " +
-          self;
-      EXPECT_EQ(std::system(cmd.c_str()), 0);
+      const std::string test = "\"$0\" --gtest_filter=IsolatedNetworkTest.IsolationFailsClosed";
+      const fs::path root = fs::temp_directory_path() / ("isolated-root-" + std::to_string(::getpid()));
+      fs::create_directories(root);
+      for (const std::string& inside :
+           {"echo 0 > /proc/sys/user/max_user_namespaces && exec " + test,
+            "mount --rbind / " + root.string() + " && exec chroot " + root.string() + " " + test}) {
+        SCOPED_TRACE(inside);
+        const std::string cmd = "TAVO_NO_USERNS=1 unshare -rm sh -c '" + inside + "' " + self;
+        EXPECT_EQ(std::system(cmd.c_str()), 0);
+      }
+      fs::remove(root);
       return;
     }
   }
@@ -141,8 +180,7 @@ TEST(IsolatedNetworkTest, IsolationFailsClosed) {
   const auto* start = r.error().find<StartError>();
   ASSERT_NE(start, nullptr);
   EXPECT_TRUE(start->isolation);
-  EXPECT_TRUE(r.error().message().starts_with("无法启动 sh：无法给它建立隔离的网络（"))
-      << r.error().message();
+  EXPECT_EQ(r.error().message(), "无法启动 sh：无法给它建立隔离的网络（这台电脑不允许建立用户命名空间）");
   EXPECT_FALSE(handed);
   EXPECT_FALSE(fs::exists(marker));
   fs::remove(marker);
