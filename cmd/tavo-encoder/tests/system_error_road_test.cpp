@@ -78,7 +78,8 @@ TEST_F(SystemErrorRoadTest, FullDiskUnderALinkDownloadIsToldInChinese) {
   SmallDisk disk(work(), 256 << 10);
   if (!disk.mounted()) GTEST_SKIP() << "mounting a tmpfs needs root";
   const std::string msg = errorOf(work(), storageURL() + "/media/film.mp4");
-  EXPECT_NE(msg.find("写入下载文件失败: 磁盘空间不足"), std::string::npos) << msg;
+  // The download stops at its disk's reserve, or, past it, at the write the disk refuses: Chinese either way.
+  EXPECT_NE(msg.find("磁盘空间不足"), std::string::npos) << msg;
   EXPECT_EQ(msg.find("No space"), std::string::npos) << msg;
 }
 
