@@ -88,9 +88,10 @@ Error HLSCommand::outputArgs(std::size_t k, std::vector<std::string>& args) cons
   const bool hevc = o.Codec == "hevc";
   const std::string label = "[o" + std::to_string(k) + "]";
   // A constant-rate output of a stream of several rates would run at their common base rate,
-  // repeating frames the source does not have.
+  // repeating frames the source does not have; and at a clock of that rate, frames of a faster
+  // part would share a tick and be dropped. The TS clock itself holds every time the source has.
   auto frameTimes = [&] {
-    if (Media.variableRate()) add(args, {"-fps_mode", "vfr"});
+    if (Media.variableRate()) add(args, {"-fps_mode", "vfr", "-enc_time_base:v", "1:90000"});
   };
   auto colour = [&] {
     if (Media.HDR) add(args, {"-color_primaries", "bt709", "-color_trc", "bt709", "-colorspace", "bt709"});
@@ -125,9 +126,13 @@ Error HLSCommand::outputArgs(std::size_t k, std::vector<std::string>& args) cons
     if (!o.Bitrate.empty()) add(args, {"-maxrate", o.Bitrate, "-bufsize", doubleRate(o.Bitrate)});
     colour();
   }
-  if (Media.HasAudio)
+  if (Media.HasAudio) {
     add(args, {"-map", "0:a:0", "-c:a", "aac", "-b:a",
                o.Audio.empty() ? lowAudio(o, Settings.AudioBitrate) : o.Audio, "-ac", "2"});
+    // Silence after the sound's end, as much as the picture plays on (a continued run's seek
+    // leaves that stretch as it is).
+    if (plan::padsSound(Media)) add(args, {"-af", "apad=pad_dur=" + formatFixed(Media.soundEndsEarly(), 3)});
+  }
   add(args, {"-f", "hls", "-hls_time", t, "-hls_list_size", "0"});
   if (Kept > 0)
     add(args,
