@@ -48,10 +48,24 @@ Args parts(const std::vector<std::pair<int, int>>& rates, double sound) {
     joined += "[" + std::to_string(i) + ":v]";
   }
   return a + tone(sound) +
-         Args{"-filter_complex", joined + "concat=n=" + std::to_string(rates.size()) + ":v=1:a=0[v]",
-              "-map", "[v]", "-map", std::to_string(rates.size()) + ":a", "-fps_mode", "vfr", "-c:v",
-              "libx264", "-preset", "ultrafast", "-pix_fmt", "yuv420p", "-c:a", "aac",
-              "-video_track_timescale", "600"};
+         Args{"-filter_complex",
+              joined + "concat=n=" + std::to_string(rates.size()) + ":v=1:a=0[v]",
+              "-map",
+              "[v]",
+              "-map",
+              std::to_string(rates.size()) + ":a",
+              "-fps_mode",
+              "vfr",
+              "-c:v",
+              "libx264",
+              "-preset",
+              "ultrafast",
+              "-pix_fmt",
+              "yuv420p",
+              "-c:a",
+              "aac",
+              "-video_track_timescale",
+              "600"};
 }
 
 void make(const std::string& path, const Args& args) {
@@ -83,7 +97,8 @@ class TimeLineRoadTest : public test::RoadFixture {
  protected:
   void SetUp() override {
     // 320 × 180 sources: 180p copies the stream where it may be copied, 120p is encoded.
-    startServer("time-line-road", kSession, settings(2, R"([{"name": "180p", "height": 180, "bitrate": "4000k"},
+    startServer("time-line-road", kSession,
+                settings(2, R"([{"name": "180p", "height": 180, "bitrate": "4000k"},
                               {"name": "120p", "height": 120, "bitrate": "300k"}])"));
   }
 
@@ -92,8 +107,8 @@ class TimeLineRoadTest : public test::RoadFixture {
     make(input, c.make);
     const int frames = framesOf(input);
     ASSERT_GT(frames, 0);
-    auto done = test::run({kEncoder, "run", "-server", apiURL(), "-work", work(), "-ffmpeg", test::kFFmpegPath,
-                           "-ffprobe", test::kFFprobePath, input},
+    auto done = test::run({kEncoder, "run", "-server", apiURL(), "-work", work(), "-ffmpeg",
+                           test::kFFmpegPath, "-ffprobe", test::kFFprobePath, input},
                           {{"TAVO_SESSION", kSession}});
     const auto lines = events(done.out);
     ASSERT_FALSE(lines.empty()) << done.err;
@@ -153,6 +168,16 @@ TEST_F(TimeLineRoadTest, PartsAtSeveralRatesKeepEveryFrame) {
     SCOPED_TRACE(c.file);
     check(c);
   }
+}
+
+TEST_F(TimeLineRoadTest, PlaylistsListWhatTheirSegmentsHold) {
+  // A phone clip: reordered frames in a time base of 600, one key frame in 6 s, so its copy is
+  // one segment that the muxer alone would list as a fraction of a second.
+  check({"phone.mp4",
+         Args{"-f", "lavfi", "-i", "testsrc2=size=320x180:rate=30:duration=6"} + tone(6) +
+             Args{"-c:v", "libx264", "-preset", "medium", "-pix_fmt", "yuv420p", "-c:a", "aac",
+                  "-video_track_timescale", "600"},
+         6});
 }
 
 }  // namespace
