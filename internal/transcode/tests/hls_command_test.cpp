@@ -332,10 +332,10 @@ TEST(HLSCommandTest, SoundThatEndsBeforeThePictureIsPaddedInEveryRendition) {
     const char* audio;  // the sound stream's own fields
     const char* pad;    // the sound's filter in every rendition; empty: none, and the top copied
   } cases[] = {
-      {R"("start_time":"0.000","duration":"3.000")", "-af apad=pad_dur=57.000"},
-      // Sound that starts late ends late too; a sound that starts first ends sooner.
-      {R"("start_time":"2.000","duration":"3.000")", "-af apad=pad_dur=55.000"},
-      {R"("start_time":"-1.000","duration":"50.000")", "-af apad=pad_dur=11.000"},
+      {R"("start_time":"0.000","duration":"3.000")", "-af apad=whole_dur=60.000"},
+      // The sound runs from its own start to the picture's end, late or early.
+      {R"("start_time":"2.000","duration":"3.000")", "-af apad=whole_dur=58.000"},
+      {R"("start_time":"-1.000","duration":"50.000")", "-af apad=whole_dur=61.000"},
       // Within a second of the picture's end (a transport stream's interleaving), or told by
       // no length of its own, the sound is left as it is.
       {R"("start_time":"0.000","duration":"59.300")", ""},
@@ -368,6 +368,10 @@ TEST(HLSCommandTest, SoundThatEndsBeforeThePictureIsPaddedInEveryRendition) {
     std::size_t n = 0;
     for (std::size_t at = 0; (at = a.find(sound, at)) != std::string::npos; ++at) ++n;
     EXPECT_EQ(n, 2u) << a;
+    // A continued run reads the source from after its kept segments: its sound from there on.
+    cmd.Kept = 2;
+    EXPECT_TRUE(has(joined(cmd), "-ss 12.000 ")) << joined(cmd);
+    EXPECT_TRUE(has(joined(cmd), " -ac 2 -af apad=whole_dur=48.000 -f hls ")) << joined(cmd);
   }
 }
 
