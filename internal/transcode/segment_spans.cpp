@@ -14,9 +14,9 @@
 namespace tavo::transcode {
 namespace {
 
-// A segment opens with its tables and its first picture's packet: a few packets in, well within
-// this much of it.
-constexpr std::size_t kHead = 64 << 10;
+// A segment opens with its tables and its first picture's packet (ffmpeg writes it fourth): well
+// within this much of it, and a longer read follows when it is not.
+constexpr std::size_t kHead = 16 << 10;
 
 std::optional<std::string> head(const std::string& path, std::size_t size) {
   UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
