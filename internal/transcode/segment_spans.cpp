@@ -1,8 +1,10 @@
 #include "internal/transcode/segment_spans.h"
 
 #include <fcntl.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 
 #include "internal/platform/base/unique_fd.h"
@@ -26,7 +28,8 @@ std::optional<std::string> head(const std::string& path, std::size_t size) {
   while (got < size) {
     const ssize_t n = ::pread(fd.get(), data.data() + got, size - got, static_cast<off_t>(got));
     if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
+    if (n < 0) return std::nullopt;
+    if (n == 0) break;
     got += static_cast<std::size_t>(n);
   }
   data.resize(got);
