@@ -86,6 +86,28 @@ int framesOf(const std::string& path) {
   return std::atoi(out->output.c_str());
 }
 
+// Soft telecine as a DVD carries it: 24 pictures a second in a stream of 30000/1001 whose
+// pictures say which field to show again, in the 3:2 pattern. ffmpeg's encoder writes no such
+// flags, so they are set in the MPEG-2 stream it made.
+void softTelecine(std::string& stream) {
+  const std::string startCode("\0\0\1", 3);
+  constexpr unsigned char kPattern[4][2] = {{1, 1}, {0, 0}, {0, 1}, {1, 0}};  // top first, repeat
+  int picture = 0;
+  for (std::size_t i = 0; (i = stream.find(startCode, i)) != std::string::npos && i + 9 < stream.size();
+       i += 3) {
+    auto byte = [&](std::size_t k) -> unsigned char& {
+      return reinterpret_cast<unsigned char&>(stream[i + k]);
+    };
+    if (byte(3) == 0xB3) {
+      byte(7) = static_cast<unsigned char>((byte(7) & 0xF0) | 4);  // the sequence's rate: 30000/1001
+    } else if (byte(3) == 0xB5 && byte(4) >> 4 == 8) {             // a picture's coding extension
+      const auto* flags = kPattern[picture++ % 4];
+      byte(7) = static_cast<unsigned char>((byte(7) & ~0x82) | flags[0] << 7 | flags[1] << 1);
+      byte(8) |= 0x80;  // a progressive picture
+    }
+  }
+}
+
 struct Case {
   std::string file;
   Args make;
@@ -178,6 +200,19 @@ TEST_F(TimeLineRoadTest, PlaylistsListWhatTheirSegmentsHold) {
              Args{"-c:v", "libx264", "-preset", "medium", "-pix_fmt", "yuv420p", "-c:a", "aac",
                   "-video_track_timescale", "600"},
          6});
+
+  // A DVD's film in soft telecine, encoded at its real 24 pictures a second.
+  const std::string film = root() + "/film.m2v";
+  make(film,
+       Args{"-f", "lavfi", "-i", "testsrc2=size=320x180:rate=24000/1001:duration=6", "-c:v", "mpeg2video",
+            "-flags", "+ilme+ildct", "-b:v", "2M", "-g", "12", "-bf", "0", "-f", "mpeg2video"});
+  auto stream = readFile(film);
+  ASSERT_TRUE(stream);
+  softTelecine(*stream);
+  ASSERT_FALSE(writeFile(film, *stream, 0644));
+  check({"soft-telecine.vob",
+         Args{"-f", "mpegvideo", "-i", film} + tone(6) + Args{"-c:v", "copy", "-c:a", "mp2", "-f", "vob"}, 6,
+         true});
 }
 
 }  // namespace
