@@ -82,15 +82,14 @@ Error HLSCommand::outputArgs(std::size_t k, std::vector<std::string>& args) cons
   const Output& o = Plan[k];
   const std::string t = std::to_string(Settings.HLSTime);
   const std::string keyFrames = "expr:gte(t,n_forced*" + t + ")";
-  const std::string offset =
-      k < Starts.size() ? formatFixed(Starts[k], 6)
-                        : formatFixed(static_cast<double>(Kept) * static_cast<double>(Settings.HLSTime), 3);
+  const std::string offset = k < Starts.size() ? formatFixed(Starts[k], 6) : formatFixed(seek(), 3);
   const bool hevc = o.Codec == "hevc";
   const std::string label = "[o" + std::to_string(k) + "]";
   // A constant-rate output of a stream of several rates would run at their common base rate,
-  // repeating frames the source does not have.
+  // repeating frames the source does not have; and at a clock of that rate, frames of a faster
+  // part would share a tick and be dropped. The TS clock itself holds every time the source has.
   auto frameTimes = [&] {
-    if (Media.variableRate()) add(args, {"-fps_mode", "vfr"});
+    if (Media.variableRate()) add(args, {"-fps_mode", "vfr", "-enc_time_base:v", "1:90000"});
   };
   auto colour = [&] {
     if (Media.HDR) add(args, {"-color_primaries", "bt709", "-color_trc", "bt709", "-colorspace", "bt709"});
@@ -125,9 +124,16 @@ Error HLSCommand::outputArgs(std::size_t k, std::vector<std::string>& args) cons
     if (!o.Bitrate.empty()) add(args, {"-maxrate", o.Bitrate, "-bufsize", doubleRate(o.Bitrate)});
     colour();
   }
-  if (Media.HasAudio)
+  if (Media.HasAudio) {
     add(args, {"-map", "0:a:0", "-c:a", "aac", "-b:a",
                o.Audio.empty() ? lowAudio(o, Settings.AudioBitrate) : o.Audio, "-ac", "2"});
+    // Silence after the sound's end up to the picture's: the whole sound's length counts from
+    // its start, or from the seek of a continued run.
+    if (plan::padsSound(Media)) {
+      const double from = Kept > 0 ? std::max(seek(), Media.AudioOffset) : Media.AudioOffset;
+      add(args, {"-af", "apad=whole_dur=" + formatFixed(std::max(0.0, Media.VideoDuration - from), 3)});
+    }
+  }
   add(args, {"-f", "hls", "-hls_time", t, "-hls_list_size", "0"});
   if (Kept > 0)
     add(args,
@@ -146,8 +152,7 @@ Error HLSCommand::outputArgs(std::size_t k, std::vector<std::string>& args) cons
 Result<std::vector<std::string>> HLSCommand::args() const {
   std::vector<std::string> args{"-hide_banner", "-nostdin", "-y", "-progress", "pipe:1", "-nostats"};
   if (!FrameStats.empty()) add(args, {"-vstats_file", FrameStats});
-  if (Kept > 0)
-    add(args, {"-ss", formatFixed(static_cast<double>(Kept) * static_cast<double>(Settings.HLSTime), 3)});
+  if (Kept > 0) add(args, {"-ss", formatFixed(seek(), 3)});
   const auto source = localInput(Input);
   args.insert(args.end(), source.begin(), source.end());
   // The image must be a picture: a playlist in its place would make ffmpeg read local files.

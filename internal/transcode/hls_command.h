@@ -45,6 +45,8 @@ struct HLSCommand {
   std::string keyPath() const { return OutDir + "/enc.key"; }
   std::string thumbsDir() const { return OutDir + "/thumbs"; }
   std::string frameStatsPath() const { return OutDir + "/frames.vstats"; }
+  // Where a continued run starts reading the source (seconds): after the kept segments.
+  double seek() const { return static_cast<double>(Kept) * static_cast<double>(Settings.HLSTime); }
 
  private:
   Error outputArgs(std::size_t k, std::vector<std::string>& args) const;

@@ -15,6 +15,7 @@
 #include "internal/transcode/playlist.h"
 #include "internal/transcode/segment_cipher.h"
 #include "internal/transcode/segment_end.h"
+#include "internal/transcode/segment_spans.h"
 #include "internal/transcode/stream_info.h"
 #include "internal/transcode/whole_source.h"
 
@@ -64,11 +65,13 @@ Error PackageWalk::rendition(const Output& o, Part& part) const {
       if (result.StartTime < 0) result.StartTime = facts->StartTime;
     }
     // Only a copy can keep a picture that the source cut short: an encode decodes past it.
+    auto starts = std::async(std::launch::async, [&] { return segmentStarts(folder, *playlist, key); });
     const SegmentEnd end = describeEnd(ctx, ffmpeg, ffprobe, folder, *playlist, key, o.Copy);
     if (start >= 0 && end.End > start) part.span = end.End - start;
     part.cutPicture = end.CutPicture;
+    v.M3U8 = withMeasuredSpans(*playlist, starts.get(), start, end.End);
   }
-  const Rates rates = Bandwidth(folder, *playlist);
+  const Rates rates = Bandwidth(folder, v.M3U8);
   v.Bandwidth = rates.Peak;
   v.AvgBandwidth = rates.Average;
   v.Size = rates.Bytes;

@@ -39,9 +39,17 @@ bool holdsLastPicture(const Probe& p) {
   return p.pictureEndsEarly() > kEarlySeconds;
 }
 
+bool padsSound(const Probe& p) {
+  // A transport stream carries its sound up to 0.7 s behind the picture, so a file cut short
+  // (which only a copy shows whole) ends with that much picture alone: left as it is.
+  constexpr double kEarlySeconds = 1.0;
+  return p.soundEndsEarly() > kEarlySeconds;
+}
+
 bool keepsItsTimeLineAndFrames(const Probe& p) {
   // Frames the container hides would play in a copy, ahead of the encoded renditions.
   if (p.HidesFrames) return false;
+  if (padsSound(p)) return false;  // every rendition is made alike, encoded with its silence
   // A start a few frames late (an encoder's delay) is left as it is.
   constexpr double kLateSeconds = 0.5;
   return !p.Interlaced && p.VideoDelay <= kLateSeconds && !holdsLastPicture(p);

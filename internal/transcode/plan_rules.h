@@ -29,11 +29,16 @@ bool copyable(const Probe& probe, bool watermark);
 // picture under a song would otherwise be one frame that a reader of the package cannot size).
 bool holdsLastPicture(const Probe& probe);
 
+// Whether the sound ends clearly before the picture: every rendition then carries silence to the
+// picture's end, since a player stops where its sound buffer does (segments without sound would
+// never fill it).
+bool padsSound(const Probe& probe);
+
 // Whether the stream itself can go into a rendition as it is, whatever its codec: not an
 // interlaced one (only a deinterlacing encode shows it whole), not a picture that starts
 // clearly after its sound or ends clearly before it (the encoded renditions fill those
-// stretches, so a copy would keep a time line of its own), and not one with frames its
-// container hides.
+// stretches, so a copy would keep a time line of its own), not one whose sound is padded, and not
+// one with frames its container hides.
 bool keepsItsTimeLineAndFrames(const Probe& probe);
 
 // The bitrate that keeps the whole video within `budgetMB`, or o's bitrate when that is lower.

@@ -205,6 +205,11 @@ double Probe::pictureEndsEarly() const {
   return std::max(0.0, Duration - VideoDelay - VideoDuration);
 }
 
+double Probe::soundEndsEarly() const {
+  if (!HasAudio || !(VideoDuration > 0) || !(AudioDuration > 0)) return 0;
+  return std::max(0.0, VideoDuration - AudioOffset - AudioDuration);
+}
+
 bool Probe::singlePicture() const {
   if (HasAudio) return false;
   if (Frames > 0) return Frames == 1;
@@ -234,7 +239,7 @@ Result<Probe> parseProbe(std::string_view jsonText, int64_t fileSize) {
     p.Format = text(*f, "format_name");
   }
   int64_t audioSum = 0;
-  std::optional<double> audioStart, videoStart;
+  std::optional<double> audioStart, videoStart, firstAudioStart;
   // Where the picture and the sound end; unknown as soon as one of them does not say.
   std::optional<double> mediaEnd = 0.0;
   auto ends = [&](const Json& stream) {
@@ -248,12 +253,17 @@ Result<Probe> parseProbe(std::string_view jsonText, int64_t fileSize) {
       if (!s.is_object()) continue;
       const std::string type = text(s, "codec_type");
       if (type == "audio") {
-        p.HasAudio = true;
         int64_t rate = toInt64(number(s, "bit_rate"));
         audioSum += rate > 0 ? rate : 128000;
         ends(s);
-        if (auto start = optionalNumber(s, "start_time"))
-          audioStart = audioStart ? std::min(*audioStart, *start) : *start;
+        const auto start = optionalNumber(s, "start_time");
+        if (start) audioStart = audioStart ? std::min(*audioStart, *start) : *start;
+        // The first sound stream is the one every rendition carries.
+        if (!p.HasAudio) {
+          p.AudioDuration = number(s, "duration");
+          firstAudioStart = start;
+        }
+        p.HasAudio = true;
       } else if (type == "video") {
         const bool first = !videoSeen;
         videoSeen = true;
@@ -290,6 +300,7 @@ Result<Probe> parseProbe(std::string_view jsonText, int64_t fileSize) {
   }
   if (videoStart) p.VideoStart = *videoStart;
   if (videoStart && audioStart && *videoStart > *audioStart) p.VideoDelay = *videoStart - *audioStart;
+  if (videoStart && firstAudioStart) p.AudioOffset = *firstAudioStart - *videoStart;
   if (p.VBitrate <= 0) {
     const int64_t total = toInt64(formatRate);
     if (total > audioSum) p.VBitrate = total - audioSum;

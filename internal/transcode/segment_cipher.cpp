@@ -70,6 +70,12 @@ Result<std::string> decryptWithIV(std::string_view data, std::string_view key, c
   return clear;
 }
 
+Result<std::string> decryptHead(std::string_view head, std::string_view key, const IV& iv) {
+  std::string clear(head.substr(0, head.size() - head.size() % 16));
+  if (Error err = cbcInPlace(clear, key, iv, false)) return err;
+  return clear;
+}
+
 Result<std::string> DecryptSegment(std::string_view data, std::string_view key, uint64_t position) {
   return decryptWithIV(data, key, positionIV(position));
 }

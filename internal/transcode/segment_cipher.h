@@ -24,6 +24,10 @@ Result<std::string> encryptSegment(std::string_view clear, std::string_view key,
 Result<std::string> DecryptSegment(std::string_view data, std::string_view key, uint64_t position);
 Result<std::string> decryptWithIV(std::string_view data, std::string_view key, const IV& iv);
 
+// The clear bytes of the whole blocks of a segment's first part: CBC needs nothing after them,
+// and no padding is there to check.
+Result<std::string> decryptHead(std::string_view head, std::string_view key, const IV& iv);
+
 // Encrypts every segment of an fMP4 rendition folder in place (several at once on several
 // cores) and returns its playlist text with the key line after "#EXT-X-MAP:".
 Result<std::string> EncryptFMP4(const std::string& folder, std::string_view key);

@@ -120,11 +120,13 @@ Error PackageVerifier::verify(const std::string& folder, const nlohmann::ordered
     cmd.program = ffmpeg_;
     cmd.dir = dir;
     // Decodes every frame and keeps a decrypted copy, so a person can play what was checked.
+    // Every decoded frame keeps its own time: at a rate the check guessed, two frames of a fast
+    // part would share a tick and the null muxer's complaint would read as a decoding failure.
     cmd.args = {"-nostdin", "-v", "error", "-xerror"};
     const auto input = transcode::packageInput("index.m3u8");
     cmd.args.insert(cmd.args.end(), input.begin(), input.end());
-    cmd.args.insert(cmd.args.end(),
-                    {"-map", "0", "-f", "null", "-", "-map", "0", "-c", "copy", "-y", kCheckFile});
+    cmd.args.insert(cmd.args.end(), {"-map", "0", "-fps_mode", "passthrough", "-enc_time_base", "-1", "-f",
+                                     "null", "-", "-map", "0", "-c", "copy", "-y", kCheckFile});
     cmd.mergeStderr = true;
     Result<process::Outcome> out = runCheck(std::move(cmd));
     if (!out) return Error::wrap(name + " 解码没能开始: ", out.error());

@@ -47,8 +47,10 @@ std::optional<PlayedStreams> playedStreams(const std::string& path, double idetF
     if (type == "video") {
       ++s.Frames;
       s.VideoStart = s.VideoStart < 0 ? pts : std::min(s.VideoStart, pts);
+      s.VideoEnd = std::max(s.VideoEnd, pts + length);
     } else if (type == "audio") {
       s.AudioStart = s.AudioStart < 0 ? pts : std::min(s.AudioStart, pts);
+      s.AudioEnd = std::max(s.AudioEnd, pts + length);
     }
   }
   if (s.Frames > 0) {

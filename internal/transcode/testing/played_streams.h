@@ -12,6 +12,8 @@ struct PlayedStreams {
   double VideoStart = -1;  // first video frame's time, seconds; -1 without one
   double AudioStart = -1;  // first sound's time; -1 without sound
   double End = 0;          // where the last frame or sound ends
+  double VideoEnd = 0;     // where the last frame ends
+  double AudioEnd = 0;     // where the sound ends; 0 without sound
   int Interlaced = 0;      // frames idet finds combed (top or bottom field first)
   int Judged = 0;          // frames idet judged
 };

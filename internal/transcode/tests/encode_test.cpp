@@ -186,6 +186,13 @@ void interrupt(const std::string& folder, int keep) {
   test::writeText(folder + "/index.m3u8", cut);
 }
 
+std::string withoutDurations(std::string_view playlist) {
+  std::string kept;
+  for (auto line : playlistLines(playlist))
+    if (!line.starts_with("#EXTINF:")) kept += std::string(line) + "\n";
+  return kept;
+}
+
 TEST(EncodeTest, ResumeKeepsSegmentsAndSkipKeepsTheEncryption) {
   Package pkg(6);
   ASSERT_TRUE(pkg.first.ok()) << pkg.first.error().message();
@@ -211,7 +218,9 @@ TEST(EncodeTest, ResumeKeepsSegmentsAndSkipKeepsTheEncryption) {
   const std::string key = *hexDecode(r->KeyHex);
   for (const auto& v : r->Variants) {
     SCOPED_TRACE(v.Name);
-    EXPECT_EQ(v.M3U8, test::readText(pkg.out(v.Name + "/index.m3u8")));
+    // The joined playlist, with each segment's duration as its time stamps tell.
+    EXPECT_EQ(withoutDurations(v.M3U8), withoutDurations(test::readText(pkg.out(v.Name + "/index.m3u8"))));
+    EXPECT_NEAR(playlistSeconds(v.M3U8), 6, 0.1) << v.M3U8;
     test::expectOneStream(pkg.out(v.Name), key, 6, 25);
     EXPECT_EQ(framesOf(*r, v.Name), 150);
   }

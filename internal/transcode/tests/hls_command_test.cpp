@@ -250,15 +250,23 @@ TEST(HLSCommandTest, SquarePixelsKeepTheirCommand) {
   }
 }
 
-TEST(HLSCommandTest, InterlacedLateAndManyRateSourcesAreEncodedWhole) {
-  // A 1280 × 720 H.264 stream that the ladder would copy, told in the ways that forbid it.
+// Auto mode over rungs of 4000k at these heights (named after them).
+config::Transcode autoLadder(std::initializer_list<int64_t> heights) {
   config::Transcode t = command({}).Settings;
   t.Mode = "auto";
-  config::Rendition top;
-  top.Name = "720p";
-  top.Height = 720;
-  top.Bitrate = "4000k";
-  t.Renditions = {top};
+  for (int64_t h : heights) {
+    config::Rendition r;
+    r.Name = std::to_string(h) + "p";
+    r.Height = h;
+    r.Bitrate = "4000k";
+    t.Renditions.push_back(r);
+  }
+  return t;
+}
+
+TEST(HLSCommandTest, InterlacedLateAndManyRateSourcesAreEncodedWhole) {
+  // A 1280 × 720 H.264 stream that the ladder would copy, told in the ways that forbid it.
+  const config::Transcode t = autoLadder({720});
   const struct Case {
     const char* extra;
     bool copied;
@@ -312,8 +320,59 @@ TEST(HLSCommandTest, InterlacedLateAndManyRateSourcesAreEncodedWhole) {
   cmd.Media = *many;
   const std::string a = joined(cmd);
   EXPECT_TRUE(has(a, "-map 0:v:0 -c:v copy -f hls")) << a;
-  EXPECT_TRUE(has(a, "-force_key_frames expr:gte(t,n_forced*6) -fps_mode vfr -maxrate 1200k")) << a;
-  EXPECT_TRUE(has(a, "-crf 28 -fps_mode vfr -maxrate 720k")) << a;
+  EXPECT_TRUE(has(
+      a, "-force_key_frames expr:gte(t,n_forced*6) -fps_mode vfr -enc_time_base:v 1:90000 -maxrate 1200k"))
+      << a;
+  EXPECT_TRUE(has(a, "-crf 28 -fps_mode vfr -enc_time_base:v 1:90000 -maxrate 720k")) << a;
+}
+
+TEST(HLSCommandTest, SoundThatEndsBeforeThePictureIsPaddedInEveryRendition) {
+  const config::Transcode t = autoLadder({720, 360});
+  const struct Case {
+    const char* audio;  // the sound stream's own fields
+    const char* pad;    // the sound's filter in every rendition; empty: none, and the top copied
+  } cases[] = {
+      {R"("start_time":"0.000","duration":"3.000")", "-af apad=whole_dur=60.000"},
+      // The sound runs from its own start to the picture's end, late or early.
+      {R"("start_time":"2.000","duration":"3.000")", "-af apad=whole_dur=58.000"},
+      {R"("start_time":"-1.000","duration":"50.000")", "-af apad=whole_dur=61.000"},
+      // Within a second of the picture's end (a transport stream's interleaving), or told by
+      // no length of its own, the sound is left as it is.
+      {R"("start_time":"0.000","duration":"59.300")", ""},
+      {R"("start_time":"0.000","duration":"60.000")", ""},
+      {R"("start_time":"0.000")", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.audio);
+    auto probe = parseProbe(std::string(R"({"format":{"duration":"60"},"streams":[
+        {"codec_type":"audio","bit_rate":"128000",)") +
+                                c.audio + R"(},
+        {"codec_type":"video","codec_name":"h264","pix_fmt":"yuv420p","width":1280,"height":720,
+         "bit_rate":"2000000","avg_frame_rate":"25/1","start_time":"0.000","duration":"60.000"}]})",
+                            0);
+    ASSERT_TRUE(probe.ok()) << probe.error().message();
+    HLSCommand cmd = command(Plan(*probe, false, t));
+    cmd.Media = *probe;
+    cmd.Settings = t;
+    ASSERT_EQ(cmd.Plan.size(), 2u);
+    const bool padded = *c.pad != 0;
+    EXPECT_EQ(cmd.Plan[0].Copy, !padded);
+    EXPECT_EQ(PlanOriginal(*probe, false)[0].Copy, !padded);
+    const std::string a = joined(cmd);
+    if (!padded) {
+      EXPECT_FALSE(has(a, "apad")) << a;
+      continue;
+    }
+    // Each rendition's sound, right before its packaging.
+    const std::string sound = " -ac 2 " + std::string(c.pad) + " -f hls ";
+    std::size_t n = 0;
+    for (std::size_t at = 0; (at = a.find(sound, at)) != std::string::npos; ++at) ++n;
+    EXPECT_EQ(n, 2u) << a;
+    // A continued run reads the source from after its kept segments: its sound from there on.
+    cmd.Kept = 2;
+    EXPECT_TRUE(has(joined(cmd), "-ss 12.000 ")) << joined(cmd);
+    EXPECT_TRUE(has(joined(cmd), " -ac 2 -af apad=whole_dur=48.000 -f hls ")) << joined(cmd);
+  }
 }
 
 TEST(HLSCommandTest, PixelsThatAreNotSquareAreScaledToTheShownShape) {
