@@ -1,7 +1,6 @@
 // System errors as the built tavo-encoder reports them to a person: in Chinese, from the house's
 // table, never glibc's English words. A link downloaded onto a full disk (a small tmpfs, as root)
 // and a default work folder below a plain file.
-#include <sys/mount.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -12,6 +11,7 @@
 
 #include "cmd/tavo-encoder/tests/road_fixture.h"
 #include "cmd/tavo-encoder/tests/spawn.h"
+#include "internal/encoder/testing/small_disk.h"
 #include "internal/platform/process/testing/media_tools.h"
 
 namespace tavo::cmd {
@@ -23,24 +23,7 @@ using Json = nlohmann::json;
 const std::string kEncoder = TAVO_ENCODER_BIN;
 constexpr const char* kSession = "errors-session-41c7";
 
-// A tmpfs of `bytes` on `folder` for one test; unmounted when it goes.
-class SmallDisk {
- public:
-  SmallDisk(const std::string& folder, long bytes) : folder_(folder) {
-    const std::string options = "size=" + std::to_string(bytes) + ",mode=0755";
-    mounted_ = ::mount("tavo-test", folder.c_str(), "tmpfs", MS_NOSUID | MS_NODEV, options.c_str()) == 0;
-  }
-  ~SmallDisk() {
-    if (mounted_ && ::umount(folder_.c_str()) != 0) ::umount2(folder_.c_str(), MNT_DETACH);
-  }
-  SmallDisk(const SmallDisk&) = delete;
-  SmallDisk& operator=(const SmallDisk&) = delete;
-  bool mounted() const { return mounted_; }
-
- private:
-  std::string folder_;
-  bool mounted_ = false;
-};
+using test::SmallDisk;
 
 class SystemErrorRoadTest : public test::RoadFixture {
  protected:
