@@ -334,7 +334,8 @@ void Queue::ended(Job *job, EncoderRun *run, const EncoderRun::Exit &exit)
     const bool listed = m_jobs.contains(job);
     // A job its own line finished was shown and saved then: with a long history, doing it again costs the window.
     const bool finishedByLine = job->state().isFinished();
-    if (job->suspended()) {
+    // A job its own done line finished is done, whatever the quit asked of its child.
+    if (job->suspended() && !finishedByLine) {
         job->setState(JobState::waiting());
         emit changed();
         if (!listed)

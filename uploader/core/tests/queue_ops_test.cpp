@@ -5,6 +5,7 @@
 #include <QElapsedTimer>
 #include <QSettings>
 #include <QSignalSpy>
+#include <QTimer>
 
 using namespace tavo::test;
 
@@ -178,6 +179,47 @@ private slots:
         m_fx->release(QStringLiteral("go"));
         QTRY_VERIFY_WITH_TIMEOUT(!a->process(), kWait);
         QCOMPARE(a->state(), JobState::waiting());
+    }
+
+    // Children that print their done line while the quit waits for them (they ignore the pause, or are in
+    // their last call): each such job is done, in the history and out of the pending file, and the next
+    // launch runs none of them again; the job that did pause comes back.
+    void doneLinesDuringShutdownStayDone()
+    {
+        for (const char *name : {"a.mp4", "b.mp4", "c.mp4"})
+            m_fx->script(QLatin1String(name),
+                         {"ignore", "out {\"event\":\"stage\",\"stage\":\"upload\"}", "waitfile go",
+                          QStringLiteral("out {\"event\":\"done\",\"vid\":\"v-%1\"}").arg(QLatin1Char(name[0])),
+                          "exit 0"});
+        m_fx->script(QStringLiteral("d.mp4"), kHold);
+        {
+            auto queue = m_fx->makeQueue();
+            queue->setConcurrency(4);
+            queue->add({m_fx->video(QStringLiteral("a.mp4")), m_fx->video(QStringLiteral("b.mp4")),
+                        m_fx->video(QStringLiteral("c.mp4")), m_fx->video(QStringLiteral("d.mp4"))},
+                       {});
+            const QList<Job *> jobs = queue->jobs();
+            QTRY_VERIFY_WITH_TIMEOUT(
+                std::all_of(jobs.begin(), jobs.end(), [](const Job *job) { return !job->stageKey().isEmpty(); }),
+                kWait);
+            // The done lines come while the quit waits.
+            QTimer::singleShot(200, [this] { m_fx->release(QStringLiteral("go")); });
+            queue->shutdown();
+            for (const char *name : {"a", "b", "c"})
+                QCOMPARE(QueueFixture::find(*queue, QStringLiteral("%1.mp4").arg(QLatin1String(name)))->state(),
+                         JobState::done(QStringLiteral("v-%1").arg(QLatin1String(name))));
+            QCOMPARE(QueueFixture::find(*queue, QStringLiteral("d.mp4"))->state(), JobState::waiting());
+        }
+        QCOMPARE(History::load().size(), 3);
+        QCOMPARE(Pending::load().size(), 1);
+
+        auto next = m_fx->makeQueue();
+        QCOMPARE(next->jobs().size(), 4);
+        for (const char *name : {"a", "b", "c"})
+            QCOMPARE(QueueFixture::find(*next, QStringLiteral("%1.mp4").arg(QLatin1String(name)))->state(),
+                     JobState::done(QStringLiteral("v-%1").arg(QLatin1String(name))));
+        QVERIFY(QueueFixture::find(*next, QStringLiteral("d.mp4"))->restored());
+        next->cancelAll();
     }
 
     void loadingRules()
