@@ -15,6 +15,7 @@
 #include "uploader/core/video_files.h"
 #include "uploader/core/work_cleanup.h"
 
+#include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QEventLoop>
 #include <QFileInfo>
@@ -23,6 +24,7 @@
 #include <QTimer>
 #include <algorithm>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -52,8 +54,12 @@ QString signalText(int signal)
 }  // namespace
 
 Queue::Queue(std::unique_ptr<SleepInhibitor> inhibitor, QObject *parent)
-    : QObject(parent), m_inhibitor(inhibitor ? std::move(inhibitor) : std::make_unique<DBusSleepInhibitor>())
+    : QObject(parent), m_inhibitor(inhibitor ? std::move(inhibitor) : std::make_unique<DBusSleepInhibitor>()),
+      m_files({FinishedJournal::fileURL()})
 {
+    m_files.setOnProblem([this](const std::optional<SaveProblem> &problem) {
+        QMetaObject::invokeMethod(this, [this, problem] { setSaveProblem(problem); });
+    });
     const int stored = QSettings().value(SettingsKeys::kConcurrency, 0).toInt();
     m_concurrency = std::clamp(stored, 1, 4);
 
@@ -69,10 +75,12 @@ Queue::Queue(std::unique_ptr<SleepInhibitor> inhibitor, QObject *parent)
             ids.insert(record.id);
         }
         m_unlanded.append({0, record});
+        m_journalOnDisk.insert(record.id);
     }
     for (const HistoryRecord &record : history)
         m_jobs.append(record.makeJob(this));
     for (const PendingRecord &record : Pending::load()) {
+        m_pendingOnDisk.insert(record.id);
         const QUrl url(record.url);
         if (url.isLocalFile() && !QFileInfo::exists(url.toLocalFile()))
             continue;
@@ -209,8 +217,10 @@ void Queue::finish(Job *job)
         job->setFinishedAt(QDateTime::currentDateTimeUtc());
     JobEvents::dropTimeLeft(*job);
     remember(job);
+    // Told once the journal has been tried: the finish is durable before anyone hears of it, and the window
+    // does not wait on the disk for it.
+    m_unannounced = true;
     writeJournal();
-    emit changed();
     saveHistory();
     savePending();
 }
@@ -227,11 +237,57 @@ void Queue::remember(const Job *job)
 void Queue::writeJournal()
 {
     QList<HistoryRecord> records;
+    QSet<QUuid> ids;
     records.reserve(m_unlanded.size());
-    for (const Unlanded &u : std::as_const(m_unlanded))
+    for (const Unlanded &u : std::as_const(m_unlanded)) {
         records.append(u.record);
-    // Small, and written here and now: the finish must be on disk before anything else happens.
-    FinishedJournal::save(records);
+        ids.insert(u.record.id);
+    }
+    // Small, and the first file the writer writes: the history and the pending list wait for it.
+    m_files.save(
+        FinishedJournal::fileURL(), [records] { return FinishedJournal::encode(records); },
+        [this, ids](bool written) {
+            QMetaObject::invokeMethod(this, [this, ids, written] {
+                if (written)
+                    m_journalOnDisk = ids;
+                if (m_saveProblem)
+                    emit savesChanged();
+                if (std::exchange(m_unannounced, false))
+                    emit changed();
+            });
+        });
+}
+
+void Queue::landed(const std::function<void()> &apply)
+{
+    // Told on the writer's thread, which the queue outlives (the writer is its last member).
+    QMetaObject::invokeMethod(this, [this, apply] {
+        apply();
+        if (m_saveProblem)
+            emit savesChanged();
+    });
+}
+
+void Queue::setSaveProblem(const std::optional<SaveProblem> &problem)
+{
+    if (problem == m_saveProblem)
+        return;
+    m_saveProblem = problem;
+    emit savesChanged();
+}
+
+Queue::Unsaved Queue::unsaved() const
+{
+    Unsaved unsaved;
+    for (const Unlanded &u : m_unlanded) {
+        if (!m_journalOnDisk.contains(u.record.id))
+            ++unsaved.finished;
+    }
+    for (const Job *job : m_jobs) {
+        if (job->state().isActive() && !m_pendingOnDisk.contains(job->id()))
+            ++unsaved.active;
+    }
+    return unsaved;
 }
 
 void Queue::historyLanded(quint64 upTo)
@@ -256,23 +312,38 @@ void Queue::saveHistory()
     if (m_unlanded.removeIf(gone) > 0)
         writeJournal();
     const quint64 upTo = m_finishes;
-    // Told on the writer's thread, which the queue outlives (the writer is its last member).
     m_files.save(
         History::fileURL(), [records] { return History::encode(records); },
-        [this, upTo] { QMetaObject::invokeMethod(this, [this, upTo] { historyLanded(upTo); }); });
+        [this, upTo](bool written) {
+            if (written)
+                landed([this, upTo] { historyLanded(upTo); });
+        });
 }
 
 void Queue::savePending()
 {
     QList<PendingRecord> records;
+    QSet<QUuid> ids;
     for (const Job *job : std::as_const(m_jobs)) {
-        if (job->state().isActive())
+        if (job->state().isActive()) {
             records.append({job->id(), job->url(), job->title(), job->options(), job->referer(), job->startTitle()});
+            ids.insert(job->id());
+        }
     }
-    m_files.save(Pending::fileURL(), [records] { return Pending::encode(records); });
+    m_files.save(
+        Pending::fileURL(), [records] { return Pending::encode(records); },
+        [this, ids](bool written) {
+            if (written)
+                landed([this, ids] { m_pendingOnDisk = ids; });
+        });
 }
 
-void Queue::flushSaves() { m_files.flush(); }
+void Queue::flushSaves()
+{
+    m_files.flush();
+    // What landed is known here once this returns.
+    QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
+}
 
 void Queue::start(Job *job)
 {
@@ -420,6 +491,8 @@ void Queue::cancel(Job *job)
     if (job->state().kind() == JobState::Waiting) {
         job->setState(JobState::cancelled());
         finish(job);
+        // The person's own step shows at once; a job that never ran has nothing on the server to lose.
+        emit changed();
     }
 }
 
