@@ -29,19 +29,17 @@ QString SaveProblem::reason() const
 {
     const QString place = QStringLiteral("数据文件夹“%1”").arg(folder);
     switch (kind) {
-    case Kind::DiskFull:
-        return place + QStringLiteral("所在的磁盘已满");
-    case Kind::ReadOnly:
-        return place + QStringLiteral("所在的磁盘是只读的");
-    case Kind::Other:
-        break;
+    case Kind::DiskFull: return place + QStringLiteral("所在的磁盘已满");
+    case Kind::ReadOnly: return place + QStringLiteral("所在的磁盘是只读的");
+    case Kind::Other: break;
     }
     return place + QStringLiteral("写不进去（%1）").arg(SystemErrorText::errnoText(code));
 }
 
 QString SaveProblem::text() const
 {
-    const QString then = kind == Kind::DiskFull ? QStringLiteral("腾出空间后会自动保存")
-                                                : QStringLiteral("能写进去以后会自动保存");
-    return reason() + QStringLiteral("，任务记录暂时存不进去；") + then + QStringLiteral("，在那之前退出会丢掉没存下的记录。");
+    const QString then =
+        kind == Kind::DiskFull ? QStringLiteral("腾出空间后会自动保存") : QStringLiteral("能写进去以后会自动保存");
+    return reason() + QStringLiteral("，任务记录暂时存不进去；") + then +
+           QStringLiteral("，在那之前退出会丢掉没存下的记录。");
 }

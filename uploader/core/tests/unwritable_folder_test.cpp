@@ -86,19 +86,18 @@ public:
     int quits = 0;
 };
 
-const QString kLoss = QStringLiteral("现在退出会丢掉2 个已经做完的任务的记录、40 个还没做完的视频、1 个远程任务的记录。");
+const QString kLoss =
+    QStringLiteral("现在退出会丢掉2 个已经做完的任务的记录、40 个还没做完的视频、1 个远程任务的记录。");
 
 void addFaults()
 {
     QTest::addColumn<Fault>("fault");
     QTest::addColumn<Fault>("repair");
     QTest::addColumn<QString>("reason");
-    QTest::newRow("disk full") << Fault([](SmallDisk &d) { return d.fill(); })
-                               << Fault([](SmallDisk &d) {
-                                      d.makeRoom();
-                                      return true;
-                                  })
-                               << QStringLiteral("所在的磁盘已满");
+    QTest::newRow("disk full") << Fault([](SmallDisk &d) { return d.fill(); }) << Fault([](SmallDisk &d) {
+        d.makeRoom();
+        return true;
+    }) << QStringLiteral("所在的磁盘已满");
     QTest::newRow("read-only") << Fault([](SmallDisk &d) { return d.setReadOnly(true); })
                                << Fault([](SmallDisk &d) { return d.setReadOnly(false); })
                                << QStringLiteral("所在的磁盘是只读的");
@@ -163,8 +162,9 @@ private slots:
         f.delegate->watchQuitSignals();
         ::kill(::getpid(), SIGTERM);
         QTRY_VERIFY_WITH_TIMEOUT(!f.question->asked.isEmpty(), kWait);
-        QCOMPARE(f.question->asked.mid(0, 1) + f.question->asked.mid(2),
-                 (QStringList{QStringLiteral("还有记录没有保存"), QStringLiteral("先不退出"), QStringLiteral("仍然退出")}));
+        QCOMPARE(
+            f.question->asked.mid(0, 1) + f.question->asked.mid(2),
+            (QStringList{QStringLiteral("还有记录没有保存"), QStringLiteral("先不退出"), QStringLiteral("仍然退出")}));
         QVERIFY2(f.question->asked.value(1).contains(kLoss), qPrintable(f.question->asked.value(1)));
         QCOMPARE(f.model->queue()->running(), 0);
         QTest::qWait(200);
