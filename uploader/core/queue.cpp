@@ -73,12 +73,16 @@ Queue::Queue(std::unique_ptr<SleepInhibitor> inhibitor, QObject *parent)
         if (!ids.contains(record.id)) {
             m_jobs.append(record.makeJob(this));
             ids.insert(record.id);
+            m_records.insert(record.id, record);
         }
         m_unlanded.append({0, record});
         m_journalOnDisk.insert(record.id);
     }
-    for (const HistoryRecord &record : history)
+    // Saved as they were read: a long history is not rebuilt at the first finish.
+    for (const HistoryRecord &record : history) {
         m_jobs.append(record.makeJob(this));
+        m_records.insert(record.id, record);
+    }
     for (const PendingRecord &record : Pending::load()) {
         m_pendingOnDisk.insert(record.id);
         const QUrl url(record.url);
@@ -230,6 +234,7 @@ void Queue::remember(const Job *job)
     auto record = HistoryRecord::fromJob(*job);
     if (!record)
         return;
+    m_records.insert(record->id, *record);
     m_unlanded.removeIf([&](const Unlanded &u) { return u.record.id == record->id; });
     m_unlanded.append({++m_finishes, std::move(*record)});
 }
@@ -301,10 +306,20 @@ void Queue::saveHistory()
     QList<HistoryRecord> records;
     const QList<Job *> finished = finishedNewestFirst();
     records.reserve(finished.size());
+    // Each job's record is made once (it reads the source file's size): a long history is saved at every finish.
+    QHash<QUuid, HistoryRecord> kept;
+    kept.reserve(finished.size());
     for (const Job *job : finished) {
-        if (auto record = HistoryRecord::fromJob(*job))
+        if (const auto known = m_records.constFind(job->id()); known != m_records.constEnd()) {
+            records.append(*known);
+        } else if (auto record = HistoryRecord::fromJob(*job)) {
             records.append(std::move(*record));
+        } else {
+            continue;
+        }
+        kept.insert(job->id(), records.constLast());
     }
+    m_records = std::move(kept);
     // A job removed or retried meanwhile must not come back from the journal (which holds a few records).
     const auto gone = [&](const Unlanded &u) {
         return std::none_of(finished.begin(), finished.end(), [&](const Job *job) { return job->id() == u.record.id; });

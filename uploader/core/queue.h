@@ -6,6 +6,7 @@
 #include "uploader/core/job.h"
 #include "uploader/core/records/file_writer.h"
 
+#include <QHash>
 #include <QList>
 #include <QObject>
 #include <QSet>
@@ -117,6 +118,8 @@ private:
         HistoryRecord record;
     };
     QList<Unlanded> m_unlanded;
+    // The history record of each finished job, made when it finished (or at the first save after the start).
+    QHash<QUuid, HistoryRecord> m_records;
     quint64 m_finishes = 0;
     // The ids in finished.json and pending.json on disk.
     QSet<QUuid> m_journalOnDisk;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "uploader/core/records/save_problem.h"
+#include "uploader/core/desktop/save_problem.h"
 
 #include <QByteArray>
 #include <QString>

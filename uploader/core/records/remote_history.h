@@ -1,7 +1,7 @@
 #pragma once
 
+#include "uploader/core/desktop/save_problem.h"
 #include "uploader/core/records/remote_task.h"
-#include "uploader/core/records/save_problem.h"
 
 #include <QList>
 #include <QString>

@@ -1,8 +1,11 @@
+#include "uploader/core/finished_journal.h"
 #include "uploader/core/history.h"
 #include "uploader/core/pending.h"
 #include "uploader/core/testing/queue_fixture.h"
+#include "uploader/core/testing/saved_history.h"
 
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QTimer>
@@ -18,6 +21,19 @@ const QString kDuplicate = QStringLiteral("重复，已自动停止（别的电�
 QStringList failWith(const QString &message)
 {
     return {QStringLiteral("out {\"event\":\"error\",\"msg\":\"%1\"}").arg(message), QStringLiteral("exit 1")};
+}
+
+// Bytes this thread has handed to write calls so far (any file, pipe or socket).
+qint64 threadWrites()
+{
+    QFile io(QStringLiteral("/proc/thread-self/io"));
+    if (!io.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : io.readAll().split('\n')) {
+        if (line.startsWith("wchar:"))
+            return line.mid(6).trimmed().toLongLong();
+    }
+    return -1;
 }
 
 QStringList ids(const QList<Job *> &jobs)
@@ -115,6 +131,39 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!a->process(), kWait);
         QCOMPARE(changes.count(), 0);
         QCOMPARE(a->state(), JobState::done(QStringLiteral("v-a")));
+    }
+
+    // The journal that makes a finish durable is written off the window's thread, and the queue tells of the
+    // finish once the journal is on disk.
+    void finishIsToldOnceItsJournalLanded()
+    {
+        History::save(savedHistory(2000));
+        m_fx->script(QStringLiteral("a.mp4"), {"out {\"event\":\"stage\",\"stage\":\"verify\"}", "waitfile go",
+                                               "out {\"event\":\"done\",\"vid\":\"v-a\"}", "exit 0"});
+        auto queue = m_fx->makeQueue();
+        queue->add({m_fx->video(QStringLiteral("a.mp4"))}, {});
+        Job *a = QueueFixture::find(*queue, QStringLiteral("a.mp4"));
+        QTRY_COMPARE_WITH_TIMEOUT(a->stageKey(), QStringLiteral("verify"), kWait);
+        queue->flushSaves();
+        bool told = false;
+        bool onDisk = false;
+        qint64 journalBytes = 0;
+        connect(queue.get(), &Queue::changed, this, [&] {
+            if (told || a->state().kind() != JobState::Done)
+                return;
+            told = true;
+            const QList<HistoryRecord> journal = FinishedJournal::load();
+            onDisk =
+                std::any_of(journal.begin(), journal.end(), [&](const HistoryRecord &r) { return r.id == a->id(); });
+            journalBytes = QFileInfo(FinishedJournal::fileURL()).size();
+        });
+        const qint64 before = threadWrites();
+        QVERIFY(before >= 0);
+        m_fx->release(QStringLiteral("go"));
+        QTRY_VERIFY_WITH_TIMEOUT(told, kWait);
+        const qint64 written = threadWrites() - before;
+        QVERIFY(onDisk);
+        QVERIFY2(written < journalBytes, qPrintable(QStringLiteral("%1 of %2").arg(written).arg(journalBytes)));
     }
 
     // Pausing at quit: every child gets SIGTERM, the jobs go back to waiting without starting

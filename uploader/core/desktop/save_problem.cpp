@@ -1,4 +1,4 @@
-#include "uploader/core/records/save_problem.h"
+#include "uploader/core/desktop/save_problem.h"
 
 #include "qt/base/system_error_text.h"
 
