@@ -221,10 +221,10 @@ void Queue::finish(Job *job)
         job->setFinishedAt(QDateTime::currentDateTimeUtc());
     JobEvents::dropTimeLeft(*job);
     remember(job);
+    writeJournal();
     // Told once the journal has been tried: the finish is durable before anyone hears of it, and the window
     // does not wait on the disk for it.
-    m_unannounced = true;
-    writeJournal();
+    tell();
     saveHistory();
     savePending();
 }
@@ -249,18 +249,30 @@ void Queue::writeJournal()
         ids.insert(u.record.id);
     }
     // Small, and the first file the writer writes: the history and the pending list wait for it.
+    const quint64 upTo = m_finishes;
     m_files.save(
         FinishedJournal::fileURL(), [records] { return FinishedJournal::encode(records); },
-        [this, ids](bool written) {
-            QMetaObject::invokeMethod(this, [this, ids, written] {
+        [this, ids, upTo](bool written) {
+            QMetaObject::invokeMethod(this, [this, ids, upTo, written] {
                 if (written)
                     m_journalOnDisk = ids;
+                // A journal that failed is tried again on its own; the window is not kept waiting for it.
+                m_journalTried = std::max(m_journalTried, upTo);
                 if (m_saveProblem)
                     emit savesChanged();
-                if (std::exchange(m_unannounced, false))
-                    emit changed();
+                if (m_unannounced)
+                    tell();
             });
         });
+}
+
+void Queue::tell()
+{
+    // Observers read every job's state when told: not before each finish so far has been tried in the journal.
+    // The person's own steps (adding, removing, retrying, cancelling) are told at once.
+    m_unannounced = m_journalTried < m_finishes;
+    if (!m_unannounced)
+        emit changed();
 }
 
 void Queue::landed(const std::function<void()> &apply)
@@ -392,7 +404,7 @@ void Queue::start(Job *job)
     job->setStartedAt(QDateTime::currentDateTimeUtc());
     job->setProcess(run);
     // Observers read the queue when told, so they are told once the job counts as running.
-    emit changed();
+    tell();
 
     QString error;
     if (!run->start(&error)) {
@@ -423,7 +435,7 @@ void Queue::ended(Job *job, EncoderRun *run, const EncoderRun::Exit &exit)
     // A job its own done line finished is done, whatever the quit asked of its child.
     if (job->suspended() && !finishedByLine) {
         job->setState(JobState::waiting());
-        emit changed();
+        tell();
         if (!listed)
             job->deleteLater();
         return;
@@ -506,7 +518,6 @@ void Queue::cancel(Job *job)
     if (job->state().kind() == JobState::Waiting) {
         job->setState(JobState::cancelled());
         finish(job);
-        // The person's own step shows at once; a job that never ran has nothing on the server to lose.
         emit changed();
     }
 }

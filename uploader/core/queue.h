@@ -98,6 +98,8 @@ private:
     // is rewritten.
     void remember(const Job *job);
     void writeJournal();
+    // Emits changed() now, or once the journal holds every finish so far.
+    void tell();
     void historyLanded(quint64 upTo);
     // Each save's outcome, on this thread.
     void landed(const std::function<void()> &apply);
@@ -125,7 +127,8 @@ private:
     QSet<QUuid> m_journalOnDisk;
     QSet<QUuid> m_pendingOnDisk;
     std::optional<SaveProblem> m_saveProblem;
-    // A finish waits for its journal before the queue tells of it.
+    // The newest finish the journal has been tried with; the queue tells of changes only once it has.
+    quint64 m_journalTried = 0;
     bool m_unannounced = false;
     // Its end writes what is still asked for.
     FileWriter m_files;
