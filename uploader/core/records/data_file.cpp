@@ -42,7 +42,11 @@ std::optional<SaveProblem> DataFile::remove(const QString &path)
 {
     if (::unlink(QFile::encodeName(path).constData()) == 0 || errno == ENOENT)
         return std::nullopt;
-    return problemIn(path, errno);
+    const int code = errno;
+    // A read-only folder refuses the call before it looks for the file.
+    if (!QFileInfo::exists(path))
+        return std::nullopt;
+    return problemIn(path, code);
 }
 
 void DataFile::keepAside(const QString &path)
