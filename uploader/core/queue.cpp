@@ -73,16 +73,12 @@ Queue::Queue(std::unique_ptr<SleepInhibitor> inhibitor, QObject *parent)
         if (!ids.contains(record.id)) {
             m_jobs.append(record.makeJob(this));
             ids.insert(record.id);
-            m_records.insert(record.id, record);
         }
         m_unlanded.append({0, record});
         m_journalOnDisk.insert(record.id);
     }
-    // Saved as they were read: a long history is not rebuilt at the first finish.
-    for (const HistoryRecord &record : history) {
+    for (const HistoryRecord &record : history)
         m_jobs.append(record.makeJob(this));
-        m_records.insert(record.id, record);
-    }
     for (const PendingRecord &record : Pending::load()) {
         m_pendingOnDisk.insert(record.id);
         const QUrl url(record.url);
@@ -318,7 +314,8 @@ void Queue::saveHistory()
     QList<HistoryRecord> records;
     const QList<Job *> finished = finishedNewestFirst();
     records.reserve(finished.size());
-    // Each job's record is made once (it reads the source file's size): a long history is saved at every finish.
+    // Each job's record is made once, at its finish or at the first save after the start (it reads the source
+    // file's size): a long history is saved at every finish.
     QHash<QUuid, HistoryRecord> kept;
     kept.reserve(finished.size());
     for (const Job *job : finished) {

@@ -120,7 +120,7 @@ private:
         HistoryRecord record;
     };
     QList<Unlanded> m_unlanded;
-    // The history record of each finished job, made when it finished (or at the first save after the start).
+    // The history record of each finished job, made when it finished or at the first save after the start.
     QHash<QUuid, HistoryRecord> m_records;
     quint64 m_finishes = 0;
     // The ids in finished.json and pending.json on disk.
