@@ -171,6 +171,7 @@ void Queue::append(Job *job)
 
 void Queue::dispose(Job *job)
 {
+    m_records.remove(job->id());
     // A job whose child still runs lives on until its end is handled.
     if (!job->process())
         job->deleteLater();
@@ -316,19 +317,14 @@ void Queue::saveHistory()
     records.reserve(finished.size());
     // Each job's record is made once, at its finish or at the first save after the start (it reads the source
     // file's size): a long history is saved at every finish.
-    QHash<QUuid, HistoryRecord> kept;
-    kept.reserve(finished.size());
     for (const Job *job : finished) {
         if (const auto known = m_records.constFind(job->id()); known != m_records.constEnd()) {
             records.append(*known);
         } else if (auto record = HistoryRecord::fromJob(*job)) {
+            m_records.insert(job->id(), *record);
             records.append(std::move(*record));
-        } else {
-            continue;
         }
-        kept.insert(job->id(), records.constLast());
     }
-    m_records = std::move(kept);
     // A job removed or retried meanwhile must not come back from the journal (which holds a few records).
     const auto gone = [&](const Unlanded &u) {
         return std::none_of(finished.begin(), finished.end(), [&](const Job *job) { return job->id() == u.record.id; });
