@@ -7,8 +7,11 @@
 #include "uploader/main_window/testing/window_fixture.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
+#include <QTimer>
 #include <algorithm>
 #include <cstdio>
+#include <functional>
 #include <vector>
 
 namespace {
@@ -92,6 +95,61 @@ std::vector<Cost> finishes(int history, tavo::test::ManualAnimationDriver &drive
     return costs;
 }
 
+struct Burst {
+    double wallMs = 0;
+    double longestGapMs = 0;
+};
+
+// kBurst jobs finish at once over a long history: how long until each is done, its child ended and every file
+// written, and the longest the window's event loop went without turning meanwhile (the disk's waits included).
+Burst burst()
+{
+    constexpr int kBurst = 20;
+    tavo::test::WindowFixture f;
+    History::save(tavo::test::sampleHistory(kLong, QDateTime::currentDateTimeUtc()));
+    if (!f.open())
+        return {};
+    f.queue().setConcurrency(kBurst);
+    QList<QUrl> files;
+    for (int i = 0; i < kBurst; ++i) {
+        const QString file = QStringLiteral("burst-%1.mp4").arg(i);
+        f.script(file, {"out {\"event\":\"stage\",\"stage\":\"verify\"}", "waitfile go",
+                        QStringLiteral("out {\"event\":\"done\",\"vid\":\"b-%1\"}").arg(i).toUtf8(), "exit 0"});
+        files.append(f.video(file));
+    }
+    f.queue().add(files, {});
+    const auto all = [&](const std::function<bool(const Job *)> &test) {
+        const QList<Job *> jobs = f.queue().jobs();
+        return std::count_if(jobs.begin(), jobs.end(), [&](const Job *j) {
+                   return j->url().contains(QStringLiteral("/burst-")) && test(j);
+               }) == kBurst;
+    };
+    if (!QTest::qWaitFor([&] { return all([](const Job *j) { return j->stageKey() == "verify"; }); }, 20000))
+        return {};
+    f.queue().flushSaves();
+
+    QElapsedTimer clock;
+    qint64 last = 0;
+    qint64 longest = 0;
+    QTimer tick;
+    tick.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&tick, &QTimer::timeout, [&] {
+        longest = std::max(longest, clock.nsecsElapsed() - last);
+        last = clock.nsecsElapsed();
+    });
+    clock.start();
+    tick.start(2);
+    f.release(QStringLiteral("go"));
+    const bool ended = QTest::qWaitFor(
+        [&] { return all([](const Job *j) { return j->state().isFinished() && !j->process(); }); }, 20000);
+    f.queue().flushSaves();
+    if (!ended)
+        std::fprintf(stderr, "main-window-bench: the burst did not end\n");
+    const double wall = double(clock.nsecsElapsed()) / 1e6;
+    tick.stop();
+    return {wall, double(longest) / 1e6};
+}
+
 Cost medianOf(const std::vector<Cost> &costs)
 {
     std::vector<double> process, main, finish;
@@ -112,6 +170,7 @@ void FinishBench::run()
     tavo::test::ManualAnimationDriver driver;
     const std::vector<Cost> shortRun = finishes(kShort, driver);
     const std::vector<Cost> longRun = finishes(kLong, driver);
+    const Burst many = burst();
     FrameClock::instance().unfreeze();
     if (shortRun.empty() || longRun.empty())
         return;
@@ -127,4 +186,7 @@ void FinishBench::run()
     const double ratio = b.main / std::max(a.main, 0.001);
     std::printf("  long against short on the window's thread: %.2f x (target <= 1.3) %s; whole process %.2f x\n", ratio,
                 ratio <= 1.3 ? "OK" : "MISSED", b.process / std::max(a.process, 0.001));
+    std::printf("twenty finishes at once over a history of %d: %.0f ms until all are written, the window's loop "
+                "at most %.0f ms without turning\n",
+                kLong, many.wallMs, many.longestGapMs);
 }

@@ -29,7 +29,8 @@ int main(int argc, char **argv)
 
     InstanceLock lock;
     if (!lock.acquire()) {
-        QMessageBox box(QMessageBox::Information, UploaderShell::kTitle, InstanceLock::kAlreadyRunningText);
+        QMessageBox box(lock.problem() ? QMessageBox::Warning : QMessageBox::Information, UploaderShell::kTitle,
+                        lock.failureText());
         box.setTextFormat(Qt::PlainText);
         box.exec();
         return 1;

@@ -16,7 +16,7 @@ bool AppDelegate::shouldTerminate()
 {
     if (!m_model)
         return true;
-    const std::optional<int> answer = askWhileRunning(kInformative, {kKeepButton, kPauseButton});
+    const std::optional<int> answer = ask([this] { return quitQuestion(); });
     if (!answer) {
         m_model->remote()->stop();
         return true;
@@ -24,20 +24,6 @@ bool AppDelegate::shouldTerminate()
     if (*answer == 0)
         return false;
     pauseAndStop();
-    return true;
-}
-
-bool AppDelegate::requestLogout()
-{
-    if (!m_model)
-        return false;
-    // Logging out cancels the waiting jobs too, so they count; a quit keeps them for the next launch.
-    if (askWhileRunning(kLogoutInformative, {kKeepButton, kLogoutButton}, true).value_or(1) == 0)
-        return false;
-    // The session may have expired while the question was up; the jobs then go on.
-    if (!m_model || !m_model->loggedIn())
-        return false;
-    m_model->logout();
     return true;
 }
 
@@ -52,34 +38,99 @@ int waitingJobs(const Queue &queue)
 
 }  // namespace
 
-std::optional<int> AppDelegate::askWhileRunning(const QString &informative, const QStringList &buttons,
-                                                bool countWaiting)
+bool AppDelegate::requestLogout()
 {
-    Queue *queue = m_model->queue();
-    const auto text = [countWaiting](const Queue &q) {
-        return message(q.running(), countWaiting ? waitingJobs(q) : 0);
-    };
-    for (;;) {
-        if (text(*queue).isEmpty())
+    if (!m_model)
+        return false;
+    // Logging out cancels the waiting jobs too, so they count; a quit keeps them for the next launch.
+    const auto question = [this]() -> std::optional<Question> {
+        const Queue &queue = *m_model->queue();
+        const QString text = message(queue.running(), waitingJobs(queue));
+        if (text.isEmpty())
             return std::nullopt;
-        // Jobs go on while the question waits: it follows their count, and goes when the last one ends
+        return Question{text, kLogoutInformative, {kKeepButton, kLogoutButton}};
+    };
+    if (ask(question).value_or(1) == 0)
+        return false;
+    // The session may have expired while the question was up; the jobs then go on.
+    if (!m_model || !m_model->loggedIn())
+        return false;
+    m_model->logout();
+    return true;
+}
+
+QString AppDelegate::lossText() const
+{
+    const std::optional<SaveProblem> problem = m_model->saveProblem();
+    if (!problem)
+        return {};
+    const Queue::Unsaved queue = m_model->queue()->unsaved();
+    QStringList lost;
+    if (queue.finished > 0)
+        lost << QStringLiteral("%1 个已经做完的任务的记录").arg(queue.finished);
+    if (queue.active > 0)
+        lost << QStringLiteral("%1 个还没做完的视频").arg(queue.active);
+    if (const int remote = m_model->remote()->unsaved(); remote > 0)
+        lost << QStringLiteral("%1 个远程任务的记录").arg(remote);
+    if (lost.isEmpty())
+        return {};
+    const QString stay =
+        problem->kind == SaveProblem::Kind::DiskFull ? QStringLiteral("腾出空间后") : QStringLiteral("磁盘能写以后");
+    return problem->reason() + QStringLiteral("，现在退出会丢掉") + lost.join(QStringLiteral("、")) +
+           QStringLiteral("。先不退出的话，") + stay + QStringLiteral("会自动保存。");
+}
+
+std::optional<AppDelegate::Question> AppDelegate::quitQuestion() const
+{
+    const int running = m_model->queue()->running();
+    if (running == 0)
+        return unsavedQuestion();
+    // While saves fail, quitting is never said to lose nothing.
+    QString informative = lossText();
+    if (const std::optional<SaveProblem> problem = m_model->saveProblem(); informative.isEmpty() && problem)
+        informative = problem->reason() + QStringLiteral("，新的记录暂时存不进去。");
+    return Question{
+        message(running, 0), informative.isEmpty() ? kInformative : informative, {kKeepButton, kPauseButton}};
+}
+
+std::optional<AppDelegate::Question> AppDelegate::unsavedQuestion() const
+{
+    const QString loss = lossText();
+    if (loss.isEmpty())
+        return std::nullopt;
+    return Question{kUnsavedMessage, loss, {kStayButton, kQuitAnywayButton}};
+}
+
+std::optional<int> AppDelegate::ask(const Asking &current)
+{
+    for (;;) {
+        const std::optional<Question> question = current();
+        if (!question)
+            return std::nullopt;
+        // Jobs and saves go on while the question waits: it follows them, and goes when it no longer applies
         // (checked once the queue has started what it starts next).
-        const QMetaObject::Connection watch = connect(queue, &Queue::changed, this, [this, text] {
-            QTimer::singleShot(0, this, [this, text] {
+        const auto follow = [this, current, question] {
+            QTimer::singleShot(0, this, [this, current, question] {
                 if (!m_asking || !m_model)
                     return;
-                if (const QString now = text(*m_model->queue()); now.isEmpty())
+                const std::optional<Question> now = current();
+                if (!now || now->informative != question->informative || now->buttons != question->buttons)
                     m_question->withdraw();
                 else
-                    m_question->setMessage(now);
+                    m_question->setMessage(now->message);
             });
-        });
+        };
+        const QMetaObject::Connection jobs = connect(m_model->queue(), &Queue::changed, this, follow);
+        const QMetaObject::Connection saves = connect(m_model, &AppModel::savesChanged, this, follow);
         m_asking = true;
-        const int answer = m_question->ask(text(*queue), informative, buttons);
+        const int answer = m_question->ask(question->message, question->informative, question->buttons);
         m_asking = false;
-        disconnect(watch);
+        disconnect(jobs);
+        disconnect(saves);
         if (answer != QuitQuestion::kWithdrawn)
             return answer;
+        if (!m_model)
+            return std::nullopt;
     }
 }
 
@@ -105,8 +156,26 @@ void AppDelegate::pauseAndStop()
 void AppDelegate::watchQuitSignals()
 {
     auto *watcher = new QuitSignals(this);
-    connect(watcher, &QuitSignals::received, this, [this] {
-        pauseAndStop();
+    connect(watcher, &QuitSignals::received, this, &AppDelegate::quitOnSignal);
+}
+
+void AppDelegate::quitOnSignal()
+{
+    if (m_quitWhenSaved || !m_model) {
         m_quit();
+        return;
+    }
+    pauseAndStop();
+    if (ask([this] { return unsavedQuestion(); }).value_or(1) != 0) {
+        m_quit();
+        return;
+    }
+    // Staying: the paused jobs wait, and the quit the signal asked for comes once the files have landed.
+    m_quitWhenSaved = true;
+    connect(m_model, &AppModel::savesChanged, this, [this] {
+        if (m_quitWhenSaved && m_model && !unsavedQuestion()) {
+            m_quitWhenSaved = false;
+            m_quit();
+        }
     });
 }

@@ -42,6 +42,8 @@ AppModel::AppModel(std::unique_ptr<TokenStore> tokens, std::unique_ptr<SleepInhi
     m_username = settings.value(SettingsKeys::kUsername).toString();
     m_queue = new Queue(std::move(inhibitor), this);
     m_remote = new Remote(this);
+    connect(m_queue, &Queue::savesChanged, this, &AppModel::savesChanged);
+    connect(m_remote, &Remote::savesChanged, this, &AppModel::savesChanged);
     m_api = std::make_shared<API>(QString(), QString());
     QThreadPool::globalInstance()->start([] {
         QThread::currentThread()->setPriority(QThread::LowPriority);
@@ -234,4 +236,11 @@ void AppModel::expire()
     m_me.reset();
     m_loadError = kExpiredText;
     emit changed();
+}
+
+std::optional<SaveProblem> AppModel::saveProblem() const
+{
+    if (auto problem = m_queue->saveProblem())
+        return problem;
+    return m_remote->saveProblem();
 }

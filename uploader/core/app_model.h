@@ -45,6 +45,8 @@ public:
     Queue *queue() const { return m_queue; }
     Remote *remote() const { return m_remote; }
     std::shared_ptr<API> api() const { return m_api; }
+    // Why the queue's or the remote agent's files cannot be saved; nothing while they can.
+    std::optional<SaveProblem> saveProblem() const;
 
     // Never fails to its caller; `done` runs when it has finished either way.
     void refresh(std::function<void()> done = {});
@@ -55,6 +57,8 @@ public:
 
 signals:
     void changed();
+    // The files could not be saved, or can again, or what they lack changed meanwhile.
+    void savesChanged();
 
 private:
     void readLists(const std::shared_ptr<API> &api, std::function<void()> done);

@@ -3,16 +3,21 @@
 #include "uploader/core/desktop/app_paths.h"
 #include "uploader/core/records/record_file.h"
 
-#include <QFile>
-
 QString FinishedJournal::fileURL() { return AppPaths::dataFolder() + QStringLiteral("/finished.json"); }
+
+std::optional<QByteArray> FinishedJournal::encode(const QList<HistoryRecord> &records)
+{
+    if (records.isEmpty())
+        return std::nullopt;
+    return RecordFile::encode(records, QJsonDocument::Compact);
+}
 
 void FinishedJournal::save(const QList<HistoryRecord> &records)
 {
-    if (records.isEmpty())
-        QFile::remove(fileURL());
+    if (const auto bytes = encode(records))
+        DataFile::write(fileURL(), *bytes);
     else
-        RecordFile::save(fileURL(), records, QJsonDocument::Compact);
+        DataFile::remove(fileURL());
 }
 
 QList<HistoryRecord> FinishedJournal::load() { return RecordFile::load<HistoryRecord>(fileURL()); }

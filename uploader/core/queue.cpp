@@ -15,6 +15,7 @@
 #include "uploader/core/video_files.h"
 #include "uploader/core/work_cleanup.h"
 
+#include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QEventLoop>
 #include <QFileInfo>
@@ -23,6 +24,7 @@
 #include <QTimer>
 #include <algorithm>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -52,8 +54,12 @@ QString signalText(int signal)
 }  // namespace
 
 Queue::Queue(std::unique_ptr<SleepInhibitor> inhibitor, QObject *parent)
-    : QObject(parent), m_inhibitor(inhibitor ? std::move(inhibitor) : std::make_unique<DBusSleepInhibitor>())
+    : QObject(parent), m_inhibitor(inhibitor ? std::move(inhibitor) : std::make_unique<DBusSleepInhibitor>()),
+      m_files({FinishedJournal::fileURL()})
 {
+    m_files.setOnProblem([this](const std::optional<SaveProblem> &problem) {
+        QMetaObject::invokeMethod(this, [this, problem] { setSaveProblem(problem); });
+    });
     const int stored = QSettings().value(SettingsKeys::kConcurrency, 0).toInt();
     m_concurrency = std::clamp(stored, 1, 4);
 
@@ -69,10 +75,12 @@ Queue::Queue(std::unique_ptr<SleepInhibitor> inhibitor, QObject *parent)
             ids.insert(record.id);
         }
         m_unlanded.append({0, record});
+        m_journalOnDisk.insert(record.id);
     }
     for (const HistoryRecord &record : history)
         m_jobs.append(record.makeJob(this));
     for (const PendingRecord &record : Pending::load()) {
+        m_pendingOnDisk.insert(record.id);
         const QUrl url(record.url);
         if (url.isLocalFile() && !QFileInfo::exists(url.toLocalFile()))
             continue;
@@ -163,6 +171,7 @@ void Queue::append(Job *job)
 
 void Queue::dispose(Job *job)
 {
+    m_records.remove(job->id());
     // A job whose child still runs lives on until its end is handled.
     if (!job->process())
         job->deleteLater();
@@ -210,7 +219,9 @@ void Queue::finish(Job *job)
     JobEvents::dropTimeLeft(*job);
     remember(job);
     writeJournal();
-    emit changed();
+    // Told once the journal has been tried: the finish is durable before anyone hears of it, and the window
+    // does not wait on the disk for it.
+    tell();
     saveHistory();
     savePending();
 }
@@ -220,6 +231,7 @@ void Queue::remember(const Job *job)
     auto record = HistoryRecord::fromJob(*job);
     if (!record)
         return;
+    m_records.insert(record->id, *record);
     m_unlanded.removeIf([&](const Unlanded &u) { return u.record.id == record->id; });
     m_unlanded.append({++m_finishes, std::move(*record)});
 }
@@ -227,11 +239,69 @@ void Queue::remember(const Job *job)
 void Queue::writeJournal()
 {
     QList<HistoryRecord> records;
+    QSet<QUuid> ids;
     records.reserve(m_unlanded.size());
-    for (const Unlanded &u : std::as_const(m_unlanded))
+    for (const Unlanded &u : std::as_const(m_unlanded)) {
         records.append(u.record);
-    // Small, and written here and now: the finish must be on disk before anything else happens.
-    FinishedJournal::save(records);
+        ids.insert(u.record.id);
+    }
+    // Small, and the first file the writer writes: the history and the pending list wait for it.
+    const quint64 upTo = m_finishes;
+    m_files.save(
+        FinishedJournal::fileURL(), [records] { return FinishedJournal::encode(records); },
+        [this, ids, upTo](bool written) {
+            QMetaObject::invokeMethod(this, [this, ids, upTo, written] {
+                if (written)
+                    m_journalOnDisk = ids;
+                // A journal that failed is tried again on its own; the window is not kept waiting for it.
+                m_journalTried = std::max(m_journalTried, upTo);
+                if (m_saveProblem)
+                    emit savesChanged();
+                if (m_unannounced)
+                    tell();
+            });
+        });
+}
+
+void Queue::tell()
+{
+    // Observers read every job's state when told: not before each finish so far has been tried in the journal.
+    // The person's own steps (adding, removing, retrying, cancelling) are told at once.
+    m_unannounced = m_journalTried < m_finishes;
+    if (!m_unannounced)
+        emit changed();
+}
+
+void Queue::landed(const std::function<void()> &apply)
+{
+    // Told on the writer's thread, which the queue outlives (the writer is its last member).
+    QMetaObject::invokeMethod(this, [this, apply] {
+        apply();
+        if (m_saveProblem)
+            emit savesChanged();
+    });
+}
+
+void Queue::setSaveProblem(const std::optional<SaveProblem> &problem)
+{
+    if (problem == m_saveProblem)
+        return;
+    m_saveProblem = problem;
+    emit savesChanged();
+}
+
+Queue::Unsaved Queue::unsaved() const
+{
+    Unsaved unsaved;
+    for (const Unlanded &u : m_unlanded) {
+        if (!m_journalOnDisk.contains(u.record.id))
+            ++unsaved.finished;
+    }
+    for (const Job *job : m_jobs) {
+        if (job->state().isActive() && !m_pendingOnDisk.contains(job->id()))
+            ++unsaved.active;
+    }
+    return unsaved;
 }
 
 void Queue::historyLanded(quint64 upTo)
@@ -245,9 +315,15 @@ void Queue::saveHistory()
     QList<HistoryRecord> records;
     const QList<Job *> finished = finishedNewestFirst();
     records.reserve(finished.size());
+    // Each job's record is made once, at its finish or at the first save after the start (it reads the source
+    // file's size): a long history is saved at every finish.
     for (const Job *job : finished) {
-        if (auto record = HistoryRecord::fromJob(*job))
+        if (const auto known = m_records.constFind(job->id()); known != m_records.constEnd()) {
+            records.append(*known);
+        } else if (auto record = HistoryRecord::fromJob(*job)) {
+            m_records.insert(job->id(), *record);
             records.append(std::move(*record));
+        }
     }
     // A job removed or retried meanwhile must not come back from the journal (which holds a few records).
     const auto gone = [&](const Unlanded &u) {
@@ -256,23 +332,38 @@ void Queue::saveHistory()
     if (m_unlanded.removeIf(gone) > 0)
         writeJournal();
     const quint64 upTo = m_finishes;
-    // Told on the writer's thread, which the queue outlives (the writer is its last member).
     m_files.save(
         History::fileURL(), [records] { return History::encode(records); },
-        [this, upTo] { QMetaObject::invokeMethod(this, [this, upTo] { historyLanded(upTo); }); });
+        [this, upTo](bool written) {
+            if (written)
+                landed([this, upTo] { historyLanded(upTo); });
+        });
 }
 
 void Queue::savePending()
 {
     QList<PendingRecord> records;
+    QSet<QUuid> ids;
     for (const Job *job : std::as_const(m_jobs)) {
-        if (job->state().isActive())
+        if (job->state().isActive()) {
             records.append({job->id(), job->url(), job->title(), job->options(), job->referer(), job->startTitle()});
+            ids.insert(job->id());
+        }
     }
-    m_files.save(Pending::fileURL(), [records] { return Pending::encode(records); });
+    m_files.save(
+        Pending::fileURL(), [records] { return Pending::encode(records); },
+        [this, ids](bool written) {
+            if (written)
+                landed([this, ids] { m_pendingOnDisk = ids; });
+        });
 }
 
-void Queue::flushSaves() { m_files.flush(); }
+void Queue::flushSaves()
+{
+    m_files.flush();
+    // What landed is known here once this returns.
+    QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
+}
 
 void Queue::start(Job *job)
 {
@@ -306,7 +397,7 @@ void Queue::start(Job *job)
     job->setStartedAt(QDateTime::currentDateTimeUtc());
     job->setProcess(run);
     // Observers read the queue when told, so they are told once the job counts as running.
-    emit changed();
+    tell();
 
     QString error;
     if (!run->start(&error)) {
@@ -334,9 +425,10 @@ void Queue::ended(Job *job, EncoderRun *run, const EncoderRun::Exit &exit)
     const bool listed = m_jobs.contains(job);
     // A job its own line finished was shown and saved then: with a long history, doing it again costs the window.
     const bool finishedByLine = job->state().isFinished();
-    if (job->suspended()) {
+    // A job its own done line finished is done, whatever the quit asked of its child.
+    if (job->suspended() && !finishedByLine) {
         job->setState(JobState::waiting());
-        emit changed();
+        tell();
         if (!listed)
             job->deleteLater();
         return;
@@ -419,6 +511,7 @@ void Queue::cancel(Job *job)
     if (job->state().kind() == JobState::Waiting) {
         job->setState(JobState::cancelled());
         finish(job);
+        emit changed();
     }
 }
 

@@ -6,11 +6,14 @@
 #include "uploader/core/job.h"
 #include "uploader/core/records/file_writer.h"
 
+#include <QHash>
 #include <QList>
 #include <QObject>
+#include <QSet>
 #include <QUrl>
 #include <functional>
 #include <memory>
+#include <optional>
 
 // The local job queue: waiting, running and finished jobs, the encoder children that run them,
 // and the history and pending files.
@@ -62,11 +65,24 @@ public:
     // after the wait.
     void shutdown();
     void setShutdownWait(int ms) { m_shutdownWait = ms; }
-    // Returns once the files saved so far are on disk; they are written on a thread of their own.
+    // Returns once the files saved so far are on disk, or wait behind one that failed; they are written on a
+    // thread of their own.
     void flushSaves();
+
+    // Why the files cannot be saved; nothing while they can. A failed save is tried again until it lands.
+    std::optional<SaveProblem> saveProblem() const { return m_saveProblem; }
+    // What the files on disk lack: finished jobs that would be lost or come back to run again, and jobs still
+    // to do that a launch would not find.
+    struct Unsaved {
+        int finished = 0;
+        int active = 0;
+    };
+    Unsaved unsaved() const;
 
 signals:
     void changed();
+    // The files could not be saved, or can again, or what they lack changed while they cannot.
+    void savesChanged();
 
 private:
     void start(Job *job);
@@ -82,7 +98,12 @@ private:
     // is rewritten.
     void remember(const Job *job);
     void writeJournal();
+    // Emits changed() now, or once the journal holds every finish so far.
+    void tell();
     void historyLanded(quint64 upTo);
+    // Each save's outcome, on this thread.
+    void landed(const std::function<void()> &apply);
+    void setSaveProblem(const std::optional<SaveProblem> &problem);
 
     QList<Job *> m_jobs;
     int m_concurrency = 1;
@@ -99,7 +120,16 @@ private:
         HistoryRecord record;
     };
     QList<Unlanded> m_unlanded;
+    // The history record of each finished job, made when it finished or at the first save after the start.
+    QHash<QUuid, HistoryRecord> m_records;
     quint64 m_finishes = 0;
+    // The ids in finished.json and pending.json on disk.
+    QSet<QUuid> m_journalOnDisk;
+    QSet<QUuid> m_pendingOnDisk;
+    std::optional<SaveProblem> m_saveProblem;
+    // The newest finish the journal has been tried with; the queue tells of changes only once it has.
+    quint64 m_journalTried = 0;
+    bool m_unannounced = false;
     // Its end writes what is still asked for.
     FileWriter m_files;
 };

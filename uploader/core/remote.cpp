@@ -30,8 +30,11 @@ QString textOr(const QJsonObject &event, std::string_view key, const QString &fa
 
 }  // namespace
 
-Remote::Remote(QObject *parent) : QObject(parent)
+Remote::Remote(QObject *parent) : QObject(parent), m_saveRetry(new QTimer(this))
 {
+    m_saveRetry->setSingleShot(true);
+    m_saveRetry->setInterval(kSaveRetryMs);
+    connect(m_saveRetry, &QTimer::timeout, this, &Remote::saveTasks);
     QSettings settings;
     m_enabled = settings.value(SettingsKeys::kRemoteEnabled, false).toBool();
     m_folder = settings.value(SettingsKeys::kRemoteFolder).toString();
@@ -43,6 +46,8 @@ Remote::Remote(QObject *parent) : QObject(parent)
             m_name = QStringLiteral("我的电脑");
     }
     m_tasks = RemoteHistory::load();
+    for (const RemoteTask &task : std::as_const(m_tasks))
+        m_saved.insert(task.id);
 }
 
 Remote::~Remote() = default;
@@ -239,7 +244,32 @@ void Remote::applyTask(const QJsonObject &event)
         saveTasks();
 }
 
-void Remote::saveTasks() { RemoteHistory::save(RemoteHistory::finishedNewestFirst(m_tasks)); }
+void Remote::saveTasks()
+{
+    const QList<RemoteTask> finished = RemoteHistory::finishedNewestFirst(m_tasks).mid(0, RemoteHistory::kLimit);
+    const std::optional<SaveProblem> problem = RemoteHistory::save(finished);
+    if (problem) {
+        m_saveRetry->start();
+    } else {
+        m_saveRetry->stop();
+        m_saved.clear();
+        for (const RemoteTask &task : finished)
+            m_saved.insert(task.id);
+    }
+    if (problem != m_saveProblem) {
+        m_saveProblem = problem;
+        emit savesChanged();
+    }
+}
+
+int Remote::unsaved() const
+{
+    if (!m_saveProblem)
+        return 0;
+    const QList<RemoteTask> finished = RemoteHistory::finishedNewestFirst(m_tasks).mid(0, RemoteHistory::kLimit);
+    return int(std::count_if(finished.begin(), finished.end(),
+                             [this](const RemoteTask &t) { return !m_saved.contains(t.id); }));
+}
 
 void Remote::clearTaskHistory()
 {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "uploader/core/records/remote_history.h"
 #include "uploader/core/records/remote_task.h"
 
 #include <QDateTime>
@@ -7,6 +8,8 @@
 #include <QList>
 #include <QObject>
 #include <QPointer>
+#include <QSet>
+#include <QTimer>
 #include <functional>
 #include <optional>
 
@@ -23,6 +26,7 @@ public:
     static constexpr int kFirstRetry = 10;
     static constexpr int kLongestRetry = 120;
     static constexpr int kHealthySeconds = 60;
+    static constexpr int kSaveRetryMs = 3000;
     // Texts of the folder panel that the interface opens for `folder`.
     static inline const QString kFolderPanelButton = QStringLiteral("选择监控文件夹");
     static inline const QString kFolderPanelMessage = QStringLiteral("选百度网盘（或别的下载软件）保存视频的文件夹");
@@ -41,6 +45,10 @@ public:
     std::optional<QDateTime> lastBeat() const { return m_lastBeat; }
     const QList<RemoteTask> &tasks() const { return m_tasks; }
     bool isRunning() const;
+    // Why the history cannot be saved; nothing while it can.
+    std::optional<SaveProblem> saveProblem() const { return m_saveProblem; }
+    // The finished tasks the history file lacks while it cannot be saved.
+    int unsaved() const;
 
     void setOnSessionExpired(std::function<void()> callback) { m_onSessionExpired = std::move(callback); }
     // Milliseconds per second of every pause, and of the health check unless set below; tests
@@ -58,12 +66,15 @@ public:
     // One event line of the child.
     void handle(const QByteArray &line);
     void applyTask(const QJsonObject &event);
+    // Writes the history; a failed write is tried again every kSaveRetryMs until it lands.
     void saveTasks();
     void clearTaskHistory();
     void removeTask(const QString &id);
 
 signals:
     void changed();
+    // The history could not be saved, or can again.
+    void savesChanged();
 
 private:
     void restart();
@@ -79,6 +90,10 @@ private:
     QString m_status;
     std::optional<QDateTime> m_lastBeat;
     QList<RemoteTask> m_tasks;
+    // The ids of the tasks in the history file on disk.
+    QSet<QString> m_saved;
+    std::optional<SaveProblem> m_saveProblem;
+    QTimer *m_saveRetry;
 
     QPointer<EncoderRun> m_process;
     QString m_server;

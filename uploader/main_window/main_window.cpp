@@ -15,6 +15,7 @@
 #include "uploader/main_window/link_bar.h"
 #include "uploader/main_window/load_error_view.h"
 #include "uploader/main_window/main_header.h"
+#include "uploader/main_window/save_problem_view.h"
 
 #include <QDir>
 #include <QDragEnterEvent>
@@ -50,14 +51,15 @@ FilePicker::Ask addPanel()
 MainWindow::MainWindow(AppModel *model, QWidget *parent)
     : QWidget(parent), m_model(model), m_backdrop(new AuroraBackground(0.35)), m_paneSlot(new QWidget),
       m_header(new MainHeader(model)), m_linkBar(new LinkBar(model, [this] { return currentOptions(); })),
-      m_content(new QWidget), m_stack(new QStackedWidget(m_content)), m_empty(new EmptyState(model)),
-      m_listPage(new QWidget), m_listError(new LoadErrorView(model, Qt::Horizontal)), m_list(new CardList(model)),
-      m_overlay(new DropOverlay(m_content)),
+      m_saveProblem(new SaveProblemView(model)), m_content(new QWidget), m_stack(new QStackedWidget(m_content)),
+      m_empty(new EmptyState(model)), m_listPage(new QWidget), m_listError(new LoadErrorView(model, Qt::Horizontal)),
+      m_list(new CardList(model)), m_overlay(new DropOverlay(m_content)),
       m_pageFade(new SwapTransition(Timing::eased(Easing::easeOut(), kPageFadeSeconds), m_content)),
       m_overlayFade(new Transition(Timing::eased(Easing::easeOut(), kOverlaySeconds), this))
 {
     m_header->setObjectName(QStringLiteral("mainHeader"));
     m_linkBar->setObjectName(QStringLiteral("linkBar"));
+    m_saveProblem->setObjectName(QStringLiteral("saveProblem"));
     m_empty->setObjectName(QStringLiteral("emptyState"));
     m_listError->setObjectName(QStringLiteral("listError"));
     m_pageFade->setObjectName(QStringLiteral("pageFade"));
@@ -89,6 +91,7 @@ MainWindow::MainWindow(AppModel *model, QWidget *parent)
     right->setSpacing(14);
     right->addWidget(m_header);
     right->addWidget(m_linkBar);
+    right->addWidget(m_saveProblem);
     right->addWidget(m_content, 1);
 
     auto *row = new QHBoxLayout(backdrop);

@@ -16,6 +16,7 @@ class LoadErrorView;
 class MainHeader;
 class QMimeData;
 class QStackedWidget;
+class SaveProblemView;
 class SwapTransition;
 class Transition;
 
@@ -76,6 +77,7 @@ private:
     QWidget *m_pane = nullptr;
     MainHeader *m_header;
     LinkBar *m_linkBar;
+    SaveProblemView *m_saveProblem;
     QWidget *m_content;
     QStackedWidget *m_stack;
     EmptyState *m_empty;

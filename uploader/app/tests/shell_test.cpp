@@ -5,8 +5,11 @@
 #include "uploader/app/message_box_quit_question.h"
 #include "uploader/app/uploader_shell.h"
 #include "uploader/core/app_delegate.h"
+#include "uploader/core/history.h"
 #include "uploader/core/remote.h"
 #include "uploader/core/testing/model_fixture.h"
+#include "uploader/core/testing/saved_history.h"
+#include "uploader/core/testing/small_disk.h"
 #include "uploader/main_window/card_list.h"
 #include "uploader/main_window/link_bar.h"
 #include "uploader/main_window/main_header.h"
@@ -19,6 +22,7 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QJsonObject>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QTest>
@@ -307,6 +311,53 @@ private slots:
         QVERIFY(f.shell->rootView()->showsMain());
         QCOMPARE(queue->running(), 1);
         f.release(QStringLiteral("go"));
+    }
+
+    // A job that finishes while the data folder's disk is full: the window says why nothing is saved, closing
+    // it says what would be lost and lets the person stay; once there is room the text goes, the window
+    // closes without a question, and the next start shows the job.
+    void fullDataFolderIsShownAndKeepsTheWindowOpen()
+    {
+        ShellFixture f;
+        SmallDisk disk(f.home.data(), 4 << 20);
+        if (!disk.mounted())
+            QSKIP("mounting a small file system is not allowed here");
+        History::save(savedHistory(126));
+        f.script(QStringLiteral("a.mp4"), {R"(out {"event":"done","vid":"v-a"})", "exit 0"});
+        QStringList informative;
+        f.onAsked = [&informative](QMessageBox &box) {
+            unansweredAfterAWhile(box, AppDelegate::kQuitAnywayButton);
+            informative << box.informativeText();
+        };
+        QVERIFY(disk.fill());
+        f.open(true, AppDelegate::kStayButton);
+        QTRY_VERIFY(f.shell->model()->config().has_value());
+        f.shell->model()->queue()->add({f.video(QStringLiteral("a.mp4"))}, JobOptions{});
+        QTRY_COMPARE(f.shell->model()->queue()->running(), 0);
+
+        auto *text = namedChild<QLabel>(f.shell->mainWindow(), QStringLiteral("saveProblemText"));
+        QTRY_VERIFY_WITH_TIMEOUT(text->isVisible(), 20000);
+        const QString reason = QStringLiteral("数据文件夹“%1”所在的磁盘已满").arg(f.home.data());
+        QVERIFY2(text->text().startsWith(reason), qPrintable(text->text()));
+        QCOMPARE(text->accessibleName(), text->text());
+
+        QVERIFY(!f.shell->mainWindow()->close());
+        QCOMPARE(f.asked, QStringList{AppDelegate::kUnsavedMessage});
+        QVERIFY2(informative.value(0).startsWith(reason) &&
+                     informative.value(0).contains(QStringLiteral("现在退出会丢掉1 个已经做完的任务的记录。")),
+                 qPrintable(informative.value(0)));
+        QVERIFY(f.shell->mainWindow()->isVisible());
+        QCOMPARE(f.quits, 0);
+
+        disk.makeRoom();
+        QTRY_VERIFY_WITH_TIMEOUT(!text->isVisible(), 20000);
+        QVERIFY(f.shell->mainWindow()->close());
+        QCOMPARE(f.asked.size(), 1);
+        QTRY_COMPARE(f.quits, 1);
+        f.shell.reset();
+        auto queue = f.makeQueue();
+        QCOMPARE(queue->jobs().size(), 127);
+        QCOMPARE(ModelFixture::find(*queue, QStringLiteral("a.mp4"))->state(), JobState::done(QStringLiteral("v-a")));
     }
 
     void closingWithNothingRunningQuitsAtOnce()

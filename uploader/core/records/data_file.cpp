@@ -5,6 +5,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <cerrno>
+#include <unistd.h>
 
 std::optional<QByteArray> DataFile::read(const QString &path)
 {
@@ -14,17 +16,37 @@ std::optional<QByteArray> DataFile::read(const QString &path)
     return file.readAll();
 }
 
-bool DataFile::write(const QString &path, const QByteArray &bytes)
+namespace {
+
+SaveProblem problemIn(const QString &path, int code) { return SaveProblem::of(QFileInfo(path).absolutePath(), code); }
+
+}  // namespace
+
+std::optional<SaveProblem> DataFile::write(const QString &path, const QByteArray &bytes)
 {
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
-        return false;
+        return problemIn(path, errno);
     // A full disk takes part of the bytes and refuses the rest: a cut file must never replace a whole one.
     if (file.write(bytes) != bytes.size() || !file.flush()) {
+        const int code = errno;
         file.cancelWriting();
-        return false;
+        return problemIn(path, code);
     }
-    return file.commit();
+    if (!file.commit())
+        return problemIn(path, errno);
+    return std::nullopt;
+}
+
+std::optional<SaveProblem> DataFile::remove(const QString &path)
+{
+    if (::unlink(QFile::encodeName(path).constData()) == 0 || errno == ENOENT)
+        return std::nullopt;
+    const int code = errno;
+    // A read-only folder refuses the call before it looks for the file.
+    if (!QFileInfo::exists(path))
+        return std::nullopt;
+    return problemIn(path, code);
 }
 
 void DataFile::keepAside(const QString &path)

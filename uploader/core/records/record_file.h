@@ -49,9 +49,9 @@ template <typename Record> QByteArray encode(const QList<Record> &records, QJson
 }
 
 template <typename Record>
-void save(const QString &path, const QList<Record> &records, QJsonDocument::JsonFormat format)
+std::optional<SaveProblem> save(const QString &path, const QList<Record> &records, QJsonDocument::JsonFormat format)
 {
-    DataFile::write(path, encode(records, format));
+    return DataFile::write(path, encode(records, format));
 }
 
 }  // namespace RecordFile

@@ -9,9 +9,9 @@ QString RemoteHistory::fileURL() { return AppPaths::dataFolder() + QStringLitera
 
 QList<RemoteTask> RemoteHistory::load() { return RecordFile::load<RemoteTask>(fileURL()); }
 
-void RemoteHistory::save(const QList<RemoteTask> &tasks)
+std::optional<SaveProblem> RemoteHistory::save(const QList<RemoteTask> &tasks)
 {
-    RecordFile::save<RemoteTask>(fileURL(), tasks.mid(0, kLimit), QJsonDocument::Compact);
+    return RecordFile::save<RemoteTask>(fileURL(), tasks.mid(0, kLimit), QJsonDocument::Compact);
 }
 
 QList<RemoteTask> RemoteHistory::finishedNewestFirst(const QList<RemoteTask> &tasks)

@@ -1,9 +1,11 @@
 #pragma once
 
+#include "uploader/core/desktop/save_problem.h"
 #include "uploader/core/records/remote_task.h"
 
 #include <QList>
 #include <QString>
+#include <optional>
 
 // remote-history.json: the finished remote tasks, newest first, at most 2000.
 namespace RemoteHistory {
@@ -14,8 +16,8 @@ inline constexpr int kLimit = 2000;
 QString fileURL();
 // The whole file, or an empty list when it is missing or any record is bad.
 QList<RemoteTask> load();
-// Writes the first kLimit records atomically; failures are ignored.
-void save(const QList<RemoteTask> &tasks);
+// Writes the first kLimit records atomically; on failure the old file stays and the answer says why.
+std::optional<SaveProblem> save(const QList<RemoteTask> &tasks);
 // The finished tasks by finish time, newest first; ties and tasks without a time keep
 // their order, the latter last.
 QList<RemoteTask> finishedNewestFirst(const QList<RemoteTask> &tasks);

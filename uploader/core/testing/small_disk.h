@@ -37,6 +37,13 @@ public:
                        options(bytes).constData()) == 0;
     }
 
+    // Remounts it read-only (or writable again), keeping what it holds.
+    bool setReadOnly(bool readOnly)
+    {
+        return ::mount("tavo-test", QFile::encodeName(m_folder).constData(), "tmpfs",
+                       MS_REMOUNT | MS_NOSUID | MS_NODEV | (readOnly ? MS_RDONLY : 0), nullptr) == 0;
+    }
+
     // Takes the room that is left but `leave` bytes; true when it did.
     bool fill(qint64 leave = 0) const
     {

@@ -1,6 +1,7 @@
 #include "uploader/core/app_delegate.h"
 #include "uploader/core/pending.h"
 #include "uploader/core/testing/model_fixture.h"
+#include "uploader/core/testing/scripted_question.h"
 
 #include <QTest>
 #include <csignal>
@@ -8,25 +9,6 @@
 using namespace tavo::test;
 
 namespace {
-
-// Answers the quit question with a fixed button and remembers what it was asked.
-class ScriptedQuestion : public QuitQuestion
-{
-public:
-    struct Log {
-        int answer = 0;
-        QStringList asked;
-    };
-    explicit ScriptedQuestion(std::shared_ptr<Log> log) : m_log(std::move(log)) {}
-    int ask(const QString &message, const QString &informative, const QStringList &buttons) override
-    {
-        m_log->asked << message << informative << buttons;
-        return m_log->answer;
-    }
-
-private:
-    std::shared_ptr<Log> m_log;
-};
 
 // A restored session with the remote agent running and `jobs` local jobs started.
 class DelegateFixture : public ModelFixture

@@ -4,6 +4,7 @@
 #include "uploader/core/history.h"
 #include "uploader/core/pending.h"
 #include "uploader/core/records/data_file.h"
+#include "uploader/core/records/file_writer.h"
 #include "uploader/core/records/remote_history.h"
 #include "uploader/core/testing/queue_fixture.h"
 #include "uploader/core/testing/saved_history.h"
@@ -11,6 +12,7 @@
 
 #include <QTest>
 #include <functional>
+#include <mutex>
 
 using namespace tavo::test;
 
@@ -110,6 +112,59 @@ private slots:
         disk.makeRoom();
         writer.save(1500);
         QCOMPARE(writer.loaded(), 1500);
+    }
+
+    // A leading file that does not fit holds back the files after it, so none of them can drop what only it
+    // carries; a file after it that does not fit holds back nothing. Each lands once there is room, and why
+    // they failed is told until then. At the writer's end a leading file that still fails takes the rest with it.
+    void writerHoldsBackBehindAFailedLeadingFile()
+    {
+        QueueFixture f;
+        SmallDisk disk(f.home.data(), kDiskBytes);
+        if (!disk.mounted())
+            QSKIP("mounting a small file system is not allowed here");
+        const QString lead = f.home.data() + QStringLiteral("/lead.json");
+        const QString big = f.home.data() + QStringLiteral("/big.json");
+        const QString small = f.home.data() + QStringLiteral("/small.json");
+        const auto bytes = [](qsizetype size) { return [size] { return QByteArray(size, 'x'); }; };
+        std::mutex mutex;
+        std::optional<SaveProblem> told;
+        const auto problem = [&] {
+            const std::lock_guard lock(mutex);
+            return told;
+        };
+        QVERIFY(disk.fill(6 << 10));
+        {
+            FileWriter writer({lead}, std::chrono::milliseconds(200));
+            writer.setOnProblem([&](const std::optional<SaveProblem> &p) {
+                const std::lock_guard lock(mutex);
+                told = p;
+            });
+            writer.save(big, bytes(64 << 10));
+            writer.save(small, bytes(10));
+            writer.flush();
+            QCOMPARE(bytesOf(small), std::optional<QByteArray>(QByteArray(10, 'x')));
+            QVERIFY(!QFile::exists(big));
+
+            writer.save(lead, bytes(64 << 10));
+            writer.save(small, bytes(20));
+            writer.flush();
+            QCOMPARE(bytesOf(small), std::optional<QByteArray>(QByteArray(10, 'x')));
+            QCOMPARE(problem().value_or(SaveProblem{}).kind, SaveProblem::Kind::DiskFull);
+            QCOMPARE(problem().value_or(SaveProblem{}).folder, f.home.data());
+
+            disk.makeRoom();
+            QTRY_COMPARE_WITH_TIMEOUT(bytesOf(small), std::optional<QByteArray>(QByteArray(20, 'x')), kWait);
+            QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(lead) && QFile::exists(big), kWait);
+            QTRY_VERIFY_WITH_TIMEOUT(!problem(), kWait);
+
+            QVERIFY(disk.fill(6 << 10));
+            writer.save(lead, bytes(128 << 10));
+            writer.save(small, bytes(30));
+        }
+        QCOMPARE(bytesOf(lead), std::optional<QByteArray>(QByteArray(64 << 10, 'x')));
+        QCOMPARE(bytesOf(small), std::optional<QByteArray>(QByteArray(20, 'x')));
+        QCOMPARE(leftovers(f.home.data()), QStringList());
     }
 
     // The queue's own saves, with a history of 300 finished jobs on the disk: two jobs finish while it is

@@ -1,10 +1,14 @@
+#include "uploader/core/finished_journal.h"
 #include "uploader/core/history.h"
 #include "uploader/core/pending.h"
 #include "uploader/core/testing/queue_fixture.h"
+#include "uploader/core/testing/saved_history.h"
 
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QSettings>
 #include <QSignalSpy>
+#include <QTimer>
 
 using namespace tavo::test;
 
@@ -17,6 +21,19 @@ const QString kDuplicate = QStringLiteral("重复，已自动停止（别的电�
 QStringList failWith(const QString &message)
 {
     return {QStringLiteral("out {\"event\":\"error\",\"msg\":\"%1\"}").arg(message), QStringLiteral("exit 1")};
+}
+
+// Bytes this thread has handed to write calls so far (any file, pipe or socket).
+qint64 threadWrites()
+{
+    QFile io(QStringLiteral("/proc/thread-self/io"));
+    if (!io.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : io.readAll().split('\n')) {
+        if (line.startsWith("wchar:"))
+            return line.mid(6).trimmed().toLongLong();
+    }
+    return -1;
 }
 
 QStringList ids(const QList<Job *> &jobs)
@@ -116,6 +133,39 @@ private slots:
         QCOMPARE(a->state(), JobState::done(QStringLiteral("v-a")));
     }
 
+    // The journal that makes a finish durable is written off the window's thread, and the queue tells of the
+    // finish once the journal is on disk.
+    void finishIsToldOnceItsJournalLanded()
+    {
+        History::save(savedHistory(2000));
+        m_fx->script(QStringLiteral("a.mp4"), {"out {\"event\":\"stage\",\"stage\":\"verify\"}", "waitfile go",
+                                               "out {\"event\":\"done\",\"vid\":\"v-a\"}", "exit 0"});
+        auto queue = m_fx->makeQueue();
+        queue->add({m_fx->video(QStringLiteral("a.mp4"))}, {});
+        Job *a = QueueFixture::find(*queue, QStringLiteral("a.mp4"));
+        QTRY_COMPARE_WITH_TIMEOUT(a->stageKey(), QStringLiteral("verify"), kWait);
+        queue->flushSaves();
+        bool told = false;
+        bool onDisk = false;
+        qint64 journalBytes = 0;
+        connect(queue.get(), &Queue::changed, this, [&] {
+            if (told || a->state().kind() != JobState::Done)
+                return;
+            told = true;
+            const QList<HistoryRecord> journal = FinishedJournal::load();
+            onDisk =
+                std::any_of(journal.begin(), journal.end(), [&](const HistoryRecord &r) { return r.id == a->id(); });
+            journalBytes = QFileInfo(FinishedJournal::fileURL()).size();
+        });
+        const qint64 before = threadWrites();
+        QVERIFY(before >= 0);
+        m_fx->release(QStringLiteral("go"));
+        QTRY_VERIFY_WITH_TIMEOUT(told, kWait);
+        const qint64 written = threadWrites() - before;
+        QVERIFY(onDisk);
+        QVERIFY2(written < journalBytes, qPrintable(QStringLiteral("%1 of %2").arg(written).arg(journalBytes)));
+    }
+
     // Pausing at quit: every child gets SIGTERM, the jobs go back to waiting without starting
     // anything, and the next launch restores them from the pending file.
     void shutdownAndRestore()
@@ -178,6 +228,47 @@ private slots:
         m_fx->release(QStringLiteral("go"));
         QTRY_VERIFY_WITH_TIMEOUT(!a->process(), kWait);
         QCOMPARE(a->state(), JobState::waiting());
+    }
+
+    // Children that print their done line while the quit waits for them (they ignore the pause, or are in
+    // their last call): each such job is done, in the history and out of the pending file, and the next
+    // launch runs none of them again; the job that did pause comes back.
+    void doneLinesDuringShutdownStayDone()
+    {
+        for (const char *name : {"a.mp4", "b.mp4", "c.mp4"})
+            m_fx->script(QLatin1String(name),
+                         {"ignore", "out {\"event\":\"stage\",\"stage\":\"upload\"}", "waitfile go",
+                          QStringLiteral("out {\"event\":\"done\",\"vid\":\"v-%1\"}").arg(QLatin1Char(name[0])),
+                          "exit 0"});
+        m_fx->script(QStringLiteral("d.mp4"), kHold);
+        {
+            auto queue = m_fx->makeQueue();
+            queue->setConcurrency(4);
+            queue->add({m_fx->video(QStringLiteral("a.mp4")), m_fx->video(QStringLiteral("b.mp4")),
+                        m_fx->video(QStringLiteral("c.mp4")), m_fx->video(QStringLiteral("d.mp4"))},
+                       {});
+            const QList<Job *> jobs = queue->jobs();
+            QTRY_VERIFY_WITH_TIMEOUT(
+                std::all_of(jobs.begin(), jobs.end(), [](const Job *job) { return !job->stageKey().isEmpty(); }),
+                kWait);
+            // The done lines come while the quit waits.
+            QTimer::singleShot(200, [this] { m_fx->release(QStringLiteral("go")); });
+            queue->shutdown();
+            for (const char *name : {"a", "b", "c"})
+                QCOMPARE(QueueFixture::find(*queue, QStringLiteral("%1.mp4").arg(QLatin1String(name)))->state(),
+                         JobState::done(QStringLiteral("v-%1").arg(QLatin1String(name))));
+            QCOMPARE(QueueFixture::find(*queue, QStringLiteral("d.mp4"))->state(), JobState::waiting());
+        }
+        QCOMPARE(History::load().size(), 3);
+        QCOMPARE(Pending::load().size(), 1);
+
+        auto next = m_fx->makeQueue();
+        QCOMPARE(next->jobs().size(), 4);
+        for (const char *name : {"a", "b", "c"})
+            QCOMPARE(QueueFixture::find(*next, QStringLiteral("%1.mp4").arg(QLatin1String(name)))->state(),
+                     JobState::done(QStringLiteral("v-%1").arg(QLatin1String(name))));
+        QVERIFY(QueueFixture::find(*next, QStringLiteral("d.mp4"))->restored());
+        next->cancelAll();
     }
 
     void loadingRules()

@@ -1,6 +1,7 @@
 #include "uploader/core/desktop/instance_lock.h"
 #include "uploader/core/desktop/testing/test_home.h"
 #include "uploader/core/queue.h"
+#include "uploader/core/testing/small_disk.h"
 #include "uploader/core/work_cleanup.h"
 
 #include <QDir>
@@ -120,6 +121,33 @@ private slots:
         InstanceLock second;
         QVERIFY(!second.acquire());
         QVERIFY(!second.held());
+    }
+
+    // A data folder that takes no lock file is named, with why, instead of a copy that is not running.
+    void unwritableFolderIsNoOtherCopy_data()
+    {
+        QTest::addColumn<bool>("readOnly");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("disk full") << false
+                                   << QStringLiteral(
+                                          "所在的磁盘已满，Velmora Tavo 存不下任务记录，打不开；请先腾出空间再打开。");
+        QTest::newRow("read-only")
+            << true
+            << QStringLiteral("所在的磁盘是只读的，Velmora Tavo 存不下任务记录，打不开；请让它能写以后再打开。");
+    }
+    void unwritableFolderIsNoOtherCopy()
+    {
+        QFETCH(bool, readOnly);
+        QFETCH(QString, text);
+        tavo::test::SmallDisk disk(m_home->data(), 1 << 20);
+        if (!disk.mounted())
+            QSKIP("mounting a small file system is not allowed here");
+        QVERIFY(readOnly ? disk.setReadOnly(true) : disk.fill());
+        InstanceLock lock;
+        QVERIFY(!lock.acquire());
+        QCOMPARE(lock.failureText(), QStringLiteral("数据文件夹“%1”").arg(m_home->data()) + text);
+        QVERIFY(readOnly ? disk.setReadOnly(false) : (disk.makeRoom(), true));
+        QVERIFY(lock.acquire());
     }
 
     // A lock left by a process that has ended is taken over.
