@@ -74,10 +74,8 @@ QString AppDelegate::lossText() const
         lost << QStringLiteral("%1 个远程任务的记录").arg(remote);
     if (lost.isEmpty())
         return {};
-    const QString stay =
-        problem->kind == SaveProblem::Kind::DiskFull ? QStringLiteral("腾出空间后") : QStringLiteral("磁盘能写以后");
     return problem->reason() + QStringLiteral("，现在退出会丢掉") + lost.join(QStringLiteral("、")) +
-           QStringLiteral("。先不退出的话，") + stay + QStringLiteral("会自动保存。");
+           QStringLiteral("。先不退出的话，") + problem->whenSaved() + QStringLiteral("会自动保存。");
 }
 
 std::optional<AppDelegate::Question> AppDelegate::quitQuestion() const

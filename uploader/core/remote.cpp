@@ -28,6 +28,12 @@ QString textOr(const QJsonObject &event, std::string_view key, const QString &fa
     return EventFields::text(event, key).value_or(fallback);
 }
 
+// What the history file holds of tasks.
+QList<RemoteTask> kept(const QList<RemoteTask> &tasks)
+{
+    return RemoteHistory::finishedNewestFirst(tasks).mid(0, RemoteHistory::kLimit);
+}
+
 }  // namespace
 
 Remote::Remote(QObject *parent) : QObject(parent), m_saveRetry(new QTimer(this))
@@ -246,7 +252,7 @@ void Remote::applyTask(const QJsonObject &event)
 
 void Remote::saveTasks()
 {
-    const QList<RemoteTask> finished = RemoteHistory::finishedNewestFirst(m_tasks).mid(0, RemoteHistory::kLimit);
+    const QList<RemoteTask> finished = kept(m_tasks);
     const std::optional<SaveProblem> problem = RemoteHistory::save(finished);
     if (problem) {
         m_saveRetry->start();
@@ -266,7 +272,7 @@ int Remote::unsaved() const
 {
     if (!m_saveProblem)
         return 0;
-    const QList<RemoteTask> finished = RemoteHistory::finishedNewestFirst(m_tasks).mid(0, RemoteHistory::kLimit);
+    const QList<RemoteTask> finished = kept(m_tasks);
     return int(std::count_if(finished.begin(), finished.end(),
                              [this](const RemoteTask &t) { return !m_saved.contains(t.id); }));
 }

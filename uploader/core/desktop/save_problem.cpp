@@ -36,10 +36,13 @@ QString SaveProblem::reason() const
     return place + QStringLiteral("写不进去（%1）").arg(SystemErrorText::errnoText(code));
 }
 
+QString SaveProblem::whenSaved() const
+{
+    return kind == Kind::DiskFull ? QStringLiteral("腾出空间后") : QStringLiteral("能写进去以后");
+}
+
 QString SaveProblem::text() const
 {
-    const QString then =
-        kind == Kind::DiskFull ? QStringLiteral("腾出空间后会自动保存") : QStringLiteral("能写进去以后会自动保存");
-    return reason() + QStringLiteral("，任务记录暂时存不进去；") + then +
-           QStringLiteral("，在那之前退出会丢掉没存下的记录。");
+    return reason() + QStringLiteral("，任务记录暂时存不进去；") + whenSaved() +
+           QStringLiteral("会自动保存，在那之前退出会丢掉没存下的记录。");
 }

@@ -17,6 +17,8 @@ struct SaveProblem {
 
     // "数据文件夹“…”所在的磁盘已满" and the like.
     QString reason() const;
+    // "腾出空间后" and the like: when the records are saved by themselves.
+    QString whenSaved() const;
     // The reason, that the records are not saved for now, and that they are once the folder takes them.
     QString text() const;
 

@@ -60,12 +60,6 @@ void FileWriter::flush()
     m_done.wait(lock, [this] { return !m_writing && next() == m_waiting.end(); });
 }
 
-std::optional<SaveProblem> FileWriter::problem() const
-{
-    const std::lock_guard lock(m_mutex);
-    return m_problem;
-}
-
 void FileWriter::setProblem(const std::optional<SaveProblem> &problem, std::unique_lock<std::mutex> &lock)
 {
     if (problem == m_problem)

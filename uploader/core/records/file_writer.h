@@ -44,8 +44,6 @@ public:
     void save(const QString &path, Content content, Tried tried = {});
     // Returns once every file asked for so far has landed, has failed, or waits behind a leading one that failed.
     void flush();
-    // Why the last try failed, while a file still waits for its retry.
-    std::optional<SaveProblem> problem() const;
 
 private:
     struct Request {
@@ -67,7 +65,7 @@ private:
     const QStringList m_leading;
     const std::chrono::milliseconds m_retryAfter;
     ProblemChanged m_onProblem;
-    mutable std::mutex m_mutex;
+    std::mutex m_mutex;
     std::condition_variable m_wake;
     std::condition_variable m_done;
     std::list<Request> m_waiting;  // in the order they are written
