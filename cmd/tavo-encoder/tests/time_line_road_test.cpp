@@ -10,6 +10,7 @@
 #include <filesystem>
 
 #include "cmd/tavo-encoder/tests/road_fixture.h"
+#include "cmd/tavo-encoder/tests/source_clips.h"
 #include "cmd/tavo-encoder/tests/spawn.h"
 #include "internal/platform/base/file_io.h"
 #include "internal/platform/process/run.h"
@@ -22,19 +23,13 @@ namespace tavo::cmd {
 namespace {
 
 namespace fs = std::filesystem;
-using Args = std::vector<std::string>;
+using test::Args;
+using test::make;
+using test::operator+;
+using test::tone;
 
 const std::string kEncoder = TAVO_ENCODER_BIN;
 constexpr const char* kSession = "time-line-session-4d1e";
-
-Args operator+(Args a, const Args& b) {
-  a.insert(a.end(), b.begin(), b.end());
-  return a;
-}
-
-Args tone(double seconds) {
-  return {"-f", "lavfi", "-i", "sine=frequency=440:duration=" + std::to_string(seconds)};
-}
 
 // A picture of parts at several rates (`rate`@`seconds` each), joined as a phone or an editor
 // joins them: every frame keeps its own time, in a time base of 600.
@@ -66,14 +61,6 @@ Args parts(const std::vector<std::pair<int, int>>& rates, double sound) {
               "aac",
               "-video_track_timescale",
               "600"};
-}
-
-void make(const std::string& path, const Args& args) {
-  process::Command c{test::kFFmpegPath, {"-v", "error", "-y"}};
-  c.args.insert(c.args.end(), args.begin(), args.end());
-  c.args.push_back(path);
-  auto made = process::run(Context::background(), c);
-  ASSERT_TRUE(made.ok() && made->status.success()) << path << (made.ok() ? made->errorTail : "");
 }
 
 // The frames a decoder reads from the file's video stream; -1 when ffprobe fails.
