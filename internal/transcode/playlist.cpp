@@ -11,13 +11,6 @@
 namespace tavo::transcode {
 namespace {
 
-// The duration of an "#EXTINF:6.006," line; 0 when unreadable.
-double extinf(std::string_view line) {
-  line.remove_prefix(8);
-  const double d = parseFloat(trimAsciiSpace(line.substr(0, line.find(',')))).value_or(0);
-  return d == d && d < 1e12 && d > -1e12 ? d : 0;
-}
-
 // The IV of a key line, when it carries one.
 std::optional<std::array<unsigned char, 16>> keyLineIV(std::string_view line) {
   const auto at = line.find("IV=0x");
@@ -36,6 +29,12 @@ std::optional<std::array<unsigned char, 16>> keyLineIV(std::string_view line) {
 }
 
 }  // namespace
+
+double extinfSeconds(std::string_view line) {
+  line.remove_prefix(8);
+  const double d = parseFloat(trimAsciiSpace(line.substr(0, line.find(',')))).value_or(0);
+  return d == d && d < 1e12 && d > -1e12 ? d : 0;
+}
 
 std::vector<std::string_view> playlistLines(std::string_view playlist) {
   std::vector<std::string_view> lines;
@@ -60,7 +59,7 @@ Rates Bandwidth(const std::string& folder, std::string_view playlist) {
   double d = 0, seconds = 0, peak = 0;
   for (auto line : playlistLines(playlist)) {
     if (line.starts_with("#EXTINF:")) {
-      d = extinf(line);
+      d = extinfSeconds(line);
       continue;
     }
     if (line.empty() || line.front() == '#') continue;
@@ -83,7 +82,7 @@ Rates Bandwidth(const std::string& folder, std::string_view playlist) {
 double playlistSeconds(std::string_view playlist) {
   double total = 0;
   for (auto line : playlistLines(playlist))
-    if (line.starts_with("#EXTINF:")) total += extinf(line);
+    if (line.starts_with("#EXTINF:")) total += extinfSeconds(line);
   return total;
 }
 

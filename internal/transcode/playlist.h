@@ -22,6 +22,9 @@ struct Rates {
 // The rates of the segments that `playlist` lists, read from their files in `folder`.
 Rates Bandwidth(const std::string& folder, std::string_view playlist);
 
+// The duration of an "#EXTINF:6.006," line; 0 when unreadable.
+double extinfSeconds(std::string_view line);
+
 // Seconds of media the playlist lists so far (the sum of its EXTINF durations).
 double playlistSeconds(std::string_view playlist);
 

@@ -91,7 +91,7 @@ std::string withMeasuredSpans(std::string_view playlist, const std::vector<std::
         const auto comma = tag.find(',');
         tag = "#EXTINF:" + formatFixed(*seconds, 6) + (comma == std::string::npos ? "," : tag.substr(comma));
       }
-      longest = std::max(longest, parseFloat(tag.substr(8, tag.find(',') - 8)).value_or(0));
+      longest = std::max(longest, extinfSeconds(tag));
     }
     durationLine.reset();
     ++segment;

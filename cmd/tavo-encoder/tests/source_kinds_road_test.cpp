@@ -11,8 +11,8 @@
 #include <fstream>
 
 #include "cmd/tavo-encoder/tests/road_fixture.h"
+#include "cmd/tavo-encoder/tests/source_clips.h"
 #include "cmd/tavo-encoder/tests/spawn.h"
-#include "internal/platform/process/run.h"
 #include "internal/platform/process/testing/media_tools.h"
 #include "internal/transcode/testing/joined_clip.h"
 #include "internal/transcode/testing/played_streams.h"
@@ -26,27 +26,11 @@ namespace fs = std::filesystem;
 const std::string kEncoder = TAVO_ENCODER_BIN;
 constexpr const char* kSession = "kinds-session-8b2c";
 
-// A test picture and a tone, `seconds` long, at `rate` frames per second.
-std::vector<std::string> picture(const std::string& size, int rate, double seconds) {
-  return {"-f", "lavfi", "-i",
-          "testsrc2=size=" + size + ":rate=" + std::to_string(rate) + ":duration=" + std::to_string(seconds)};
-}
-std::vector<std::string> tone(double seconds) {
-  return {"-f", "lavfi", "-i", "sine=frequency=440:duration=" + std::to_string(seconds)};
-}
-std::vector<std::string> operator+(std::vector<std::string> a, const std::vector<std::string>& b) {
-  a.insert(a.end(), b.begin(), b.end());
-  return a;
-}
-const std::vector<std::string> kH264 = {"-c:v", "libx264", "-preset", "ultrafast", "-pix_fmt", "yuv420p"};
-
-void make(const std::string& path, const std::vector<std::string>& args) {
-  process::Command c{test::kFFmpegPath, {"-v", "error", "-y"}};
-  c.args.insert(c.args.end(), args.begin(), args.end());
-  c.args.push_back(path);
-  auto made = process::run(Context::background(), c);
-  ASSERT_TRUE(made.ok() && made->status.success()) << path << (made.ok() ? made->errorTail : "");
-}
+using test::kH264;
+using test::make;
+using test::operator+;
+using test::picture;
+using test::tone;
 
 // A place inside a packet of the picture (a PES of stream 0xE0) at or after `from` in a transport
 // stream: where a download cut off there leaves the last picture without its end.

@@ -10,6 +10,7 @@
 #include <filesystem>
 
 #include "cmd/tavo-encoder/tests/road_fixture.h"
+#include "cmd/tavo-encoder/tests/source_clips.h"
 #include "cmd/tavo-encoder/tests/spawn.h"
 #include "internal/platform/base/file_io.h"
 #include "internal/platform/process/run.h"
@@ -22,19 +23,14 @@ namespace tavo::cmd {
 namespace {
 
 namespace fs = std::filesystem;
-using Args = std::vector<std::string>;
+using test::Args;
+using test::make;
+using test::operator+;
+using test::picture;
+using test::tone;
 
 const std::string kEncoder = TAVO_ENCODER_BIN;
 constexpr const char* kSession = "time-line-session-4d1e";
-
-Args operator+(Args a, const Args& b) {
-  a.insert(a.end(), b.begin(), b.end());
-  return a;
-}
-
-Args tone(double seconds) {
-  return {"-f", "lavfi", "-i", "sine=frequency=440:duration=" + std::to_string(seconds)};
-}
 
 // A picture of parts at several rates (`rate`@`seconds` each), joined as a phone or an editor
 // joins them: every frame keeps its own time, in a time base of 600.
@@ -42,9 +38,7 @@ Args parts(const std::vector<std::pair<int, int>>& rates, double sound) {
   Args a;
   std::string joined;
   for (std::size_t i = 0; i < rates.size(); ++i) {
-    a = a + Args{"-f", "lavfi", "-i",
-                 "testsrc2=size=320x180:rate=" + std::to_string(rates[i].first) +
-                     ":duration=" + std::to_string(rates[i].second)};
+    a = a + picture("320x180", rates[i].first, rates[i].second);
     joined += "[" + std::to_string(i) + ":v]";
   }
   return a + tone(sound) +
@@ -66,14 +60,6 @@ Args parts(const std::vector<std::pair<int, int>>& rates, double sound) {
               "aac",
               "-video_track_timescale",
               "600"};
-}
-
-void make(const std::string& path, const Args& args) {
-  process::Command c{test::kFFmpegPath, {"-v", "error", "-y"}};
-  c.args.insert(c.args.end(), args.begin(), args.end());
-  c.args.push_back(path);
-  auto made = process::run(Context::background(), c);
-  ASSERT_TRUE(made.ok() && made->status.success()) << path << (made.ok() ? made->errorTail : "");
 }
 
 // The frames a decoder reads from the file's video stream; -1 when ffprobe fails.
@@ -173,10 +159,8 @@ class TimeLineRoadTest : public test::RoadFixture {
 TEST_F(TimeLineRoadTest, SoundThatEndsBeforeThePicturePlaysOnAsSilence) {
   // 10 s of picture with 3 s of sound, joined without -shortest, as a recording whose sound
   // stopped or an edit whose music ends first.
-  check({"short-sound.mp4",
-         Args{"-f", "lavfi", "-i", "testsrc2=size=320x180:rate=25:duration=10"} + tone(3) +
-             Args{"-c:v", "libx264", "-preset", "ultrafast", "-pix_fmt", "yuv420p", "-c:a", "aac"},
-         10, true});
+  check({"short-sound.mp4", picture("320x180", 25, 10) + tone(3) + test::kH264 + Args{"-c:a", "aac"}, 10,
+         true});
 }
 
 TEST_F(TimeLineRoadTest, PartsAtSeveralRatesKeepEveryFrame) {
@@ -196,7 +180,7 @@ TEST_F(TimeLineRoadTest, PlaylistsListWhatTheirSegmentsHold) {
   // A phone clip: reordered frames in a time base of 600, one key frame in 6 s, so its copy is
   // one segment that the muxer alone would list as a fraction of a second.
   check({"phone.mp4",
-         Args{"-f", "lavfi", "-i", "testsrc2=size=320x180:rate=30:duration=6"} + tone(6) +
+         picture("320x180", 30, 6) + tone(6) +
              Args{"-c:v", "libx264", "-preset", "medium", "-pix_fmt", "yuv420p", "-c:a", "aac",
                   "-video_track_timescale", "600"},
          6});
