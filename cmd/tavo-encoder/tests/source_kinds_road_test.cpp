@@ -11,6 +11,7 @@
 #include <fstream>
 
 #include "cmd/tavo-encoder/tests/road_fixture.h"
+#include "cmd/tavo-encoder/tests/source_making.h"
 #include "cmd/tavo-encoder/tests/spawn.h"
 #include "internal/platform/process/run.h"
 #include "internal/platform/process/testing/media_tools.h"
@@ -31,22 +32,7 @@ std::vector<std::string> picture(const std::string& size, int rate, double secon
   return {"-f", "lavfi", "-i",
           "testsrc2=size=" + size + ":rate=" + std::to_string(rate) + ":duration=" + std::to_string(seconds)};
 }
-std::vector<std::string> tone(double seconds) {
-  return {"-f", "lavfi", "-i", "sine=frequency=440:duration=" + std::to_string(seconds)};
-}
-std::vector<std::string> operator+(std::vector<std::string> a, const std::vector<std::string>& b) {
-  a.insert(a.end(), b.begin(), b.end());
-  return a;
-}
 const std::vector<std::string> kH264 = {"-c:v", "libx264", "-preset", "ultrafast", "-pix_fmt", "yuv420p"};
-
-void make(const std::string& path, const std::vector<std::string>& args) {
-  process::Command c{test::kFFmpegPath, {"-v", "error", "-y"}};
-  c.args.insert(c.args.end(), args.begin(), args.end());
-  c.args.push_back(path);
-  auto made = process::run(Context::background(), c);
-  ASSERT_TRUE(made.ok() && made->status.success()) << path << (made.ok() ? made->errorTail : "");
-}
 
 // A place inside a packet of the picture (a PES of stream 0xE0) at or after `from` in a transport
 // stream: where a download cut off there leaves the last picture without its end.
@@ -101,7 +87,7 @@ class SourceKindsRoadTest : public test::RoadFixture {
 
   void check(const Case& c) {
     const std::string input = root() + "/" + c.file;
-    if (!fs::exists(input)) make(input, c.make);
+    if (!fs::exists(input)) makeSource(input, c.make);
     const int initsBefore = state().log.count("POST", "/api/local/init");
     auto done = runJob(input);
     const auto lines = events(done.out);
@@ -184,23 +170,24 @@ TEST_F(SourceKindsRoadTest, RecordingsThatTurnInterlacedLaterPlayWithoutCombing)
   // A TV recording: a 2-second progressive advert (its container and first frames say
   // progressive), then the 1080i programme, here in small.
   const std::vector<std::string> gop = {"-g", "25"};
-  make(root() + "/advert.ts", picture("320x180", 25, 2) + tone(2) + kH264 + gop +
-                                  std::vector<std::string>{"-c:a", "aac", "-f", "mpegts"});
-  make(root() + "/programme.ts",
-       picture("320x180", 50, 3) + tone(3) +
-           std::vector<std::string>{"-vf", kInterlace + ",setfield=tff", "-flags", "+ilme+ildct",
-                                    "-x264-params", "interlaced=1:tff=1", "-c:a", "aac", "-f", "mpegts"} +
-           kH264 + gop);
+  makeSource(root() + "/advert.ts", picture("320x180", 25, 2) + tone(2) + kH264 + gop +
+                                        std::vector<std::string>{"-c:a", "aac", "-f", "mpegts"});
+  makeSource(
+      root() + "/programme.ts",
+      picture("320x180", 50, 3) + tone(3) +
+          std::vector<std::string>{"-vf", kInterlace + ",setfield=tff", "-flags", "+ilme+ildct",
+                                   "-x264-params", "interlaced=1:tff=1", "-c:a", "aac", "-f", "mpegts"} +
+          kH264 + gop);
   ASSERT_TRUE(test::joinClips({root() + "/advert.ts", root() + "/programme.ts"}, root() + "/tv.ts"));
   // A DVD whose film turns interlaced after a second of progressive titles.
   const std::vector<std::string> dvd = {"-c:v", "mpeg2video", "-b:v", "4M", "-c:a", "mp2", "-f", "vob"};
-  make(root() + "/titles.vob",
-       picture("720x576", 25, 1) + tone(1) + std::vector<std::string>{"-vf", "setsar=64/45"} + dvd);
-  make(root() + "/film.vob",
-       picture("720x576", 50, 2) + tone(2) +
-           std::vector<std::string>{"-vf", "setsar=64/45," + kInterlace + ",setfield=tff", "-flags",
-                                    "+ilme+ildct", "-top", "1"} +
-           dvd);
+  makeSource(root() + "/titles.vob",
+             picture("720x576", 25, 1) + tone(1) + std::vector<std::string>{"-vf", "setsar=64/45"} + dvd);
+  makeSource(root() + "/film.vob",
+             picture("720x576", 50, 2) + tone(2) +
+                 std::vector<std::string>{"-vf", "setsar=64/45," + kInterlace + ",setfield=tff", "-flags",
+                                          "+ilme+ildct", "-top", "1"} +
+                 dvd);
   ASSERT_TRUE(test::joinClips({root() + "/titles.vob", root() + "/film.vob"}, root() + "/dvd-late.vob"));
   const std::vector<Case> cases = {
       {"tv.ts", {}, 5, "", 0, true, true, 2},
@@ -243,7 +230,7 @@ TEST_F(SourceKindsRoadTest, WholeFilesOfSeveralRatesAndTimeBasesAreRegisteredAsT
 
 TEST_F(SourceKindsRoadTest, PicturesThatStartLateOrEndEarlyKeepOneTimeLine) {
   const std::string cover = root() + "/cover.jpg";
-  make(cover, picture("320x180", 25, 1) + std::vector<std::string>{"-frames:v", "1"});
+  makeSource(cover, picture("320x180", 25, 1) + std::vector<std::string>{"-frames:v", "1"});
   const std::vector<Case> cases = {
       // The picture starts 2 s after its sound: every rendition starts both where the sound does.
       {"late.mkv",
@@ -271,8 +258,8 @@ TEST_F(SourceKindsRoadTest, LosslessTrimsPlayFromTheirCut) {
   // keeps the frames from the key frame at 1 s and an edit list that hides the first 0.5 s of
   // them. Every rendition starts at the cut and holds its 112 frames.
   const std::string whole = root() + "/whole.mp4";
-  make(whole,
-       picture("320x180", 25, 6) + tone(6) + kH264 + std::vector<std::string>{"-g", "25", "-c:a", "aac"});
+  makeSource(whole, picture("320x180", 25, 6) + tone(6) + kH264 +
+                        std::vector<std::string>{"-g", "25", "-c:a", "aac"});
   const std::vector<Case> cases = {
       {"trimmed.mp4", std::vector<std::string>{"-ss", "1.5", "-i", whole, "-c", "copy"}, 4.5, "", 113},
   };
@@ -306,16 +293,17 @@ TEST_F(SourceKindsRoadTest, SubtitlesLongerThanPictureAndSoundSetNoLength) {
 TEST_F(SourceKindsRoadTest, CutFilesAndLonePicturesAreRefusedBeforeRegistration) {
   // Half of a 6-second transport stream: the cut lands inside a picture.
   const std::string whole = root() + "/whole.ts";
-  make(whole, picture("320x180", 25, 6) + tone(6) + kH264 + std::vector<std::string>{"-c:a", "aac"});
+  makeSource(whole, picture("320x180", 25, 6) + tone(6) + kH264 + std::vector<std::string>{"-c:a", "aac"});
   const std::string cut = root() + "/cut.ts";
   fs::copy_file(whole, cut);
   fs::resize_file(cut, fs::file_size(whole) / 2);
   // An HEVC stream whose decoder reads a cut-off picture without a word: cut inside a packet of
   // its picture past the middle.
   const std::string wholeHevc = root() + "/whole-hevc.ts";
-  make(wholeHevc, picture("320x180", 25, 6) + tone(6) +
-                      std::vector<std::string>{"-c:v", "libx265", "-preset", "ultrafast", "-x265-params",
-                                               "log-level=error", "-pix_fmt", "yuv420p", "-c:a", "aac"});
+  makeSource(wholeHevc,
+             picture("320x180", 25, 6) + tone(6) +
+                 std::vector<std::string>{"-c:v", "libx265", "-preset", "ultrafast", "-x265-params",
+                                          "log-level=error", "-pix_fmt", "yuv420p", "-c:a", "aac"});
   {
     std::ifstream in(wholeHevc, std::ios::binary);
     const std::string data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());

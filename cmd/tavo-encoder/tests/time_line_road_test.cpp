@@ -10,6 +10,7 @@
 #include <filesystem>
 
 #include "cmd/tavo-encoder/tests/road_fixture.h"
+#include "cmd/tavo-encoder/tests/source_making.h"
 #include "cmd/tavo-encoder/tests/spawn.h"
 #include "internal/platform/base/file_io.h"
 #include "internal/platform/process/run.h"
@@ -26,15 +27,6 @@ using Args = std::vector<std::string>;
 
 const std::string kEncoder = TAVO_ENCODER_BIN;
 constexpr const char* kSession = "time-line-session-4d1e";
-
-Args operator+(Args a, const Args& b) {
-  a.insert(a.end(), b.begin(), b.end());
-  return a;
-}
-
-Args tone(double seconds) {
-  return {"-f", "lavfi", "-i", "sine=frequency=440:duration=" + std::to_string(seconds)};
-}
 
 // A picture of parts at several rates (`rate`@`seconds` each), joined as a phone or an editor
 // joins them: every frame keeps its own time, in a time base of 600.
@@ -66,14 +58,6 @@ Args parts(const std::vector<std::pair<int, int>>& rates, double sound) {
               "aac",
               "-video_track_timescale",
               "600"};
-}
-
-void make(const std::string& path, const Args& args) {
-  process::Command c{test::kFFmpegPath, {"-v", "error", "-y"}};
-  c.args.insert(c.args.end(), args.begin(), args.end());
-  c.args.push_back(path);
-  auto made = process::run(Context::background(), c);
-  ASSERT_TRUE(made.ok() && made->status.success()) << path << (made.ok() ? made->errorTail : "");
 }
 
 // The frames a decoder reads from the file's video stream; -1 when ffprobe fails.
@@ -126,7 +110,7 @@ class TimeLineRoadTest : public test::RoadFixture {
 
   void check(const Case& c) {
     const std::string input = root() + "/" + c.file;
-    make(input, c.make);
+    makeSource(input, c.make);
     const int frames = framesOf(input);
     ASSERT_GT(frames, 0);
     auto done = test::run({kEncoder, "run", "-server", apiURL(), "-work", work(), "-ffmpeg",
@@ -203,9 +187,9 @@ TEST_F(TimeLineRoadTest, PlaylistsListWhatTheirSegmentsHold) {
 
   // A DVD's film in soft telecine, encoded at its real 24 pictures a second.
   const std::string film = root() + "/film.m2v";
-  make(film,
-       Args{"-f", "lavfi", "-i", "testsrc2=size=320x180:rate=24000/1001:duration=6", "-c:v", "mpeg2video",
-            "-flags", "+ilme+ildct", "-b:v", "2M", "-g", "12", "-bf", "0", "-f", "mpeg2video"});
+  makeSource(film, Args{"-f", "lavfi", "-i", "testsrc2=size=320x180:rate=24000/1001:duration=6", "-c:v",
+                        "mpeg2video", "-flags", "+ilme+ildct", "-b:v", "2M", "-g", "12", "-bf", "0", "-f",
+                        "mpeg2video"});
   auto stream = readFile(film);
   ASSERT_TRUE(stream);
   softTelecine(*stream);
