@@ -11,6 +11,8 @@
 #include <mutex>
 #include <thread>
 
+#include "internal/platform/base/errno_error.h"
+
 namespace tavo::encoder {
 namespace {
 
@@ -68,7 +70,7 @@ Result<std::vector<app::IpAddress>> resolveHost(const Context::Ptr& ctx, const s
     return Error("解析超时");
   }
   if (lookup->code != 0)
-    return Error(lookup->code == EAI_SYSTEM ? std::strerror(lookup->systemCode) : gai_strerror(lookup->code));
+    return Error(lookup->code == EAI_SYSTEM ? errnoText(lookup->systemCode) : gai_strerror(lookup->code));
   return lookup->addresses;
 }
 

@@ -37,30 +37,23 @@ int prefixLength(const std::uint8_t* mask, int bytes) {
   return bits;
 }
 
+// The address bytes of `a` when it is of `family`, else null.
+const std::uint8_t* bytesOf(const sockaddr* a, int family) {
+  if (!a || a->sa_family != family) return nullptr;
+  if (family == AF_INET)
+    return reinterpret_cast<const std::uint8_t*>(&reinterpret_cast<const sockaddr_in*>(a)->sin_addr);
+  return reinterpret_cast<const std::uint8_t*>(&reinterpret_cast<const sockaddr_in6*>(a)->sin6_addr);
+}
+
 // Whether ip is the interface address or in its subnet. A netmask of no bits names no subnet
 // (it would be the whole Internet), so only the address itself counts then.
 bool inInterface(const app::IpAddress& ip, const ifaddrs& ifa) {
-  const sockaddr* addr = ifa.ifa_addr;
-  const sockaddr* mask = ifa.ifa_netmask;
-  const std::uint8_t* own;
-  const std::uint8_t* maskBytes = nullptr;
-  int size;
-  if (addr->sa_family == AF_INET && ip.v4) {
-    own = reinterpret_cast<const std::uint8_t*>(&reinterpret_cast<const sockaddr_in*>(addr)->sin_addr);
-    if (mask && mask->sa_family == AF_INET)
-      maskBytes =
-          reinterpret_cast<const std::uint8_t*>(&reinterpret_cast<const sockaddr_in*>(mask)->sin_addr);
-    size = 4;
-  } else if (addr->sa_family == AF_INET6 && !ip.v4) {
-    own = reinterpret_cast<const std::uint8_t*>(&reinterpret_cast<const sockaddr_in6*>(addr)->sin6_addr);
-    if (mask && mask->sa_family == AF_INET6)
-      maskBytes =
-          reinterpret_cast<const std::uint8_t*>(&reinterpret_cast<const sockaddr_in6*>(mask)->sin6_addr);
-    size = 16;
-  } else {
-    return false;
-  }
-  int bits = maskBytes ? prefixLength(maskBytes, size) : 0;
+  const int family = ip.v4 ? AF_INET : AF_INET6;
+  const std::uint8_t* own = bytesOf(ifa.ifa_addr, family);
+  if (!own) return false;
+  const int size = ip.v4 ? 4 : 16;
+  const std::uint8_t* mask = bytesOf(ifa.ifa_netmask, family);
+  int bits = mask ? prefixLength(mask, size) : 0;
   if (bits == 0) bits = size * 8;
   return samePrefix(ip.bytes.data(), own, bits);
 }
@@ -72,8 +65,7 @@ bool isOwnNetworkAddress(const app::IpAddress& address) {
   ifaddrs* list = nullptr;
   if (::getifaddrs(&list) != 0) return true;
   bool own = false;
-  for (const ifaddrs* ifa = list; ifa && !own; ifa = ifa->ifa_next)
-    own = ifa->ifa_addr && inInterface(ip, *ifa);
+  for (const ifaddrs* ifa = list; ifa && !own; ifa = ifa->ifa_next) own = inInterface(ip, *ifa);
   ::freeifaddrs(list);
   return own;
 }

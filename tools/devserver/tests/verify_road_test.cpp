@@ -96,6 +96,19 @@ class VerifyRoadTest : public test::DevFixture {
     return encoder::completeVideo(Context::background(), client_, vid, c);
   }
 
+  // Asks for the check of `variants`, which the stand-in must refuse with a 422 naming `refusal`,
+  // leaving the video unverified.
+  void expectRefused(const std::string& vid, const std::vector<app::Variant>& variants,
+                     const std::string& refusal) {
+    auto refused = complete(vid, variants);
+    ASSERT_FALSE(refused.ok());
+    const auto* api = refused.error().find<encoder::APIError>();
+    ASSERT_TRUE(api) << refused.error().message();
+    EXPECT_EQ(api->Status, 422);
+    EXPECT_NE(api->Msg.find(refusal), std::string::npos) << api->Msg;
+    EXPECT_FALSE(state().store.get(vid)->Verified);
+  }
+
   test::TempDir copy_;
 };
 
@@ -150,14 +163,8 @@ TEST_F(VerifyRoadTest, PlaylistsNamingFilesOutsideTheStorageAreRefusedUnread) {
     ASSERT_NE(at, std::string::npos) << text;
     text.replace(at, c.from.size(), c.to);
     test::OpenWatch watch(c.watched);
-    auto refused = complete(vid, variants);
-    ASSERT_FALSE(refused.ok());
-    const auto* api = refused.error().find<encoder::APIError>();
-    ASSERT_TRUE(api) << refused.error().message();
-    EXPECT_EQ(api->Status, 422);
-    EXPECT_NE(api->Msg.find("播放列表指向别处的文件"), std::string::npos) << api->Msg;
+    expectRefused(vid, variants, "播放列表指向别处的文件");
     EXPECT_EQ(watch.opens(), 0);
-    EXPECT_FALSE(state().store.get(vid)->Verified);
   }
   // The same upload with its own playlists verifies.
   auto done = complete(vid, pkg.Variants);
@@ -189,14 +196,8 @@ TEST_F(VerifyRoadTest, InnerPlaylistsOfAMasterPlaylistNameOnlyFilesBesideThem) {
     std::vector<app::Variant> variants = pkg.Variants;
     variants[0].M3U8 = c.master;
     test::OpenWatch watch(home / "private.ts");
-    auto refused = complete(vid, variants);
-    ASSERT_FALSE(refused.ok());
-    const auto* api = refused.error().find<encoder::APIError>();
-    ASSERT_TRUE(api) << refused.error().message();
-    EXPECT_EQ(api->Status, 422);
-    EXPECT_NE(api->Msg.find("播放列表指向别处的文件"), std::string::npos) << api->Msg;
+    expectRefused(vid, variants, "播放列表指向别处的文件");
     EXPECT_EQ(watch.opens(), 0);
-    EXPECT_FALSE(state().store.get(vid)->Verified);
   }
   // The rendition's own playlist still verifies beside them.
   auto done = complete(vid, pkg.Variants);
@@ -228,13 +229,7 @@ TEST_F(VerifyRoadTest, PlaylistsNamedAgainOrLiveAreRefusedBeforeTheDecode) {
     SCOPED_TRACE(c.what);
     std::vector<app::Variant> variants = pkg.Variants;
     variants[0].M3U8 = c.playlist;
-    auto refused = complete(vid, variants);
-    ASSERT_FALSE(refused.ok());
-    const auto* api = refused.error().find<encoder::APIError>();
-    ASSERT_TRUE(api) << refused.error().message();
-    EXPECT_EQ(api->Status, 422);
-    EXPECT_NE(api->Msg.find(c.refusal), std::string::npos) << api->Msg;
-    EXPECT_FALSE(state().store.get(vid)->Verified);
+    expectRefused(vid, variants, c.refusal);
   }
   auto done = complete(vid, pkg.Variants);
   EXPECT_TRUE(done.ok()) << done.error().message();

@@ -3,7 +3,6 @@
 // reach public addresses, so the test runs inside a namespace with a public address of its own.
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <filesystem>
 #include <map>
 #include <thread>
@@ -30,19 +29,15 @@ TEST(HostileLinkTaskNamespaceTest, RunsTheInsideTestsInANamespace) {
 
 class HostileLinkTaskInsideTest : public test::PublicAgentFixture {
  protected:
-  void TearDown() override {
-    release_ = true;
-    PublicAgentFixture::TearDown();
-  }
-
   // Serves `pages_`, the files of `media_` below "/m/", and below "/film" a video whose headers
-  // promise 1 MiB and whose bytes come one every 700 ms.
+  // promise 1 MiB and whose bytes come one every 700 ms, until the connection ends (at the latest
+  // when the server goes).
   void handle(const test::RawRequest& r, test::RawConn& c) {
     if (auto it = pages_.find(r.target); it != pages_.end())
       return c.reply(200, it->second.first, it->second.second);
     if (r.target.starts_with("/film")) {
       c.write("HTTP/1.1 200 OK\r\nContent-Type: video/quicktime\r\nContent-Length: 1048576\r\n\r\n");
-      while (!release_ && c.write("v")) std::this_thread::sleep_for(700ms);
+      while (c.write("v")) std::this_thread::sleep_for(700ms);
       return c.close();
     }
     const fs::path file = media_ / r.target.substr(3);
@@ -54,7 +49,6 @@ class HostileLinkTaskInsideTest : public test::PublicAgentFixture {
 
   test::TempDir media_;
   std::map<std::string, std::pair<std::string, std::string>> pages_;
-  std::atomic<bool> release_{false};
 };
 
 TEST_F(HostileLinkTaskInsideTest, MastersNamingThemselvesFailAndAGenuineMasterIsDone) {
