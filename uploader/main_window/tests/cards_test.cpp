@@ -107,7 +107,9 @@ private slots:
         QVERIFY(card);
         QVERIFY(card->statusText().startsWith(QStringLiteral("已入库  ·  ID v-77  ·  用时")));
         QCOMPARE(description(card), card->statusText());
-        QVERIFY(card->metaText().startsWith(QStringLiteral("今天 ")));
+        // The finish time joins the card once the queue tells of the finish, after its journal has landed.
+        QTRY_VERIFY_WITH_TIMEOUT(m_fx->card(job)->metaText().startsWith(QStringLiteral("今天 ")), kWait);
+        card = m_fx->card(job);
         QCOMPARE(card->iconSymbol(), QStringLiteral("checkmark"));
         QCOMPARE(namedChild<StageLine>(card, QStringLiteral("stageLine"))->shownStates(),
                  (QList<Step>{Step::Done, Step::Done, Step::Done, Step::Done}));
