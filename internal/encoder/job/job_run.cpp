@@ -110,6 +110,8 @@ Result<JobResult> JobRun::steps() {
   if (Error e = upload()) return e;
   if (Error e = verify()) return e;
   poster();
+  // A renewal answered after the done line would reach a reader that has already finished.
+  if (claim_) claim_->stopRenewing();
   emit_(stageEvent(contract::stage::kDone));
   return JobResult{vid_, complete_title_.empty() ? base_name_ : complete_title_, complete_title_};
 }

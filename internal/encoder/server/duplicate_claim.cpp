@@ -21,11 +21,15 @@ DuplicateClaim::~DuplicateClaim() {
   release();
 }
 
+void DuplicateClaim::stopRenewing() {
+  renewal_->cancel();
+  if (task_.joinable()) task_.join();
+}
+
 void DuplicateClaim::release() {
   if (released_) return;
   released_ = true;
-  renewal_->cancel();
-  if (task_.joinable()) task_.join();
+  stopRenewing();
   auto ctx = Context::withTimeout(Context::background(), std::chrono::seconds(10));
   (void)precheck(ctx, client_, form_, PrecheckKind::kRelease);
 }

@@ -20,6 +20,9 @@ class DuplicateClaim {
   DuplicateClaim(const DuplicateClaim&) = delete;
   DuplicateClaim& operator=(const DuplicateClaim&) = delete;
 
+  // Stops the renewals and waits for one in flight, so nothing is reported after this returns.
+  void stopRenewing();
+
   // Stops the renewals and sends the release with its own 10 s deadline; the reply is ignored.
   void release();
 

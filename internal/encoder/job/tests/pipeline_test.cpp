@@ -185,6 +185,8 @@ TEST_F(PipelineTest, RenewalThatSaysStopOnlyReports) {
           state().duplicates.keep(app::FileFingerprint(sampleClip()).value(), "已有");
         }
         if (e.value("event", "") == "encoded") std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        // Renewals keep falling due while the done line is read: none may follow it.
+        if (e.value("stage", "") == "done") std::this_thread::sleep_for(std::chrono::milliseconds(200));
       },
       fast);
   ASSERT_TRUE(r.ok()) << r.error().message();
