@@ -131,7 +131,7 @@ Error HLSCommand::outputArgs(std::size_t k, std::vector<std::string>& args) cons
     // its start, or from the seek of a continued run.
     if (plan::padsSound(Media)) {
       const double from = Kept > 0 ? std::max(seek(), Media.AudioOffset) : Media.AudioOffset;
-      add(args, {"-af", "apad=whole_dur=" + formatFixed(std::max(0.0, Media.VideoDuration - from), 3)});
+      add(args, {"-af", "apad=whole_dur=" + formatFixed(std::max(0.0, Media.paddedLength() - from), 3)});
     }
   }
   add(args, {"-f", "hls", "-hls_time", t, "-hls_list_size", "0"});

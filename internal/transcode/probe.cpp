@@ -125,6 +125,16 @@ std::optional<double> streamEnd(const Json& stream) {
   return taggedEnd(stream);
 }
 
+// A stream's own length, or the length its tagged end gives from its start; nullopt without either.
+std::optional<double> taggedLength(const Json& stream, std::optional<double> start) {
+  const auto length = optionalNumber(stream, "duration");
+  if (length && *length > 0) return length;
+  const auto end = taggedEnd(stream);
+  if (!end) return std::nullopt;
+  const double seconds = *end - start.value_or(0);
+  return seconds > 0 ? std::optional<double>(seconds) : std::nullopt;
+}
+
 bool attachedPicture(const Json& stream) {
   auto d = stream.find("disposition");
   if (d == stream.end() || !d->is_object()) return false;
@@ -206,8 +216,9 @@ double Probe::pictureEndsEarly() const {
 }
 
 double Probe::soundEndsEarly() const {
-  if (!HasAudio || !(VideoDuration > 0) || !(AudioDuration > 0)) return 0;
-  return std::max(0.0, VideoDuration - AudioOffset - AudioDuration);
+  const double picture = paddedLength();
+  if (!HasAudio || !(picture > 0) || !(AudioDuration > 0)) return 0;
+  return std::max(0.0, picture - AudioOffset - AudioDuration);
 }
 
 bool Probe::singlePicture() const {
@@ -260,7 +271,7 @@ Result<Probe> parseProbe(std::string_view jsonText, int64_t fileSize) {
         if (start) audioStart = audioStart ? std::min(*audioStart, *start) : *start;
         // The first sound stream is the one every rendition carries.
         if (!p.HasAudio) {
-          p.AudioDuration = number(s, "duration");
+          p.AudioDuration = taggedLength(s, start).value_or(0);
           firstAudioStart = start;
         }
         p.HasAudio = true;
@@ -276,6 +287,8 @@ Result<Probe> parseProbe(std::string_view jsonText, int64_t fileSize) {
         p.VBitrate = toInt64(number(s, "bit_rate"));
         p.FPS = fraction(text(s, "avg_frame_rate"));
         p.VideoDuration = number(s, "duration");
+        if (!(p.VideoDuration > 0))
+          p.VideoTaggedDuration = taggedLength(s, optionalNumber(s, "start_time")).value_or(0);
         p.Rotation = rotation(s);
         std::tie(p.SARNum, p.SARDen) = sampleAspect(s);
         const std::string trc = text(s, "color_transfer");

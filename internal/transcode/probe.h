@@ -50,10 +50,14 @@ struct Probe {
   double VideoDelay = 0;
   // Frames of the video stream as the container counts them; 0 when it does not.
   int64_t Frames = 0;
-  // The first sound stream's own length (0 when the file gives none) and the seconds from the
+  // The first sound stream's own length, or its tagged one in Matroska (0 when the file gives
+  // none), and the seconds from the
   // picture's start to its start (below 0 when it starts first; 0 when either is unknown).
   double AudioDuration = 0;
   double AudioOffset = 0;
+  // The video stream's length as a Matroska tag gives it, where the stream gives none: read for
+  // the sound's padding only, as the picture's other rules keep to the stream's own length.
+  double VideoTaggedDuration = 0;
 
   // The stored width as it is shown, before rotation: Width × the sample aspect ratio rounded to
   // even, or Width itself when the pixels are square.
@@ -72,6 +76,8 @@ struct Probe {
   // Seconds the picture plays on after the first sound stream's end (0 when it does not, or
   // either length is unknown).
   double soundEndsEarly() const;
+  // The picture's length for the sound's padding: its own, else its tagged one (0 when unknown).
+  double paddedLength() const { return VideoDuration > 0 ? VideoDuration : VideoTaggedDuration; }
   // The video stream holds a single picture and nothing plays beside it.
   bool singlePicture() const;
   // The -map specifier of the video stream ("0:v:0", or "0:3" after cover art).

@@ -161,6 +161,10 @@ TEST_F(TimeLineRoadTest, SoundThatEndsBeforeThePicturePlaysOnAsSilence) {
   // stopped or an edit whose music ends first.
   check({"short-sound.mp4", picture("320x180", 25, 10) + tone(3) + test::kH264 + Args{"-c:a", "aac"}, 10,
          true});
+  // Matroska gives the streams' lengths only as tags. FLAC keeps both streams' starts at 0,
+  // where AAC's priming would start the picture 23 ms late and the encode fill that with a frame.
+  check({"short-sound.mkv", picture("320x180", 25, 10) + tone(3) + test::kH264 + Args{"-c:a", "flac"}, 10,
+         true});
 }
 
 TEST_F(TimeLineRoadTest, PartsAtSeveralRatesKeepEveryFrame) {

@@ -375,6 +375,24 @@ TEST(HLSCommandTest, SoundThatEndsBeforeThePictureIsPaddedInEveryRendition) {
   }
 }
 
+TEST(HLSCommandTest, MatroskaSoundThatEndsEarlyIsPaddedByItsTaggedLengths) {
+  // Matroska keeps the streams' lengths as tags only; the picture's other rules do not read them.
+  auto probe = parseProbe(R"({"format":{"duration":"60.000"},"streams":[
+      {"codec_type":"video","codec_name":"h264","pix_fmt":"yuv420p","width":1280,"height":720,
+       "avg_frame_rate":"25/1","start_time":"0.000","tags":{"DURATION":"00:01:00.000000000"}},
+      {"codec_type":"audio","start_time":"0.000","tags":{"DURATION":"00:00:03.000000000"}}]})",
+                          0);
+  ASSERT_TRUE(probe.ok()) << probe.error().message();
+  EXPECT_EQ(probe->VideoDuration, 0);
+  const config::Transcode t = autoLadder({720, 360});
+  HLSCommand cmd = command(Plan(*probe, false, t));
+  cmd.Media = *probe;
+  cmd.Settings = t;
+  ASSERT_EQ(cmd.Plan.size(), 2u);
+  EXPECT_FALSE(cmd.Plan[0].Copy);
+  EXPECT_TRUE(has(joined(cmd), " -ac 2 -af apad=whole_dur=60.000 -f hls ")) << joined(cmd);
+}
+
 TEST(HLSCommandTest, PixelsThatAreNotSquareAreScaledToTheShownShape) {
   Thumbs th;
   th.Interval = 2;
