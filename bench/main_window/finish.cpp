@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <functional>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -101,14 +102,17 @@ struct Burst {
 };
 
 // kBurst jobs finish at once over a long history: how long until each is done, its child ended and every file
-// written, and the longest the window's event loop went without turning meanwhile (the disk's waits included).
-Burst burst()
+// written, and the longest the window's event loop went without turning meanwhile (the disk's waits included);
+// nothing when the burst did not run to its end.
+std::optional<Burst> burst()
 {
     constexpr int kBurst = 20;
     tavo::test::WindowFixture f;
     History::save(tavo::test::sampleHistory(kLong, QDateTime::currentDateTimeUtc()));
-    if (!f.open())
-        return {};
+    if (!f.open()) {
+        std::fprintf(stderr, "main-window-bench: the window or the stand-in settings did not come\n");
+        return std::nullopt;
+    }
     f.queue().setConcurrency(kBurst);
     QList<QUrl> files;
     for (int i = 0; i < kBurst; ++i) {
@@ -124,8 +128,10 @@ Burst burst()
                    return j->url().contains(QStringLiteral("/burst-")) && test(j);
                }) == kBurst;
     };
-    if (!QTest::qWaitFor([&] { return all([](const Job *j) { return j->stageKey() == "verify"; }); }, 20000))
-        return {};
+    if (!QTest::qWaitFor([&] { return all([](const Job *j) { return j->stageKey() == "verify"; }); }, 20000)) {
+        std::fprintf(stderr, "main-window-bench: the burst's jobs did not start\n");
+        return std::nullopt;
+    }
     f.queue().flushSaves();
 
     QElapsedTimer clock;
@@ -143,11 +149,13 @@ Burst burst()
     const bool ended = QTest::qWaitFor(
         [&] { return all([](const Job *j) { return j->state().isFinished() && !j->process(); }); }, 20000);
     f.queue().flushSaves();
-    if (!ended)
-        std::fprintf(stderr, "main-window-bench: the burst did not end\n");
     const double wall = double(clock.nsecsElapsed()) / 1e6;
     tick.stop();
-    return {wall, double(longest) / 1e6};
+    if (!ended) {
+        std::fprintf(stderr, "main-window-bench: the burst did not end\n");
+        return std::nullopt;
+    }
+    return Burst{wall, double(longest) / 1e6};
 }
 
 Cost medianOf(const std::vector<Cost> &costs)
@@ -170,7 +178,7 @@ void FinishBench::run()
     tavo::test::ManualAnimationDriver driver;
     const std::vector<Cost> shortRun = finishes(kShort, driver);
     const std::vector<Cost> longRun = finishes(kLong, driver);
-    const Burst many = burst();
+    const std::optional<Burst> many = burst();
     FrameClock::instance().unfreeze();
     if (shortRun.empty() || longRun.empty())
         return;
@@ -186,7 +194,8 @@ void FinishBench::run()
     const double ratio = b.main / std::max(a.main, 0.001);
     std::printf("  long against short on the window's thread: %.2f x (target <= 1.3) %s; whole process %.2f x\n", ratio,
                 ratio <= 1.3 ? "OK" : "MISSED", b.process / std::max(a.process, 0.001));
-    std::printf("twenty finishes at once over a history of %d: %.0f ms until all are written, the window's loop "
-                "at most %.0f ms without turning\n",
-                kLong, many.wallMs, many.longestGapMs);
+    if (many)
+        std::printf("twenty finishes at once over a history of %d: %.0f ms until all are written, the window's loop "
+                    "at most %.0f ms without turning\n",
+                    kLong, many->wallMs, many->longestGapMs);
 }

@@ -79,11 +79,7 @@ CardList::CardList(AppModel *model, QWidget *parent)
 
 void CardList::rebuild()
 {
-    if (m_placing) {
-        askAfterPass(Pending::Rebuild);
-        return;
-    }
-    readRows();
+    askAfterPass(Pending::Rebuild);
     place();
 }
 
@@ -571,11 +567,7 @@ bool CardList::focusNextPrevChild(bool next)
 void CardList::resizeEvent(QResizeEvent *event)
 {
     QAbstractScrollArea::resizeEvent(event);
-    if (m_placing) {
-        askAfterPass(Pending::Measure);
-        return;
-    }
-    measureAll();
+    askAfterPass(Pending::Measure);
     place();
 }
 
