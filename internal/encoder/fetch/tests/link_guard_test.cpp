@@ -108,7 +108,7 @@ TEST(FilteringProxyTest, ForwardsAllowedAndRefusesTheRest) {
   EXPECT_TRUE(ask((*refusing)->url(), "GET /relative HTTP/1.1\r\n\r\n").starts_with("HTTP/1.1 400"));
   EXPECT_EQ(site.requests(), 0);
 
-  auto open = FilteringProxy::start([](const app::IpAddress&) { return true; });
+  auto open = FilteringProxy::start([](const std::vector<app::IpAddress>&) { return true; });
   ASSERT_TRUE(open.ok());
   std::string plain = ask((*open)->url(), "GET " + site.url("/hello") + " HTTP/1.1\r\nHost: " + hostPort +
                                               "\r\nProxy-Connection: keep-alive\r\n\r\n");
