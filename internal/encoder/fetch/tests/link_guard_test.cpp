@@ -80,9 +80,7 @@ TEST_F(PublicFetchTest, LoopbackLinkIsRefused) {
   test::MediaSite site;
   site.page("/page", R"(<video src="@/clip.mp4">)");
   for (const char* path : {"/clip.mp4", "/page"}) {
-    auto o = options(site.url(path));
-    o.PublicOnly = true;
-    auto r = Fetch(Context::background(), o);
+    auto r = Fetch(Context::background(), publicOptions(site.url(path)));
     ASSERT_FALSE(r.ok()) << path;
     EXPECT_EQ(r.error().message(), "打开链接失败: 不允许连接内网地址 127.0.0.1") << path;
   }
