@@ -130,8 +130,11 @@ UniqueFd connectTo(const app::IpAddress& ip, int port, int stop) {
 }  // namespace
 
 Result<std::unique_ptr<FilteringProxy>> FilteringProxy::start(AddressCheck allowed) {
-  if (!allowed)
-    allowed = [](const app::IpAddress& ip) { return app::IsPublicIP(ip) && !isOwnNetworkAddress(ip); };
+  if (!allowed) {
+    allowed = [](const std::vector<app::IpAddress>& ips) {
+      return std::all_of(ips.begin(), ips.end(), app::IsPublicIP) && !anyOwnNetworkAddress(ips);
+    };
+  }
   UniqueFd fd(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
   if (!fd.valid()) return errnoError(errno, "代理启动失败");
   sockaddr_in addr{};
@@ -312,8 +315,7 @@ UniqueFd FilteringProxy::connectChecked(int client, const std::string& host, con
       return reply(client, 502, "Bad Gateway", "域名解析失败：" + host), UniqueFd();
     addresses = std::move(*found);
   }
-  for (const auto& ip : addresses)
-    if (!allowed_(ip)) return reply(client, 403, "Forbidden", "不允许连接内网地址 " + host), UniqueFd();
+  if (!allowed_(addresses)) return reply(client, 403, "Forbidden", "不允许连接内网地址 " + host), UniqueFd();
   for (const auto& ip : addresses) {
     if (UniqueFd fd = connectTo(ip, port, stop_read_.get()); fd.valid()) return fd;
   }

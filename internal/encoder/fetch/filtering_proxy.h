@@ -30,7 +30,8 @@ namespace tavo::encoder {
 // that child reaches.
 class FilteringProxy {
  public:
-  using AddressCheck = std::function<bool(const app::IpAddress&)>;
+  // Whether every address of one connection's host may be reached, asked once per connection.
+  using AddressCheck = std::function<bool(const std::vector<app::IpAddress>&)>;
   // Enough for ffmpeg's playlists, segments and CONNECT tunnels open at once.
   static constexpr std::size_t kMaxConnections = 64;
 

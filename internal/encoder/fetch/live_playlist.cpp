@@ -1,5 +1,7 @@
 #include "internal/encoder/fetch/live_playlist.h"
 
+#include <algorithm>
+#include <chrono>
 #include <set>
 
 #include "internal/app/unicode_text.h"
@@ -36,6 +38,12 @@ std::optional<Fetched> get(const Context::Ptr& ctx, const FetchOptions& o, const
   return Fetched{std::move(reply->response.body), reply->url};
 }
 
+std::string slowPlaylistsText(std::chrono::milliseconds limit) {
+  const auto seconds =
+      std::max<std::int64_t>(1, std::chrono::duration_cast<std::chrono::seconds>(limit).count());
+  return "这个链接的播放列表 " + std::to_string(seconds) + " 秒内没有读完，无法下载";
+}
+
 }  // namespace
 
 PlaylistKind readPlaylist(std::string_view text) {
@@ -63,9 +71,14 @@ PlaylistKind readPlaylist(std::string_view text) {
   return k;
 }
 
-Error refuseBadPlaylists(const Context::Ptr& ctx, const FetchOptions& o) {
+Error refuseBadPlaylists(const Context::Ptr& job, const FetchOptions& o) {
+  // Each read ends under the stall rule alone, which a site sending a few bytes a second passes:
+  // the check as a whole ends too, and what it could not read is not handed to ffmpeg either.
+  const auto limit = o.StallWindow * 2;
+  auto ctx = limit.count() > 0 ? Context::withTimeout(job, limit) : job;
+  auto stopped = [&] { return job->done() ? job->err() : Error(slowPlaylistsText(limit)); };
   auto top = get(ctx, o, o.URL);
-  if (ctx->done()) return ctx->err();
+  if (ctx->done()) return stopped();
   if (!top) return {};
   PlaylistKind kind = readPlaylist(top->text);
   if (kind.live) return Error(kLiveStreamText);
@@ -80,7 +93,7 @@ Error refuseBadPlaylists(const Context::Ptr& ctx, const FetchOptions& o) {
   if (urls.size() > kMaxChildren) return Error(kTooManyPlaylistsText);
   for (const std::string& url : urls) {
     auto variant = get(ctx, o, url);
-    if (ctx->done()) return ctx->err();
+    if (ctx->done()) return stopped();
     if (!variant) continue;
     PlaylistKind inner = readPlaylist(variant->text);
     if (inner.master) return Error(kNestedMasterText);

@@ -36,6 +36,8 @@ PlaylistKind readPlaylist(std::string_view text);
 // kLiveStreamText when one is live, and with kNestedMasterText when one is a master again.
 // Anything that cannot be read or is no playlist passes: ffmpeg then decides, and its stall watch
 // and memory limit still bound a stream that answers ffmpeg otherwise.
+// The whole check ends within twice the stall window (a genuine master's playlists are small),
+// else fails with a text that says how long it read.
 Error refuseBadPlaylists(const Context::Ptr& ctx, const FetchOptions& o);
 
 }  // namespace tavo::encoder

@@ -60,12 +60,14 @@ bool inInterface(const app::IpAddress& ip, const ifaddrs& ifa) {
 
 }  // namespace
 
-bool isOwnNetworkAddress(const app::IpAddress& address) {
-  const app::IpAddress ip = unwrapped(address);
+bool anyOwnNetworkAddress(std::span<const app::IpAddress> addresses) {
   ifaddrs* list = nullptr;
   if (::getifaddrs(&list) != 0) return true;
   bool own = false;
-  for (const ifaddrs* ifa = list; ifa && !own; ifa = ifa->ifa_next) own = inInterface(ip, *ifa);
+  for (std::size_t i = 0; i < addresses.size() && !own; ++i) {
+    const app::IpAddress ip = unwrapped(addresses[i]);
+    for (const ifaddrs* ifa = list; ifa && !own; ifa = ifa->ifa_next) own = inInterface(ip, *ifa);
+  }
   ::freeifaddrs(list);
   return own;
 }

@@ -145,6 +145,12 @@ class FetchTest : public ::testing::Test {
     o.RetryUnit = std::chrono::milliseconds(20);
     return o;
   }
+  // The options of a link task's fetch, which may reach public addresses only.
+  encoder::FetchOptions publicOptions(const std::string& url) {
+    auto o = options(url);
+    o.PublicOnly = true;
+    return o;
+  }
 
   // A fetch into a fresh folder, its events going to `log` (for one row of a table).
   Result<encoder::FetchResult> fetchFresh(const std::string& url, EventLog& log) {

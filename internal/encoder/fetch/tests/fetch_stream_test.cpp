@@ -83,9 +83,7 @@ TEST_F(StreamFetchTest, FailureCarriesFFmpegTail) {
 TEST_F(StreamFetchTest, PublicOnlyStreamsGoThroughTheFilteringProxy) {
   // ffmpeg connects by itself: the proxy, not our own client, refuses the loopback playlist.
   test::MediaSite site;
-  auto o = options(site.url("/hls/index.m3u8"));
-  o.PublicOnly = true;
-  auto r = Fetch(Context::background(), o);
+  auto r = Fetch(Context::background(), publicOptions(site.url("/hls/index.m3u8")));
   ASSERT_FALSE(r.ok());
   EXPECT_TRUE(r.error().message().starts_with("下载流媒体失败: ")) << r.error().message();
   EXPECT_EQ(site.requests(), 0);
@@ -98,9 +96,7 @@ TEST_F(StreamFetchTest, ProxyVariablesOfTheUserDoNotLeadAroundTheFilteringProxy)
   for (const char* path : {"/hls/index.m3u8", "/dash/manifest.mpd"}) {
     SCOPED_TRACE(path);
     SetUp();
-    auto o = options(site.url(path));
-    o.PublicOnly = true;
-    auto r = Fetch(Context::background(), o);
+    auto r = Fetch(Context::background(), publicOptions(site.url(path)));
     ASSERT_FALSE(r.ok());
     EXPECT_TRUE(r.error().message().starts_with("下载流媒体失败: ")) << r.error().message();
   }

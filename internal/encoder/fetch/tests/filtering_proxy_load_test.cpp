@@ -162,7 +162,7 @@ TEST_F(FilteringProxyLoadTest, TensOfThousandsOfSegmentsThroughTheProxyKeepThrea
   const std::size_t threadsBefore = threadCount();
   const std::int64_t spaceBefore = addressSpace();
   {
-    auto proxy = FilteringProxy::start([](const app::IpAddress&) { return true; });
+    auto proxy = FilteringProxy::start([](const std::vector<app::IpAddress>&) { return true; });
     ASSERT_TRUE(proxy.ok());
     ThreadSampler sampler;
     process::Command ffmpeg{
@@ -191,7 +191,7 @@ TEST(FilteringProxyLimitTest, AThreadThatCannotStartRefusesOneConnection) {
   EXPECT_EXIT(
       {
         SequentialServer server("hello", "");
-        auto proxy = FilteringProxy::start([](const app::IpAddress&) { return true; });
+        auto proxy = FilteringProxy::start([](const std::vector<app::IpAddress>&) { return true; });
         if (!proxy.ok()) std::_Exit(10);
         rlimit old{};
         ::getrlimit(RLIMIT_AS, &old);
@@ -235,7 +235,7 @@ TEST(FilteringProxyUsersTest, AnotherUsersConnectionsNeitherRelayNorHoldTheWorke
   if (::geteuid() != 0) GTEST_SKIP() << "needs root to run a client as another user";
   test::MediaSite site;
   site.page("/hello", "hi there", "text/plain");
-  auto proxy = FilteringProxy::start([](const app::IpAddress&) { return true; });
+  auto proxy = FilteringProxy::start([](const std::vector<app::IpAddress>&) { return true; });
   ASSERT_TRUE(proxy.ok());
   const std::string port = (*proxy)->url().substr((*proxy)->url().rfind(':') + 1);
 

@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <thread>
 
 #include "internal/encoder/fetch/fetch.h"
 #include "internal/encoder/fetch/live_playlist.h"
@@ -62,6 +63,34 @@ TEST_F(HostilePlaylistTest, MastersNamingMastersAreRefusedBeforeFFmpegRuns) {
   auto r = fetchFresh(site.url("/genuine.m3u8"), log);
   ASSERT_TRUE(r.ok()) << r.error().message();
   EXPECT_GT(std::filesystem::file_size(r->Path), 0u);
+}
+
+TEST_F(HostilePlaylistTest, PlaylistsThatTrickleEndTheCheckWithinTwiceTheStallWindow) {
+  // Three bytes a second passes each read's stall rule for ever; the check as a whole ends.
+  std::atomic<bool> release{false};
+  std::atomic<int> requests{0};
+  test::RawHttpServer site([&](const test::RawRequest& r, test::RawConn& c) {
+    ++requests;
+    if (r.target == "/slow.m3u8") return c.reply(200, kPlaylistType, masterOf("v.m3u8", 3));
+    c.write(std::string("HTTP/1.1 200 OK\r\nContent-Type: ") + kPlaylistType +
+            "\r\nConnection: close\r\n\r\n");
+    for (auto until = std::chrono::steady_clock::now() + 30s;
+         !release && std::chrono::steady_clock::now() < until;) {
+      if (!c.write("#\n\n")) break;
+      std::this_thread::sleep_for(1s);
+    }
+    c.close();
+  });
+  auto o = options(site.url("/slow.m3u8"));
+  o.StallWindow = 2s;
+  const auto start = std::chrono::steady_clock::now();
+  auto r = Fetch(Context::withTimeout(Context::background(), 30s), o);
+  release = true;
+  ASSERT_FALSE(r.ok());
+  EXPECT_EQ(r.error().message(), "这个链接的播放列表 4 秒内没有读完，无法下载");
+  EXPECT_LT(std::chrono::steady_clock::now() - start, 15s);
+  EXPECT_EQ(requests.load(), 2) << "ffmpeg or ffprobe read the playlist";
+  EXPECT_TRUE(std::filesystem::is_empty(dir_ / "src"));
 }
 
 // The largest resident size of any child of ours that has ended, in bytes.

@@ -80,9 +80,7 @@ TEST_F(PublicFetchTest, LoopbackLinkIsRefused) {
   test::MediaSite site;
   site.page("/page", R"(<video src="@/clip.mp4">)");
   for (const char* path : {"/clip.mp4", "/page"}) {
-    auto o = options(site.url(path));
-    o.PublicOnly = true;
-    auto r = Fetch(Context::background(), o);
+    auto r = Fetch(Context::background(), publicOptions(site.url(path)));
     ASSERT_FALSE(r.ok()) << path;
     EXPECT_EQ(r.error().message(), "打开链接失败: 不允许连接内网地址 127.0.0.1") << path;
   }
@@ -108,7 +106,7 @@ TEST(FilteringProxyTest, ForwardsAllowedAndRefusesTheRest) {
   EXPECT_TRUE(ask((*refusing)->url(), "GET /relative HTTP/1.1\r\n\r\n").starts_with("HTTP/1.1 400"));
   EXPECT_EQ(site.requests(), 0);
 
-  auto open = FilteringProxy::start([](const app::IpAddress&) { return true; });
+  auto open = FilteringProxy::start([](const std::vector<app::IpAddress>&) { return true; });
   ASSERT_TRUE(open.ok());
   std::string plain = ask((*open)->url(), "GET " + site.url("/hello") + " HTTP/1.1\r\nHost: " + hostPort +
                                               "\r\nProxy-Connection: keep-alive\r\n\r\n");

@@ -60,12 +60,6 @@ class OwnNetworkInsideTest : public test::FetchTest {
     }
   }
 
-  FetchOptions publicOptions(const std::string& url) {
-    auto o = options(url);
-    o.PublicOnly = true;
-    return o;
-  }
-
   // Links to the computer and its neighbour that the address table calls public.
   std::vector<std::string> privateLinks(const std::string& path) {
     return {at(NeighbourRig::kOwnV6, port(*own_), path), at(NeighbourRig::kOwnV4, port(*own_), path),

@@ -22,11 +22,6 @@ class PublicInsideTest : public test::FetchTest {
     if (!test::insidePublicNamespace()) GTEST_SKIP() << "runs inside the namespace only";
     FetchTest::SetUp();
   }
-  FetchOptions publicOptions(const std::string& url) {
-    auto o = options(url);
-    o.PublicOnly = true;
-    return o;
-  }
 };
 
 TEST_F(PublicInsideTest, PublicAddressesAreFetched) {
