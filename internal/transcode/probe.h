@@ -51,8 +51,8 @@ struct Probe {
   // Frames of the video stream as the container counts them; 0 when it does not.
   int64_t Frames = 0;
   // The first sound stream's own length, or its tagged one in Matroska (0 when the file gives
-  // none), and the seconds from the
-  // picture's start to its start (below 0 when it starts first; 0 when either is unknown).
+  // none), and the seconds from the picture's start to its start (below 0 when it starts first;
+  // 0 when either is unknown).
   double AudioDuration = 0;
   double AudioOffset = 0;
   // The video stream's length as a Matroska tag gives it, where the stream gives none: read for

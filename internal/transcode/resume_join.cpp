@@ -78,12 +78,7 @@ std::optional<std::vector<double>> joinStarts(const std::string& outDir, const s
     if (keep < 0 || static_cast<std::size_t>(keep) >= segments.size()) return std::nullopt;
     auto clear = clearSegment(folder, segments[static_cast<std::size_t>(keep)], key);
     if (!clear) return std::nullopt;
-    std::optional<double> start;
-    for (const auto& pes : pesStarts(*clear))
-      if (pes.video()) {
-        start = static_cast<double>(pes.PTS) / kTicksPerSecond;
-        break;
-      }
+    const std::optional<double> start = firstPictureSeconds(*clear);
     if (!start) return std::nullopt;
     starts.push_back(*start);
   }

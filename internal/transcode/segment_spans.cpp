@@ -36,12 +36,6 @@ std::optional<std::string> head(const std::string& path, std::size_t size) {
   return data;
 }
 
-std::optional<double> firstPicture(std::string_view clear) {
-  for (const auto& pes : pesStarts(clear))
-    if (pes.video()) return static_cast<double>(pes.PTS) / kTicksPerSecond;
-  return std::nullopt;
-}
-
 std::optional<double> startOf(const std::string& path, std::string_view key, const IV& iv) {
   for (std::size_t size = kHead;; size *= 4) {
     auto data = head(path, size);
@@ -49,7 +43,7 @@ std::optional<double> startOf(const std::string& path, std::string_view key, con
     const bool whole = data->size() < size;
     auto clear = whole ? decryptWithIV(*data, key, iv) : decryptHead(*data, key, iv);
     if (!clear) return std::nullopt;
-    if (auto at = firstPicture(*clear)) return at;
+    if (auto at = firstPictureSeconds(*clear)) return at;
     if (whole) return std::nullopt;
   }
 }

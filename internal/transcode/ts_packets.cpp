@@ -61,6 +61,12 @@ std::vector<PESStart> pesStarts(std::string_view ts) {
   return starts;
 }
 
+std::optional<double> firstPictureSeconds(std::string_view ts) {
+  for (const auto& pes : pesStarts(ts))
+    if (pes.video()) return static_cast<double>(pes.PTS) / kTicksPerSecond;
+  return std::nullopt;
+}
+
 void continueCounters(std::string& ts, Counters& counters) {
   walk(ts, [&](const unsigned char* p, const Header& h, std::size_t at) {
     auto last = counters.find(h.pid);

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -22,6 +23,9 @@ inline constexpr double kTicksPerSecond = 90000;
 
 // Every PES start with a time stamp, in stream order.
 std::vector<PESStart> pesStarts(std::string_view ts);
+
+// The time stamp of the first picture in `ts`, in seconds; nullopt when no picture starts there.
+std::optional<double> firstPictureSeconds(std::string_view ts);
 
 // The continuity counter each PID carried last.
 using Counters = std::map<int, int>;

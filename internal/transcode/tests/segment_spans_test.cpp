@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "internal/transcode/playlist.h"
+
 namespace tavo::transcode {
 namespace {
 
@@ -43,13 +45,9 @@ TEST(SegmentSpansTest, EachSegmentListsItsSpanOnTheTimeLine) {
     SCOPED_TRACE(c.name);
     const std::string text = withMeasuredSpans(kCopied, c.starts, c.start, c.end);
     std::string durations;
-    std::size_t at = 0;
-    while (at < text.size()) {
-      const auto nl = text.find('\n', at);
-      const std::string line = text.substr(at, nl - at);
-      if (line.starts_with("#EXTINF:") || line.starts_with("#EXT-X-TARGETDURATION:")) durations += line + "|";
-      at = nl + 1;
-    }
+    for (auto line : playlistLines(text))
+      if (line.starts_with("#EXTINF:") || line.starts_with("#EXT-X-TARGETDURATION:"))
+        durations += std::string(line) + "|";
     EXPECT_EQ(durations, c.durations);
     // Every other line stays as the muxer wrote it.
     EXPECT_TRUE(text.starts_with("#EXTM3U\n#EXT-X-VERSION:3\n")) << text;
