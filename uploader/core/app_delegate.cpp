@@ -149,6 +149,8 @@ void AppDelegate::pauseAndStop()
         return;
     m_model->queue()->shutdown();
     m_model->remote()->stop();
+    // Like the queue's files: what the history lacks is known before anyone is asked about it.
+    m_model->remote()->flushSaves();
 }
 
 void AppDelegate::watchQuitSignals()

@@ -250,13 +250,11 @@ void Queue::writeJournal()
     m_files.save(
         FinishedJournal::fileURL(), [records] { return FinishedJournal::encode(records); },
         [this, ids, upTo](bool written) {
-            QMetaObject::invokeMethod(this, [this, ids, upTo, written] {
+            landed([this, ids, upTo, written] {
                 if (written)
                     m_journalOnDisk = ids;
                 // A journal that failed is tried again on its own; the window is not kept waiting for it.
                 m_journalTried = std::max(m_journalTried, upTo);
-                if (m_saveProblem)
-                    emit savesChanged();
                 if (m_unannounced)
                     tell();
             });

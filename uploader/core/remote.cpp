@@ -10,6 +10,7 @@
 #include "uploader/core/text/contract_text.h"
 #include "uploader/core/text/iso_date.h"
 
+#include <QCoreApplication>
 #include <QFileInfo>
 #include <QSettings>
 #include <QTimer>
@@ -36,11 +37,15 @@ QList<RemoteTask> kept(const QList<RemoteTask> &tasks)
 
 }  // namespace
 
-Remote::Remote(QObject *parent) : QObject(parent), m_saveRetry(new QTimer(this))
+Remote::Remote(QObject *parent) : QObject(parent)
 {
-    m_saveRetry->setSingleShot(true);
-    m_saveRetry->setInterval(kSaveRetryMs);
-    connect(m_saveRetry, &QTimer::timeout, this, &Remote::saveTasks);
+    // Told on the writer's thread, which this object outlives (the writer is its last member).
+    m_files.setOnProblem([this](const std::optional<SaveProblem> &problem) {
+        QMetaObject::invokeMethod(this, [this, problem] {
+            m_saveProblem = problem;
+            emit savesChanged();
+        });
+    });
     QSettings settings;
     m_enabled = settings.value(SettingsKeys::kRemoteEnabled, false).toBool();
     m_folder = settings.value(SettingsKeys::kRemoteFolder).toString();
@@ -253,19 +258,27 @@ void Remote::applyTask(const QJsonObject &event)
 void Remote::saveTasks()
 {
     const QList<RemoteTask> finished = kept(m_tasks);
-    const std::optional<SaveProblem> problem = RemoteHistory::save(finished);
-    if (problem) {
-        m_saveRetry->start();
-    } else {
-        m_saveRetry->stop();
-        m_saved.clear();
-        for (const RemoteTask &task : finished)
-            m_saved.insert(task.id);
-    }
-    if (problem != m_saveProblem) {
-        m_saveProblem = problem;
-        emit savesChanged();
-    }
+    QSet<QString> ids;
+    for (const RemoteTask &task : finished)
+        ids.insert(task.id);
+    m_files.save(
+        RemoteHistory::fileURL(), [finished] { return RemoteHistory::encode(finished); },
+        [this, ids](bool written) {
+            if (!written)
+                return;
+            QMetaObject::invokeMethod(this, [this, ids] {
+                m_saved = ids;
+                if (m_saveProblem)
+                    emit savesChanged();
+            });
+        });
+}
+
+void Remote::flushSaves()
+{
+    m_files.flush();
+    // What landed is known here once this returns.
+    QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
 }
 
 int Remote::unsaved() const

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "uploader/core/records/file_writer.h"
 #include "uploader/core/records/remote_history.h"
 #include "uploader/core/records/remote_task.h"
 
@@ -9,7 +10,6 @@
 #include <QObject>
 #include <QPointer>
 #include <QSet>
-#include <QTimer>
 #include <functional>
 #include <optional>
 
@@ -26,7 +26,6 @@ public:
     static constexpr int kFirstRetry = 10;
     static constexpr int kLongestRetry = 120;
     static constexpr int kHealthySeconds = 60;
-    static constexpr int kSaveRetryMs = 3000;
     // Texts of the folder panel that the interface opens for `folder`.
     static inline const QString kFolderPanelButton = QStringLiteral("选择监控文件夹");
     static inline const QString kFolderPanelMessage = QStringLiteral("选百度网盘（或别的下载软件）保存视频的文件夹");
@@ -66,8 +65,10 @@ public:
     // One event line of the child.
     void handle(const QByteArray &line);
     void applyTask(const QJsonObject &event);
-    // Writes the history; a failed write is tried again every kSaveRetryMs until it lands.
+    // Writes the history on a thread of its own; a failed write is tried again until it lands.
     void saveTasks();
+    // Returns once the history saved so far has landed or failed.
+    void flushSaves();
     void clearTaskHistory();
     void removeTask(const QString &id);
 
@@ -93,7 +94,6 @@ private:
     // The ids of the tasks in the history file on disk.
     QSet<QString> m_saved;
     std::optional<SaveProblem> m_saveProblem;
-    QTimer *m_saveRetry;
 
     QPointer<EncoderRun> m_process;
     QString m_server;
@@ -103,4 +103,6 @@ private:
     int m_secondMs = 1000;
     std::optional<int> m_healthyMs;
     std::function<void()> m_onSessionExpired;
+    // Its end writes what is still asked for.
+    FileWriter m_files;
 };

@@ -33,7 +33,8 @@ public:
     static constexpr std::chrono::milliseconds kRetryAfter{3000};
 
     explicit FileWriter(QStringList leading = {}, std::chrono::milliseconds retryAfter = kRetryAfter);
-    // Writes what is still asked for, in order and once more each, stopping at the first that fails; then stops.
+    // Writes what is still asked for, in order and once more each; a leading file that fails drops the files
+    // after it. Then stops.
     ~FileWriter();
     FileWriter(const FileWriter &) = delete;
     FileWriter &operator=(const FileWriter &) = delete;

@@ -9,9 +9,14 @@ QString RemoteHistory::fileURL() { return AppPaths::dataFolder() + QStringLitera
 
 QList<RemoteTask> RemoteHistory::load() { return RecordFile::load<RemoteTask>(fileURL()); }
 
+QByteArray RemoteHistory::encode(const QList<RemoteTask> &tasks)
+{
+    return RecordFile::encode<RemoteTask>(tasks.mid(0, kLimit), QJsonDocument::Compact);
+}
+
 std::optional<SaveProblem> RemoteHistory::save(const QList<RemoteTask> &tasks)
 {
-    return RecordFile::save<RemoteTask>(fileURL(), tasks.mid(0, kLimit), QJsonDocument::Compact);
+    return DataFile::write(fileURL(), encode(tasks));
 }
 
 QList<RemoteTask> RemoteHistory::finishedNewestFirst(const QList<RemoteTask> &tasks)

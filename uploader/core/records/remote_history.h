@@ -16,6 +16,8 @@ inline constexpr int kLimit = 2000;
 QString fileURL();
 // The whole file, or an empty list when it is missing or any record is bad.
 QList<RemoteTask> load();
+// The file's bytes: the first kLimit records.
+QByteArray encode(const QList<RemoteTask> &tasks);
 // Writes the first kLimit records atomically; on failure the old file stays and the answer says why.
 std::optional<SaveProblem> save(const QList<RemoteTask> &tasks);
 // The finished tasks by finish time, newest first; ties and tasks without a time keep

@@ -3,6 +3,7 @@
 #include "uploader/core/pending.h"
 #include "uploader/core/testing/queue_fixture.h"
 #include "uploader/core/testing/saved_history.h"
+#include "uploader/core/testing/thread_writes.h"
 
 #include <QElapsedTimer>
 #include <QFileInfo>
@@ -21,19 +22,6 @@ const QString kDuplicate = QStringLiteral("重复，已自动停止（别的电�
 QStringList failWith(const QString &message)
 {
     return {QStringLiteral("out {\"event\":\"error\",\"msg\":\"%1\"}").arg(message), QStringLiteral("exit 1")};
-}
-
-// Bytes this thread has handed to write calls so far (any file, pipe or socket).
-qint64 threadWrites()
-{
-    QFile io(QStringLiteral("/proc/thread-self/io"));
-    if (!io.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &line : io.readAll().split('\n')) {
-        if (line.startsWith("wchar:"))
-            return line.mid(6).trimmed().toLongLong();
-    }
-    return -1;
 }
 
 QStringList ids(const QList<Job *> &jobs)

@@ -125,6 +125,7 @@ private slots:
 
         remote->stop();
         QTRY_VERIFY_WITH_TIMEOUT(!remote->isRunning(), 15000);
+        remote->flushSaves();
         // The finished tasks reached the remote history file.
         int finished = 0;
         for (const RemoteTask &t : RemoteHistory::load())

@@ -51,6 +51,7 @@ private slots:
         QVERIFY(!task.startedAt);
         QVERIFY(task.finishedAt);
         QCOMPARE(task.msg, QStringLiteral("解析链接失败"));
+        remote.flushSaves();
         const QJsonArray saved = savedFile();
         QCOMPARE(saved.size(), 1);
         QCOMPARE(saved[0].toObject().value(QStringLiteral("id")).toString(), QStringLiteral("t1"));
@@ -169,6 +170,7 @@ private slots:
             remote.applyTask(rtask(R"({"id":"t","state":"done","vid":"v1"})"));
         const RemoteTask shown = remote.tasks().value(0);
         QVERIFY(shown.startedAt && shown.finishedAt);
+        remote.flushSaves();
         Remote restarted;
         QCOMPARE(restarted.tasks().size(), 1);
         const RemoteTask reloaded = restarted.tasks().constFirst();
@@ -199,16 +201,20 @@ private slots:
         remote.applyTask(rtask(R"({"id":"run","state":"running"})"));
         remote.clearTaskHistory();
         QCOMPARE(remote.tasks().size(), 1);
+        remote.flushSaves();
         QCOMPARE(savedFile(), QJsonArray());
         remote.applyTask(rtask(R"({"id":"done","state":"done"})"));
+        remote.flushSaves();
         QCOMPARE(savedFile().size(), 1);
         QFile::remove(RemoteHistory::fileURL());
         remote.removeTask(QStringLiteral("missing"));
+        remote.flushSaves();
         QCOMPARE(savedFile().size(), 1);
         remote.removeTask(QStringLiteral("run"));
         QCOMPARE(remote.tasks().size(), 1);
         remote.clearTaskHistory();
         QVERIFY(remote.tasks().isEmpty());
+        remote.flushSaves();
         QCOMPARE(savedFile(), QJsonArray());
     }
 };

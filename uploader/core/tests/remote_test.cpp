@@ -2,7 +2,9 @@
 #include "uploader/core/records/remote_history.h"
 #include "uploader/core/remote.h"
 #include "uploader/core/testing/queue_fixture.h"
+#include "uploader/core/testing/thread_writes.h"
 
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QRegularExpression>
 #include <QSettings>
@@ -147,6 +149,32 @@ private slots:
         QCOMPARE(remote.lastBeat().has_value(), beat);
     }
 
+    // A finished task is saved off the window's thread: over a long history the window writes none of it.
+    void historyIsWrittenOffTheWindowsThread()
+    {
+        TestHome home;
+        const QDateTime base = QDateTime::currentDateTimeUtc().addDays(-1);
+        QList<RemoteTask> tasks;
+        for (int i = 0; i < RemoteHistory::kLimit; ++i) {
+            RemoteTask task;
+            task.id = QStringLiteral("t%1").arg(i);
+            task.state = QStringLiteral("done");
+            task.updatedAt = base.addSecs(i);
+            task.finishedAt = task.updatedAt;
+            tasks.append(task);
+        }
+        QVERIFY(!RemoteHistory::save(tasks));
+        Remote remote;
+        const qint64 before = threadWrites();
+        QVERIFY(before >= 0);
+        remote.applyTask(QJsonObject{{"id", "new"}, {"state", "done"}, {"vid", "v1"}});
+        remote.flushSaves();
+        const qint64 written = threadWrites() - before;
+        const qint64 size = QFileInfo(RemoteHistory::fileURL()).size();
+        QCOMPARE(RemoteHistory::load().value(0).id, QStringLiteral("new"));
+        QVERIFY2(written < size, qPrintable(QStringLiteral("%1 of %2").arg(written).arg(size)));
+    }
+
     void tasksFromChildAndStop()
     {
         RemoteFixture f;
@@ -159,8 +187,10 @@ private slots:
         remote->apply(kServer, QStringLiteral("s"));
         QTRY_COMPARE(remote->tasks().size(), 2);
         QTRY_COMPARE(remote->tasks()[1].state, QStringLiteral("done"));
+        remote->flushSaves();
         QCOMPARE(RemoteHistory::load().size(), 1);
         remote->stop();
+        remote->flushSaves();
         const RemoteTask a = remote->tasks()[0];
         QCOMPARE(a.state, QStringLiteral("paused"));
         QCOMPARE(a.msg, QStringLiteral("电脑端已停止，已转好的部分保留"));

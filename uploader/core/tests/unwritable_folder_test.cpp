@@ -57,6 +57,7 @@ public:
         queue->add(waiting, {});
         QTRY_COMPARE_WITH_TIMEOUT(queue->running(), 2, kWait);
         model->remote()->applyTask(QJsonObject{{"id", "r1"}, {"state", "done"}, {"vid", "rv1"}});
+        model->remote()->flushSaves();
         // The children must have their signal handling in place before they are asked to end.
         QTRY_COMPARE_WITH_TIMEOUT(started().size(), 4, kWait);
         delegate = std::make_unique<AppDelegate>(std::make_unique<ScriptedQuestion>(question), [this] { ++quits; });
