@@ -77,7 +77,9 @@ class LostParentRoadTest : public test::RoadFixture {
 
   // Starts the job under the parent, waits until the stand-in holds its request to `path` for
   // `holdMs` and kills the parent; returns the job's pid, which is then this process's child.
-  pid_t killParentDuring(const std::string& path, int64_t holdMs, bool withPoster) {
+  // With `releaseHoldMs`, the stopped run's release of its duplicate claim is held that long too.
+  pid_t killParentDuring(const std::string& path, int64_t holdMs, bool withPoster,
+                         int64_t releaseHoldMs = 0) {
     devserver::Fault hold;
     hold.Path = path;
     hold.Action = "delay";
@@ -91,6 +93,13 @@ class LostParentRoadTest : public test::RoadFixture {
     // The fault is used up when the call arrives: from then on the stand-in holds it.
     for (int i = 0; i < 120000 && !state().faults.list().empty(); ++i) std::this_thread::sleep_for(1ms);
     EXPECT_TRUE(state().faults.list().empty()) << "the job never reached " << path;
+    if (releaseHoldMs > 0) {
+      devserver::Fault release;
+      release.Path = "/api/local/precheck";
+      release.Action = "delay";
+      release.DelayMs = releaseHoldMs;
+      state().faults.add(release);
+    }
     kill(parent.pid, SIGKILL);
     EXPECT_EQ(test::waitExit(parent.pid), -SIGKILL);
     close(parent.out);
@@ -142,9 +151,10 @@ TEST_F(LostParentRoadTest, KilledParentDuringThePosterLeavesAJobThatEndsDoneWith
   EXPECT_GT(state().store.all().front().PosterBytes, 0);
 }
 
-// The app started again at once finds the stopped run still letting go of the job's folder.
+// The app started again at once finds the stopped run still letting go of the job's folder: its
+// release of the claim waits on a slow server.
 TEST_F(LostParentRoadTest, StartRightAfterTheKillWaitsForTheStoppedRunAndEndsDone) {
-  const pid_t child = killParentDuring("/api/local/*/complete", 5000, false);
+  const pid_t child = killParentDuring("/api/local/*/complete", 5000, false, 2000);
   ASSERT_EQ(state().store.all().size(), 1u);
   const std::string vid = state().store.all().front().VID;
   auto again = test::start(job(false), {{"TAVO_SESSION", kSession}});
